@@ -12,6 +12,7 @@
 #include "graphics/frustum.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
+#include "graphics/sky.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rendertree.h"
 #include "world/group.h"
@@ -148,8 +149,8 @@ int drawModelPiece(const Piece& p) {
     Mat4 mv;
     std::memcpy(mv, p.view, sizeof(Mat4));
     if (trickDerived(m) & kDerivedShadowCasterOnly) {
-        if (h.shadowDarkness >= 0.05f && h.shadowVolumeCaster)
-            h.shadowVolumeCaster(mv, m, uint8_t(std::min(alpha, int(alphaByte))));
+        // The sky's shadow darkness: below 0.05 the scene has no stencil shadows to cast.
+        if (sun_light.shadowColor[3] >= 0.05f) rendertreeAddShadowVolume(&mv[0][0], uint8_t(std::min(alpha, int(alphaByte))), m);
         return 0;
     }
     int offered = 0;

@@ -104,8 +104,8 @@ struct GroupDrawState {
 };
 GroupDrawState& groupDrawState();
 
-// Neighbours not built yet (the z-occlusion, the vis trays, the shadow maps, stencil shadows):
-// each does nothing until its owner fills it; an unset occlusion test lets every box through.
+// The z-occlusion, the vis trays and the shadow maps, filled at start-up by their owners: each
+// does nothing until filled; an unset occlusion test lets every box through.
 struct GroupDrawHooks {
     void (*zoInitFrame)(const Mat4 camera, const Mat4 view, float nearPlane);
     int (*zoTestBox)(int nearCount, int index, int subtreeCount, const Vec3 corners[8]);
@@ -117,10 +117,8 @@ struct GroupDrawHooks {
     void (*vistraySetInstance)(DefTracker* tracker, int index);
     void (*vistrayDrawVisible)();
     void (*vistrayDrawTray)(DefTracker* tracker, const Mat4 view, int mode);
-    void (*shadowVolumeCaster)(const Mat4 modelView, Model* model, uint8_t alpha);
     // A shadow-map caster: the caster mode of the shadow settings; opaque casters flagged.
     void (*shadowMapCaster)(Model* model, const Mat4 modelView, uint8_t alpha, int casterMode, bool opaque);
-    float shadowDarkness;       // of the scene; stencil casters need at least 0.05
     // The binds a model piece of an instance draws with after the texture swaps above it; none
     // for its model's own.
     TexBind** (*pieceBinds)(int index, int piece, const Model* model);

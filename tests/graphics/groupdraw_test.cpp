@@ -12,6 +12,7 @@
 #include "graphics/groupdraw.h"
 #include "graphics/groupextras.h"
 #include "graphics/groupweld.h"
+#include "graphics/sky.h"
 #include "anim/geo.h"
 #include "anim/geoloader.h"
 #include "renderer/modelsetup.h"
@@ -430,20 +431,24 @@ TEST_F(WorldWalk, OcclusionPathCullsBoxesInFrontOfTheNearPlane) {
 }
 
 TEST_F(WorldWalk, ShadowOnlyCastersNeverDrawInColour) {
-    static int volumes;
-    volumes = 0;
-    groupDrawHooks().shadowVolumeCaster = [](const Mat4, Model*, uint8_t) { ++volumes; };
+    auto volumes = [] { return rendertreeBuilding()->shadowVolumes.count; };
+    const int before = volumes();
     Model* caster = model(0, kDerivedShadowCasterOnly);
     Model* plain = model();
     ahead(building("Veraviri_caster", 1, caster), 50);
     ahead(building("Veraviri_plain", 1, plain), 60);
+    sun_light.shadowColor[3] = 0.04f;  // too light a sky: no stencil shadows
     walk();
     EXPECT_EQ(drawnCount(caster), 0);
-    EXPECT_EQ(volumes, 0);  // no shadow darkness in the scene
-    groupDrawHooks().shadowDarkness = 0.5f;
+    EXPECT_EQ(volumes(), before);
+    sun_light.shadowColor[3] = 0.5f;
     walk();
     EXPECT_EQ(drawnCount(caster), 0);
-    EXPECT_EQ(volumes, 1);
+    ASSERT_EQ(volumes(), before + 1);
+    const ShadowVolumeEntry& queued = rendertreeBuilding()->shadowVolumes.data[before];
+    EXPECT_EQ(queued.model, caster);
+    EXPECT_EQ(queued.alpha, 255);
+    sun_light.shadowColor[3] = 0;
     // The shadow-map views add casters, never colour requests, and skip the shadow-only model.
     requests().clear();
     gfx_state.viewKind = kViewportKindShadowFirst;
