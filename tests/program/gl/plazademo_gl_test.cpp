@@ -41,9 +41,16 @@ bool captureScreen(const std::string& import, const std::string& file, std::vect
     return true;
 }
 
-bool anythingDrawn(const std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
+// Whether the world shows: the loading screen's picture covers only the top left of the game
+// window, so anything drawn in its lower right means the scene is up (a loaded machine can hold
+// the loading picture still for several captures).
+bool worldDrawn(const std::vector<uint8_t>& rgba) {
+    for (int y = 450; y < 690; ++y) {
+        for (int x = 520; x < 880; ++x) {
+            const size_t at = (size_t(kScreenHeight - 1 - y) * kScreenWidth + size_t(x)) * 4;
+            if (rgba[at] | rgba[at + 1] | rgba[at + 2]) return true;
+        }
+    }
     return false;
 }
 
@@ -88,7 +95,7 @@ HeldRun playHeld(const char* holdMs, float hour = -1) {
             if (t - start > kGiveUp) return SIGKILL;
             if (t < nextCapture) return 0;
             nextCapture = t + kCaptureEvery;
-            if (!captureScreen(import, shot, &now) || !anythingDrawn(now)) return 0;
+            if (!captureScreen(import, shot, &now) || !worldDrawn(now)) return 0;
             // Held: three captures alike mean the picture stopped changing (two could both fall
             // in one slow frame of a loaded machine, before the demo reached its moment).
             alike = now == run.screen ? alike + 1 : 0;
