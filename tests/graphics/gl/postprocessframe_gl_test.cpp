@@ -12,7 +12,6 @@
 #include "graphics/gfxsettings.h"
 #include "graphics/gfxview.h"
 #include "graphics/mainbuffer.h"
-#include "platform/media/glapi.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdrrequests.h"
@@ -25,7 +24,7 @@
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtssao.h"
-#include "renderthread/wcw.h"
+#include "support/gl/boxcorner.h"
 #include "support/gl/glharness.h"
 #include "support/gl/renderpaths.h"
 
@@ -206,42 +205,6 @@ TEST_F(PostprocessFrameGl, TheChainKeepsTheScenesPixelsUnderTheClientsWindowStat
     rdrSceneLight() = light;
 }
 
-// A floor and two walls meeting in a corner, grey, in view space in front of the camera.
-void drawBoxCorner() {
-    const PlatGlApi& gl = platGl();
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.DepthMask(GL_TRUE);
-    gl.Disable(GL_LIGHTING);
-    gl.Disable(GL_FOG);
-    gl.Disable(GL_BLEND);
-    gl.Disable(GL_CULL_FACE);
-    gl.Disable(GL_TEXTURE_2D);
-    gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-    gl.Disable(GL_VERTEX_PROGRAM_ARB);
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.LoadIdentity();
-    gl.Begin(GL_QUADS);
-    gl.Color4ub(180, 180, 180, 255);  // floor
-    gl.Vertex3f(-3, -1, -2);
-    gl.Vertex3f(1, -1, -2);
-    gl.Vertex3f(1, -1, -6);
-    gl.Vertex3f(-3, -1, -6);
-    gl.Color4ub(200, 200, 200, 255);  // back wall
-    gl.Vertex3f(-3, -1, -6);
-    gl.Vertex3f(1, -1, -6);
-    gl.Vertex3f(1, 3, -6);
-    gl.Vertex3f(-3, 3, -6);
-    gl.Color4ub(160, 160, 160, 255);  // right wall
-    gl.Vertex3f(1, -1, -2);
-    gl.Vertex3f(1, 3, -2);
-    gl.Vertex3f(1, 3, -6);
-    gl.Vertex3f(1, -1, -6);
-    gl.End();
-    gl.Color4ub(255, 255, 255, 255);
-    WCW_ResetState();
-}
-
 // The whole frame with the client's own planes (0.73 to 20,000) and the AMBIENT setting, to
 // the window and through the scene target: the frame sends the request and the draw after its
 // opaque pass, and the box's corner comes out darker than the same frame without occlusion.
@@ -251,7 +214,7 @@ TEST_F(PostprocessFrameGl, AmbientOcclusionDarkensTheCornerOfABoxInTheWholeFrame
     g_gameVars.nearz = 0.73f;
     g_gameVars.farz = 20000;
     gfxFrameSteps().drawSortedModels = [](int pass, Viewport*, int, bool) {
-        if (pass == 0) drawBoxCorner();
+        if (pass == 0) vtrtest::drawBoxCorner();
     };
     GfxLiveSettings& live = gfxLiveSettings();
     live.ambientStrength = 3;
