@@ -50,12 +50,16 @@ TEST(PostEffects, TheToneMapKeyFollowsTheExposureWithinItsLimits) {
     }
 }
 
-TEST(DofTable, AMissingFarDistanceIsFourTimesTheFocus) {
+TEST(DofTable, AMissingFarDistanceIsFourTimesTheFocusAndTheNearEndStaysInFront) {
     RtDofTable t;
     ASSERT_TRUE(rtDofTableUpdate(t, {50, 0, 5, 0.5f, 0, 0.8f}));
     EXPECT_FLOAT_EQ(t.start, 5);
     EXPECT_FLOAT_EQ(t.end, 200);
     EXPECT_FLOAT_EQ(t.range, 195);
+    // A near distance beyond the focus starts the table one unit in front of it.
+    RtDofTable behind;
+    ASSERT_TRUE(rtDofTableUpdate(behind, {50, 0, 60, 0.5f, 0, 0.8f}));
+    EXPECT_FLOAT_EQ(behind.start, 49);
 }
 
 // Each value is compared with the one of the last build against its own threshold.

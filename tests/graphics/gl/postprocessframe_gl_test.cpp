@@ -1,17 +1,20 @@
 // A whole frame of the graphics frame through the post-processing chain on the driver: with
 // bloom on, the main view is drawn into the frame's own scene target and the chain puts it into
 // the window with a glow around a bright square; without it the same view lands in the window
-// as drawn.
+// as drawn. Ambient occlusion darkens the corner of a box in the frame's main view, drawn to the
+// window or into the scene target.
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/window.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
+#include "graphics/gfxsettings.h"
 #include "graphics/gfxview.h"
 #include "graphics/mainbuffer.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
+#include "renderer/rdrrequests.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
@@ -20,12 +23,15 @@
 #include "renderthread/rtquads.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshader.h"
+#include "renderthread/rtssao.h"
+#include "support/gl/boxcorner.h"
 #include "support/gl/glharness.h"
 #include "support/gl/renderpaths.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +47,8 @@ protected:
         ASSERT_TRUE(vtrtest::selectRenderPath(vtrtest::RenderPath::ArbFp, detected_));
         // A whole second a frame: the eye takes the measured luminance at once.
         settings_.frameTime = settings_.frameTimeStep = &timeStep_;
+        settings_.nearz = &g_gameVars.nearz;  // as the program's renderer install points them
+        settings_.farz = &g_gameVars.farz;
         rtSetSettings(settings_);
         savedVars_ = g_gameVars;
         savedFrame_ = g_frame;
@@ -70,12 +78,18 @@ protected:
         // The scene light's start values (no sky here): bloom 1, luminance 1.
         savedLight_ = rdrSceneLight();
         lightingResetDefaults();
+        savedLive_ = gfxLiveSettings();
+        savedRequest_ = rdrAmbientOcclusionRequest();
     }
     void TearDown() override {
         if (window_) {
             gfxRunStep(gfxFrameSteps().mainBufferDelete);
             rtWindowMakeCurrent();
             rtPostprocessReset();
+            rtSsaoFree();
+            rtSsaoReset();
+            gfxLiveSettings() = savedLive_;
+            rdrAmbientOcclusionRequest() = savedRequest_;
             rtShaderOptions().featuresEnabled = nullptr;
             rdrFeaturesEnabled = savedFeatures_;
             gfxFrameSteps() = GfxFrameSteps{};
@@ -103,6 +117,8 @@ protected:
     FrameValues savedFrame_{};
     uint32_t savedFeatures_ = 0;
     RdrSceneLight savedLight_{};
+    GfxLiveSettings savedLive_{};
+    AmbientOcclusionRequest savedRequest_{};
 };
 
 TEST_F(PostprocessFrameGl, BloomPutsTheFramesSceneTargetIntoTheWindowWithAGlow) {
@@ -187,6 +203,55 @@ TEST_F(PostprocessFrameGl, TheChainKeepsTheScenesPixelsUnderTheClientsWindowStat
         swap();
     }
     rdrSceneLight() = light;
+}
+
+// The whole frame with the client's own planes (0.73 to 20,000) and the AMBIENT setting, to
+// the window and through the scene target: the frame sends the request and the draw after its
+// opaque pass, and the box's corner comes out darker than the same frame without occlusion.
+TEST_F(PostprocessFrameGl, AmbientOcclusionDarkensTheCornerOfABoxInTheWholeFrame) {
+    VTR_SKIP_WITHOUT_GL();
+    if (!(rdr_caps.rdrCapsFlags & kRdrCapsFbo)) GTEST_SKIP() << "no frame-buffer objects";
+    g_gameVars.nearz = 0.73f;
+    g_gameVars.farz = 20000;
+    gfxFrameSteps().drawSortedModels = [](int pass, Viewport*, int, bool) {
+        if (pass == 0) vtrtest::drawBoxCorner();
+    };
+    GfxLiveSettings& live = gfxLiveSettings();
+    live.ambientStrength = 3;
+    live.ambientResolution = 4;  // 1 / 1 / 1: small screens get no reduction anyway
+    live.ambientBlur = 2;
+    // The scene's weight once the post power has eased onto it.
+    rdrAmbientOcclusionRequest().postPower = 1;
+    // Desaturation sends the view through the scene target and leaves the grey box grey.
+    rdrSceneLight().desaturation = 0.5f;
+    for (const uint32_t post : {0u, kGfxFeatureDesaturate}) {
+        SCOPED_TRACE(post ? "through the scene target" : "to the window");
+        rdrFeaturesEnabled = post;
+        frame();
+        swap();
+        const std::vector<uint8_t> plain = frame();
+        swap();
+        rdrFeaturesEnabled = post | kGfxFeatureAmbient;
+        testing::internal::CaptureStdout();
+        frame();
+        swap();
+        const std::vector<uint8_t> occluded = frame();
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(rtSsaoFacts().made) << out;
+        ASSERT_TRUE(rtSsaoFacts().effectLoaded) << out;
+        EXPECT_EQ(rtSsaoFacts().sizes.ssaoWidth, kGlWindowWidth);
+        EXPECT_EQ(gfxMainBufferScene() != nullptr, post != 0);
+        // The sky keeps its colour; the corner where the walls meet the floor darkens.
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel(occluded, 4, kGlWindowHeight - 4)[c], pixel(plain, 4, kGlWindowHeight - 4)[c], 2);
+        int darker = 0;
+        for (std::size_t i = 0; i < plain.size(); i += 4) darker += occluded[i] + 8 < plain[i];
+        EXPECT_GT(darker, 20) << "pixels darkened by the occlusion";
+        swap();
+        rdrFeaturesEnabled = post;
+        frame();  // strength 0: the buffers go
+        swap();
+        EXPECT_FALSE(rtSsaoFacts().made);
+    }
 }
 
 }  // namespace

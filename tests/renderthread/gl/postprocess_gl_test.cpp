@@ -18,6 +18,7 @@
 #include "renderthread/rtssao.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/wcw.h"
+#include "support/gl/boxcorner.h"
 #include "support/gl/glharness.h"
 #include "support/gl/renderpaths.h"
 
@@ -232,42 +233,6 @@ TEST_F(PostGl, CompositesAddAndMultiplyTheirTwoTextures) {
     platGl().DeleteTextures(1, &b);
 }
 
-// A floor and two walls meeting in a corner, grey, drawn with depth in perspective.
-void drawBoxCorner() {
-    const PlatGlApi& gl = platGl();
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.DepthMask(GL_TRUE);
-    gl.Disable(GL_LIGHTING);
-    gl.Disable(GL_FOG);
-    gl.Disable(GL_BLEND);
-    gl.Disable(GL_CULL_FACE);
-    gl.Disable(GL_TEXTURE_2D);
-    gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-    gl.Disable(GL_VERTEX_PROGRAM_ARB);
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.LoadIdentity();
-    gl.Begin(GL_QUADS);
-    gl.Color4ub(180, 180, 180, 255);  // floor
-    gl.Vertex3f(-3, -1, -2);
-    gl.Vertex3f(1, -1, -2);
-    gl.Vertex3f(1, -1, -6);
-    gl.Vertex3f(-3, -1, -6);
-    gl.Color4ub(200, 200, 200, 255);  // back wall
-    gl.Vertex3f(-3, -1, -6);
-    gl.Vertex3f(1, -1, -6);
-    gl.Vertex3f(1, 3, -6);
-    gl.Vertex3f(-3, 3, -6);
-    gl.Color4ub(160, 160, 160, 255);  // right wall
-    gl.Vertex3f(1, -1, -2);
-    gl.Vertex3f(1, 3, -2);
-    gl.Vertex3f(1, 3, -6);
-    gl.Vertex3f(1, -1, -6);
-    gl.End();
-    gl.Color4ub(255, 255, 255, 255);
-    WCW_ResetState();
-}
-
 // Also under the client's window state, which culls counter-clockwise faces: the occlusion
 // passes leave culling on, so their quads must face the window.
 TEST_F(PostGl, OcclusionDarkensTheCornerOfABox) {
@@ -278,7 +243,7 @@ TEST_F(PostGl, OcclusionDarkensTheCornerOfABox) {
         viewport(0, 0, kWidth, kHeight, false);
         clear(0.3f, 0.4f, 0.6f);
         rdrQueueFlush();
-        drawBoxCorner();
+        vtrtest::drawBoxCorner();
         const std::vector<uint8_t> plain = readRgba(0, 0, kWidth, kHeight);
         if (windowState) {
             rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
