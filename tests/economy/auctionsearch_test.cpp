@@ -116,6 +116,22 @@ TEST_F(AuctionSearchTest, CompletionShowsTheIndexWordAndAcceptsIntoTheLastTerm) 
     auctionSearch().completionShown = "Veraviri Shard";
     EXPECT_EQ(auctionAcceptCompletion("Dust,  Veravi"), "Dust,  Veraviri Shard");
     EXPECT_EQ(auctionCompletionFor("Dust, ", 0), nullptr) << "an empty last term asks nothing";
+    // Drawn after the typed text: the word's rest past the typed term (any case), or the whole
+    // word the arrows stepped to.
+    struct Case {
+        const char* shown;
+        const char* typed;
+        const char* tail;
+    } cases[] = {
+        {"Veraviri Shard", "Dust,  Veravi", "ri Shard"},
+        {"Veraviri Shard", "veraviri", " Shard"},
+        {"Veraviri Shard", "Veraviri Shard", ""},
+        {"Quillan Dust", "Dust, Veravi", "Quillan Dust"},
+    };
+    for (const Case& c : cases) {
+        auctionSearch().completionShown = c.shown;
+        EXPECT_EQ(auctionCompletionTail(c.typed), c.tail) << c.typed;
+    }
 }
 
 TEST_F(AuctionSearchTest, FourWaysToSearch) {
