@@ -221,7 +221,6 @@ void auctionSearchReset() {
     }
     s.forSaleOnly = s.biddingOnly = false;
     auctionTreeCollapse();
-    auctionResults().priceText.clear();
     s.requested = true;
 }
 

@@ -3,6 +3,9 @@
 // sorting, the status sweeps, the selected row's history, offers, buying and find matching.
 #include "auctionfixture.h"
 
+#include "economy/auctionui.h"
+#include "widgets/uiedit.h"
+
 #include <string>
 #include <vector>
 
@@ -370,12 +373,20 @@ TEST_F(AuctionWindowTest, WhileBarredTheStateIsAskedForEverySecond) {
 
 TEST_F(AuctionWindowTest, ClosingClearsTheFieldsButKeepsTheSearch) {
     auctionSetSearch("Veraviri Shard", 0);
+    // The offer fields are read back every frame: the fields themselves are emptied too.
+    uiEditSetUTF8Text(auctionOfferField(0), "100");
+    uiEditSetUTF8Text(auctionOfferField(1), "3");
     auctionResults().priceText = "100";
     auctionOwn().priceText = "5";
     auctionClearFields();
     EXPECT_EQ(auctionSearch().text, "");
     EXPECT_EQ(auctionResults().priceText, "");
     EXPECT_EQ(auctionOwn().priceText, "");
+    for (int f = 0; f < 2; ++f) {
+        std::string text = "?";
+        uiEditGetUTF8Text(auctionOfferField(f), &text);
+        EXPECT_EQ(text, "") << f;
+    }
     EXPECT_EQ(auctionSearch().terms, (std::vector<std::string>{"Veraviri Shard"}));
 }
 
