@@ -253,6 +253,7 @@ void engine_update() {
     mainServeMenus();
     svcTextures().processFinishedLoads();
     svcAnimation().processBackgroundLoads();
+    svcFrontend().webBrowserIdle();
     svcGraphics().frameDebugText();
     svcGraphics().clearAtlasUse();
     desaturateUpdate();

@@ -295,6 +295,7 @@ const FrontendServices kFrontend = {
     .savedPassword = []() -> uint8_t* { return nullptr; },
     .quickLoginConnect = &no,
     .webBrowserBusy = &no,
+    .webBrowserIdle = &none,
 };
 const MissionServices kMissions = {&none, &none, &none, &none};
 const BaseServices kBases = {&no, &none};
@@ -601,7 +602,7 @@ void svcSetFx(const FxServices& t) {
 void svcSetFrontend(const FrontendServices& t) {
     using T = FrontendServices;
     VTR_INSTALL_WITH_STAND_INS(g_frontend, t, kFrontend, "FrontendServices", "no login screens", &T::quitToLogin, &T::loginToCharacterList,
-            &T::savedPassword, &T::quickLoginConnect, &T::webBrowserBusy);
+            &T::savedPassword, &T::quickLoginConnect, &T::webBrowserBusy, &T::webBrowserIdle);
 }
 void svcSetMissions(const MissionServices& t) {
     VTR_INSTALL_WITH_STAND_INS(g_missions, t, kMissions, "MissionServices", "no mission data", &MissionServices::updateObjectiveSound,

@@ -441,6 +441,8 @@ struct FrontendServices {
     // Logs in with the saved name and password and connects to the chosen game server.
     bool (*quickLoginConnect)() = nullptr;
     bool (*webBrowserBusy)() = nullptr;  // the embedded browser is loading or busy
+    // Once a frame: the web engine's own work (a data fetch) while no page is shown.
+    void (*webBrowserIdle)() = nullptr;
 };
 
 // Missions, contacts and story arcs.

@@ -83,6 +83,9 @@ bool auctionOriginAll();
 const char* auctionCompletionFor(const char* typedUpToCursor, int direction);
 // The field's text with the shown completion accepted.
 std::string auctionAcceptCompletion(const std::string& typed);
+// What is drawn after the typed text: the rest of the shown word past the typed last term, or
+// the whole word when it does not continue the term (a word the arrows stepped to).
+std::string auctionCompletionTail(const std::string& typedUpToCursor);
 float auctionSearchPanel(float x, float y, float z, float width, float scale, uint32_t colour);
 
 // ---- Browsing and results

@@ -190,16 +190,7 @@ void drawSelectedRow(const AuctionCatalogItem* item, float x, float y, float z, 
     }
     // The offer line.
     const float oy = y + 76 * scale;
-    if (!g.price) {
-        g.price = uiEditCreateSimple();
-        uiEditSetLimit(g.price, kEditLimitChars, 10);
-        g.price->inputHandler = &uiEditNumberInput;
-        g.quantity = uiEditCreateSimple();
-        uiEditSetLimit(g.quantity, kEditLimitChars, 2);
-        g.quantity->inputHandler = &uiEditNumberInput;
-        uiEditSetSingleLine(g.price, true);
-        uiEditSetSingleLine(g.quantity, true);
-    }
+    auctionOfferField(0);
     if (g.focusPrice) {
         uiEditTakeFocus(g.price);
         g.focusPrice = false;
@@ -453,10 +444,7 @@ void auctionStatusRefresh(const std::vector<int>& noted, bool searched) {
 void auctionSelectRow(const AuctionCatalogItem* item) {
     AuctionResults& r = auctionResults();
     r.selected = item;
-    r.priceText.clear();
-    r.quantityText.clear();
-    if (w().price) uiEditClear(w().price);
-    if (w().quantity) uiEditClear(w().quantity);
+    auctionOfferFieldsClear();
     r.historyItem.clear();
     if (item) auctionHistoryPoll(item);
 }
@@ -657,6 +645,30 @@ void auctionSearchFrameEnd() {
 }
 
 void auctionFocusOfferPrice() { w().focusPrice = true; }
+
+UIEdit* auctionOfferField(int which) {
+    Widgets& g = w();
+    if (!g.price) {
+        g.price = uiEditCreateSimple();
+        uiEditSetLimit(g.price, kEditLimitChars, 10);
+        g.price->inputHandler = &uiEditNumberInput;
+        g.quantity = uiEditCreateSimple();
+        uiEditSetLimit(g.quantity, kEditLimitChars, 2);
+        g.quantity->inputHandler = &uiEditNumberInput;
+        uiEditSetSingleLine(g.price, true);
+        uiEditSetSingleLine(g.quantity, true);
+    }
+    return which == 0 ? g.price : g.quantity;
+}
+
+// The fields are read back into the texts every frame the row is drawn: both are emptied.
+void auctionOfferFieldsClear() {
+    AuctionResults& r = auctionResults();
+    r.priceText.clear();
+    r.quantityText.clear();
+    if (w().price) uiEditClear(w().price);
+    if (w().quantity) uiEditClear(w().quantity);
+}
 
 void auctionResultsResetForTests() {
     Widgets& g = w();

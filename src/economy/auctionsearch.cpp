@@ -1,5 +1,7 @@
 // The auction search panel: the search text with word completion, the level range with its held
 // arrows, the rarity and origin lists, the offer and bid filters, and the reset.
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -219,7 +221,6 @@ void auctionSearchReset() {
     }
     s.forSaleOnly = s.biddingOnly = false;
     auctionTreeCollapse();
-    auctionResults().priceText.clear();
     s.requested = true;
 }
 
@@ -236,6 +237,27 @@ const char* auctionCompletionFor(const char* typedUpToCursor, int direction) {
         return auctionCompleteWord(auctionSearch().completionShown.c_str(), direction);
     }
     return auctionCompleteWord(t.c_str(), direction);
+}
+
+namespace {
+
+// The last comma-separated term without its leading blanks.
+std::string lastTerm(const std::string& typed) {
+    const size_t comma = typed.rfind(',');
+    std::string tail = comma == std::string::npos ? typed : typed.substr(comma + 1);
+    size_t b = 0;
+    while (b < tail.size() && (tail[b] == ' ' || tail[b] == '\t')) ++b;
+    return tail.substr(b);
+}
+
+}  // namespace
+
+std::string auctionCompletionTail(const std::string& typedUpToCursor) {
+    const std::string& shown = auctionSearch().completionShown;
+    const std::string term = lastTerm(typedUpToCursor);
+    if (shown.size() >= term.size() && strncasecmp(shown.c_str(), term.c_str(), term.size()) == 0)
+        return shown.substr(term.size());
+    return shown;
 }
 
 std::string auctionAcceptCompletion(const std::string& typed) {
@@ -299,11 +321,13 @@ float auctionSearchPanel(float x, float y, float z, float width, float scale, ui
         }
     }
     if (!s.completionShown.empty() && uiHasFocus(g.fields[0])) {
-        // The suggestion's remainder after the typed part of the last term.
+        // The suggestion's remainder right after the typed part of the last term.
+        const std::string upTo = typed.substr(0, size_t(std::clamp(uiEditCursorTextOffset(g.fields[0]), 0, int(typed.size()))));
         fontSet(&defaultFont);
         fontColor(kCompletionColour, kCompletionColour);
-        const float tx = x + 14 * scale + uiTextWidth(kUiFontDefault, scale, typed.c_str());
-        printTextWithFlags(kPrintRaw, tx, row + 16 * scale, z + 2, scale, scale, "%s", s.completionShown.c_str());
+        const float tx = x + 14 * scale + uiTextWidth(kUiFontDefault, scale, upTo.c_str());
+        printTextWithFlags(kPrintRaw, tx, row + 16 * scale, z + 2, scale, scale, "%s",
+                           auctionCompletionTail(upTo).c_str());
     }
 
     // The level range.

@@ -17,6 +17,10 @@ AuctionKey auctionEditField(UIEdit* field, float x, float y, float z, float widt
 // The frame time in thirtieths of a second.
 float auctionFrameTicks();
 void auctionFocusOfferPrice();
+// The selected row's offer fields (0 price, 1 quantity), made on first use.
+UIEdit* auctionOfferField(int which);
+// Empties both offer fields and their texts.
+void auctionOfferFieldsClear();
 void auctionFocusLevelMax();
 void auctionFocusSearchText();
 UIEdit* auctionSearchField(int which);  // 0 search text, 1 minimum, 2 maximum

@@ -131,8 +131,7 @@ void auctionClearFields() {
     AuctionSearch& s = auctionSearch();
     s.text.clear();
     s.completionShown.clear();
-    auctionResults().priceText.clear();
-    auctionResults().quantityText.clear();
+    auctionOfferFieldsClear();
     auctionOwn().priceText.clear();
 }
 

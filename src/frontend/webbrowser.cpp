@@ -342,6 +342,10 @@ void webBrowserShutdown() {
 
 bool webBrowserBusy() { return g.open && g.progress < 100; }
 
+void webBrowserIdle() {
+    if (g.libraryReady && !g.open && engine().tickInactive) engine().tickInactive(kWebTickIdle);
+}
+
 int webBrowserPartner(int kind, const WebEvent* e) {
     static const WebEvent kNone{"", 0, ""};
     if (!e) e = &kNone;
@@ -454,6 +458,7 @@ void webBrowserInstall() {
 
     FrontendServices frontend = svcFrontend();
     frontend.webBrowserBusy = &webBrowserBusy;
+    frontend.webBrowserIdle = &webBrowserIdle;
     svcSetFrontend(frontend);
 
     GameCmdServices game = commGameCmdServices();

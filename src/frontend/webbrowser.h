@@ -13,6 +13,7 @@ struct BasicTexture;
 inline constexpr int kWebWindow = 121;
 inline constexpr int kWebWindowPageLeft = 7, kWebWindowPageTop = 43;
 inline constexpr int kWebTickFocused = 100, kWebTickInactive = 25, kWebTickShutdown = 200;
+inline constexpr int kWebTickIdle = 5;  // the engine's own work while no page is shown
 inline constexpr int kWebProgressBusy = 75;
 inline constexpr int kWebMenuWidth = 969, kWebMenuHeight = 653;
 inline constexpr float kWebMenuX = 26, kWebMenuY = 50, kWebMenuZ = 500;
@@ -63,6 +64,9 @@ bool webBrowserOwnsFocus();
 void webBrowserReleaseFocus();
 // Loading or busy (the frame loop does not throttle then).
 bool webBrowserBusy();
+// Once a frame: a started engine with no page open still gets its ticks, so that a data fetch
+// (the new-features data) is answered; an open page is ticked by its own input step.
+void webBrowserIdle();
 
 // The engine's events.
 int webBrowserPartner(int kind, const WebEvent* event);

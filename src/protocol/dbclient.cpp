@@ -579,15 +579,17 @@ int dbReceiveCommand(Packet* p, int command) {
         case DBSERVER_WEB_AUTH_A:
         case DBSERVER_WEB_AUTH_B: {
             const int value = int(pktGetBitsAuto(p));
-            // The key text of the first is handed on where it lies and wiped there: no copy of
-            // it stays behind.
+            // The token and the signed answer are handed on where they lie, then wiped there and
+            // in the packet's own bits: no clear copy stays behind.
+            const uint32_t from = pktReadBitPosition(p);
             char* text = const_cast<char*>(pktGetString(p));
             const bool whole = !cutShort(p, command);
             if (whole) {
                 uiDbWebAuthReply(command == DBSERVER_WEB_AUTH_A, value, text);
             }
             // A cut-short read answers a constant text, which is not the buffer to wipe.
-            if (whole && command == DBSERVER_WEB_AUTH_A && text) std::memset(text, 0, std::strlen(text));
+            if (whole && text) explicit_bzero(text, std::strlen(text));
+            pktWipeReadBits(p, from);
             return whole ? 1 : -1;
         }
         case DBSERVER_CONSOLE_TEXT: {

@@ -3,6 +3,9 @@
 // sorting, the status sweeps, the selected row's history, offers, buying and find matching.
 #include "auctionfixture.h"
 
+#include "economy/auctionui.h"
+#include "widgets/uiedit.h"
+
 #include <string>
 #include <vector>
 
@@ -116,6 +119,22 @@ TEST_F(AuctionSearchTest, CompletionShowsTheIndexWordAndAcceptsIntoTheLastTerm) 
     auctionSearch().completionShown = "Veraviri Shard";
     EXPECT_EQ(auctionAcceptCompletion("Dust,  Veravi"), "Dust,  Veraviri Shard");
     EXPECT_EQ(auctionCompletionFor("Dust, ", 0), nullptr) << "an empty last term asks nothing";
+    // Drawn after the typed text: the word's rest past the typed term (any case), or the whole
+    // word the arrows stepped to.
+    struct Case {
+        const char* shown;
+        const char* typed;
+        const char* tail;
+    } cases[] = {
+        {"Veraviri Shard", "Dust,  Veravi", "ri Shard"},
+        {"Veraviri Shard", "veraviri", " Shard"},
+        {"Veraviri Shard", "Veraviri Shard", ""},
+        {"Quillan Dust", "Dust, Veravi", "Quillan Dust"},
+    };
+    for (const Case& c : cases) {
+        auctionSearch().completionShown = c.shown;
+        EXPECT_EQ(auctionCompletionTail(c.typed), c.tail) << c.typed;
+    }
 }
 
 TEST_F(AuctionSearchTest, FourWaysToSearch) {
@@ -354,12 +373,20 @@ TEST_F(AuctionWindowTest, WhileBarredTheStateIsAskedForEverySecond) {
 
 TEST_F(AuctionWindowTest, ClosingClearsTheFieldsButKeepsTheSearch) {
     auctionSetSearch("Veraviri Shard", 0);
+    // The offer fields are read back every frame: the fields themselves are emptied too.
+    uiEditSetUTF8Text(auctionOfferField(0), "100");
+    uiEditSetUTF8Text(auctionOfferField(1), "3");
     auctionResults().priceText = "100";
     auctionOwn().priceText = "5";
     auctionClearFields();
     EXPECT_EQ(auctionSearch().text, "");
     EXPECT_EQ(auctionResults().priceText, "");
     EXPECT_EQ(auctionOwn().priceText, "");
+    for (int f = 0; f < 2; ++f) {
+        std::string text = "?";
+        uiEditGetUTF8Text(auctionOfferField(f), &text);
+        EXPECT_EQ(text, "") << f;
+    }
     EXPECT_EQ(auctionSearch().terms, (std::vector<std::string>{"Veraviri Shard"}));
 }
 

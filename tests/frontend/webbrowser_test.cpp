@@ -371,6 +371,28 @@ TEST_F(WebBrowserInstalled, ConsoleAndServerOpenPages) {
     EXPECT_TRUE(playerCall(&PlayerCmdServices::webBrowserStarted));
 }
 
+// A data fetch made with no page open is answered on a later tick: the frame loop's idle step
+// ticks the started engine until a page opens, which then ticks through its own input step.
+TEST_F(WebBrowserInstalled, TheFrameTicksTheEngineWhileNoPageIsOpen) {
+    svcFrontend().webBrowserIdle();
+    EXPECT_TRUE(FakeWeb::get().take().empty()) << "no engine started yet";
+    WebConfig c = webConfig();
+    c.templates[kWebLinkResetData] = "/features/data";
+    webSetConfig(c);
+    ASSERT_TRUE(webGetResetData([](int, const char*) {}));
+    EXPECT_EQ(only(FakeWeb::get().take(), "fetch").size(), 1u);
+    svcFrontend().webBrowserIdle();
+    svcFrontend().webBrowserIdle();
+    EXPECT_EQ(FakeWeb::get().take(), (std::vector<std::string>{"tick_inactive 5", "tick_inactive 5"}));
+    openPage();
+    svcFrontend().webBrowserIdle();
+    EXPECT_TRUE(FakeWeb::get().take().empty());
+    webBrowserShutdown();
+    FakeWeb::get().take();
+    svcFrontend().webBrowserIdle();
+    EXPECT_EQ(FakeWeb::get().take(), std::vector<std::string>{"tick_inactive 5"});
+}
+
 TEST_F(WebBrowserInstalled, TheBrowserMenuReturnsWhereItCameFrom) {
     menu(MENU_GAME);
     webBrowserInstall();  // the menu reset above forgot the handlers

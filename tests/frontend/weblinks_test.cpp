@@ -385,13 +385,20 @@ TEST_F(WebLinks, ChallengesRelayThroughTheCharacterServer) {
     webAuthOnChallenge("nonce-db", "https://www.vtr.example/");
     EXPECT_EQ(commInputPacket()->stream.bitLength, 0u) << "nothing for the map server";
 
+    // Neither the answer nor the token stays readable in the received packet.
+    auto heldInPacket = [](Packet* p, const char* text) {
+        return std::string(reinterpret_cast<const char*>(p->stream.data), p->stream.capacity).find(text) !=
+               std::string::npos;
+    };
     Packet* answer = readable(valueAndText(0, "db-answer"));
     dbReceiveCommand(answer, DBSERVER_WEB_AUTH_B);
+    EXPECT_FALSE(heldInPacket(answer, "db-answer"));
     pktFree(answer);
     EXPECT_EQ(FakeWeb::get().take(), std::vector<std::string>{"authorize veraviri db-answer nonce-db"});
 
     Packet* token = readable(valueAndText(0, "db-digest"));
     dbReceiveCommand(token, DBSERVER_WEB_AUTH_A);
+    EXPECT_FALSE(heldInPacket(token, "db-digest"));
     pktFree(token);
     EXPECT_NE(link(1).find("digest=db-digest"), std::string::npos);
 

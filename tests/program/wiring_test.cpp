@@ -1047,6 +1047,7 @@ const Row kRows[] = {
     ROW(FrontendServices, savedPassword, "protocol"),
     ROW(FrontendServices, quickLoginConnect, "frontend"),
     ROW(FrontendServices, webBrowserBusy, "frontend"),
+    ROW(FrontendServices, webBrowserIdle, "frontend"),
     ROW(FxServices, reload, "fx"),
     ROW(FxServices, initHandles, "fx"),
     ROW(FxServices, engineInitialize, "fx"),

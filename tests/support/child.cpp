@@ -20,13 +20,16 @@ constexpr char kFreshProcessVariable[] = "VTR_TEST_FRESH_PROCESS";
 
 }  // namespace
 
-ProcessResult runTestInFreshProcess(const std::string& test, const std::vector<std::string>& extraEnv) {
+ProcessResult runTestInFreshProcess(const std::string& test, const std::vector<std::string>& extraEnv,
+                                    const std::vector<std::string>& launcher) {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
     std::vector<std::string> env = extraEnv;
     env.push_back(std::string(kFreshProcessVariable) + "=1");
-    return runProcess({n > 0 ? std::string(self, std::size_t(n)) : std::string(), "--gtest_filter=" + test}, {},
-                      env);
+    std::vector<std::string> argv = launcher;
+    argv.push_back(n > 0 ? std::string(self, std::size_t(n)) : std::string());
+    argv.push_back("--gtest_filter=" + test);
+    return runProcess(argv, {}, env);
 }
 
 bool inFreshProcess() {

@@ -42,9 +42,10 @@ ProcessResult runChild(const std::function<int()>& body, const std::string& inpu
 // A forked child inherits what the program did before it. Where a test needs a process in
 // which nothing ran first (state read once per process), the program is started again running
 // only the named test ("Suite.Name"), which inFreshProcess tells apart; anywhere else that test
-// skips itself.
+// skips itself. A launcher (e.g. {"dbus-run-session", "--"}) may start it.
 ProcessResult runTestInFreshProcess(const std::string& test,
-                                    const std::vector<std::string>& extraEnv = {});
+                                    const std::vector<std::string>& extraEnv = {},
+                                    const std::vector<std::string>& launcher = {});
 bool inFreshProcess();
 
 }  // namespace vtrtest

@@ -169,6 +169,20 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 // Nothing is saved: the client is not a download manager.
 void onDownload(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
 
+// Where a challenge comes from: the page's address when the page itself asks, else the origin of
+// the resource that asks (a frame or picture of another host must not pass as the page).
+std::string challengeUrl(WebKitAuthenticationRequest* request) {
+    WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request);
+    gchar* text = origin ? webkit_security_origin_to_string(origin) : nullptr;
+    std::string asking = text ? text : "";
+    g_free(text);
+    if (origin) webkit_security_origin_unref(origin);
+    const std::string page = viewUrl();
+    const bool samePlace = !asking.empty() && g_ascii_strncasecmp(page.c_str(), asking.c_str(), asking.size()) == 0 &&
+                           (page.size() == asking.size() || std::strchr("/?#", page[asking.size()]));
+    return samePlace ? page : asking;
+}
+
 gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
     if (e.auth) {
         webkit_authentication_request_cancel(e.auth);
@@ -185,7 +199,7 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
         e.auth = nullptr;
         return TRUE;
     }
-    send(kWebAuthNeeded, viewUrl(), 0, realm ? realm : "");
+    send(kWebAuthNeeded, challengeUrl(request).c_str(), 0, realm ? realm : "");
     return TRUE;
 }
 

@@ -55,6 +55,11 @@ const char kPage[] =
     "<input id=t autofocus style='position:absolute;left:300px;top:250px;width:200px' "
     "oninput=\"if (this.value.length == 3) location.href = '/typed?v=' + this.value\"></body></html>";
 const char kSecure[] = "<html><body style='margin:0;background:#22aa44'>inside</body></html>";
+// A trusted page holding a frame of another host behind the same sign-in: that host's challenge
+// is its own, not the page's.
+const char kFramed[] = "<html><body style='margin:0;background:#3366cc'><iframe src='%s/secure/framed'></iframe>"
+                       "</body></html>";
+std::string g_framedBody;
 
 std::string g_typed;
 std::vector<std::string> g_lines;
@@ -63,7 +68,7 @@ void serve(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* qu
     if (g_str_has_prefix(path, "/typed") && query)
         if (const char* v = static_cast<const char*>(g_hash_table_lookup(query, "v"))) g_typed = v;
     const bool secure = g_str_has_prefix(path, "/secure");
-    const char* body = secure ? kSecure : kPage;
+    const char* body = g_str_has_prefix(path, "/framed") ? g_framedBody.c_str() : secure ? kSecure : kPage;
     soup_server_message_set_response(msg, "text/html", SOUP_MEMORY_STATIC, body, std::strlen(body));
     soup_server_message_set_status(msg, 200, nullptr);
 }
@@ -266,10 +271,29 @@ int scenario(const std::string& folder) {
     const bool inside = frames([] { return near(pixelAt(400, 300), 0x22, 0xAA, 0x44); });
     say("secure page %s", inside ? "shown" : "missing");
 
-    // The web process killed: the client keeps running, the load ends, and the next page
-    // starts a new process.
+    // A frame of another host asks for the sign-in inside the trusted page: it is refused and
+    // nothing goes to the server.
     g_startupAccessLevel = 1;
     conSetLinePrinter([](const char* line) { g_lines.push_back(line); });
+    const std::string other = "https://localhost:" + std::to_string(port);
+    webEngineWebKitAllowCertificate(readFile(cert).c_str(), "localhost");
+    char framed[512];
+    std::snprintf(framed, sizeof framed, kFramed, other.c_str());
+    g_framedBody = framed;
+    const int before = webAuthNextRequestId();
+    webBrowserGoto((base + "/framed").c_str());
+    const std::string refusal = " onVantaAuth: *failure* Authorization refused for '" + other + "'";
+    const bool refused = frames([&] {
+        for (const std::string& line : g_lines)
+            if (line.find(refusal) != std::string::npos) return true;
+        return false;
+    }, 15);
+    int relayed = webAuthNextRequestId() - before;
+    for (const Sent& s : takeSent()) relayed += s.id == CLIENTINP_GET_WYVREL_AUTH_KEY;
+    say("framed refused %d relayed %d", int(refused), relayed);
+
+    // The web process killed: the client keeps running, the load ends, and the next page
+    // starts a new process.
     const int killed = killWebProcesses();
     const bool ended = frames([] {
         for (const std::string& line : g_lines)
@@ -300,7 +324,10 @@ TEST(WebKitBrowser, PagesTypingChallengesAndAKilledWebProcess) {
     char folder[] = "/tmp/vtr-webkit-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string where = folder;
-    const vtrtest::ProcessResult r = vtrtest::runTestInFreshProcess(kTest, {"VTR_WEBKIT_FOLDER=" + where});
+    // A session bus of its own, as a desktop session gives the engine.
+    std::vector<std::string> launcher;
+    if (access("/usr/bin/dbus-run-session", X_OK) == 0) launcher = {"/usr/bin/dbus-run-session", "--"};
+    const vtrtest::ProcessResult r = vtrtest::runTestInFreshProcess(kTest, {"VTR_WEBKIT_FOLDER=" + where}, launcher);
     std::filesystem::remove_all(where);
     if (r.out.find("SKIP ") != std::string::npos) GTEST_SKIP() << r.out;
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -308,6 +335,7 @@ TEST(WebKitBrowser, PagesTypingChallengesAndAKilledWebProcess) {
     EXPECT_NE(r.out.find("typed abc"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("challenge veraviri nonce-veraviri-7"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("secure page shown"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("framed refused 1 relayed 0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ended 1"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("killed 0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("page again shown"), std::string::npos) << r.out;
