@@ -5,6 +5,7 @@
 #include "program.h"
 
 #include "app/cmdparse.h"
+#include "app/startup.h"
 #include "app/subsystems.h"
 
 #include <algorithm>
@@ -17,13 +18,17 @@
 #include "charcreate/redirect.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/language/menumessages.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
 #include "font/smf.h"
 #include "font/smfselect.h"
 #include "frontend/charselect.h"
 #include "frontend/login.h"
 #include "graphics/loadscreen.h"
 #include "hud/powerinfopanel.h"
+#include "protocol/playercmds.h"
 #include "protocol/socialcmds.h"
+#include "system/timing.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -189,6 +194,79 @@ TEST_F(CharCreateWiring, TheCreatorsPowerInformationSitsInTheDescriptionFrame) {
         framed |= (s->rgba[0] >> 8) == 0x55353Du;  // the creator panels' base colour
     }
     EXPECT_TRUE(framed);
+}
+
+TEST_F(CharCreateWiring, TheNameAnswerIsStampedOnTheServersClock) {
+    // A server ten minutes ahead: a reply stamped on the local clock would renew at once.
+    timerSetServerTime(timerSecondsSince2000() + 700);
+    nameCheckSet(kNameWaiting, 1);
+    uiDbNameCheckResult(1, kNameReserved);
+    EXPECT_LE(nameCheckNow() - nameField().checkTime, 1u);
+    nameCheckTick();
+    EXPECT_EQ(nameCheckState(), kNameReserved) << "held, not renewing";
+    timerSetServerTime(timerSecondsSince2000());
+}
+
+TEST_F(CharCreateWiring, BackOnTheOriginStepShowsTheCharacterList) {
+    loginSetState(kLoginAccount);
+    menuSetLogin();
+    start_menu(MENU_ORIGIN);
+    serve_menus();
+    ASSERT_EQ(menuCurrent(), MENU_ORIGIN);
+    float xoff, xs, ys, yoff;
+    calcScreenScaleOffset(&xoff, &xs, &ys, &yoff);
+    const int x = int(55 * xs + xoff), y = int(741 * ys + yoff);
+    const MouseEvent events[2] = {{x, y, 0, kMouseDown, 0, 0}, {x, y, 0, kMouseClick, 0, 0}};
+    mouseSetFrameForTests(events, 2, x, y);
+    originMenu();
+    mouseResetForTests();
+    EXPECT_EQ(menuRequested(), MENU_LOGIN);
+    EXPECT_EQ(loginState(), kLoginCharacterSelect);
+    loginSetState(kLoginAccount);
+}
+
+TEST_F(CharCreateWiring, TheTailorCommandsOpenTheBodyStepForDevelopersOnly) {
+    ASSERT_NE(commPlayerCmdServices().tailorCommand, nullptr);
+    const int level = g_startupAccessLevel;
+    Entity* me = entPlayerPtr();
+    const int playerLevel = me ? me->accessLevel : 0;
+    auto setLevel = [me](int value) {
+        g_startupAccessLevel = value;
+        if (me) me->accessLevel = value;
+    };
+    for (const char* line : {"ultra_tailor", "gender 1"}) {
+        SCOPED_TRACE(line);
+        menuSetLogin();
+        creation().bodyEditMode = false;
+        setLevel(0);
+        cmdParse(line, 0, 0);
+        EXPECT_NE(menuRequested(), MENU_BODY);
+        EXPECT_FALSE(creation().bodyEditMode);
+        setLevel(kAccessLevelDeveloper);
+        cmdParse(line, 0, 0);
+        EXPECT_EQ(menuRequested(), MENU_BODY);
+        EXPECT_TRUE(creation().bodyEditMode);
+    }
+    g_startupAccessLevel = level;
+    if (me) me->accessLevel = playerLevel;
+}
+
+TEST_F(CharCreateWiring, TheLevelUpPowerInformationSitsInTheSmallBlueFrame) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    uiArtSetLookup([](const char* name) {
+        asked.emplace_back(name);
+        return clienttest::flatWhiteArt(name);
+    });
+    spriteListReset();
+    drawPowerInfoPanel(nullptr, 16, 70, 30, 320, 520, nullptr, 0);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "frame_blue_4px_12r_UL.tga"), asked.end());
+    bool filled = false;
+    for (int i = 0; i < spriteListCount(); ++i)
+        filled |= spriteListGet(spriteListNext(i))->rgba[0] == 0x00000088u;
+    EXPECT_TRUE(filled) << "the translucent black fill";
+    spriteListReset();
+    uiArtSetLookup(nullptr);
 }
 
 }  // namespace
