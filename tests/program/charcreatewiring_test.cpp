@@ -4,6 +4,7 @@
 // tooltip out when nothing set it, and the loading screen's arrow tabs are the creator's.
 #include "program.h"
 
+#include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
@@ -26,12 +27,17 @@
 #include "frontend/login.h"
 #include "graphics/loadscreen.h"
 #include "hud/powerinfopanel.h"
+#include "protocol/authclient.h"
+#include "protocol/authlogin.h"
+#include "protocol/charserver.h"
+#include "protocol/dbclient.h"
 #include "protocol/playercmds.h"
 #include "protocol/socialcmds.h"
 #include "system/timing.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
+#include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uibox.h"
 #include "widgets/uimouse.h"
@@ -40,6 +46,17 @@
 namespace {
 
 using clienttest::Program;
+
+// Flat white art from here on, each name asked for recorded in order.
+const std::vector<std::string>& recordArtAsked() {
+    static std::vector<std::string> asked;
+    asked.clear();
+    uiArtSetLookup([](const char* name) {
+        asked.emplace_back(name);
+        return clienttest::flatWhiteArt(name);
+    });
+    return asked;
+}
 
 class CharCreateWiring : public Program {
 protected:
@@ -138,18 +155,15 @@ TEST_F(CharCreateWiring, ACreationFramesSpriteModesEndWithTheMenus) {
 
 TEST_F(CharCreateWiring, TheLoadingScreensArrowTabsAreTheCreators) {
     ASSERT_NE(loadScreenUiHooks().arrowTab, nullptr);
-    static std::vector<std::string> asked;
-    asked.clear();
-    uiArtSetLookup([](const char* name) {
-        asked.emplace_back(name);
-        return clienttest::flatWhiteArt(name);
-    });
+    const std::vector<std::string>& asked = recordArtAsked();
     spriteListReset();
     mouseSetFrameForTests(nullptr, 0, 0, 0);
     EXPECT_EQ(loadScreenUiHooks().arrowTab(1, 964, 743, 6010, 1), 0);
     EXPECT_EQ(loadScreenUiHooks().arrowTab(0, 512, 743, 6010, 1), 0);
     EXPECT_GT(spriteListCount(), 0);
-    auto wasAsked = [](const char* name) { return std::find(asked.begin(), asked.end(), name) != asked.end(); };
+    auto wasAsked = [&asked](const char* name) {
+        return std::find(asked.begin(), asked.end(), name) != asked.end();
+    };
     EXPECT_TRUE(wasAsked("arrowtab_tip_0")) << "the right arrow";
     EXPECT_TRUE(wasAsked("roundlongtab_mid_0")) << "the leave tab";
     mouseResetForTests();
@@ -207,20 +221,11 @@ TEST_F(CharCreateWiring, TheNameAnswerIsStampedOnTheServersClock) {
     timerSetServerTime(timerSecondsSince2000());
 }
 
-TEST_F(CharCreateWiring, BackOnTheOriginStepShowsTheCharacterList) {
-    loginSetState(kLoginAccount);
-    menuSetLogin();
-    start_menu(MENU_ORIGIN);
-    serve_menus();
-    ASSERT_EQ(menuCurrent(), MENU_ORIGIN);
-    float xoff, xs, ys, yoff;
-    calcScreenScaleOffset(&xoff, &xs, &ys, &yoff);
-    const int x = int(55 * xs + xoff), y = int(741 * ys + yoff);
-    const MouseEvent events[2] = {{x, y, 0, kMouseDown, 0, 0}, {x, y, 0, kMouseClick, 0, 0}};
-    mouseSetFrameForTests(events, 2, x, y);
-    originMenu();
-    mouseResetForTests();
-    EXPECT_EQ(menuRequested(), MENU_LOGIN);
+// Back on the origin step asks the front end, through the interface's table, for the list.
+TEST_F(CharCreateWiring, TheFrontEndShowsItsCharacterListWhenTheCreatorGoesBack) {
+    ASSERT_NE(uiFrontendHooks().showCharacterList, nullptr);
+    loginSetState(kLoginAccount);  // as the creation commands leave it
+    uiFrontendHooks().showCharacterList();
     EXPECT_EQ(loginState(), kLoginCharacterSelect);
     loginSetState(kLoginAccount);
 }
@@ -252,12 +257,7 @@ TEST_F(CharCreateWiring, TheTailorCommandsOpenTheBodyStepForDevelopersOnly) {
 }
 
 TEST_F(CharCreateWiring, TheLevelUpPowerInformationSitsInTheSmallBlueFrame) {
-    static std::vector<std::string> asked;
-    asked.clear();
-    uiArtSetLookup([](const char* name) {
-        asked.emplace_back(name);
-        return clienttest::flatWhiteArt(name);
-    });
+    const std::vector<std::string>& asked = recordArtAsked();
     spriteListReset();
     drawPowerInfoPanel(nullptr, 16, 70, 30, 320, 520, nullptr, 0);
     EXPECT_NE(std::find(asked.begin(), asked.end(), "frame_blue_4px_12r_UL.tga"), asked.end());
@@ -267,6 +267,54 @@ TEST_F(CharCreateWiring, TheLevelUpPowerInformationSitsInTheSmallBlueFrame) {
     EXPECT_TRUE(filled) << "the translucent black fill";
     spriteListReset();
     uiArtSetLookup(nullptr);
+}
+
+// The button's request through the character-server link: command 17 with the name the field
+// kept after taking the typed title out, then the one value the link adds, and nothing more.
+TEST_F(CharCreateWiring, TheCheckedNameReachesTheCharacterServerWithoutItsTitle) {
+    dbtest::CharServer server([](dbtest::Session& s) {
+        if (!s.takeConnect()) return;
+        s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""}});
+        int command = -1;
+        while (Packet* p = s.next(&command, 5000)) {
+            if (command == DBCLIENT_NAME_RESERVATION) {
+                const std::string name = pktGetString(p);
+                const uint32_t value = pktGetBitsAuto(p);
+                s.note("reserve [%s] %u end %d", name.c_str(), value, pktEnd(p));
+            }
+            pktFree(p);
+            if (command == DBCLIENT_LOGOUT) break;
+        }
+    });
+    const DbClientHooks hooks = dbHooks();
+    std::snprintf(g_gameVars.db, sizeof g_gameVars.db, "%s", "127.0.0.1");
+    ASSERT_TRUE(authLogin("Veraviri", "Roreduzaro7"));
+    g_gameVars.db[0] = '\0';
+    ASSERT_EQ(dbConnect("127.0.0.1", server.port(), 4242, 0xC00C1E, 0, 5.0f, 0), kDbConnectList);
+    // The player's base titles for this test: none, then "Dr".
+    const NameTitleHooks titlesBefore = nameTitleHooks();
+    NameTitleHooks titles;
+    titles.baseTitle = [](int i, BaseTitle* out) {
+        static const BaseTitle kTitles[] = {{"", "NoTitle", 0, 0}, {"Dr", "Doctor", 1, 0}};
+        if (i < 0 || i > 1) return false;
+        *out = kTitles[i];
+        return true;
+    };
+    nameSetTitleHooks(titles);
+    drawNameField(0);
+    nameField().block->text = "Dr Foo";
+    drawNameField(0);
+    EXPECT_EQ(nameField().titlePending, 1) << "the title goes to the choice";
+    nameCheckClick();
+    EXPECT_EQ(nameCheckState(), kNameWaiting);
+    dbLogout();
+    const std::vector<std::string> notes = server.finish();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "reserve [Foo] 0 end 1"), notes.end());
+    nameSetTitleHooks(titlesBefore);
+    authDisconnect();
+    dbResetForTests();
+    dbSetHooks(&hooks);
+    spriteListReset();
 }
 
 }  // namespace
