@@ -1,6 +1,7 @@
 // The program's wiring of character creation to the front end: character select resets the
-// creation state (a male body to start with), the skin change refreshes the creation colours, and
-// the name field reads the player's base titles.
+// creation state (a male body to start with), the skin change refreshes the creation colours, the
+// name field reads the player's base titles, and the power information panels take the
+// creator's frames.
 #include "app/subsystems.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorframes.h"
@@ -46,6 +47,11 @@ void charCreateWiringInstall() {
     HudHooks hud = hudHooks();
     hud.descriptionFrame = [](float x, float y, float z, float width, float height, float fade) {
         drawDescriptionFrame(x, y, z, width, height, kDescClosed, 0, fade, 0.5f, 0);
+    };
+    // The level-up and respecification screens' power information sits in the small blue frame
+    // over a translucent black fill.
+    hud.powerPanelFrame = [](float x, float y, float z, float width, float height) {
+        drawBlueFrame(kBlueFrame12, x, y, z, width, height, 0xFFFFFFFFu, 0x00000088u);
     };
     hudSetHooks(hud);
 }

@@ -33,6 +33,7 @@
 #include "system/error.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
+#include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uibox.h"
 #include "widgets/uidialog.h"
@@ -180,6 +181,28 @@ void shownFade(const SelectionEntry** shown, float* fade, const SelectionEntry* 
     const SelectionEntry* candidate = hovered ? hovered : chosen;
     if (*fade == 0) *shown = candidate;
     *fade = fadeToward(*fade, *shown == candidate && candidate);
+}
+
+// The drop shadow around a class picture at (x, y), screen pixels: the corner piece turned to
+// each corner, the edge pieces stretched between them, all just under the picture.
+void pictureShadow(float x, float y, AtlasTex* picture) {
+    float sx = 1, sy = 1;
+    creatorScreenScale(&sx, &sy);
+    AtlasTex* corner = uiArt("archetypeshots_dropshadow_corner1");
+    AtlasTex* across = uiArt("archetypeshots_dropshadow_corner1_horizontal");
+    AtlasTex* down = uiArt("archetypeshots_dropshadow_corner1_vertical");
+    const float w = artWidth(picture) * sx, h = artHeight(picture) * sy;
+    const float left = x - artWidth(corner) * sx, top = y - artHeight(corner) * sy, right = x + w, bottom = y + h;
+    const int mirrors[4] = {0, kMirrorX, kMirrorX | kMirrorY, kMirrorY};
+    const float cx[4] = {left, right, right, left}, cy[4] = {top, top, bottom, bottom};
+    for (int i = 0; i < 4; ++i)
+        displaySpriteMirrorFlags(mirrors[i], kWhite, kAnchorStart, kAnchorStart, corner, cx[i], cy[i], 5, 1, 1);
+    const float xs = artWidth(picture) / std::max(1.0f, artWidth(across));
+    const float ys = artHeight(picture) / std::max(1.0f, artHeight(down));
+    displaySpriteMirrorFlags(0, kWhite, kAnchorStart, kAnchorStart, across, x, top, 5, xs, 1);
+    displaySpriteMirrorFlags(kMirrorY, kWhite, kAnchorStart, kAnchorStart, across, x, bottom, 5, xs, 1);
+    displaySpriteMirrorFlags(0, kWhite, kAnchorStart, kAnchorStart, down, left, y, 5, 1, ys);
+    displaySpriteMirrorFlags(kMirrorX, kWhite, kAnchorStart, kAnchorStart, down, right, y, 5, 1, ys);
 }
 
 void originReset() {
@@ -509,7 +532,17 @@ void originMenu() {
     textBox(0, other ? "DizavozirIntroString" : "HeroIntroString", 512 - 22, 125, 470, 300, int(g.worldFade * 255));
     if (g.shownOrigin) textBox(1, g.shownOrigin->help, 512 - 22, 425, 470, 300, int(g.originFade * 255));
     else textBox(1, "SelectPowerOriginString", 512 - 22, 425, 470, 300, int((1 - g.originFade) * 255));
-    if (drawNextBackButtons(0, 0, nullptr)) start_menu(MENU_LOGIN);
+    if (drawNextBackButtons(0, 0, nullptr)) {
+        // Back to the character list; the player entity stays for the next start.
+        uiHookCall(uiFrontendHooks().showCharacterList);
+        start_menu(MENU_LOGIN);
+        return;
+    }
+    if (g_editNpc) {
+        if (!s.origin && !origins.empty()) s.origin = origins.front();
+        creationNextStep();
+        return;
+    }
     drawNextBackButtons(1, 0, nullptr);
 }
 
@@ -550,7 +583,12 @@ void playstyleMenu() {
     } else {
         title("PlaystyleSelectString", 512 - 450, 504, int((1 - g.playstyleFade) * 255));
     }
-    drawNextBackButtons(0, 0, nullptr);
+    if (drawNextBackButtons(0, 0, nullptr)) return;
+    if (g_editNpc) {
+        s.playstyle = nullptr;
+        creationNextStep();
+        return;
+    }
     drawNextBackButtons(1, 0, nullptr);
 }
 
@@ -628,10 +666,12 @@ void archetypeMenu() {
             pos(&px, &py);
             char name[96];
             std::snprintf(name, sizeof name, "archetypeshots_%s_%d", word, shown);
-            displaySpriteClippedUnscaled(kWhite, uiArt(name), px, py, 5.1f, 1, 1);
+            AtlasTex* picture = uiArt(name);
+            pictureShadow(px, py, picture);
+            displaySpriteAnchored(kWhite, picture, px, py, 5.1f, 1, 1, kAnchorStart, kAnchorStart);
             std::snprintf(name, sizeof name, "archetypeshots_%s_%d", word, (shown + 1) % 3);
-            displaySpriteClippedUnscaled(colourWithAlpha(kWhite, int(255 * std::max(0.0f, (fraction - 0.75f) * 4))),
-                                         uiArt(name), px, py, 5.2f, 1, 1);
+            displaySpriteAnchored(colourWithAlpha(kWhite, int(255 * std::max(0.0f, (fraction - 0.75f) * 4))),
+                                  uiArt(name), px, py, 5.2f, 1, 1, kAnchorStart, kAnchorStart);
         }
         int ratings[kRatingBars];
         const bool known = archetypeRatings(cls, ratings);
@@ -647,7 +687,12 @@ void archetypeMenu() {
         title("ArchetypeSelectString", 512 - 450, 504, 255);
     }
     if (archetypeRatingStep()) creatorPlayOn("N_Slider_Loop", kCreationSoundLoopOwner);
-    drawNextBackButtons(0, 0, nullptr);
+    if (drawNextBackButtons(0, 0, nullptr)) return;
+    if (g_editNpc) {
+        if (!s.archetype && !list.empty()) s.archetype = list.front();
+        creationNextStep();
+        return;
+    }
     drawNextBackButtons(1, 0, nullptr);
 }
 

@@ -148,10 +148,26 @@ void drawDescriptionFrame(float x, float y, float z, float width, float height, 
     AtlasTex* white = art("white");
     const float ww = std::max(1.0f, artWidth(white)), wh = std::max(1.0f, artHeight(white));
 
+    // Without left corners the edges fade in from the left over the fade share of the width.
+    const float fadeIn = noLeft ? std::min(edge, std::clamp(fadeShare, 0.0f, 1.0f) * w) : 0;
+    auto edgePiece = [&](const char* name, uint32_t colour, float ey, bool top) {
+        AtlasTex* tex = art(name);
+        const float tw = std::max(1.0f, artWidth(tex));
+        if (fadeIn > 0)
+            displaySpriteCorners(tex, x + cw, ey, z + 1, fadeIn / tw, cy, colour & 0xFFFFFF00u, colour, colour,
+                                 colour & 0xFFFFFF00u, kAnchorStart, kAnchorStart);
+        if (top)
+            displaySpriteAnchored(colour, tex, x + cw + fadeIn, ey, z + 1, (edge - fadeIn) / tw, cy, kAnchorStart,
+                                  kAnchorStart);
+        else
+            displaySpriteClippedUnscaled(colour, tex, x + cw + fadeIn, ey, z + 1, (edge - fadeIn) / tw, cy);
+    };
     if (!noLeft) layers("desframe_corner1", x, y, z + 1, cx, cy, frameAlpha, kAnchorStart, kAnchorStart);
-    layers("desframe_corner1_horizontal", x + cw, y, z + 1,
-           edge / std::max(1.0f, artWidth(art("desframe_corner1_horizontal_0"))), cy, frameAlpha, kAnchorStart,
-           kAnchorStart);
+    for (int layer = 0; layer < 3; ++layer) {
+        char name[64];
+        std::snprintf(name, sizeof name, "desframe_corner1_horizontal_%d", layer);
+        edgePiece(name, withAlpha(creatorIdlePalette[layer], frameAlpha), y, true);
+    }
     layers("desframe_corner2", x + w, y, z + 1, cx, cy, frameAlpha, kAnchorEnd, kAnchorStart);
     displaySpriteClippedUnscaled(base, art("desbase_corner1_0"), x, y, z, cx, cy);
     displaySpriteMirrorFlags(kMirrorX, base, kAnchorStart, kAnchorEnd, art("desbase_corner1_0"), x + w, y, z, cx, cy);
@@ -183,8 +199,7 @@ void drawDescriptionFrame(float x, float y, float z, float width, float height, 
         if (!noLeft) piece("desframe_corner3_0", sideColour, x, by, z + 1, cx, cy);
         displaySpriteAnchored(sideColour, art("desframe_corner4_0"), x + w, by, z + 1, cx, cy, kAnchorEnd,
                               kAnchorStart);
-        piece("desframe_corner4_horizontal_0", sideColour, x + cw, by, z + 1,
-              edge / std::max(1.0f, artWidth(art("desframe_corner4_horizontal_0"))), cy);
+        edgePiece("desframe_corner4_horizontal_0", sideColour, by, false);
         piece("desbase_corner3_0", base, x, by, z, cx, cy);
         piece("desbase_corner4_horizontal_0", base, x + cw, by, z, edge / std::max(1.0f, artWidth(art("desbase_corner4_horizontal_0"))), cy);
     }

@@ -1,7 +1,7 @@
 // Character creation at start-up: the skin colours the start-up stage and the front end ask for,
 // the per-frame tidy-up after the menus (the shared tooltip, the creation frame's sprite modes),
-// the loading screen's arrow tabs, the first steps' screens, the redirect command and the
-// character server's name-check answer.
+// the loading screen's arrow tabs, the first steps' screens, the redirect command, the tailor
+// commands and the character server's name-check answer.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -13,6 +13,7 @@
 #include "charcreate/uiutilmenu.h"
 #include "graphics/loadscreen.h"
 #include "protocol/gamecmdservices.h"
+#include "protocol/playercmds.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 
@@ -52,6 +53,10 @@ void charCreateInstall() {
     DevCmdServices dev = devCmdServices();
     dev.redirect = &creatorRedirect;
     devCmdSetServices(dev);
+    // "ultra_tailor" and "gender": both open the body step in body-edit mode.
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.tailorCommand = [](int, int) { tailorCommand(); };
+    commSetPlayerCmdServices(player);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ void frontendInstall() {
     ui.clearLoginResetDone = &charSelectClearKeepPlayer;
     ui.clearLaunchFlag = &charSelectClearLaunched;
     ui.charSelectPagePos = &charSelectPagePos;
+    ui.showCharacterList = [] { loginSetState(kLoginCharacterSelect); };
     uiSetFrontendHooks(ui);
 
     DbClientHooks db = dbHooks();

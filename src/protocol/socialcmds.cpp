@@ -356,7 +356,8 @@ void uiDbWebAuthReply(bool keyText, int requestId, const char* text) {
 void uiDbNameCheckResult(int flag, int state) {
     const int current = gameCall(&GameCmdServices::nameCheckState);
     const int next = current == kNameCheckWaiting && flag == 0 ? kNameCheckUnavailable : state;
-    gameCall(&GameCmdServices::nameCheckSet, next, timerSecondsSince2000());
+    // The check's timers run on the server's seconds: the answer is stamped on the same clock.
+    gameCall(&GameCmdServices::nameCheckSet, next, timerServerSecondsSince2000());
 }
 
 void socialCmdsInstallHandlers() {

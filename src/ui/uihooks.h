@@ -19,6 +19,7 @@ struct UiFrontendHooks {
     float (*optionGetf)(int id) = nullptr;
     float (*cursorScale)() = nullptr;           // the "CursorScale" option; unset: 1
     float* (*charSelectPagePos)() = nullptr;    // the character-select page's scroll, 0 .. 1000
+    void (*showCharacterList)() = nullptr;      // character select back at its character list
 };
 
 // HUD and navigation.

@@ -6,6 +6,8 @@
 #include "character/origins.h"
 #include "core/earray.h"
 #include "core/stringutil.h"
+#include "ui/sprite.h"
+#include "ui/uihooks.h"
 #include "widgets/uidialog.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +293,81 @@ TEST_F(CreatorChoices, MalformedTableLinesAreReportedAndLeftOut) {
     EXPECT_TRUE(playstyleBucket(5).empty());
     EXPECT_TRUE(archetypeTableRead("", "empty"));
     EXPECT_EQ(archetypeTableSize(), 0u);
+}
+
+TEST_F(CreatorChoices, TheEditNpcSwitchFinishesEachFirstStepWithItsFirstEntry) {
+    g_editNpc = 1;
+    creationReset();
+    menu(MENU_ORIGIN);
+    pointer(0, 0);
+    originMenu();
+    EXPECT_EQ(creation().origin, originList()[0]);
+    EXPECT_EQ(menuRequested(), MENU_PLAYSTYLE);
+    menu(MENU_PLAYSTYLE);
+    creation().playstyle = &playstyleEntries()[5];
+    pointer(0, 0);
+    playstyleMenu();
+    EXPECT_EQ(creation().playstyle, nullptr);
+    EXPECT_EQ(menuRequested(), MENU_ARCHETYPE);
+    menu(MENU_ARCHETYPE);
+    pointer(0, 0);
+    archetypeMenu();
+    ASSERT_NE(creation().archetype, nullptr);
+    EXPECT_STREQ(creation().archetype->name, "Class_Blaster");
+    EXPECT_EQ(creation().appliedClass, &classes_[0]) << "the step's leave action ran";
+    EXPECT_EQ(menuRequested(), MENU_POWER) << "origin and archetype chosen: the powers may be entered";
+    // A choice already made is kept.
+    menu(MENU_ARCHETYPE);
+    creation().archetype = entryFor("Class_Tanker");
+    pointer(0, 0);
+    archetypeMenu();
+    EXPECT_STREQ(creation().archetype->name, "Class_Tanker");
+    g_editNpc = 0;
+}
+
+TEST_F(CreatorChoices, BackOnTheOriginReturnsToTheCharacterList) {
+    static int shown;
+    shown = 0;
+    const UiFrontendHooks saved = uiFrontendHooks();
+    UiFrontendHooks hooks = saved;
+    hooks.showCharacterList = [] { ++shown; };
+    uiSetFrontendHooks(hooks);
+    static const SelectionEntry archetype{};
+    creation().archetype = &archetype;
+    menu(MENU_ORIGIN);
+    pointer(55, 741, true);
+    originMenu();
+    EXPECT_EQ(menuRequested(), MENU_LOGIN);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(creation().archetype, &archetype) << "nothing of the creation state is dropped";
+    uiSetFrontendHooks(saved);
+}
+
+TEST_F(CreatorChoices, TheChosenClassPictureSitsInItsDropShadow) {
+    art("archetypeshots_blaster_0", 120, 90);
+    art("archetypeshots_dropshadow_corner1", 8, 8);
+    art("archetypeshots_dropshadow_corner1_horizontal", 4, 8);
+    art("archetypeshots_dropshadow_corner1_vertical", 8, 4);
+    archetypeListBuild();
+    creation().archetype = entryFor("Class_Blaster");
+    spriteListReset();
+    pointer(0, 0);
+    archetypeMenu();
+    const std::vector<uitest::Drawn> sprites = uitest::drawn();
+    const uitest::Drawn* picture = uitest::findDrawn(sprites, "archetypeshots_blaster_0");
+    ASSERT_NE(picture, nullptr);
+    int corners = 0;
+    for (const uitest::Drawn& d : sprites) {
+        if (d.name != "archetypeshots_dropshadow_corner1") continue;
+        ++corners;
+        EXPECT_LT(d.depth, picture->depth) << "under the picture";
+        const bool outside = d.x + d.w <= picture->x + 0.5f || d.x >= picture->x + picture->w - 0.5f;
+        EXPECT_TRUE(outside) << "a corner beside the picture, at x " << d.x;
+    }
+    EXPECT_EQ(corners, 4);
+    const uitest::Drawn* top = uitest::findDrawn(sprites, "archetypeshots_dropshadow_corner1_horizontal");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NEAR(top->w, picture->w, 0.5f) << "an edge as long as the picture";
 }
 
 }  // namespace

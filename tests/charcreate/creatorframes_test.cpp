@@ -3,6 +3,8 @@
 // hover brightening.
 #include "creationfixture.h"
 
+#include "ui/sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +152,29 @@ TEST_F(CreatorFrames, OnlyAHoverFlaggedDescriptionFrameBrightensItsBase) {
     EXPECT_EQ(baseAlpha(9, 200), 204);
     EXPECT_EQ(baseAlpha(9, 900), 127);
     EXPECT_EQ(baseAlpha(1, 200), 127);
+}
+
+TEST_F(CreatorFrames, AFrameWithoutLeftCornersFadesItsEdgesInFromTheLeft) {
+    for (const char* name : {"desframe_corner1_horizontal_0", "desframe_corner4_horizontal_0"}) art(name, 8, 8);
+    spriteListReset();
+    widgettest::mouseFrame(900, 700);
+    drawDescriptionFrame(100, 100, 5, 400, 200, kDescNoLeftCorners, 0.25f, 1, 0.5f, 0);
+    const auto list = uitest::drawn();
+    for (const char* name : {"desframe_corner1_horizontal_0", "desframe_corner4_horizontal_0"}) {
+        SCOPED_TRACE(name);
+        const uitest::Drawn* ramp = uitest::findDrawn(list, name, 0);
+        const uitest::Drawn* solid = uitest::findDrawn(list, name, 1);
+        ASSERT_NE(ramp, nullptr);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_NEAR(ramp->x, 100, 0.5f) << "the edge starts at the frame's left";
+        EXPECT_NEAR(ramp->w, 100, 0.5f) << "a quarter of the width";
+        EXPECT_EQ(ramp->rgba[0] & 0xFF, 0u) << "clear at the left end";
+        EXPECT_NEAR(solid->x, 200, 0.5f);
+    }
+    // A closed frame draws each edge in one piece.
+    spriteListReset();
+    drawDescriptionFrame(100, 100, 5, 400, 200, kDescClosed, 0.25f, 1, 0.5f, 0);
+    EXPECT_EQ(uitest::findDrawn(uitest::drawn(), "desframe_corner1_horizontal_0", 1), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "core/stringutil.h"
 #include "font/smf.h"
+#include "ui/sprite.h"
+#include "ui/uihooks.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,44 @@ TEST_F(NameCheck, TheStageWidgetShowsOnlyAPendingStage) {
     pointer(0, 0);
     drawStageInfo(300, 700, 5, 1);
     EXPECT_TRUE(uitest::artBook().printed.empty());
+}
+
+TEST_F(NameCheck, TheAnswerShowsGreenWhenHeldAndRedWhenRefusedOnceTheWaitEnds) {
+    struct Case {
+        int available, state;
+        const char* icon;
+        uint32_t colour;
+        const char* sound;
+    };
+    const Case cases[] = {{1, kNameReserved, "icon_namecheck_2", 0x00FF00FFu, "N_Success"},
+                          {0, kNameReserved, "icon_namecheck_fail_0", 0xF37961FFu, "N_Error"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        nameFieldReset();
+        type("Veraviri");
+        g_now += 5;
+        clickCheck();
+        ASSERT_EQ(nameCheckState(), kNameWaiting);
+        nameCheckReply(c.available, c.state);
+        // The waiting animation finishes its cycle before the answer shows.
+        static std::vector<std::string> onChannel;
+        onChannel.clear();
+        UiSoundHooks sound = uiSoundHooks();
+        sound.play = [](const char* name, int) { onChannel.emplace_back(name); };
+        uiSetSoundHooks(sound);
+        const uitest::Drawn* shown = nullptr;
+        std::vector<uitest::Drawn> sprites;
+        for (int frame = 0; frame < 30 && !shown; ++frame) {
+            spriteListReset();
+            pointer(0, 0);
+            drawNameField(0);
+            sprites = uitest::drawn();
+            shown = uitest::findDrawn(sprites, c.icon);
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->rgba[0], c.colour);
+        EXPECT_NE(std::find(onChannel.begin(), onChannel.end(), c.sound), onChannel.end());
+    }
 }
 
 }  // namespace
