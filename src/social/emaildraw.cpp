@@ -199,7 +199,11 @@ void messagePane(const Placement& p, float top, float bottom) {
 
     // The attachment of a global mail, at the right of the pane.
     if (emailCarriesAttachment(h)) {
-        constexpr float kArea = 110;
+        // Wide enough for its influence line.
+        const std::string influence =
+            h->influence ? localizedPrintf("InfColonValue", int(std::clamp<int64_t>(h->influence, INT32_MIN, INT32_MAX)))
+                         : "";
+        const float kArea = std::max(110.0f, uiTextWidth(kUiFontDefault, 1, influence.c_str()) + 12);
         const float ax = right - kArea * s, ay = top + 4 * s;
         float cy = ay + 8 * s;
         const float areaHeight = std::min(bottom - ay, 150 * s);
@@ -209,9 +213,7 @@ void messagePane(const Placement& p, float top, float bottom) {
             hooks.drawCatalogItem(h->itemName.c_str(), right - 90 * s, cy, p.z + 2, s))
             cy += 80 * s;
         fontColor(kWhite, kWhite);
-        if (h->influence)
-            printTextRaw(ax + 6 * s, cy + 12 * s, p.z + 2, s, s, 0,
-                         localizedPrintf("InfColonValue", int(std::clamp<int64_t>(h->influence, INT32_MIN, INT32_MAX))));
+        if (!influence.empty()) printTextRaw(ax + 6 * s, cy + 12 * s, p.z + 2, s, s, 0, influence.c_str());
         if (drawGenericButton(0, "ClaimString", nullptr, nullptr, ax + kArea * s / 2, cy + 30 * s, p.z + 2, 80 * s, s,
                               0))
             emailClaimSelected();
