@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "app/subsystems.h"
+#include "ownitems.h"
 #include "character/boost.h"
 #include "character/boostinv.h"
 #include "character/character.h"
@@ -44,15 +45,8 @@ const Character* ownCharacter() {
     return player ? player->pchar : nullptr;
 }
 
-const BasePower* inspirationAt(const Character* c, int column, int row) {
-    if (!c || column < 0 || row < 0 || column >= c->inspirationCols || row >= c->inspirationRows) return nullptr;
-    return c->inspirations[column * kInspirationRowsMax + row];
-}
-
-Boost* boostAt(const Character* c, int slot) {
-    if (!c || slot < 0 || slot >= kCharacterBoostSlots) return nullptr;
-    return c->boosts[slot];
-}
+const BasePower* inspirationAt(const Character* c, int column, int row) { return ownInspirationAt(c, column, row); }
+Boost* boostAt(const Character* c, int slot) { return ownBoostAt(c, slot); }
 
 const Salvage* salvageAt(const Character* c, int index) {
     if (!c || index < 0 || index >= eaSize(&c->salvageInv) || !c->salvageInv[index]) return nullptr;

@@ -17,6 +17,7 @@
 #include "social/emailcompose.h"
 #include "social/gifts.h"
 #include "social/socialhooks.h"
+#include "social/socialplace.h"
 #include "system/timing.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -42,18 +43,8 @@ constexpr float kButtonHeight = 26, kButtonGap = 5;
 constexpr float kComposeStrip = 40;
 constexpr const char* kTabSet = "EmailTabNavigationSet";
 
-struct Placement {
-    float x = 0, y = 0, z = 0, width = 0, height = 0, scale = 1;
-    uint32_t colour = 0, back = 0;
-};
-
-bool placed(int id, Placement* p) {
-    const int mode = windowGetMode(id);
-    if (mode != kWdwOpen && mode != kWdwGrowing) return false;
-    if (!windowGetDims(id, &p->x, &p->y, &p->z, &p->width, &p->height, &p->scale, &p->colour, &p->back)) return false;
-    if (!(p->scale > 0)) p->scale = 1;
-    return true;
-}
+using Placement = SocialPlacement;
+bool placed(int id, Placement* p) { return socialWindowPlaced(id, p); }
 
 void stretched(AtlasTex* t, float x, float y, float z, float width, float height) {
     if (!t) return;

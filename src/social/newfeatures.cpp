@@ -7,6 +7,7 @@
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
 #include "protocol/clientcmds.h"
+#include "social/socialplace.h"
 #include "system/timing.h"
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
@@ -75,14 +76,10 @@ void newFeaturesClick() {
 }
 
 int newFeaturesWindow() {
-    float x = 0, y = 0, z = 0, width = 0, height = 0, scale = 1;
-    uint32_t colour = 0, back = 0;
-    const int mode = windowGetMode(kNewFeaturesWindow);
-    if ((mode != kWdwOpen && mode != kWdwGrowing) ||
-        !windowGetDims(kNewFeaturesWindow, &x, &y, &z, &width, &height, &scale, &colour, &back))
-        return 0;
-    if (!(scale > 0)) scale = 1;
-    drawFramePlain(back, colour, 1, 10, x, y, z, width, height, scale);
+    SocialPlacement p;
+    if (!socialWindowPlaced(kNewFeaturesWindow, &p)) return 0;
+    const float x = p.x, y = p.y, z = p.z, width = p.width, height = p.height, scale = p.scale;
+    drawFramePlain(p.back, p.colour, 1, 10, x, y, z, width, height, scale);
     CBox box;
     BuildCBox(&box, x, y, width, height);
     const bool over = mouseCollision(&box);

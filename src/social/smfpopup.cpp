@@ -7,6 +7,7 @@
 
 #include "font/smf.h"
 #include "font/smfselect.h"
+#include "social/socialplace.h"
 #include "system/log.h"
 #include "ui/uibutton.h"
 #include "ui/uiframe.h"
@@ -115,13 +116,10 @@ int smfPopupWindow() {
     if (g.queue.empty()) return 0;
     // A plain text waits in its dialog; only a tabbed one lives in this window.
     if (!windowIsOpen(kSmfPopupWindow) && smfPopupIsTabbed(g.queue.front().c_str())) smfPopupShowNext();
-    float x = 0, y = 0, z = 0, width = 0, height = 0, scale = 1;
-    uint32_t colour = 0, back = 0;
-    const int mode = windowGetMode(kSmfPopupWindow);
-    if ((mode != kWdwOpen && mode != kWdwGrowing) ||
-        !windowGetDims(kSmfPopupWindow, &x, &y, &z, &width, &height, &scale, &colour, &back))
-        return 0;
-    if (!(scale > 0)) scale = 1;
+    SocialPlacement p;
+    if (!socialWindowPlaced(kSmfPopupWindow, &p)) return 0;
+    const float x = p.x, y = p.y, z = p.z, width = p.width, height = p.height, scale = p.scale;
+    const uint32_t colour = p.colour, back = p.back;
     drawFramePlain(back, colour, 1, 10, x, y, z, width, height, scale);
     if (g_view.generation != g.generation) {
         if (!g_view.tabs) g_view.tabs = uiTabControlCreate(nullptr, 0, &pickTab, nullptr, nullptr, nullptr, 0);

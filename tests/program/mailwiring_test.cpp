@@ -39,23 +39,15 @@ protected:
         auctionCatalogClear();
         emailResetForTests();
         dialogResetForTests();
-        if (me && me->pchar) {
+        if (me && me->pchar)
             for (auto*& cell : me->pchar->inspirations) cell = nullptr;
-            character_Destroy(me->pchar);
-            character_Free(me->pchar);
-            me->pchar = nullptr;
-        }
+        freeCharacter(me);
         leave();
         Program::TearDown();
     }
     void enter() {
-        me = enterGame(server);
+        me = enterGameWithCharacter(server, 2, 2);
         ASSERT_NE(me, nullptr);
-        menuSetGame();
-        me->pchar = character_Alloc();
-        me->pchar->entity = me;
-        me->pchar->inspirationCols = 2;
-        me->pchar->inspirationRows = 2;
         for (int i = 0; i < 8; ++i) Program::frame(server);
     }
     void setCell(int column, int row, const BasePower* p) {
