@@ -1,6 +1,7 @@
 // Fuzzes what the servers hand the mail store and the rich-text pop-up: the chat service's
-// "Gmail" and "GmailClaim" messages (one a line, words separated by tabs) and, for a line that
-// starts with "plaque", the rest as a plaque text. Whatever arrives, the inbox holds one header
+// "Gmail" and "GmailClaim" messages (one a line, words separated by tabs), for a line that
+// starts with "plaque", the rest as a plaque text, and for one that starts with "detach", the
+// rest as the map server's detach command (201) after its id. Whatever arrives, the inbox holds one header
 // per id and kind, every text the window would draw or run is whole UTF-8 where it came in whole,
 // no console line the mail window sends splits into a second command, and the pop-up queue
 // stays within its cap.
@@ -11,13 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include <cstring>
+
 #include "app/cmdgame.h"
+#include "app/cmdgamevars.h"
+#include "net/packet.h"
 #include "app/services.h"
 #include "chatfuzz.h"
 #include "fuzzutil.h"
 #include "protocol/chatclient.h"
 #include "protocol/mapservices.h"
 #include "social/email.h"
+#include "social/scriptuiflag.h"
 #include "social/smfpopup.h"
 #include "social/socialinstall.h"
 
@@ -50,7 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
-        if (line.rfind("plaque", 0) == 0) {
+        if (line.rfind("detach", 0) == 0) {
+            Packet* packet = pktCreate(__FILE__, __LINE__);
+            const uint32_t bytes = uint32_t(line.size() - 6);
+            while (packet->stream.capacity < bytes) pktGrowBuffer(&packet->stream);
+            if (bytes) std::memcpy(packet->stream.data, line.data() + 6, bytes);
+            packet->stream.bitLength = bytes * 8;
+            packet->stream.size = bytes;
+            bsChangeMode(&packet->stream, kBsModeRead);
+            receiveDetachScriptUi(packet, 201);
+            // One bit, stored as 0 or 1 whatever the packet held.
+            fuzz::check(g_gameVars.scriptWindow == 0 || g_gameVars.scriptWindow == 1);
+            pktFree(packet);
+        } else if (line.rfind("plaque", 0) == 0) {
             smfPopupQueue(line.c_str() + 6);
             for (const SmfPopupSection& s : smfPopupSections(line.c_str() + 6))
                 fuzz::check(s.name.find('>') == std::string::npos);

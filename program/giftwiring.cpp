@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/subsystems.h"
+#include "ownitems.h"
 #include "character/boost.h"
 #include "character/boostinv.h"
 #include "character/character.h"
@@ -39,15 +40,8 @@ Character* player() {
     return e ? charEntCharacter(e) : nullptr;
 }
 
-const BasePower* inspirationAt(const Character* c, int column, int row) {
-    if (!c || column < 0 || row < 0 || column >= c->inspirationCols || row >= c->inspirationRows) return nullptr;
-    return c->inspirations[column * kInspirationRowsMax + row];
-}
-
-Boost* boostAt(const Character* c, int slot) {
-    if (!c || slot < 0 || slot >= kCharacterBoostSlots) return nullptr;
-    return c->boosts[slot];
-}
+const BasePower* inspirationAt(const Character* c, int column, int row) { return ownInspirationAt(c, column, row); }
+Boost* boostAt(const Character* c, int slot) { return ownBoostAt(c, slot); }
 
 void inspiration(int column, int row, GiftInspiration* out) {
     const BasePower* p = inspirationAt(player(), column, row);

@@ -208,6 +208,17 @@ void emailRebuildRows() {
 }
 
 int emailSelectedRow() { return g.selected; }
+const std::vector<EmailHeader*>& emailRows() { return g.rows; }
+
+void emailSetRowOrder(const std::vector<EmailHeader*>& rows, const EmailHeader* selected) {
+    if (rows.size() != g.rows.size()) return;
+    g.rows = rows;
+    g.selected = -1;
+    for (size_t i = 0; i < g.rows.size(); ++i)
+        if (g.rows[i] == selected) g.selected = int(i);
+}
+
+bool emailCarriesAttachment(const EmailHeader* h) { return h && (h->influence != 0 || !h->itemName.empty()); }
 void emailSelectRow(int row) { g.selected = row >= 0 && row < int(g.rows.size()) ? row : -1; }
 EmailHeader* emailSelectedHeader() { return g.selected >= 0 && g.selected < int(g.rows.size()) ? g.rows[size_t(g.selected)] : nullptr; }
 
@@ -246,7 +257,7 @@ bool emailLocked() {
 
 namespace {
 
-bool carriesAttachment(const EmailHeader* h) { return h->influence != 0 || !h->itemName.empty(); }
+bool carriesAttachment(const EmailHeader* h) { return emailCarriesAttachment(h); }
 
 bool offersReturn(const EmailHeader* h) {
     const int own = g.hooks.accountId ? g.hooks.accountId() : 0;
@@ -362,14 +373,14 @@ std::string emailCutBody(const std::string& body, int count) {
     return end ? body.substr(0, size_t(end - body.c_str())) : body;
 }
 
-int emailWindow() {
+void emailWindowModelStep() {
     emailWindowFirstFrame();
     if (emailListIsChanged()) emailRebuildRows();
     if (emailSelectedRow() < 0 && !g.rows.empty()) g.selected = 0;
-    return 0;
 }
 
 void emailResetForTests() {
+    emailDrawResetForTests();
     emailClearAll();
     g = EmailStore{};
 }

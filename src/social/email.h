@@ -56,6 +56,15 @@ void emailParseAttachment(const char* text, int64_t* influence, std::string* ite
 
 // ---- The mail window
 
+// What a mailed item is, read when it is dropped on the compose window's attachment box.
+struct EmailAttachInfo {
+    bool present;           // the cell, slot, index or id holds such an item
+    bool tradeable;         // may be traded at all (names left empty)
+    bool accountBound;      // an enhancement bound to its owner's account
+    int combines;           // times an enhancement has been combined
+    const char* displayName;  // a message key
+};
+
 // What the window asks of the own player; each member is neutral until installed.
 struct EmailPlayerHooks {
     int (*levelIndex)() = nullptr;           // 0-based level; -1 without a player
@@ -65,6 +74,16 @@ struct EmailPlayerHooks {
     // Whether an attached item may go to the recipient (the own handle, the To text's tail);
     // unset: the server decides.
     bool (*tradeableTo)(int type, int index, const char* ownHandle, const char* recipient) = nullptr;
+    // The item dropped on the attachment box (type, inspiration column and row, or index);
+    // unset: nothing is there.
+    bool (*attachInfo)(int type, int iset, int ipow, int index, EmailAttachInfo* out) = nullptr;
+    // The attachment's icon in its box (x, y the box's top-left corner); unset: none drawn.
+    void (*drawAttachment)(int type, int iset, int ipow, int index, float x, float y, float z, float scale) = nullptr;
+    // Starts a drag of the attachment out of its box (it stays attached).
+    void (*dragAttachment)(int type, int iset, int ipow, int index, float scale) = nullptr;
+    // A global mail's item as the auction window draws it, right edge at x; false when the
+    // catalogue has no such item (nothing drawn).
+    bool (*drawCatalogItem)(const char* itemName, float right, float y, float z, float scale) = nullptr;
 };
 void emailSetPlayerHooks(const EmailPlayerHooks& hooks);
 const EmailPlayerHooks& emailPlayerHooks();
@@ -76,12 +95,17 @@ enum EmailAction { kEmailNew = 1, kEmailReply = 2, kEmailReplyAll = 4, kEmailFor
 void emailRebuildRows();
 int emailSelectedRow();  // -1: none
 void emailSelectRow(int row);
+// The rows as the list shows them, after the player sorted it by a column.
+const std::vector<EmailHeader*>& emailRows();
+void emailSetRowOrder(const std::vector<EmailHeader*>& rows, const EmailHeader* selected);
 EmailHeader* emailSelectedHeader();
 EmailHeader* emailListChanged();
 void emailView(const char* name);
 
 // The first frame of the window since start-up or the last clear asks for the headers.
 void emailWindowFirstFrame();
+// The first frame's request, the rows rebuilt when the list changed, a first row selected.
+void emailWindowModelStep();
 // The columns' texts of one header at now (seconds since 2000).
 std::string emailExpiryText(const EmailHeader& h, uint32_t now);
 int64_t emailDaysLeft(uint32_t date, uint32_t now);
@@ -97,6 +121,16 @@ std::string emailPrefixedSubject(const char* prefix, const char* subject);
 // A body cut to at most count whole characters.
 std::string emailCutBody(const std::string& body, int count);
 
+bool emailCarriesAttachment(const EmailHeader* h);
+
+// The draw function of window 14 (emaildraw.cpp).
 int emailWindow();
+// The reading pane's formatted-text block (null before a body was shown).
+struct SMFBlock;
+SMFBlock* emailReadingPane();
+struct UIListView;
+UIListView* emailListView();
+// What the drawing keeps (the list view, the reading pane's block), freed.
+void emailDrawResetForTests();
 
 void emailResetForTests();

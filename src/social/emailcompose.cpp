@@ -9,7 +9,10 @@
 #include "core/language/msgformat.h"
 #include "core/stringutil.h"
 #include "core/stuffbuff.h"
+#include "font/smfutil.h"
 #include "protocol/chatclient.h"
+#include "social/chatroute.h"
+#include "social/chattypes.h"
 #include "social/email.h"
 #include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
@@ -135,10 +138,40 @@ void emailSendResult(bool ok, const char* errorText) {
     else refuse(errorText ? errorText : "");
 }
 
-int emailComposeWindow() {
-    if (!windowIsOpen(kEmailComposeWindow) && windowGetMode(kEmailComposeWindow) != kWdwGrowing) {
-        g_compose.focusGiven = false;
-        g_compose.attachment = EmailAttachment{};
+bool emailComposeAttach(const EmailAttachment& a) {
+    EmailAttachInfo info{};
+    const auto& hooks = emailPlayerHooks();
+    const bool present = hooks.attachInfo && hooks.attachInfo(a.type, a.iset, a.ipow, a.index, &info) && info.present;
+    switch (a.type) {
+        case kAttachInspiration:
+            if (!present || !info.tradeable)
+                return refuse(localizedPrintf("EmailAttachmentsCantSendUntradeableItems")), false;
+            break;
+        case kAttachEnhancement:
+            if (!present) return false;
+            if (!info.tradeable) return addSystemChatMsgf(kChatError, "CannotTradeEnhancement"), false;
+            if (info.combines > 0) return addSystemChatMsgf(kChatError, "CantEmailCombined"), false;
+            if (info.accountBound) {
+                // Bound to the account: it can only go to the player's own global handle.
+                const ChatClientState* chat = chatClientState();
+                g_compose.to = "@" + (chat ? chat->handle.substr(0, 255) : std::string());
+                g_compose.changed[0] = true;
+            }
+            break;
+        case kAttachSalvage:
+            if (!present) return false;
+            if (!info.tradeable) return addSystemChatMsgf(kChatError, "CannotTradeSalvage"), false;
+            break;
+        case kAttachRecipe:
+            if (!present) return false;
+            if (!info.tradeable) return addSystemChatMsgf(kChatError, "CannotTradeRecipe"), false;
+            break;
+        default: return false;
     }
-    return 0;
+    g_compose.attachment = a;
+    if (g_compose.subject.empty() && info.displayName) {
+        g_compose.subject = smfEscapeForDisplay(localizedPrintf(info.displayName));
+        g_compose.changed[1] = true;
+    }
+    return true;
 }

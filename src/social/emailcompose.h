@@ -46,4 +46,14 @@ std::string emailSendCommand(const std::string& to, const std::string& subject, 
 // The map server's answer: ok closes the window, else the error text in an OK dialog.
 void emailSendResult(bool ok, const char* errorText);
 
+// An object dropped on the attachment box: refused with its message, or attached (replacing
+// an earlier one) with the subject filled when empty. True when attached.
+bool emailComposeAttach(const EmailAttachment& object);
+
+// The four fields' formatted-text blocks, created on first use (both mail windows ask).
+void emailComposeCreateFields();
+struct SMFBlock;
+SMFBlock* emailComposeField(int field);  // 0 To, 1 Subject, 2 Influence, 3 Body
+
+// The draw function of window 15 (emaildraw.cpp).
 int emailComposeWindow();

@@ -22,6 +22,7 @@
 #include "social/league.h"
 #include "social/lfg.h"
 #include "social/socialhooks.h"
+#include "social/socialplace.h"
 #include "social/petition.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -57,18 +58,8 @@ constexpr float kBadgeWidth = 14;
 constexpr float kHandle = 12;
 constexpr float kMinScale = 0.5f;
 
-struct Placement {
-    float x = 0, y = 0, z = 0, width = 0, height = 0, scale = 1;
-    uint32_t colour = 0, back = 0;
-};
-
-bool placed(int id, Placement* p) {
-    const int mode = windowGetMode(id);
-    if (mode != kWdwOpen && mode != kWdwGrowing) return false;
-    if (!windowGetDims(id, &p->x, &p->y, &p->z, &p->width, &p->height, &p->scale, &p->colour, &p->back)) return false;
-    if (!(p->scale > 0)) p->scale = 1;
-    return true;
-}
+using Placement = SocialPlacement;
+bool placed(int id, Placement* p) { return socialWindowPlaced(id, p); }
 
 bool button(const char* key, float x, float y, float z, float width, float scale, bool enabled) {
     return drawGenericButton(0, key, nullptr, nullptr, x, y, z, width * scale, scale, enabled ? 0 : kGenericGrey) &&

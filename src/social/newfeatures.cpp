@@ -1,13 +1,19 @@
 // The new features fetch, its timeout and the window that shows the answer.
 #include "social/newfeatures.h"
 
+#include "core/language/msgformat.h"
 #include "core/stringutil.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
 #include "protocol/clientcmds.h"
+#include "social/socialplace.h"
 #include "system/timing.h"
+#include "ui/uifont.h"
+#include "ui/uiframe.h"
 #include "ui/uiwindows.h"
+#include "widgets/uibox.h"
+#include "widgets/uimouse.h"
 #include "widgets/uidialog.h"
 
 namespace {
@@ -69,7 +75,23 @@ void newFeaturesClick() {
               0, nullptr);
 }
 
-int newFeaturesWindow() { return 0; }
+int newFeaturesWindow() {
+    SocialPlacement p;
+    if (!socialWindowPlaced(kNewFeaturesWindow, &p)) return 0;
+    const float x = p.x, y = p.y, z = p.z, width = p.width, height = p.height, scale = p.scale;
+    drawFramePlain(p.back, p.colour, 1, 10, x, y, z, width, height, scale);
+    CBox box;
+    BuildCBox(&box, x, y, width, height);
+    const bool over = mouseCollision(&box);
+    const uint32_t text = over ? 0xffffffffu : 0xff0000ffu;
+    fontSet(&defaultFont);
+    fontColor(text, text);
+    // The fetched text is shown as plain text: nothing in it is markup or a link.
+    printTextRaw(x + width / 2, y + height * 0.8f, z + 1, scale, scale, kPrintCenterX,
+                 g.text.empty() ? localizedPrintf("NewFeaturesDefaultString") : g.text.c_str());
+    if (over && mouseClickHit(&box, kMouseButtonLeft)) newFeaturesClick();
+    return 0;
+}
 
 int newFeaturesState() { return g.state; }
 int newFeaturesVersion() { return g.version; }

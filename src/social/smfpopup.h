@@ -28,4 +28,9 @@ std::vector<SmfPopupSection> smfPopupSections(const char* text);
 const std::vector<std::string>& smfPopupQueued();
 const std::vector<SmfPopupSection>& smfPopupShownSections();
 int smfPopupSelectedTab();
+// What window 78 shows: the selected section's text and the tabs.
+struct UITabControl;
+const char* smfPopupShownText();
+const UITabControl* smfPopupTabs();
+void smfPopupDrawResetForTests();
 void smfPopupSelectTab(int tab);

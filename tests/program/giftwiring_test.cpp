@@ -58,22 +58,13 @@ protected:
         contextMenuResetForTests();
         targetResetForTests();
         if (other) entFree(other);
-        if (me && me->pchar) {
-            character_Destroy(me->pchar);
-            character_Free(me->pchar);
-            me->pchar = nullptr;
-        }
+        freeCharacter(me);
         leave();
         Program::TearDown();
     }
     void enter() {
-        me = enterGame(server);
+        me = enterGameWithCharacter(server, 2, 2);
         ASSERT_NE(me, nullptr);
-        menuSetGame();
-        me->pchar = character_Alloc();
-        me->pchar->entity = me;
-        me->pchar->inspirationCols = 2;
-        me->pchar->inspirationRows = 2;
         received();
     }
     std::vector<maptest::ClientCommand> received() {

@@ -19,7 +19,9 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "character/character.h"
 #include "entity/entclient.h"
+#include "ui/uimenu.h"
 #include "graphics/atlas.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -153,6 +155,23 @@ protected:
         clientStartGame();
         keybind_pushProfile(keybindGameProfile());
         return me;
+    }
+    // enterGame with a fresh character whose inspiration grid has the columns and rows.
+    Entity* enterGameWithCharacter(maptest::MapServer& server, int columns, int rows) {
+        Entity* me = enterGame(server);
+        if (!me) return nullptr;
+        menuSetGame();
+        me->pchar = character_Alloc();
+        me->pchar->entity = me;
+        me->pchar->inspirationCols = columns;
+        me->pchar->inspirationRows = rows;
+        return me;
+    }
+    static void freeCharacter(Entity* me) {
+        if (!me || !me->pchar) return;
+        character_Destroy(me->pchar);
+        character_Free(me->pchar);
+        me->pchar = nullptr;
     }
     // One frame of the program's network step (input, the movement steps, the paced input
     // message, the receive), then the entities' frame.

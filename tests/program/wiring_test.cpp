@@ -460,7 +460,6 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"economy", "mail attachments"},  // the catalogue's room and tradeability checks of a mailed item
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
     {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
@@ -2659,8 +2658,12 @@ const Row kRows[] = {
     ROW(EmailPlayerHooks, levelIndex, "character"),
     ROW(EmailPlayerHooks, influence, "character"),
     ROW(EmailPlayerHooks, accountId, "protocol"),
-    LATER(EmailPlayerHooks, canReceiveItem, "economy", "mail attachments"),
-    LATER(EmailPlayerHooks, tradeableTo, "economy", "mail attachments"),
+    ROW(EmailPlayerHooks, canReceiveItem, "economy"),
+    ROW(EmailPlayerHooks, tradeableTo, "economy"),
+    ROW(EmailPlayerHooks, attachInfo, "economy"),
+    ROW(EmailPlayerHooks, drawAttachment, "economy"),
+    ROW(EmailPlayerHooks, dragAttachment, "hud"),
+    ROW(EmailPlayerHooks, drawCatalogItem, "economy"),
     ROW(NewFeaturesHooks, fetch, "frontend"),
     ROW(NewFeaturesHooks, openPage, "frontend"),
     ROW(SocialTargetHooks, get, "hud"),

@@ -20,7 +20,9 @@
 #include "app/services.h"
 #include "protocol/playercmds.h"
 #include "protocol/socialcmds.h"
+#include "entity/tray.h"
 #include "social/emailcompose.h"
+#include "social/gifts.h"
 #include "social/socialinstall.h"
 #include "gamecmdrun.h"
 #include "socialfixture.h"
@@ -36,6 +38,7 @@ int64_t g_influence = 0;
 int g_level = 20;
 std::string g_mapDialog;
 std::vector<std::string> g_systemLines;
+EmailAttachInfo g_info{};
 
 // The server command strings waiting in the input packet.
 std::vector<std::string> serverCommands() {
@@ -438,6 +441,52 @@ TEST_F(Mail, TheServersAnswerClosesOrShowsItsText) {
     EXPECT_EQ(windowGetMode(kEmailComposeWindow), kWdwOpen);
     ASSERT_TRUE(runCommands({{SERVER_SEND_EMAIL_MESSAGE_STATUS, {pack(1, 1)}}}));
     EXPECT_EQ(windowGetMode(kEmailComposeWindow), kWdwShrinking);
+}
+
+TEST_F(Mail, DropsOnTheAttachmentBoxFollowTheirKindsRules) {
+    const struct {
+        int type;
+        EmailAttachInfo info;
+        bool attached;
+        const char* refusal;  // chat line or dialog text
+    } cases[] = {
+        {kTrayItemType_Inspiration, {true, false, false, 0, "Dawn"}, false, "EmailAttachmentsCantSendUntradeableItems"},
+        {kTrayItemType_Inspiration, {false, true, false, 0, "Dawn"}, false, "EmailAttachmentsCantSendUntradeableItems"},
+        {kTrayItemType_Inspiration, {true, true, false, 0, "Dawn"}, true, nullptr},
+        {kTrayItemType_Enhancement, {true, false, false, 0, "Edge"}, false, "15:CannotTradeEnhancement"},
+        {kTrayItemType_Enhancement, {true, true, false, 1, "Edge"}, false, "15:CantEmailCombined"},
+        {kTrayItemType_Salvage, {true, false, false, 0, "Gear"}, false, "15:CannotTradeSalvage"},
+        {kTrayItemType_Salvage, {true, true, false, 0, "Gear"}, true, nullptr},
+        {kTrayItemType_Recipe, {true, false, false, 0, "Plan"}, false, "15:CannotTradeRecipe"},
+        {kTrayItemType_Power, {true, true, false, 0, "Power"}, false, nullptr},
+    };
+    EmailPlayerHooks h = emailPlayerHooks();
+    h.attachInfo = [](int, int, int, int, EmailAttachInfo* out) {
+        *out = g_info;
+        return g_info.present;
+    };
+    emailSetPlayerHooks(h);
+    for (const auto& k : cases) {
+        emailCompose()->attachment = EmailAttachment{};
+        emailCompose()->subject.clear();
+        dialogResetForTests();
+        notices->lines.clear();
+        g_info = k.info;
+        TrayObj obj{};
+        obj.type = k.type;
+        const GiftObject o = giftObjectOfTray(&obj);
+        EXPECT_EQ(emailComposeAttach(EmailAttachment{o.type, o.iset, o.ipow, o.index}), k.attached) << k.type;
+        EXPECT_EQ(emailCompose()->attachment.type != kAttachNone, k.attached) << k.type;
+        if (k.attached) {
+            EXPECT_EQ(emailCompose()->subject, k.info.displayName) << "an empty subject takes the name";
+        }
+        if (k.refusal) {
+            const std::string want = k.refusal;
+            const bool inChat = want.rfind("15:", 0) == 0 && anyLineHas(notices, want.substr(3));
+            const bool inDialog = dialogFront() && want == dialogFront()->text;
+            EXPECT_TRUE(inChat || inDialog) << k.refusal;
+        }
+    }
 }
 
 }  // namespace

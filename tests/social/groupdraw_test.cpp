@@ -17,6 +17,7 @@
 #include "../widgets/widgetfixture.h"
 
 #include "app/keybind.h"
+#include "linerecorder.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
 #include "entity/entclient.h"
@@ -59,14 +60,7 @@ Record& rec() {
     return r;
 }
 
-KeyBindProfile* recorder() {
-    static KeyBindProfile* profile = [] {
-        auto* p = new KeyBindProfile{};
-        p->handler = [](const char* line, int, int) { return rec().lines.push_back(line), 1; };
-        return p;
-    }();
-    return profile;
-}
+KeyBindProfile* recorder() { return socialtest::lineRecorder(&rec().lines); }
 
 // Art the test names, else the atlas's white stand-in (the name still counts as asked for).
 AtlasTex* knownArt(const char* name) {
