@@ -1,16 +1,19 @@
 // The program's wiring of character creation to the front end: character select resets the
-// creation state (a male body to start with), the skin change refreshes the creation colours, and
-// the name field reads the player's base titles.
+// creation state (a male body to start with), the skin change refreshes the creation colours, the
+// name field reads the player's base titles, and the power step shows the HUD's power
+// information panel.
 #include "app/subsystems.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorframes.h"
 #include "charcreate/namecheck.h"
+#include "charcreate/powerstep.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
 #include "frontend/login.h"
 #include "hud/hudhooks.h"
+#include "hud/powerinfopanel.h"
 #include "social/titles.h"
 
 namespace {
@@ -48,6 +51,12 @@ void charCreateWiringInstall() {
         drawDescriptionFrame(x, y, z, width, height, kDescClosed, 0, fade, 0.5f, 0);
     };
     hudSetHooks(hud);
+    // The power step's information panel is the HUD's, in its creator layout.
+    CreatorPowerInfoHooks info;
+    info.drawPanel = &drawPowerInfoPanelCreator;
+    info.setLevel = &powerInfoSetLevel;
+    info.setClass = &powerInfoSetClassDef;
+    creatorSetPowerInfoHooks(info);
 }
 
 }  // namespace

@@ -8,10 +8,26 @@
 #include "app/subsystems.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+#include "character/classes.h"
+#include "charcreate/costumecolors.h"
+#include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
+#include "charcreate/powerstep.h"
+#include "costume/bodypart.h"
+#include "costume/costume.h"
+#include "costume/costumekeys.h"
+#include "costume/costumemenu.h"
+#include "file/file.h"
+#include "file/foldercache.h"
+#include "support/character/charkit.h"
+#include "textparser/structops.h"
+#include "support/errorcapture.h"
+#include "textparser/parserread.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/redirect.h"
@@ -189,6 +205,144 @@ TEST_F(CharCreateWiring, TheCreatorsPowerInformationSitsInTheDescriptionFrame) {
         framed |= (s->rgba[0] >> 8) == 0x55353Du;  // the creator panels' base colour
     }
     EXPECT_TRUE(framed);
+}
+
+std::string editorData(const char* name) {
+    std::ifstream in(std::string(VTR_TEST_DATA_DIR) + "/charcreate/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The editor's menus from the game folder, the player wearing a costume of their parts.
+class CostumeEditorWiring : public CharCreateWiring {
+protected:
+    void SetUp() override {
+        CharCreateWiring::SetUp();
+        game.write("data/Menu/Costume/Localized/Costume.ctm", editorData("editor.ctm"));
+        fileResetForTests();
+        FolderCacheSetMode(kPigModeSemiProduction);
+        fileDataDirInit();
+        costumeMenu_Clear();
+        bodyParts_Clear();
+        ASSERT_TRUE(ParserReadText(editorData("editorparts.bp").c_str(), ParseBodyPartList, &g_BodyPartList));
+        bodyParts_FixUp(&g_BodyPartList);
+        ASSERT_TRUE(ParserReadText(editorData("editor.ctm").c_str(), ParseCostumeMenuList, &g_CostumeMenu));
+        costumeMenu_FixUpAfterRead(&g_CostumeMenu);
+        costumeMenu_BuildTables();
+        costumeMenu_Resolve(&g_CostumeMenu);
+        costume_AddKey("Ravona_Start", 0);
+        me = entCreate();
+        entTypes[me->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, me);
+        entSetOwnPlayer(me);
+        costume = costume_Create(bodyPartCount());
+        costume_Init(costume);
+        entSetCostumeShared(me, costume);
+        costumeModelResetForTests();
+        costumeColorsResetForTests();
+    }
+    void TearDown() override {
+        costumeModelResetForTests();
+        entDropCostume(me);
+        costume_Destroy(costume);
+        entSetOwnPlayer(nullptr);
+        entFree(me);
+        costumeMenu_Clear();
+        bodyParts_Clear();
+        costume_ResetKeysForTests();
+        fileResetForTests();
+        CharCreateWiring::TearDown();
+    }
+    CostumePart* part(const char* name) const { return costume->parts[bodyPartIndexFromName(name)]; }
+    static void enter(int id) {
+        menuSetLogin();
+        start_menu(id);
+        serve_menus();
+    }
+
+    Entity* me = nullptr;
+    Costume* costume = nullptr;
+    vtrtest::ErrorCapture quiet;
+};
+
+TEST_F(CostumeEditorWiring, AMenuReloadOnTheCostumeScreenDressesTheAvatarInTheNewMenus) {
+    const CostumeEditorHooks& hooks = costumeMenuEditorHooks();
+    ASSERT_EQ(hooks.editScreenShown, &costumeEditScreenShown);
+    ASSERT_EQ(hooks.reapplyParts, &costumeMenuReapplyParts);
+    costumeMenuValidateAll(true, true);
+    g_CostumeMenu.bodySets[0]->origins[0]->regions[5]->currentBoneSet = 1;  // the long cape
+    costumeMenuRefreshParts(true);
+    ASSERT_STREQ(part("Cape")->geometry, "GEO_Cape_Long");
+    // The edited file gives the cape an effect; on the costume screen the reload selects the
+    // cape again in the new menus, and the avatar wears it with its effect.
+    std::string text = editorData("editor.ctm");
+    const std::string tex = "Tex1 \"Cape_Long\"";
+    text.insert(text.find(tex) + tex.size(), "\n\t\t\t\t\t\tFx \"fx/capes/ripple.fx\"");
+    game.write("data/Menu/Costume/Localized/Costume.ctm", text);
+    enter(MENU_COSTUME);
+    ASSERT_TRUE(costumeEditScreenShown());
+    testing::internal::CaptureStdout();
+    costumeMenu_Reload();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_CostumeMenu.bodySets[0]->origins[0]->regions[5]->currentBoneSet, 1);
+    EXPECT_STREQ(part("Cape")->geometry, "GEO_Cape_Long");
+    EXPECT_STREQ(part("Cape")->fx, "fx/capes/ripple.fx");
+    // Outside the editing screens the reload leaves the costume to the looks' rebuild.
+    enter(MENU_ORIGIN);
+    EXPECT_FALSE(costumeEditScreenShown());
+}
+
+TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirKeys) {
+    charkit::installLinks();
+    PowerDictionary saved = g_PowerDictionary;
+    PowerDictionary dict{};
+    ParserReadText(chartest::kCategories, ParsePowerCategoryList, &dict);
+    ParserReadText(chartest::kSets, ParseBasePowerSetList, &dict);
+    ParserReadText(chartest::kPowers, ParseBasePowerList, &dict);
+    powerdict_BuildIndexes(&dict, false);
+    powers_Link(&dict, true);
+    powers_SetBackPointers(&dict);
+    g_PowerDictionary = dict;
+    powerdict_BuildSharedSetList(&g_PowerDictionary);
+    CharacterClass cls{};
+    cls.pchName = "Class_Tidecaller";
+    for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowerCategories); ++i) {
+        const PowerCategory* cat = g_PowerDictionary.ppPowerCategories[i];
+        if (std::string(cat->pchName) == "Arcane_Blast") cls.pcat[kClassCategory_Primary] = cat;
+        if (std::string(cat->pchName) == "Arcane_Guard") cls.pcat[kClassCategory_Secondary] = cat;
+    }
+    character_Create(me->pchar, me, nullptr, &cls);
+    static const SelectionEntry archetype{};
+    creation().archetype = &archetype;
+    ASSERT_EQ(menuHandler(MENU_POWER), &powerMenu);
+    enter(MENU_POWER);
+    powerSetRowsBuild();
+    powerSetRowChoose(0);
+    powerSetRowsFollowSelection();
+    powerRowChoose(0);
+    powerSideShow(1);
+    powerSetRowsBuild();
+    powerSetRowChoose(0);
+    powerSetRowsFollowSelection();
+    EXPECT_EQ(powerCustCanEnter(0), 1);
+    creationNextStep();  // the step's leave action, then the body step
+    EXPECT_EQ(menuRequested(), MENU_BODY);
+    EXPECT_NE(character_FindPowerSet(me->pchar, charkit::set("Arcane_Blast.Flame")), nullptr);
+    EXPECT_NE(character_FindPowerSet(me->pchar, charkit::set("Arcane_Guard.Ward")), nullptr);
+    EXPECT_NE(character_OwnsPower(me->pchar, charkit::power("Arcane_Blast.Flame.Scorch")), nullptr);
+    EXPECT_NE(character_OwnsPower(me->pchar, charkit::power("Arcane_Guard.Ward.Ward_Shell")), nullptr);
+    // The creation reset (character select's path) takes them away again.
+    EXPECT_EQ(cmdParse("createHero", 0, 0), 1);
+    EXPECT_EQ(character_FindPowerSet(me->pchar, charkit::set("Arcane_Blast.Flame")), nullptr);
+    EXPECT_EQ(creation().primarySet, nullptr);
+    character_Destroy(me->pchar);
+    powerStepResetForTests();
+    creatorSetPowerInfoHooks(CreatorPowerInfoHooks{});
+    powerdict_BuildSharedSetList(nullptr);
+    powerdict_FreeIndexes(&g_PowerDictionary);
+    StructClearFields(ParsePowerDictionary, &g_PowerDictionary);
+    g_PowerDictionary = saved;
 }
 
 }  // namespace
