@@ -20,7 +20,7 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "system/error.h"
-#include "textparser/parserread.h"
+#include "support/charcreate/editorkit.h"
 
 namespace {
 
@@ -67,20 +67,10 @@ struct World {
     Costume* costume = nullptr;
     World() {
         errorSetCallback(&quiet);
-        ParserReadText(bodyPartsText().c_str(), ParseBodyPartList, &g_BodyPartList);
-        bodyParts_FixUp(&g_BodyPartList);
-        ParserReadText(menuText().c_str(), ParseCostumeMenuList, &g_CostumeMenu);
-        costumeMenu_FixUpAfterRead(&g_CostumeMenu);
-        costumeMenu_BuildTables();
-        costumeMenu_Resolve(&g_CostumeMenu);
-        costume_AddKey("Ravona_Start", 0);
-        me = entCreate();
-        entTypes[me->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me);
-        entSetOwnPlayer(me);
-        costume = costume_Create(bodyPartCount());
-        costume_Init(costume);
-        entSetCostumeShared(me, costume);
+        editorkit::loadMenus(bodyPartsText(), menuText());
+        editorkit::EditedPlayer player = editorkit::newEditedPlayer();
+        me = player.me;
+        costume = player.costume;
         costumeColorsReset();
         costumeMenuValidateAll(false, true);
     }

@@ -197,6 +197,18 @@ void stepCyclic(int32_t* index, int count, Hidden hidden) {
     }
 }
 
+bool boneSetHiddenAt(const CostumeRegion* region, int i) { return costumeChoiceIsHidden(region->boneSets[i], false); }
+
+// Every geo set of the region's shown bone sets.
+template <class Fn>
+void forShownGeoSets(CostumeRegion* region, Fn fn) {
+    for (int b = 0; b < countOf(region->boneSets); ++b) {
+        CostumeBoneSet* bs = region->boneSets[b];
+        if (costumeChoiceIsHidden(bs, false)) continue;
+        for (int g = 0; g < countOf(bs->geo); ++g) fn(bs->geo[g]);
+    }
+}
+
 bool originAllowed(const CharacterClass* cls, const char* name) {
     if (!name) return false;
     if (nocase::equal(name, "all")) return true;
@@ -473,24 +485,18 @@ void costumeMenuValidateAll(bool allOrigins, bool resetFirst) {
     forOrigins(allOrigins, [&](CostumeOriginSet* origin) {
         for (int r = 0; r < countOf(origin->regions); ++r) {
             CostumeRegion* region = origin->regions[r];
-            const int sets = countOf(region->boneSets);
             if (resetFirst) region->currentBoneSet = 0;
-            stepForward(&region->currentBoneSet, sets,
-                        [region](int i) { return costumeChoiceIsHidden(region->boneSets[i], false); });
-            for (int b = 0; b < sets; ++b) {
-                CostumeBoneSet* bs = region->boneSets[b];
-                if (costumeChoiceIsHidden(bs, false)) continue;
-                for (int g = 0; g < countOf(bs->geo); ++g) {
-                    CostumeGeoSet* geo = bs->geo[g];
-                    if (resetFirst) geo->currentInfo = 0;
-                    if (!geo->fixedTexture)
-                        stepForward(&geo->currentInfo, countOf(geo->info),
-                                    [&](int i) { return texHidden(geo, i, false, levelEntity); });
-                    if (resetFirst) geo->currentMask = 0;
-                    if (!geo->fixedMask)
-                        stepForward(&geo->currentMask, countOf(geo->mask), [geo](int i) { return maskIsHidden(geo, i); });
-                }
-            }
+            stepForward(&region->currentBoneSet, countOf(region->boneSets),
+                        [region](int i) { return boneSetHiddenAt(region, i); });
+            forShownGeoSets(region, [&](CostumeGeoSet* geo) {
+                if (resetFirst) geo->currentInfo = 0;
+                if (!geo->fixedTexture)
+                    stepForward(&geo->currentInfo, countOf(geo->info),
+                                [&](int i) { return texHidden(geo, i, false, levelEntity); });
+                if (resetFirst) geo->currentMask = 0;
+                if (!geo->fixedMask)
+                    stepForward(&geo->currentMask, countOf(geo->mask), [geo](int i) { return maskIsHidden(geo, i); });
+            });
         }
     });
 }
@@ -503,22 +509,16 @@ void costumeMenuValidateWeapons() {
         const int first = special ? 1 : 3, last = special ? 1 : 4;
         for (int r = first; r <= last && r < countOf(origin->regions); ++r) {
             CostumeRegion* region = origin->regions[r];
-            const int sets = countOf(region->boneSets);
-            stepCyclic(&region->currentBoneSet, sets,
-                       [region](int i) { return costumeChoiceIsHidden(region->boneSets[i], false); });
-            for (int b = 0; b < sets; ++b) {
-                CostumeBoneSet* bs = region->boneSets[b];
-                if (costumeChoiceIsHidden(bs, false)) continue;
-                for (int g = 0; g < countOf(bs->geo); ++g) {
-                    CostumeGeoSet* geo = bs->geo[g];
-                    if (countOf(geo->info) == 0 || geo->fixedTexture) geo->currentInfo = 0;
-                    else
-                        stepCyclic(&geo->currentInfo, countOf(geo->info),
-                                   [geo](int i) { return texChoiceIsHidden(geo, i, false); });
-                    if (countOf(geo->mask) == 0 || geo->fixedMask) geo->currentMask = 0;
-                    else stepCyclic(&geo->currentMask, countOf(geo->mask), [geo](int i) { return maskIsHidden(geo, i); });
-                }
-            }
+            stepCyclic(&region->currentBoneSet, countOf(region->boneSets),
+                       [region](int i) { return boneSetHiddenAt(region, i); });
+            forShownGeoSets(region, [](CostumeGeoSet* geo) {
+                if (countOf(geo->info) == 0 || geo->fixedTexture) geo->currentInfo = 0;
+                else
+                    stepCyclic(&geo->currentInfo, countOf(geo->info),
+                               [geo](int i) { return texChoiceIsHidden(geo, i, false); });
+                if (countOf(geo->mask) == 0 || geo->fixedMask) geo->currentMask = 0;
+                else stepCyclic(&geo->currentMask, countOf(geo->mask), [geo](int i) { return maskIsHidden(geo, i); });
+            });
         }
     });
 }

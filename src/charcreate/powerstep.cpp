@@ -103,9 +103,10 @@ float lowestScroll(int count) { return std::min(0.0f, float(kPowerListRows - cou
 
 void pos(float* x, float* y) { scaleToScreen(x, y, true); }
 
-// One scrolled list of rows at (x, y); returns the hovered row, the clicked one through *clicked.
+// One scrolled list of rows at (x, y); returns the hovered row, the clicked one through *clicked;
+// *scrolling is set while an arrow scrolls it.
 template <class Draw>
-int drawList(float x, float y, int count, float* scroll, float pulse, int* clicked, Draw draw) {
+int drawList(float x, float y, int count, float* scroll, float pulse, int* clicked, bool* scrolling, Draw draw) {
     *clicked = -1;
     int hovered = -1;
     const float lowest = lowestScroll(count);
@@ -121,6 +122,22 @@ int drawList(float x, float y, int count, float* scroll, float pulse, int* click
         *scroll = std::clamp(*scroll, lowest, 0.0f);
         upShown = *scroll < 0;
         downShown = *scroll > lowest;
+        // Arrows in the top and bottom row places scroll while hovered.
+        AtlasTex* arrow = uiArt("chat_separator_arrow_down.tga");
+        for (int dir = 0; dir < 2; ++dir) {
+            if (!(dir ? downShown : upShown)) continue;
+            float ax = x + 175, ay = y + 21 + (dir ? kPowerRowStep * (kPowerListRows - 1) : 0);
+            pos(&ax, &ay);
+            CBox row;
+            cornerBoxFromScreen(&row, bx, ay - 21 * sy, 450 * sx, kPowerRowStep * sy);
+            const bool over = mouseCollision(&row);
+            if (over) {
+                *scroll = std::clamp(*scroll + (dir ? -10.0f : 10.0f) * TIMESTEP, lowest, 0.0f);
+                *scrolling = true;
+            }
+            displaySpriteMirrorFlags(dir ? 0 : kMirrorY, colourWithAlpha(0xFFFFFFFFu, over ? 255 : 136), kAnchorCentre,
+                                     kAnchorCentre, arrow, ax, ay, 6, 2 * sx, 2 * sy);
+        }
     }
     for (int i = 0; i < count; ++i) {
         const float rowY = y + 21 + kPowerRowStep * float(i) + *scroll;
@@ -304,19 +321,6 @@ void powerStepEnter() {
     if (g_info.setClass) g_info.setClass(c ? c->characterClass : nullptr);
 }
 
-int powerCustCanEnter(int showReasons) {
-    const CreationState& s = creation();
-    const bool secondary = s.secondarySet && g_step.secondaryAvailable;
-    if (showReasons && !s.primarySet)
-        redirectAdd(kRedirectPrimary, MENU_POWER, "MustChoosePrimary", [](int) { return creation().primarySet ? 1 : 0; });
-    if (showReasons && !secondary)
-        redirectAdd(kRedirectSecondary, MENU_POWER, "MustChooseSecondary",
-                    [](int) { return creation().secondarySet && powerStep().secondaryAvailable ? 1 : 0; });
-    if (showReasons && !s.firstPower)
-        redirectAdd(kRedirectPower, MENU_POWER, "MustChoosePower", [](int) { return creation().firstPower ? 1 : 0; });
-    return s.primarySet && secondary && s.firstPower;
-}
-
 void powerMenu() {
     CreationState& s = creation();
     auto pulseOf = [](int order) {
@@ -369,9 +373,10 @@ void powerMenu() {
     g_step.builtForClass = cls;
     // The set list.
     int clicked = -1;
+    bool scrolling = false;
     const int hoveredSet = drawList(
         512 - 410, 169, int(g_step.setRows.size()), &g_step.setScroll, g_step.side ? secondaryPulse : primaryPulse,
-        &clicked, [](int i, float x, float y, float alpha) {
+        &clicked, &scrolling, [](int i, float x, float y, float alpha) {
             PowerSetRow& row = g_step.setRows[i];
             const int flags = row.entry.definition ? 0 : kSelDisabled;
             const int r = drawSelectionTab(&row.entry, g_step.selectedRow == i, x, y, 5, 450, 1, flags, alpha, 0);
@@ -387,13 +392,15 @@ void powerMenu() {
     clicked = -1;
     g_step.hoveredPower = drawList(
         512 + 61, 169, int(g_step.powerRows.size()), &g_step.powerScroll, g_step.side ? 1.0f : powerPulse, &clicked,
-        [](int i, float x, float y, float alpha) {
+        &scrolling, [](int i, float x, float y, float alpha) {
             PowerRow& row = g_step.powerRows[i];
             row.disabled = !powerRowEnabled(i);
             const bool selected = g_step.side == 1 ? i == 0 : row.entry.definition == creation().firstPower;
             return drawSelectionTab(&row.entry, selected, x, y, 5, 450, 1, row.disabled ? kSelDisabled : 0, alpha, 0);
         });
     if (clicked >= 0) powerRowChoose(clicked);
+    if (scrolling) creatorPlayOn("N_Scroll_Loop", kCreationSoundLoopOwner);
+    else creatorSilenceChannel(kCreationSoundLoopOwner);
     // The description.
     float dx = 512, dy = 550;
     pos(&dx, &dy);
@@ -433,7 +440,6 @@ void powerMenu() {
 
 void powerStepInstall() {
     creationSetStepActions(kNavNew, MENU_POWER, nullptr, &powerStepEnter, &applyPowerChoices);
-    creationSetStepActions(kNavNew, MENU_POWER_CUST, &powerCustCanEnter, nullptr, nullptr);
     creationSetResetStep(kResetPowers, &powerStepReset);
     menuSetHandler(MENU_POWER, &powerMenu);
 }

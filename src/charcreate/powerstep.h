@@ -35,6 +35,8 @@ struct PowerRow {
 
 struct PowerStepState {
     int side = 0;  // 0 primary, 1 secondary
+    // The secondary set came from a row that may be taken (a row that may not leaves the
+    // creation state's secondary set none, which the next step's check reads).
     bool secondaryAvailable = false;
     bool listsChanged = false;
     bool primaryChangedSinceApplied = false;
@@ -71,7 +73,6 @@ void powerSideShow(int side);
 // The step's leave action.
 void applyPowerChoices();
 void powerStepEnter();
-int powerCustCanEnter(int showReasons);
 // The screen, one frame.
 void powerMenu();
 void powerStepInstall();

@@ -273,6 +273,11 @@ TEST_F(CostumeModel, ResetGivesTheDefaults) {
         EXPECT_EQ(costume->parts[k]->color[2], costumeColor(31, 31, 31)) << k;
         EXPECT_EQ(costume->parts[k]->color[3], costumeColor(227, 227, 227)) << k;
     }
+    // A skin palette without an eighth colour keeps the skin colour the costume has.
+    costumeEditor().curBodySet = 1;
+    costume->skinColor = costumeColor(4, 5, 6);
+    costumeReset(false);
+    EXPECT_EQ(costume->skinColor, costumeColor(4, 5, 6));
 }
 
 TEST_F(CostumeModel, ValidationCoversEveryRegionAndWeaponsStepCyclically) {

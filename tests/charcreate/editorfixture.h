@@ -6,8 +6,6 @@
 
 #include "creationfixture.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "charcreate/costumecolors.h"
@@ -20,30 +18,12 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "support/charcreate/editorkit.h"
 #include "support/errorcapture.h"
 #include "textparser/parserread.h"
 #include "ui/uimenu.h"
 
 namespace editortest {
-
-inline std::string dataFile(const std::string& name) {
-    std::ifstream in(std::string(VTR_TEST_DATA_DIR) + "/charcreate/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The editor's menu loaded with the costume subsystem's own steps.
-inline void loadEditorMenus() {
-    costumeMenu_Clear();
-    bodyParts_Clear();
-    ASSERT_TRUE(ParserReadText(dataFile("editorparts.bp").c_str(), ParseBodyPartList, &g_BodyPartList));
-    bodyParts_FixUp(&g_BodyPartList);
-    ASSERT_TRUE(ParserReadText(dataFile("editor.ctm").c_str(), ParseCostumeMenuList, &g_CostumeMenu));
-    costumeMenu_FixUpAfterRead(&g_CostumeMenu);
-    costumeMenu_BuildTables();
-    costumeMenu_Resolve(&g_CostumeMenu);
-}
 
 class EditorFixture : public creationtest::CreationFixture {
 protected:
@@ -51,18 +31,13 @@ protected:
         CreationFixture::SetUp();
         g_editNpc = 0;
         costume_ResetKeysForTests();
-        costume_AddKey("Ravona_Start", 0);  // the player's key table exists
-        loadEditorMenus();
+        ASSERT_TRUE(editorkit::loadEditorMenus());
         entResetForTests();
-        me = entCreate();
-        entTypes[me->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me);
-        entSetOwnPlayer(me);
-        costume = costume_Create(bodyPartCount());
-        costume_Init(costume);
+        player_ = editorkit::newEditedPlayer();
+        me = player_.me;
+        costume = player_.costume;
         me->pl->costumes[0] = costume;
         me->pl->curCostume = 0;
-        entSetCostumeShared(me, costume);
         costumeModelResetForTests();
         costumeColorsResetForTests();
         menu(MENU_BODY);
@@ -70,9 +45,8 @@ protected:
     void TearDown() override {
         costumeModelResetForTests();
         costumeColorsResetForTests();
-        entDropCostume(me);
         me->pl->costumes[0] = nullptr;
-        costume_Destroy(costume);
+        editorkit::dropEditedCostume(player_);
         entSetOwnPlayer(nullptr);
         entResetForTests();
         costumeMenu_Clear();
@@ -89,6 +63,7 @@ protected:
     CostumePart* part(const char* bodyPart) const { return costume->parts[bodyPartIndexFromName(bodyPart)]; }
     static std::string text(const char* s) { return s ? s : "(null)"; }
 
+    editorkit::EditedPlayer player_;
     Entity* me = nullptr;
     Costume* costume = nullptr;
     vtrtest::ErrorCapture quiet;  // the menus' checks report what the fixture leaves out

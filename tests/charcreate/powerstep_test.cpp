@@ -12,7 +12,6 @@
 #include "charcreate/powerstep.h"
 #include "entity/entservices.h"
 #include "support/character/charkit.h"
-#include "textparser/structops.h"
 
 #include <gtest/gtest.h>
 
@@ -141,15 +140,7 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         savedDict_ = g_PowerDictionary;
-        PowerDictionary dict{};
-        ASSERT_TRUE(ParserReadText(kCategories, ParsePowerCategoryList, &dict));
-        ASSERT_TRUE(ParserReadText(kSets, ParseBasePowerSetList, &dict));
-        ASSERT_TRUE(ParserReadText(kPowers, ParseBasePowerList, &dict));
-        powerdict_BuildIndexes(&dict, false);
-        powers_Link(&dict, true);
-        powers_SetBackPointers(&dict);
-        g_PowerDictionary = dict;
-        powerdict_BuildSharedSetList(&g_PowerDictionary);
+        charkit::loadPowerTexts(kCategories, kSets, kPowers);
         if (!chareval_GetContext()) chareval_Init();
         charkit::installLinks();
         // What the costume keys read of the character's sets (the character subsystem's install).
@@ -172,9 +163,7 @@ protected:
         powerStepResetForTests();
         character_Destroy(me->pchar);
         entSvcResetAll();
-        powerdict_BuildSharedSetList(nullptr);
-        powerdict_FreeIndexes(&g_PowerDictionary);
-        StructClearFields(ParsePowerDictionary, &g_PowerDictionary);
+        charkit::freePowers();
         g_PowerDictionary = savedDict_;
         EditorFixture::TearDown();
     }
@@ -194,6 +183,14 @@ protected:
                 std::string(me->pchar->powerSets[i]->pDefinition->pcatParent->pchName).rfind("Tide", 0) == 0)
                 names.push_back(me->pchar->powerSets[i]->pDefinition->pchName);
         return names;
+    }
+    // The power customisation step's check, as the step table holds it.
+    static int customisationCanEnter(int showReasons) {
+        int count = 0;
+        CreationStep* rows = creationSteps(kNavNew, &count);
+        for (int i = 0; i < count; ++i)
+            if (rows[i].menu == MENU_POWER_CUST) return rows[i].canEnter(showReasons);
+        return -1;
     }
     // Chooses the rows as the screen would: side, set row, then the first power.
     void choose(int side, int setRow, int powerRow = -1) {
@@ -288,12 +285,16 @@ TEST_F(PowerStep, TheNextStepListsReasonsThreeToFive) {
         if (c.primary) choose(0, 0, c.first ? 0 : -1);
         if (c.secondary) choose(1, 1);
         redirectClear();
-        EXPECT_EQ(powerCustCanEnter(1), c.orders.empty() ? 1 : 0);
+        EXPECT_EQ(customisationCanEnter(1), c.orders.empty() ? 1 : 0);
         EXPECT_EQ(creationtest::redirectOrders(), c.orders);
     }
-    // A secondary chosen from a row that may not be taken does not count.
-    powerStep().secondaryAvailable = false;
-    EXPECT_EQ(powerCustCanEnter(0), 0);
+    // A secondary row that may not be taken leaves the secondary unchosen.
+    choose(1, 0);
+    powerStep().setRows[1].entry.definition = nullptr;
+    powerSetRowChoose(1);
+    powerSetRowsFollowSelection();
+    EXPECT_FALSE(powerStep().secondaryAvailable);
+    EXPECT_EQ(customisationCanEnter(0), 0);
 }
 
 TEST_F(PowerStep, LeavingGivesPrimaryThenSecondaryWithTheirFirstPowers) {
@@ -356,6 +357,20 @@ TEST_F(PowerStep, TheScreenOpensScrolledToALateChoice) {
     EXPECT_EQ(powerStep().selectedRow, 9);
     EXPECT_FLOAT_EQ(powerStep().setScroll, -3 * kPowerRowStep);
     eaDestroy(&wide.ppPowerSets);
+}
+
+TEST_F(PowerStep, AFrameOfTheScreenBuildsItsListsAndEditNpcFillsTheChoices) {
+    powerMenu();
+    EXPECT_EQ(powerStep().builtForClass, &cls_);
+    EXPECT_EQ(powerStep().setRows.size(), 3u);
+    EXPECT_EQ(creation().primarySet, nullptr);
+    g_editNpc = 1;
+    powerMenu();
+    EXPECT_EQ(creation().primarySet, set("Tide_Blast.Surge"));
+    EXPECT_EQ(creation().firstPower, power("Tide_Blast.Surge.Surge_Bolt"));
+    EXPECT_EQ(creation().secondarySet, set("Tide_Guard.Shoal"));
+    EXPECT_EQ(menuRequested(), MENU_BODY);
+    EXPECT_EQ(ownedSets(), (std::vector<std::string>{"Surge", "Shoal"}));
 }
 
 TEST_F(PowerStep, TheShellbackSoldierKeepsTheBackSlot) {

@@ -8,8 +8,6 @@
 #include "app/subsystems.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "character/classes.h"
@@ -24,8 +22,8 @@
 #include "costume/costumemenu.h"
 #include "file/file.h"
 #include "file/foldercache.h"
+#include "support/charcreate/editorkit.h"
 #include "support/character/charkit.h"
-#include "textparser/structops.h"
 #include "support/errorcapture.h"
 #include "textparser/parserread.h"
 #include "charcreate/creatorwidgets.h"
@@ -207,45 +205,25 @@ TEST_F(CharCreateWiring, TheCreatorsPowerInformationSitsInTheDescriptionFrame) {
     EXPECT_TRUE(framed);
 }
 
-std::string editorData(const char* name) {
-    std::ifstream in(std::string(VTR_TEST_DATA_DIR) + "/charcreate/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The editor's menus from the game folder, the player wearing a costume of their parts.
 class CostumeEditorWiring : public CharCreateWiring {
 protected:
     void SetUp() override {
         CharCreateWiring::SetUp();
-        game.write("data/Menu/Costume/Localized/Costume.ctm", editorData("editor.ctm"));
+        game.write("data/Menu/Costume/Localized/Costume.ctm", editorkit::dataFile("editor.ctm"));
         fileResetForTests();
         FolderCacheSetMode(kPigModeSemiProduction);
         fileDataDirInit();
-        costumeMenu_Clear();
-        bodyParts_Clear();
-        ASSERT_TRUE(ParserReadText(editorData("editorparts.bp").c_str(), ParseBodyPartList, &g_BodyPartList));
-        bodyParts_FixUp(&g_BodyPartList);
-        ASSERT_TRUE(ParserReadText(editorData("editor.ctm").c_str(), ParseCostumeMenuList, &g_CostumeMenu));
-        costumeMenu_FixUpAfterRead(&g_CostumeMenu);
-        costumeMenu_BuildTables();
-        costumeMenu_Resolve(&g_CostumeMenu);
-        costume_AddKey("Ravona_Start", 0);
-        me = entCreate();
-        entTypes[me->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me);
-        entSetOwnPlayer(me);
-        costume = costume_Create(bodyPartCount());
-        costume_Init(costume);
-        entSetCostumeShared(me, costume);
+        ASSERT_TRUE(editorkit::loadEditorMenus());
+        player_ = editorkit::newEditedPlayer();
+        me = player_.me;
+        costume = player_.costume;
         costumeModelResetForTests();
         costumeColorsResetForTests();
     }
     void TearDown() override {
         costumeModelResetForTests();
-        entDropCostume(me);
-        costume_Destroy(costume);
+        editorkit::dropEditedCostume(player_);
         entSetOwnPlayer(nullptr);
         entFree(me);
         costumeMenu_Clear();
@@ -261,6 +239,7 @@ protected:
         serve_menus();
     }
 
+    editorkit::EditedPlayer player_;
     Entity* me = nullptr;
     Costume* costume = nullptr;
     vtrtest::ErrorCapture quiet;
@@ -276,7 +255,7 @@ TEST_F(CostumeEditorWiring, AMenuReloadOnTheCostumeScreenDressesTheAvatarInTheNe
     ASSERT_STREQ(part("Cape")->geometry, "GEO_Cape_Long");
     // The edited file gives the cape an effect; on the costume screen the reload selects the
     // cape again in the new menus, and the avatar wears it with its effect.
-    std::string text = editorData("editor.ctm");
+    std::string text = editorkit::dataFile("editor.ctm");
     const std::string tex = "Tex1 \"Cape_Long\"";
     text.insert(text.find(tex) + tex.size(), "\n\t\t\t\t\t\tFx \"fx/capes/ripple.fx\"");
     game.write("data/Menu/Costume/Localized/Costume.ctm", text);
@@ -296,15 +275,7 @@ TEST_F(CostumeEditorWiring, AMenuReloadOnTheCostumeScreenDressesTheAvatarInTheNe
 TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirKeys) {
     charkit::installLinks();
     PowerDictionary saved = g_PowerDictionary;
-    PowerDictionary dict{};
-    ParserReadText(chartest::kCategories, ParsePowerCategoryList, &dict);
-    ParserReadText(chartest::kSets, ParseBasePowerSetList, &dict);
-    ParserReadText(chartest::kPowers, ParseBasePowerList, &dict);
-    powerdict_BuildIndexes(&dict, false);
-    powers_Link(&dict, true);
-    powers_SetBackPointers(&dict);
-    g_PowerDictionary = dict;
-    powerdict_BuildSharedSetList(&g_PowerDictionary);
+    charkit::loadPowerTexts(chartest::kCategories, chartest::kSets, chartest::kPowers);
     CharacterClass cls{};
     cls.pchName = "Class_Tidecaller";
     for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowerCategories); ++i) {
@@ -325,7 +296,6 @@ TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirK
     powerSetRowsBuild();
     powerSetRowChoose(0);
     powerSetRowsFollowSelection();
-    EXPECT_EQ(powerCustCanEnter(0), 1);
     creationNextStep();  // the step's leave action, then the body step
     EXPECT_EQ(menuRequested(), MENU_BODY);
     EXPECT_NE(character_FindPowerSet(me->pchar, charkit::set("Arcane_Blast.Flame")), nullptr);
@@ -339,9 +309,7 @@ TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirK
     character_Destroy(me->pchar);
     powerStepResetForTests();
     creatorSetPowerInfoHooks(CreatorPowerInfoHooks{});
-    powerdict_BuildSharedSetList(nullptr);
-    powerdict_FreeIndexes(&g_PowerDictionary);
-    StructClearFields(ParsePowerDictionary, &g_PowerDictionary);
+    charkit::freePowers();
     g_PowerDictionary = saved;
 }
 
