@@ -3,6 +3,7 @@
 // name field reads the player's base titles, and the power step shows the HUD's power
 // information panel.
 #include "app/subsystems.h"
+#include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorframes.h"
 #include "charcreate/namecheck.h"
@@ -41,6 +42,8 @@ void charCreateWiringInstall() {
         creation().bodyType = 1;
     };
     hooks.applySkinColours = &uiSetSkinColors;
+    // A skin change that asks for it resets the player's costume in the editor.
+    hooks.resetCostumeEditor = [] { costumeReset(true); };
     loginSetCreationHooks(hooks);
     NameTitleHooks titles = nameTitleHooks();
     titles.baseTitle = &baseTitle;

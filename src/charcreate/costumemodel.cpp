@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/mainloop.h"
@@ -151,9 +150,6 @@ void clearSlot(Costume* c, int k) {
     costume_SetPartTex2("none", c, k);
     costume_SetPartFx("None", c, k);
 }
-
-// The names, or their string-cached empty text, never null where the menu gave nothing.
-const char* cachedOrEmpty(const char* name) { return stringCacheAdd(name ? name : ""); }
 
 // Walks every (body set, origin set) pair the validation covers.
 template <class Fn>
@@ -321,8 +317,9 @@ bool costumeChoiceIsHidden(const CostumeBoneSet* bs, bool skipOwnRegion) {
             if (!geoSetIsHidden(bs->geo[g])) return false;
         return true;
     }
-    return bs->region && bs->region->name && std::strcmp(bs->region->name, "Capes") == 0 && shellbackUnlocked() &&
-           bs->name && std::strcmp(bs->name, "None") == 0;
+    // Names come from the string cache, which keeps the first spelling it met: compared without
+    // case here too.
+    return bs->region && sameName(bs->region->name, "Capes") && shellbackUnlocked() && sameName(bs->name, "None");
 }
 
 bool geoSetIsHidden(const CostumeGeoSet* geo) {
@@ -413,9 +410,7 @@ void costumeMenuRefreshParts(bool clearCostumeSet) {
                 else if (!sameName(clothName, b->name ? b->name : "")) unclaimed[k] = true;
             }
             if (!keysOk(t->keys)) forbidden = true;
-            part->displayName = cachedOrEmpty(geo->displayName);
-            part->regionName = cachedOrEmpty(region->name);
-            part->bodySetName = cachedOrEmpty(b->name);
+            costume_SetPartNames(geo->displayName, k, c, region->name, b->name);
             costume_SetPartGeometry(t->geo, c, k);
             costume_SetPartTex1(noneIfEmpty(t->texName1), c, k);
             costume_SetPartFx(t->fxName, c, k);
@@ -461,7 +456,7 @@ void costumeMenuSelectForBody(bool applyRandomSet) {
         const bool firstSlot = e && e->pl && e->pl->curCostume == 0;
         auto lowest = [set](const char* name) {
             for (int o = 0; o < countOf(set->origins); ++o)
-                if (set->origins[o]->name && std::strcmp(set->origins[o]->name, name) == 0) return o;
+                if (sameName(set->origins[o]->name, name)) return o;
             return -1;
         };
         int origin = -1;
@@ -472,7 +467,7 @@ void costumeMenuSelectForBody(bool applyRandomSet) {
             origin = lowest("VeraviriWidow");
         if (origin < 0)
             for (int o = countOf(set->origins) - 1; o >= 0 && origin < 0; --o)
-                if (set->origins[o]->name && std::strcmp(set->origins[o]->name, "All") == 0) origin = o;
+                if (sameName(set->origins[o]->name, "All")) origin = o;
         if (origin >= 0) g_editor.curOriginSet = origin;
     }
     // The pending random costume set belongs to the costume sets, which apply it themselves.
@@ -503,9 +498,7 @@ void costumeMenuValidateAll(bool allOrigins, bool resetFirst) {
 
 void costumeMenuValidateWeapons() {
     forOrigins(true, [](CostumeOriginSet* origin) {
-        const bool special =
-            origin->name && (std::strcmp(origin->name, "VeraviriSoldier") == 0 ||
-                             std::strcmp(origin->name, "VeraviriWidow") == 0);
+        const bool special = sameName(origin->name, "VeraviriSoldier") || sameName(origin->name, "VeraviriWidow");
         const int first = special ? 1 : 3, last = special ? 1 : 4;
         for (int r = first; r <= last && r < countOf(origin->regions); ++r) {
             CostumeRegion* region = origin->regions[r];
@@ -639,12 +632,13 @@ void costumeMenuFollowBodyType(Entity* e, bool reset) {
     for (int k = 0; k < eaSize(&worn->parts); ++k) {
         const CostumePart* p = worn->parts[k];
         const BodyPart* bp = bodyPartAt(k);
-        const bool empty = (isNone(p->geometry) && !p->texture2) || (p->geometry && std::strcmp(p->geometry, "None") == 0);
+        const bool empty = (isNone(p->geometry) && !p->texture2) || sameName(p->geometry, "None");
+        const char* bodyPart = bp ? bp->name : p->name;
         if (empty) {
-            if (!(bp && bp->name && nocase::equal(bp->name, "ChestDetail"))) costumeMenuSelectPart(p, origin, p->name);
+            if (!(bodyPart && nocase::equal(bodyPart, "ChestDetail"))) costumeMenuSelectPart(p, origin, bodyPart);
             continue;
         }
-        costumeMenuSelectPart(p, origin, p->name);
+        costumeMenuSelectPart(p, origin, bodyPart);
         if (CostumePart* target = partAt(edited, k))
             for (int i = 0; i < 4; ++i) target->words[i] = p->color[i];
     }
@@ -660,7 +654,10 @@ void costumeMenuReapplyParts() {
     Costume* c = costumeOf(e);
     CostumeOriginSet* origin = const_cast<CostumeOriginSet*>(costumeCurrentOrigin());
     if (!c || !origin) return;
-    for (int k = 0; k < eaSize(&c->parts); ++k) costumeMenuSelectPart(c->parts[k], origin, c->parts[k]->name);
+    for (int k = 0; k < eaSize(&c->parts); ++k) {
+        const BodyPart* bp = bodyPartAt(k);
+        costumeMenuSelectPart(c->parts[k], origin, bp ? bp->name : c->parts[k]->name);
+    }
     costumeMenuRefreshParts(false);
 }
 

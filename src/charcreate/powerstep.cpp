@@ -447,5 +447,4 @@ void powerStepInstall() {
 void powerStepResetForTests() {
     g_step = PowerStepState{};
     freeDescription();
-    g_info = CreatorPowerInfoHooks{};
 }

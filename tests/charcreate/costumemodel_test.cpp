@@ -55,11 +55,11 @@ TEST_F(CostumeModel, FirstChoicesMakeTheHandWrittenCostume) {
     for (const ExpectedPart& want : expected) {
         SCOPED_TRACE(want.bodyPart);
         const CostumePart* p = part(want.bodyPart);
-        EXPECT_EQ(text(p->regionName), want.region);
-        EXPECT_EQ(text(p->bodySetName), want.boneSet);
-        EXPECT_EQ(text(p->geometry), want.geometry);
-        EXPECT_EQ(text(p->texture1), want.texture1);
-        EXPECT_EQ(text(p->texture2), want.texture2);
+        EXPECT_EQ(text(p->regionName), text(want.region));
+        EXPECT_EQ(text(p->bodySetName), text(want.boneSet));
+        EXPECT_EQ(text(p->geometry), text(want.geometry));
+        EXPECT_EQ(text(p->texture1), text(want.texture1));
+        EXPECT_EQ(text(p->texture2), text(want.texture2));
     }
     EXPECT_EQ(costumeEditor().curCostumeSet, -1);
 }
@@ -73,7 +73,7 @@ TEST_F(CostumeModel, AnOpenEarlierGeoSetTakesTheSlotBack) {
     for (const Case& c : cases) {
         geoSet(kUpper, 0, 0)->isOpen = c.firstOpen;
         costumeMenuRefreshParts(false);
-        EXPECT_EQ(text(part("Chest")->geometry), c.geometry) << c.firstOpen;
+        EXPECT_EQ(text(part("Chest")->geometry), text(c.geometry)) << c.firstOpen;
     }
     // The open geo set is the one the colour panel edits.
     costumeEditor().openRegion = kUpper;
@@ -95,7 +95,7 @@ TEST_F(CostumeModel, TheMaskedTwinTakesItsSecondTextureFromTheMasks) {
     for (const Case& c : cases) {
         chest->currentMask = c.mask;
         costumeMenuRefreshParts(false);
-        EXPECT_EQ(text(part("Chest")->texture2), c.texture2) << c.mask;
+        EXPECT_EQ(text(part("Chest")->texture2), text(c.texture2)) << c.mask;
     }
     EXPECT_EQ(chest->currentMask, 0);
 }
@@ -109,7 +109,7 @@ TEST_F(CostumeModel, SelectionsPastTheirListsAreSteppedBackNotRead) {
     EXPECT_EQ(region(kLower)->currentBoneSet, 0);
     EXPECT_EQ(geoSet(kLower, 0, 0)->currentInfo, 0);
     EXPECT_EQ(region(kCapes)->currentBoneSet, 0);
-    EXPECT_EQ(text(part("Pants")->texture1), "Pants_Plain");
+    EXPECT_EQ(text(part("Pants")->texture1), text("Pants_Plain"));
 }
 
 TEST_F(CostumeModel, NumColorTwoCopiesTheFirstPairAtEveryRefresh) {
@@ -158,11 +158,13 @@ TEST_F(CostumeModel, AClothCapeHidesOtherClothSetsExceptInTheChooserList) {
     // Both worn (the validation did not run): the second cloth piece is emptied.
     region(kSpecial)->currentBoneSet = 1;
     costumeMenuRefreshParts(false);
-    EXPECT_EQ(text(part("Cape")->geometry), "GEO_Cape_Long");
-    EXPECT_EQ(text(part("Collar")->geometry), "None");
-    // The validation moves the sash off.
+    EXPECT_EQ(text(part("Cape")->geometry), text("GEO_Cape_Long"));
+    EXPECT_EQ(text(part("Collar")->geometry), text("None"));
+    // The validation walks the regions in order: the capes come first and step off the cape
+    // while the sash is worn, so the sash stays and the first shown set without cloth is taken.
     costumeMenuValidateAll(false, false);
-    EXPECT_EQ(region(kSpecial)->currentBoneSet, 0);
+    EXPECT_EQ(region(kCapes)->currentBoneSet, 4);
+    EXPECT_EQ(region(kSpecial)->currentBoneSet, 1);
 }
 
 TEST_F(CostumeModel, HiddenTestsInTheirOrder) {
@@ -228,7 +230,7 @@ TEST_F(CostumeModel, TheShellbackKeyHidesBackPiecesAndTheEmptyCape) {
     costumeMenuValidateAll(false, true);
     EXPECT_EQ(region(kCapes)->currentBoneSet, 3);
     costumeMenuRefreshParts(false);
-    EXPECT_EQ(text(part("Back")->geometry), "GEO_Pack");
+    EXPECT_EQ(text(part("Back")->geometry), text("GEO_Pack"));
 }
 
 TEST_F(CostumeModel, ALockedPieceResetsTheCostumeOnlyOnTheCostumeScreen) {
@@ -379,10 +381,10 @@ TEST_F(CostumeModel, ServicesForTheCustomCritter) {
     costume->skinColor = costumeColor(5, 6, 7);
     CustomNPCCostume* record = costumeColorOverrides(npc, "Veraviri_Guard");
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(text(record->originalNpcName), "Veraviri_Guard");
+    EXPECT_EQ(text(record->originalNpcName), text("Veraviri_Guard"));
     EXPECT_EQ(record->skinColor, costumeColor(5, 6, 7));
     ASSERT_EQ(eaSize(&record->parts), 1);
-    EXPECT_EQ(text(record->parts[0]->region), "Pants");
+    EXPECT_EQ(text(record->parts[0]->region), text("Pants"));
     EXPECT_EQ(record->parts[0]->color1, costumeColor(9, 9, 9));
     costumeColorOverridesFree(record);
     costume_Destroy(npc);

@@ -6,6 +6,7 @@
 
 #include "creationfixture.h"
 
+#include <cctype>
 #include <string>
 
 #include "charcreate/costumecolors.h"
@@ -61,7 +62,12 @@ protected:
     static CostumeBoneSet* boneSet(int r, int b, int body = 0, int o = 0) { return region(r, body, o)->boneSets[b]; }
     static CostumeGeoSet* geoSet(int r, int b, int g, int body = 0, int o = 0) { return boneSet(r, b, body, o)->geo[g]; }
     CostumePart* part(const char* bodyPart) const { return costume->parts[bodyPartIndexFromName(bodyPart)]; }
-    static std::string text(const char* s) { return s ? s : "(null)"; }
+    // Names as the string cache gives them back (its first spelling, whatever the case).
+    static std::string text(const char* s) {
+        std::string t = s ? s : "(null)";
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    }
 
     editorkit::EditedPlayer player_;
     Entity* me = nullptr;

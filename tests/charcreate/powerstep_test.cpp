@@ -305,7 +305,7 @@ TEST_F(PowerStep, LeavingGivesPrimaryThenSecondaryWithTheirFirstPowers) {
     EXPECT_TRUE(character_OwnsPower(me->pchar, power("Tide_Blast.Surge.Surge_Bolt")));
     EXPECT_TRUE(character_OwnsPower(me->pchar, power("Tide_Guard.Shoal.Shoal_Shell")));
     EXPECT_FALSE(character_OwnsPower(me->pchar, power("Tide_Guard.Shoal.Shoal_Wall")));
-    // The secondary's costume key opens the shields, and the weapon check moves onto them.
+    // The secondary's costume key opens the bucklers, which the weapon check then keeps.
     EXPECT_TRUE(costume_HasUnlockedKey("Zenkari_Shield", 0));
     EXPECT_EQ(region(kShields)->currentBoneSet, 0);
     // Another primary: its set comes back before the secondary, which is added again after it.
@@ -316,6 +316,7 @@ TEST_F(PowerStep, LeavingGivesPrimaryThenSecondaryWithTheirFirstPowers) {
     EXPECT_FALSE(character_OwnsPower(me->pchar, power("Tide_Blast.Surge.Surge_Bolt")));
     EXPECT_TRUE(character_OwnsPower(me->pchar, power("Tide_Blast.Spray.Spray_Mist")));
     EXPECT_FALSE(costume_HasUnlockedKey("Zenkari_Shield", 0));  // Shoal's key went with it
+    EXPECT_EQ(region(kShields)->currentBoneSet, 1);               // and the shields step off
     const PowerSet* reef = character_FindPowerSet(me->pchar, set("Tide_Guard.Reef"));
     ASSERT_NE(reef, nullptr);
     EXPECT_EQ(reef->iLevelTaken, 3);  // ForceLevelBought
@@ -381,8 +382,8 @@ TEST_F(PowerStep, TheShellbackSoldierKeepsTheBackSlot) {
     EXPECT_FALSE(costumeKeepsShellbackPack(me, bodyPartIndexFromName("Cape")));
     costumeMenuValidateAll(false, true);
     costumeMenuRefreshParts(false);
-    EXPECT_EQ(text(part("Back")->geometry), "GEO_Pack");
-    EXPECT_EQ(text(part("Cape")->geometry), "None");
+    EXPECT_EQ(text(part("Back")->geometry), text("GEO_Pack"));
+    EXPECT_EQ(text(part("Cape")->geometry), text("None"));
 }
 
 }  // namespace

@@ -57,13 +57,13 @@ protected:
         menuSetLogin();
         charSelectClearKeepPlayer();
         loginSetCharSelectMode(1);
-        creationResetForTests();
+        creationStateResetForTests();
         static const SelectionEntry chosen{};
         creation().origin = &chosen;
         creation().bodyType = 2;
     }
     void TearDown() override {
-        creationResetForTests();
+        creationStateResetForTests();
         creatorWidgetsResetForTests();
         nameFieldReset();
         redirectResetForTests();
@@ -272,6 +272,14 @@ TEST_F(CostumeEditorWiring, AMenuReloadOnTheCostumeScreenDressesTheAvatarInTheNe
     EXPECT_FALSE(costumeEditScreenShown());
 }
 
+TEST_F(CostumeEditorWiring, ASkinChangeThatAsksResetsThePlayersCostume) {
+    costume->skinColor = costumeColor(1, 2, 3);
+    setUISkin(0);
+    EXPECT_EQ(costume->skinColor, costumeColor(1, 2, 3));
+    setUISkin(1);
+    EXPECT_EQ(costume->skinColor, costumeColor(130, 90, 60));  // the skin palette's eighth colour
+}
+
 TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirKeys) {
     charkit::installLinks();
     PowerDictionary saved = g_PowerDictionary;
@@ -302,13 +310,17 @@ TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirK
     EXPECT_NE(character_FindPowerSet(me->pchar, charkit::set("Arcane_Guard.Ward")), nullptr);
     EXPECT_NE(character_OwnsPower(me->pchar, charkit::power("Arcane_Blast.Flame.Scorch")), nullptr);
     EXPECT_NE(character_OwnsPower(me->pchar, charkit::power("Arcane_Guard.Ward.Ward_Shell")), nullptr);
-    // The creation reset (character select's path) takes them away again.
+    // The creation reset (character select's path) takes them away again, and the costume
+    // editor's reset gives the costume its default skin.
+    costume->skinColor = costumeColor(1, 2, 3);
+    menuSetLogin();
+    charSelectClearKeepPlayer();
     EXPECT_EQ(cmdParse("createHero", 0, 0), 1);
+    EXPECT_EQ(costume->skinColor, costumeColor(130, 90, 60));
     EXPECT_EQ(character_FindPowerSet(me->pchar, charkit::set("Arcane_Blast.Flame")), nullptr);
     EXPECT_EQ(creation().primarySet, nullptr);
     character_Destroy(me->pchar);
     powerStepResetForTests();
-    creatorSetPowerInfoHooks(CreatorPowerInfoHooks{});
     charkit::freePowers();
     g_PowerDictionary = saved;
 }

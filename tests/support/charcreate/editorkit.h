@@ -55,6 +55,7 @@ inline EditedPlayer newEditedPlayer() {
     entSetOwnPlayer(p.me);
     p.costume = costume_Create(bodyPartCount());
     costume_Init(p.costume);
+    for (int k = 0; k < bodyPartCount(); ++k) costume_SetPartName(bodyPartAt(k)->name, p.costume, k);
     entSetCostumeShared(p.me, p.costume);
     return p;
 }
