@@ -44,6 +44,12 @@ struct PanelState {
 };
 PanelState g_panel;
 
+// A costume colour (bytes red, green, blue, alpha from the lowest) as the sprite layer's
+// 0xRRGGBBAA tint with the alpha given.
+uint32_t tintOf(uint32_t colour, int alpha) {
+    return (colour & 0xFFu) << 24 | (colour >> 8 & 0xFFu) << 16 | (colour >> 16 & 0xFFu) << 8 | uint32_t(alpha & 0xFF);
+}
+
 CostumePart* partOf(Costume* c, const char* bodyPart) {
     const int k = bodyPartIndexFromName(bodyPart);
     return c && k >= 0 && k < eaSize(&c->parts) ? c->parts[k] : nullptr;
@@ -98,7 +104,8 @@ void label(const char* text, float x, float y, float h, float fraction) {
 // A swatch beside a tab label; true while the mouse is over it.
 bool swatch(uint32_t colour, float x, float y, float fraction, bool highlighted) {
     const CBox box = boxAt(x, y, 20, 20 * fraction);
-    sprite("costume_color_ring_background_square", colour | 0xFF000000u, x, y, 6, highlighted ? 0.92f : 0.736f,
+    sprite("costume_color_ring_background_square", tintOf(colour, int(255 * fraction)), x, y, 6,
+           highlighted ? 0.92f : 0.736f,
            (highlighted ? 0.92f : 0.736f) * fraction);
     return mouseCollision(&box);
 }
@@ -256,7 +263,7 @@ uint32_t costumePaletteGrid(float x, float y, float fraction, const ColorPalette
             sprite("costume_color_selected_square", colourWithAlpha(0xFFFFFFFFu, alpha), sx, sy, 7.5f, 1, fraction);
         }
         const float size = over ? 0.92f : 0.736f;
-        sprite("costume_color_ring_background_square", colourWithAlpha(colour, alpha), sx, sy, 6, size, size * fraction);
+        sprite("costume_color_ring_background_square", tintOf(colour, alpha), sx, sy, 6, size, size * fraction);
         if (over && settled && mouseClickHit(&box, kMouseButtonLeft)) {
             picked = colour;
             creatorPlaySound("N_SelectSmall");
