@@ -25,7 +25,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
-#include "movement/player.h"
+#include "entity/entservices.h"
 #include "renderer/rdrrequests.h"
 #include "renderer/texlib.h"
 #include "system/sysinfo.h"
@@ -227,12 +227,17 @@ int findBodySet(const char* name, bool lastFirst) {
 
 CostumeEditorState& costumeEditor() { return g_editor; }
 
-int costumeCritterValue() { return playerGetAltMode(); }
+int costumeCritterValue() {
+    const EntMovementServices& movement = entSvcMovement();
+    return movement.altMode ? movement.altMode() : 0;
+}
 
+// The controlled entity is the override, else (alternate mode above 0) the custom critter's
+// preview the story-arc editor put in the alternate slot, else the player's.
 Entity* costumeEditEntity() {
-    if (Entity* e = playerGetOverrideEnt()) return e;
-    if (costumeCritterValue() > 0) return playerGetAltEnt();
-    return entPlayerPtr();
+    const EntMovementServices& movement = entSvcMovement();
+    Entity* e = movement.playerPtr ? movement.playerPtr() : nullptr;
+    return e ? e : entPlayerPtr();
 }
 
 Costume* costumeEditCostume() { return costumeOf(costumeEditEntity()); }
