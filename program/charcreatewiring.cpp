@@ -1,17 +1,20 @@
 // The program's wiring of character creation to the front end: character select resets the
 // creation state (a male body to start with), the skin change refreshes the creation colours, the
-// name field reads the player's base titles, and the power information panels take the
-// creator's frames.
+// name field reads the player's base titles, the power information panels take the creator's
+// frames, and the power step shows the HUD's power information panel.
 #include "app/subsystems.h"
+#include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorframes.h"
 #include "charcreate/namecheck.h"
+#include "charcreate/powerstep.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
 #include "frontend/login.h"
 #include "hud/hudhooks.h"
+#include "hud/powerinfopanel.h"
 #include "social/titles.h"
 
 namespace {
@@ -39,6 +42,8 @@ void charCreateWiringInstall() {
         creation().bodyType = 1;
     };
     hooks.applySkinColours = &uiSetSkinColors;
+    // A skin change that asks for it resets the player's costume in the editor.
+    hooks.resetCostumeEditor = [] { costumeReset(true); };
     loginSetCreationHooks(hooks);
     NameTitleHooks titles = nameTitleHooks();
     titles.baseTitle = &baseTitle;
@@ -53,7 +58,15 @@ void charCreateWiringInstall() {
     hud.powerPanelFrame = [](float x, float y, float z, float width, float height) {
         drawBlueFrame(kBlueFrame12, x, y, z, width, height, 0xFFFFFFFFu, 0x00000088u);
     };
+    // The creator's panel fades in with the power step's information panel.
+    hud.creatorFade = [] { return powerStep().infoFade; };
     hudSetHooks(hud);
+    // The power step's information panel is the HUD's, in its creator layout.
+    CreatorPowerInfoHooks info;
+    info.drawPanel = &drawPowerInfoPanelCreator;
+    info.setLevel = &powerInfoSetLevel;
+    info.setClass = &powerInfoSetClassDef;
+    creatorSetPowerInfoHooks(info);
 }
 
 }  // namespace

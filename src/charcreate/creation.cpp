@@ -415,6 +415,10 @@ void creationResetForTests() {
     std::copy(std::begin(kEditDefaults), std::end(kEditDefaults), g_edit);
     std::fill(std::begin(g_resets), std::end(g_resets), nullptr);
     g_nameCheckReset = nullptr;
+    creationStateResetForTests();
+}
+
+void creationStateResetForTests() {
     g_modes = SavedModes{};
     g_state = CreationState{};
     g_state.bodyType = 1;

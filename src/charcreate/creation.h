@@ -121,3 +121,6 @@ struct CreationNavBar {
 int drawCreationNavBar(CreationNavBar* bar, int current, int highlighted);
 
 void creationResetForTests();
+// The creation state and the navigation's values only: the step actions and reset parts the
+// subsystems installed stay (the program's tests).
+void creationStateResetForTests();

@@ -1,16 +1,20 @@
 // Character creation at start-up: the skin colours the start-up stage and the front end ask for,
 // the per-frame tidy-up after the menus (the shared tooltip, the creation frame's sprite modes),
-// the loading screen's arrow tabs, the first steps' screens, the redirect command, the tailor
-// commands and the character server's name-check answer.
+// the loading screen's arrow tabs, the first steps' screens and the power step, the costume
+// editor's reset and reload answer, the redirect command, the tailor commands and the character
+// server's name-check answer.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/namecheck.h"
+#include "charcreate/powerstep.h"
 #include "charcreate/redirect.h"
 #include "charcreate/uiutilmenu.h"
+#include "costume/costumemenu.h"
 #include "graphics/loadscreen.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
@@ -44,6 +48,14 @@ void charCreateInstall() {
     menuSetHandler(MENU_ARCHETYPE, &archetypeMenu);
     menuSetHandler(MENU_REDIRECT, &redirectMenu);
     creatorChoicesInstall();
+    // The power step; the costume editor's reset in the creator's; a costume menu reload on an
+    // editing screen selects the edited costume's choices again.
+    powerStepInstall();
+    creationSetResetStep(kResetCostume, &costumeCreationReset);
+    CostumeEditorHooks editor = costumeMenuEditorHooks();
+    editor.editScreenShown = &costumeEditScreenShown;
+    editor.reapplyParts = &costumeMenuReapplyParts;
+    costumeMenuSetEditorHooks(editor);
     creationSetNameCheckReset(&nameFieldReset);
     // The character server's answer to the name check.
     GameCmdServices game = commGameCmdServices();

@@ -77,6 +77,12 @@ struct CostumeGeoSet {
     int32_t infoCount, maskCount, faceCount;
     int32_t unusable;
     void* scratch;  // the editor's per-geo-set state, allocated once
+    // The costume editor's selection (never read from or written to the menu file).
+    int32_t currentInfo;
+    int32_t currentMask;  // -1 none
+    int32_t isOpen;
+    int32_t fixedTexture, fixedMask;
+    int32_t tailorStartInfo, tailorStartMask;
 };
 
 struct CostumeBoneSet {
@@ -91,6 +97,7 @@ struct CostumeBoneSet {
     CostumeRegion* region;
     int32_t geoCount;
     int32_t unusable;
+    int32_t tailorStartGeoSet;  // the costume editor's
 };
 
 struct CostumeRegion {
@@ -101,6 +108,9 @@ struct CostumeRegion {
     CostumeBoneSet** boneSets;
     int32_t index;  // computed
     int32_t boneSetCount;
+    // The costume editor's selection.
+    int32_t currentBoneSet;
+    int32_t tailorStartBoneSet;
 };
 
 struct CostumeSet {

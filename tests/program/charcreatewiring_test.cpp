@@ -12,8 +12,22 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "character/classes.h"
+#include "charcreate/costumecolors.h"
+#include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
+#include "charcreate/powerstep.h"
+#include "costume/bodypart.h"
+#include "costume/costume.h"
+#include "costume/costumekeys.h"
+#include "costume/costumemenu.h"
+#include "file/file.h"
+#include "file/foldercache.h"
+#include "support/charcreate/editorkit.h"
+#include "support/character/charkit.h"
+#include "support/errorcapture.h"
+#include "textparser/parserread.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/redirect.h"
@@ -65,13 +79,13 @@ protected:
         menuSetLogin();
         charSelectClearKeepPlayer();
         loginSetCharSelectMode(1);
-        creationResetForTests();
+        creationStateResetForTests();
         static const SelectionEntry chosen{};
         creation().origin = &chosen;
         creation().bodyType = 2;
     }
     void TearDown() override {
-        creationResetForTests();
+        creationStateResetForTests();
         creatorWidgetsResetForTests();
         nameFieldReset();
         redirectResetForTests();
@@ -210,6 +224,32 @@ TEST_F(CharCreateWiring, TheCreatorsPowerInformationSitsInTheDescriptionFrame) {
     EXPECT_TRUE(framed);
 }
 
+// The creator's panel follows the power step's fade: half faded in, the frame is half as strong
+// and the text waits until it is whole.
+TEST_F(CharCreateWiring, TheCreatorsPowerPanelFadesInWithThePowerStep) {
+    auto frameAlpha = [] {
+        int alpha = -1;
+        for (int i = 0; i < spriteListCount(); ++i) {
+            const SpriteRecord* s = spriteListGet(spriteListNext(i));
+            if ((s->rgba[0] >> 8) == 0x55353Du) alpha = std::max(alpha, int(s->rgba[0] & 0xFF));
+        }
+        return alpha;
+    };
+    powerStep().infoFade = 1.0f;
+    spriteListReset();
+    drawPowerInfoPanelCreator(100, 100, nullptr);
+    const int whole = frameAlpha();
+    powerStep().infoFade = 0.5f;
+    spriteListReset();
+    drawPowerInfoPanelCreator(100, 100, nullptr);
+    const int half = frameAlpha();
+    powerStep().infoFade = 0;
+    spriteListReset();
+    ASSERT_GT(whole, 0);
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, whole);
+}
+
 TEST_F(CharCreateWiring, TheNameAnswerIsStampedOnTheServersClock) {
     // A server ten minutes ahead: a reply stamped on the local clock would renew at once.
     timerSetServerTime(timerSecondsSince2000() + 700);
@@ -315,6 +355,124 @@ TEST_F(CharCreateWiring, TheCheckedNameReachesTheCharacterServerWithoutItsTitle)
     dbResetForTests();
     dbSetHooks(&hooks);
     spriteListReset();
+// The editor's menus from the game folder, the player wearing a costume of their parts.
+class CostumeEditorWiring : public CharCreateWiring {
+protected:
+    void SetUp() override {
+        CharCreateWiring::SetUp();
+        game.write("data/Menu/Costume/Localized/Costume.ctm", editorkit::dataFile("editor.ctm"));
+        fileResetForTests();
+        FolderCacheSetMode(kPigModeSemiProduction);
+        fileDataDirInit();
+        ASSERT_TRUE(editorkit::loadEditorMenus());
+        player_ = editorkit::newEditedPlayer();
+        me = player_.me;
+        costume = player_.costume;
+        costumeModelResetForTests();
+        costumeColorsResetForTests();
+    }
+    void TearDown() override {
+        costumeModelResetForTests();
+        editorkit::dropEditedCostume(player_);
+        entSetOwnPlayer(nullptr);
+        entFree(me);
+        costumeMenu_Clear();
+        bodyParts_Clear();
+        costume_ResetKeysForTests();
+        fileResetForTests();
+        CharCreateWiring::TearDown();
+    }
+    CostumePart* part(const char* name) const { return costume->parts[bodyPartIndexFromName(name)]; }
+    static void enter(int id) {
+        menuSetLogin();
+        start_menu(id);
+        serve_menus();
+    }
+
+    editorkit::EditedPlayer player_;
+    Entity* me = nullptr;
+    Costume* costume = nullptr;
+    vtrtest::ErrorCapture quiet;
+};
+
+TEST_F(CostumeEditorWiring, AMenuReloadOnTheCostumeScreenDressesTheAvatarInTheNewMenus) {
+    const CostumeEditorHooks& hooks = costumeMenuEditorHooks();
+    ASSERT_EQ(hooks.editScreenShown, &costumeEditScreenShown);
+    ASSERT_EQ(hooks.reapplyParts, &costumeMenuReapplyParts);
+    costumeMenuValidateAll(true, true);
+    g_CostumeMenu.bodySets[0]->origins[0]->regions[5]->currentBoneSet = 1;  // the long cape
+    costumeMenuRefreshParts(true);
+    ASSERT_STREQ(part("Cape")->geometry, "GEO_Cape_Long");
+    // The edited file gives the cape an effect; on the costume screen the reload selects the
+    // cape again in the new menus, and the avatar wears it with its effect.
+    std::string text = editorkit::dataFile("editor.ctm");
+    const std::string tex = "Tex1 \"Cape_Long\"";
+    text.insert(text.find(tex) + tex.size(), "\n\t\t\t\t\t\tFx \"fx/capes/ripple.fx\"");
+    game.write("data/Menu/Costume/Localized/Costume.ctm", text);
+    enter(MENU_COSTUME);
+    ASSERT_TRUE(costumeEditScreenShown());
+    testing::internal::CaptureStdout();
+    costumeMenu_Reload();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_CostumeMenu.bodySets[0]->origins[0]->regions[5]->currentBoneSet, 1);
+    EXPECT_STREQ(part("Cape")->geometry, "GEO_Cape_Long");
+    EXPECT_STREQ(part("Cape")->fx, "fx/capes/ripple.fx");
+    // Outside the editing screens the reload leaves the costume to the looks' rebuild.
+    enter(MENU_ORIGIN);
+    EXPECT_FALSE(costumeEditScreenShown());
+}
+
+TEST_F(CostumeEditorWiring, ASkinChangeThatAsksResetsThePlayersCostume) {
+    costume->skinColor = costumeColor(1, 2, 3);
+    setUISkin(0);
+    EXPECT_EQ(costume->skinColor, costumeColor(1, 2, 3));
+    setUISkin(1);
+    EXPECT_EQ(costume->skinColor, costumeColor(130, 90, 60));  // the skin palette's eighth colour
+}
+
+TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirKeys) {
+    charkit::installLinks();
+    PowerDictionary saved = g_PowerDictionary;
+    charkit::loadPowerTexts(chartest::kCategories, chartest::kSets, chartest::kPowers);
+    CharacterClass cls{};
+    cls.pchName = "Class_Tidecaller";
+    for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowerCategories); ++i) {
+        const PowerCategory* cat = g_PowerDictionary.ppPowerCategories[i];
+        if (std::string(cat->pchName) == "Arcane_Blast") cls.pcat[kClassCategory_Primary] = cat;
+        if (std::string(cat->pchName) == "Arcane_Guard") cls.pcat[kClassCategory_Secondary] = cat;
+    }
+    character_Create(me->pchar, me, nullptr, &cls);
+    static const SelectionEntry archetype{};
+    creation().archetype = &archetype;
+    ASSERT_EQ(menuHandler(MENU_POWER), &powerMenu);
+    enter(MENU_POWER);
+    powerSetRowsBuild();
+    powerSetRowChoose(0);
+    powerSetRowsFollowSelection();
+    powerRowChoose(0);
+    powerSideShow(1);
+    powerSetRowsBuild();
+    powerSetRowChoose(0);
+    powerSetRowsFollowSelection();
+    creationNextStep();  // the step's leave action, then the body step
+    EXPECT_EQ(menuRequested(), MENU_BODY);
+    EXPECT_NE(character_FindPowerSet(me->pchar, charkit::set("Arcane_Blast.Flame")), nullptr);
+    EXPECT_NE(character_FindPowerSet(me->pchar, charkit::set("Arcane_Guard.Ward")), nullptr);
+    EXPECT_NE(character_OwnsPower(me->pchar, charkit::power("Arcane_Blast.Flame.Scorch")), nullptr);
+    EXPECT_NE(character_OwnsPower(me->pchar, charkit::power("Arcane_Guard.Ward.Ward_Shell")), nullptr);
+    // The creation reset (character select's path) takes them away again, and the costume
+    // editor's reset gives the costume its default skin.
+    costume->skinColor = costumeColor(1, 2, 3);
+    menuSetLogin();
+    charSelectClearKeepPlayer();
+    EXPECT_EQ(cmdParse("createHero", 0, 0), 1);
+    EXPECT_EQ(costume->skinColor, costumeColor(130, 90, 60));
+    EXPECT_EQ(character_FindPowerSet(me->pchar, charkit::set("Arcane_Blast.Flame")), nullptr);
+    EXPECT_EQ(creation().primarySet, nullptr);
+    character_Destroy(me->pchar);
+    powerStepResetForTests();
+    charkit::freePowers();
+    g_PowerDictionary = saved;
 }
 
 }  // namespace

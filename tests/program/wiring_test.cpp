@@ -52,6 +52,7 @@
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
 #include "charcreate/namecheck.h"
+#include "charcreate/powerstep.h"
 #include "frontend/login.h"
 #include "graphics/portraits.h"
 #include "widgets/uipicturebrowser.h"
@@ -408,6 +409,7 @@ const Table kTables[] = {
     TABLE(UiEconomyHooks, &uiEconomyHooks(), kFromSnapshot),
     TABLE(UiCharCreateHooks, &uiCharCreateHooks(), kFromSnapshot),
     TABLE(NameTitleHooks, &nameTitleHooks(), kFromSnapshot),
+    TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
@@ -487,7 +489,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "salvage windows"},
     {"economy", "trade"},
     {"economy", "incarnate window"},
-    {"charcreate", "power step"},  // the power sets and first power, the information panel's fade
     {"charcreate", "body screen"},
     {"charcreate", "body configurations"},
     {"charcreate", "costume editor"},
@@ -1336,8 +1337,8 @@ const Row kRows[] = {
     ROW(CostumeCharacterHooks, ownsBadge, "costume"),
     ROW(CostumeCharacterHooks, hasRewardToken, "costume"),
     // ---- costume/costumemenu.h
-    LATER(CostumeEditorHooks, editScreenShown, "charcreate", "costume editor"),
-    LATER(CostumeEditorHooks, reapplyParts, "charcreate", "costume editor"),
+    ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
+    ROW(CostumeEditorHooks, reapplyParts, "charcreate"),
     LATER(CostumeEditorHooks, resetAllGraphics, "charcreate", "costume editor"),
     ROW(CostumeEditorHooks, dataReloaded, "fx"),
     // ---- costume/costumesg.h
@@ -2514,6 +2515,10 @@ const Row kRows[] = {
     LATER(UiCharCreateHooks, creatorLaunched, "charcreate", "game entry"),
     ROW(UiCharCreateHooks, frameTidy, "charcreate"),
     ROW(NameTitleHooks, baseTitle, "social"),
+    // ---- charcreate/powerstep.h
+    ROW(CreatorPowerInfoHooks, drawPanel, "hud"),
+    ROW(CreatorPowerInfoHooks, setLevel, "hud"),
+    ROW(CreatorPowerInfoHooks, setClass, "hud"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
     ROW(UiBaseHooks, editMode, "bases"),
     ROW(UiBaseHooks, dragState, "bases"),
@@ -2568,7 +2573,7 @@ const Row kRows[] = {
     LATER(HudHooks, powerEnhancementStrengths, "economy", "enhancement management window"),
     ROW(HudHooks, powerPanelFrame, "charcreate"),
     ROW(HudHooks, descriptionFrame, "charcreate"),
-    LATER(HudHooks, creatorFade, "charcreate", "power step"),
+    ROW(HudHooks, creatorFade, "charcreate"),
     ROW(HudHooks, giftGive, "social"),
     ROW(HudHooks, memberBar, "social"),
     ROW(HudHooks, arenaPetRule, "bases"),

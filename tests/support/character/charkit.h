@@ -17,22 +17,35 @@
 #include "entity/entplayer.h"
 #include "support/character/chardefs.h"
 #include "textparser/parserread.h"
+#include "textparser/structops.h"
 
 namespace charkit {
 
 inline Salvage g_salvage[2];
 
-inline void loadPowers() {
+// Definitions from their texts, linked as the loader links them, as the client's dictionary.
+inline void loadPowerTexts(const char* categories, const char* sets, const char* powers) {
     PowerDictionary dict{};
-    ParserReadText(chartest::kCategories, ParsePowerCategoryList, &dict);
-    ParserReadText(chartest::kSets, ParseBasePowerSetList, &dict);
-    ParserReadText(chartest::kPowers, ParseBasePowerList, &dict);
+    ParserReadText(categories, ParsePowerCategoryList, &dict);
+    ParserReadText(sets, ParseBasePowerSetList, &dict);
+    ParserReadText(powers, ParseBasePowerList, &dict);
     powerdict_BuildIndexes(&dict, false);
     powers_Link(&dict, true);
     powers_SetBackPointers(&dict);
     for (int i = 0; i < eaSize(&dict.ppPowers); ++i) dict.ppPowers[i]->crcFullName = basePower_CRC(dict.ppPowers[i]);
     g_PowerDictionary = dict;
     powerdict_BuildSharedSetList(&g_PowerDictionary);
+}
+// The dictionary freed and emptied.
+inline void freePowers() {
+    powerdict_BuildSharedSetList(nullptr);
+    powerdict_FreeIndexes(&g_PowerDictionary);
+    StructClearFields(ParsePowerDictionary, &g_PowerDictionary);
+    g_PowerDictionary = PowerDictionary{};
+}
+
+inline void loadPowers() {
+    loadPowerTexts(chartest::kCategories, chartest::kSets, chartest::kPowers);
     g_salvage[0].pchName = "Vora_Dust";
     g_salvage[1].pchName = "Teli_Sap";
     g_salvage[1].type = 1;

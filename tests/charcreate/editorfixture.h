@@ -1,0 +1,82 @@
+// What the costume editor tests share: the editor's invented body parts and costume menu
+// ("editor.ctm": nine regions, cloth capes and a cloth sash, a masked twin, keyed weapons, a
+// special-soldier origin set), the player entity whose costume is edited, and the editor's
+// selection and colours back at their start.
+#pragma once
+
+#include "creationfixture.h"
+
+#include <cctype>
+#include <string>
+
+#include "charcreate/costumecolors.h"
+#include "charcreate/costumemodel.h"
+#include "core/earray.h"
+#include "costume/bodypart.h"
+#include "costume/costume.h"
+#include "costume/costumekeys.h"
+#include "costume/costumemenu.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "support/charcreate/editorkit.h"
+#include "support/errorcapture.h"
+#include "textparser/parserread.h"
+#include "ui/uimenu.h"
+
+namespace editortest {
+
+class EditorFixture : public creationtest::CreationFixture {
+protected:
+    void SetUp() override {
+        CreationFixture::SetUp();
+        g_editNpc = 0;
+        costume_ResetKeysForTests();
+        ASSERT_TRUE(editorkit::loadEditorMenus());
+        entResetForTests();
+        player_ = editorkit::newEditedPlayer();
+        me = player_.me;
+        costume = player_.costume;
+        me->pl->costumes[0] = costume;
+        me->pl->curCostume = 0;
+        costumeModelResetForTests();
+        costumeColorsResetForTests();
+        menu(MENU_BODY);
+    }
+    void TearDown() override {
+        costumeModelResetForTests();
+        costumeColorsResetForTests();
+        me->pl->costumes[0] = nullptr;
+        editorkit::dropEditedCostume(player_);
+        entSetOwnPlayer(nullptr);
+        entResetForTests();
+        costumeMenu_Clear();
+        bodyParts_Clear();
+        costume_ResetKeysForTests();
+        g_editNpc = 0;
+        CreationFixture::TearDown();
+    }
+
+    static CostumeOriginSet* origin(int body = 0, int o = 0) { return g_CostumeMenu.bodySets[body]->origins[o]; }
+    static CostumeRegion* region(int r, int body = 0, int o = 0) { return origin(body, o)->regions[r]; }
+    static CostumeBoneSet* boneSet(int r, int b, int body = 0, int o = 0) { return region(r, body, o)->boneSets[b]; }
+    static CostumeGeoSet* geoSet(int r, int b, int g, int body = 0, int o = 0) { return boneSet(r, b, body, o)->geo[g]; }
+    CostumePart* part(const char* bodyPart) const { return costume->parts[bodyPartIndexFromName(bodyPart)]; }
+    // Names as the string cache gives them back (its first spelling, whatever the case).
+    static std::string text(const char* s) {
+        std::string t = s ? s : "(null)";
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    }
+
+    editorkit::EditedPlayer player_;
+    Entity* me = nullptr;
+    Costume* costume = nullptr;
+    vtrtest::ErrorCapture quiet;  // the menus' checks report what the fixture leaves out
+};
+
+// Region indices of the editor's menu.
+inline constexpr int kHead = 0, kUpper = 1, kLower = 2, kWeapons = 3, kShields = 4, kCapes = 5, kSpecial = 6,
+                     kExtra7 = 7, kExtra8 = 8;
+
+}  // namespace editortest
