@@ -355,6 +355,8 @@ TEST_F(CharCreateWiring, TheCheckedNameReachesTheCharacterServerWithoutItsTitle)
     dbResetForTests();
     dbSetHooks(&hooks);
     spriteListReset();
+}
+
 // The editor's menus from the game folder, the player wearing a costume of their parts.
 class CostumeEditorWiring : public CharCreateWiring {
 protected:
