@@ -548,6 +548,7 @@ const Row kRows[] = {
     ROW(EconomyHooks, eventQueueState, "hud"),
     ROW(EconomyHooks, trayDragged, "hud"),
     ROW(EconomyHooks, trayDragEnd, "hud"),
+    ROW(EconomyHooks, menuAddGive, "social"),
     ROW(EconomyHooks, atlasTexture, "economy"),
     // ---- social/gifts.h
     ROW(GiftHooks, inspiration, "social"),

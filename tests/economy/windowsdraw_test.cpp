@@ -1,0 +1,342 @@
+// The enhancement, inspiration, converter, badge and costume slot windows drawn headless over
+// the art fixture and driven by scripted mouse frames: what each draws for its state, drags and
+// drops, clicks and the requests they send.
+#include "../widgets/widgetfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/keybind.h"
+#include "character/boost.h"
+#include "character/character.h"
+#include "character/charlinks.h"
+#include "character/powerdefs.h"
+#include "economy/badgewin.h"
+#include "economy/costumeselect.h"
+#include "economy/econhooks.h"
+#include "economy/enhconvert.h"
+#include "economy/enhwindow.h"
+#include "economy/insptray.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/grouprecords.h"
+#include "entity/tray.h"
+#include "net/packet.h"
+#include "protocol/clientcomm.h"
+#include "protocol/mapcmds.h"
+#include "support/packetcopy.h"
+#include "ui/uihooks.h"
+#include "widgets/uicontextmenu.h"
+#include "widgets/uidialog.h"
+
+namespace {
+
+using namespace uitest;
+using widgettest::leftEvent;
+using widgettest::mouseFrame;
+using widgettest::rightEvent;
+
+struct Record {
+    std::vector<std::string> lines;  // console lines
+    TrayObj dragged{};
+    bool dragging = false;
+    std::vector<TrayObj> started;
+    int options[128] = {};
+};
+Record& rec() {
+    static Record r;
+    return r;
+}
+
+KeyBindProfile* recorder() {
+    static KeyBindProfile* profile = [] {
+        auto* p = new KeyBindProfile{};
+        p->handler = [](const char* line, int, int) { return rec().lines.push_back(line), 1; };
+        return p;
+    }();
+    return profile;
+}
+
+int count(const std::vector<Drawn>& list, const std::string& name) {
+    int n = 0;
+    for (const Drawn& d : list) n += d.name == name;
+    return n;
+}
+
+class WindowsDraw : public widgettest::GameWindowsFixture {
+protected:
+    Entity* me = nullptr;
+    Character c{};
+    Character* own = nullptr;
+    BasePower base{};
+
+    void SetUp() override {
+        GameWindowsFixture::SetUp();
+        rec() = Record{};
+        keybind_pushProfile(recorder());
+        packetStartup(0);
+        commNewInputPacket();
+        entResetForTests();
+        me = entCreate();
+        entInitPlayerVars(kEntKindPlayer, me);
+        own = me->pchar;  // the entity's own, freed with it
+        me->pchar = &c;
+        entSetOwnPlayer(me);
+        CharEntityLinks links;
+        links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
+        charSetEntityLinks(links);
+        EconomyHooks h;
+        h.atlasTexture = &fakeArt;
+        h.trayDragged = []() -> const TrayObj* { return rec().dragging ? &rec().dragged : nullptr; };
+        h.trayDragEnd = [] { rec().dragging = false; };
+        h.trayObjStartDrag = [](int, const void* data, AtlasTex*, AtlasTex*, float) {
+            rec().started.push_back(*static_cast<const TrayObj*>(data));
+        };
+        economySetHooks(h);
+        UiFrontendHooks f = uiFrontendHooks();
+        f.optionGet = [](int id) { return id >= 0 && id < 128 ? rec().options[id] : 0; };
+        uiSetFrontendHooks(f);
+        base.pchName = base.pchDisplayName = base.pchFullName = "Veraviri_Spark";
+        base.pchIconName = "Veraviri_Spark.tga";
+        c.boostInventorySize = 23;
+        c.inspirationCols = 3;
+        c.inspirationRows = 1;
+        inspTrayResetForTests();
+        inspTrayDrawResetForTests();
+        enhWindowResetForTests();
+    }
+    void TearDown() override {
+        for (Boost*& b : c.boosts) {
+            boost_Destroy(b);
+            b = nullptr;
+        }
+        contextMenu_close();
+        dialogClearQueue(0);
+        inspTrayResetForTests();
+        inspTrayDrawResetForTests();
+        enhWindowResetForTests();
+        enhConverterReset();
+        enhConverterDrawResetForTests();
+        costumeSelectResetForTests();
+        costumeSelectDrawResetForTests();
+        uiSetFrontendHooks(UiFrontendHooks{});
+        economySetHooks(EconomyHooks{});
+        charSetEntityLinks(CharEntityLinks{});
+        me->pchar = own;
+        entSetOwnPlayer(nullptr);
+        entResetForTests();
+        commNewInputPacket();
+        keybind_popProfile(recorder());
+        GameWindowsFixture::TearDown();
+    }
+    void put(int slot, int level = 10) { c.boosts[slot] = boost_Create(&base, slot, nullptr, level, 0, nullptr, 0, nullptr, 0); }
+    static void open(int id, float x, float y, float w, float h) {
+        windowSetMode(id, kWdwOpen);
+        windowState(id)->base.scale = 1;
+        windowSetDims(id, x, y, w, h);
+    }
+    // The client commands sent since the last call: each id followed by its values.
+    static std::vector<uint32_t> sent(int values, int width) {
+        Packet* p = vtrtest::receivedCopy(commInputPacket());
+        std::vector<uint32_t> out;
+        while (!pktEnd(p) && p->stream.errorFlags == 0) {
+            out.push_back(pktGetBitsPack(p, 1));
+            for (int i = 0; i < values; ++i) out.push_back(pktGetBitsPack(p, width));
+        }
+        pktFree(p);
+        commNewInputPacket();
+        return out;
+    }
+    // The enhancement window at (100, 100), 440 x 73: slot column k's centre.
+    static float slotX(int column) { return 100 + (440 - 410) / 2.0f + 41 * column + 16; }
+    static constexpr float kSlotY = 100 + 9 + 73 / 2.0f;
+};
+
+TEST_F(WindowsDraw, TheEnhancementRowDrawsRingsGreyForLockedSlotsAndOneTabAStrip) {
+    c.boostInventorySize = 5;
+    open(kEnhWindow, 100, 100, 440, 73);
+    mouseFrame(0, 0);
+    enhancementWindow();
+    const auto list = drawn();
+    // Ten slots: five usable rings in the frame colour made opaque, five locked in grey.
+    EXPECT_EQ(count(list, "tray_ring_power.tga"), 10);
+    int grey = 0;
+    for (const Drawn& d : list)
+        if (d.name == "tray_ring_power.tga" && d.rgba[0] == 0x888888FFu) ++grey;
+    EXPECT_EQ(grey, 5);
+    const Drawn* first = findDrawn(list, "EnhncTray_RingHole.tga");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->x + first->w / 2, slotX(0), 0.5f);
+}
+
+TEST_F(WindowsDraw, ACombinedEnhancementIsNotListedAtTheAuction) {
+    put(1);
+    c.boosts[1]->iNumCombines = 1;
+    enhMoveToAuction(&c, 1);
+    EXPECT_TRUE(sent(0, 1).empty());
+    enhMoveToAuction(&c, 4);  // empty: nothing
+    EXPECT_TRUE(sent(0, 1).empty());
+}
+
+TEST_F(WindowsDraw, TheFlashStaysInsideItsBytes) {
+    // b up to 127: 2b fills the red byte's low bits and never carries out of bit 31.
+    EXPECT_EQ(inspFlashColour(0, 1.5707963f), 0x7F | 0x7F << 8 | 0x7F << 16 | 0x7Fu << 25);
+    *enhWindowFlash() = 0.0001f;
+    open(kEnhWindow, 100, 100, 440, 73);
+    for (int i = 0; i < 20; ++i) {
+        mouseFrame(0, 0);
+        enhancementWindow();
+    }
+    EXPECT_EQ(*enhWindowFlash(), 0.0f);  // past pi after about 13 frames
+}
+
+class InspDraw : public WindowsDraw {
+protected:
+    BasePower luck{}, sturdy{};
+    void SetUp() override {
+        WindowsDraw::SetUp();
+        luck.pchName = luck.pchDisplayName = luck.pchFullName = "Luck";
+        luck.pchIconName = "Luck.tga";
+        sturdy.pchName = sturdy.pchDisplayName = sturdy.pchFullName = "Sturdy";
+        sturdy.pchIconName = "Sturdy.tga";
+    }
+    void TearDown() override {
+        me->taskforce = nullptr;
+        if (me->pl) me->pl->taskforceMode = 0;
+        WindowsDraw::TearDown();
+    }
+    // Window 12 at (100, 300), one row of three: cell k's centre.
+    static int cellX(int column) { return int(100 + 10 + (column * 36 - 2) + 18); }
+    static int cellY() { return int(300 - 10 + 52 - 16); }
+    void frame(std::vector<MouseEvent> events = {}, int x = 0, int y = 0) {
+        mouseFrame(x, y, events);
+        inspirationWindow();
+    }
+};
+
+TEST_F(InspDraw, CellsAreGreyInATaskForceWithoutInspirations) {
+    c.inspirations[0] = &luck;
+    c.inspirations[4] = &sturdy;
+    open(kInspTrayWindow, 100, 300, 124, 52);
+    frame();
+    TaskForce tf{};
+    tf.challengeMask = 1u << 7;
+    me->taskforce = &tf;
+    me->pl->taskforceMode = 1;
+    frame();
+    const auto list = drawn();
+    for (const char* icon : {"Luck.tga", "Sturdy.tga"}) {
+        const Drawn* d = findDrawn(list, icon);
+        ASSERT_NE(d, nullptr) << icon;
+        EXPECT_EQ(d->rgba[0], 0xA0A0A0FFu) << icon;
+    }
+    me->taskforce = nullptr;
+}
+
+TEST_F(InspDraw, TheArrowShowsOnlyWithMoreThanOneRowAndTogglesTheMode) {
+    open(kInspTrayWindow, 100, 300, 124, 52);
+    frame();
+    EXPECT_FALSE(asked("Jelly_arrow_down.tga"));
+    EXPECT_FALSE(asked("Jelly_arrow_up.tga"));
+    c.inspirationRows = 2;
+    frame();
+    EXPECT_TRUE(asked("Jelly_arrow_down.tga"));
+    inspTrayToggleMode();
+    EXPECT_EQ(inspTrayMode(), kInspTrayCollapsed);
+    EXPECT_EQ(sent(0, 3).front(), uint32_t(CLIENTINP_INSPTRAY_MODE));
+    inspTrayToggleMode();
+    EXPECT_EQ(inspTrayMode(), kInspTrayExpanded);
+}
+
+TEST_F(InspDraw, ADragStartsOnAFilledCellAndADropOnItsOwnCellSendsNothing) {
+    c.inspirations[0] = &luck;
+    open(kInspTrayWindow, 100, 300, 124, 52);
+    frame();
+    frame({leftEvent(cellX(0), cellY(), kMouseDown)}, cellX(0), cellY());
+    mouseSetHeldForTests(kMouseButtonLeft, true);
+    mouseFrame(cellX(0) + 10, cellY(), {}, true);
+    inspirationWindow();
+    ASSERT_FALSE(rec().started.empty());
+    EXPECT_EQ(rec().started.back().type, kTrayItemType_Inspiration);
+    EXPECT_EQ(rec().started.back().iset, 0);
+    rec().dragging = true;
+    rec().dragged = rec().started.back();
+    frame({leftEvent(cellX(0), cellY(), kMouseUp)}, cellX(0), cellY());
+    EXPECT_TRUE(sent(4, 3).empty());
+}
+
+TEST_F(InspDraw, MergeShowsForThreeOfASmallInspiration) {
+    c.inspirationCols = 3;
+    c.inspirations[0] = &luck;
+    c.inspirations[4] = &luck;
+    EXPECT_EQ(inspCountOf(&c, &luck), 2);
+    c.inspirations[8] = &luck;
+    EXPECT_EQ(inspCountOf(&c, &luck), 3);
+    EXPECT_EQ(inspMergeTier("Luck"), 0);
+    EXPECT_STREQ(inspMergeName(2, 7), "Restoration");
+    EXPECT_STREQ(inspMergeName(3, 0), "");
+}
+
+TEST_F(WindowsDraw, TheConverterTakesAQualifyingDropAndConvertsAtExactlyTheCost) {
+    put(3);
+    open(kEnhConverterWindow, 100, 100, 440, 300);
+    // An enhancement of no set is not taken.
+    rec().dragging = true;
+    rec().dragged = TrayObj{};
+    rec().dragged.type = kTrayItemType_Enhancement;
+    rec().dragged.itemIndex = 3;
+    mouseFrame(300, 200, {leftEvent(300, 200, kMouseUp)});
+    convertEnhancementWindow();
+    EXPECT_EQ(enhConverterState()->input, nullptr);
+    EXPECT_TRUE(rec().dragging);
+    // The input taken directly: the button follows the count against the cost.
+    ASSERT_TRUE(enhConverterTake(&c, 3));
+    EXPECT_TRUE(enhConverterCanConvert(2, 2));
+    EXPECT_FALSE(enhConverterCanConvert(1, 2));
+    rec().options[111] = 1;  // never asked
+    enhConverterPress(&c, "");
+    EXPECT_EQ(rec().lines, (std::vector<std::string>{"boost_convert 3 In"}));
+    EXPECT_TRUE(enhConverterState()->waiting);
+    // Its enhancement moved out of the slot: the window clears.
+    enhConverterReset();
+    ASSERT_TRUE(enhConverterTake(&c, 3));
+    boost_Destroy(c.boosts[3]);
+    c.boosts[3] = nullptr;
+    rec().dragging = false;
+    mouseFrame(0, 0);
+    convertEnhancementWindow();
+    EXPECT_EQ(enhConverterState()->input, nullptr);
+    EXPECT_TRUE(asked("tray_ring_power.tga"));
+}
+
+TEST_F(WindowsDraw, ATerminatorOnlyEmoteListLeavesTheSlotsSendingCc) {
+    me->pl->numCostumes = 2;
+    costumeSelectResetForTests();
+    Packet* out = pktCreate(__FILE__, __LINE__);
+    pktSendString(out, "@");
+    pktSendString(out, "");
+    Packet* in = vtrtest::receivedCopy(out);
+    costumeSelectReceiveNames(in, 0);
+    pktFree(in);
+    pktFree(out);
+    EXPECT_TRUE(costumeSelectState()->emotes.empty());
+    open(kCostumeSelectWindow, 100, 100, 707, 600);
+    mouseFrame(0, 0);
+    costumeSelectWindow();
+    EXPECT_EQ(count(drawn(), "League_Icon_Lock_Closed.tga"), 0);
+    costumeSelectSlotClick(1);
+    EXPECT_EQ(rec().lines, (std::vector<std::string>{"cc 1"}));
+}
+
+TEST_F(WindowsDraw, AnInvalidCostumeInTheTailorModeAsksFirst) {
+    costumeSelectState()->mode = kCostumeSelectTailor;
+    costumeSelectState()->validated[0] = 2;
+    costumeSelectSlotClick(0);
+    EXPECT_TRUE(rec().lines.empty());
+    EXPECT_EQ(dialogQueueList().size(), 1u);
+}
+
+}  // namespace
