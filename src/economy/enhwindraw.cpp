@@ -168,6 +168,9 @@ void enhDrawSlot(Character* c, Boost* boost, float cx, float cy, float z, float 
     }
     if (!boost->pDisplay) uiEnhancementCreateFromBoost(boost);
     if (mouseCollision(&box)) size *= 1.1f;
+    // Clicks are read before the icon's own tooltip handling takes the right button.
+    const bool left = mouseClickHit(&box, kMouseButtonLeft);
+    const bool right = mouseClickHit(&box, kMouseButtonRight);
     auto* record = static_cast<uiEnhancement*>(boost->pDisplay);
     AtlasTex* frame = uiEnhancementDraw(record, cx, cy, z, size * 0.5f, size, kToolTipGameMenu, kEnhWindow, true,
                                         false, 0);
@@ -182,9 +185,9 @@ void enhDrawSlot(Character* c, Boost* boost, float cx, float cy, float z, float 
         econStartDrag(&obj, frame ? frame : uiEnhancementGetIcon(record), cursor > 0 ? size / cursor : size);
         return;
     }
-    if (mouseClickHit(&box, kMouseButtonLeft)) {
+    if (left) {
         if (windowIsOpen(kAuctionHouseWindow) && !windowIsOpen(kTradeWindow)) enhMoveToAuction(c, slot);
-    } else if (mouseClickHit(&box, kMouseButtonRight)) {
+    } else if (right) {
         w().context = TrayObj{};
         w().context.type = kTrayItemType_Enhancement;
         w().context.itemIndex = slot;

@@ -113,7 +113,7 @@ protected:
             boost_Destroy(b);
             b = nullptr;
         }
-        contextMenu_close();
+        contextMenuResetForTests();
         dialogClearQueue(0);
         inspTrayResetForTests();
         inspTrayDrawResetForTests();
@@ -133,10 +133,12 @@ protected:
         GameWindowsFixture::TearDown();
     }
     void put(int slot, int level = 10) { c.boosts[slot] = boost_Create(&base, slot, nullptr, level, 0, nullptr, 0, nullptr, 0); }
+    // Opened at scale 1; the window state the window manager sends on opening is dropped.
     static void open(int id, float x, float y, float w, float h) {
         windowSetMode(id, kWdwOpen);
         windowState(id)->base.scale = 1;
         windowSetDims(id, x, y, w, h);
+        commNewInputPacket();
     }
     // The client commands sent since the last call: each id followed by its values.
     static std::vector<uint32_t> sent(int values, int width) {
@@ -170,6 +172,47 @@ TEST_F(WindowsDraw, TheEnhancementRowDrawsRingsGreyForLockedSlotsAndOneTabAStrip
     const Drawn* first = findDrawn(list, "EnhncTray_RingHole.tga");
     ASSERT_NE(first, nullptr);
     EXPECT_NEAR(first->x + first->w / 2, slotX(0), 0.5f);
+}
+
+TEST_F(WindowsDraw, ADropSwapsSlotsOnlyByTheRulesAndSendsTheMove) {
+    put(23, 23);  // the first locked slot
+    put(5, 5);
+    open(kEnhWindow, 100, 100, 440, 73);
+    const auto dropOn = [&](int from, int column) {
+        rec().dragging = true;
+        rec().dragged = TrayObj{};
+        rec().dragged.type = kTrayItemType_Enhancement;
+        rec().dragged.itemIndex = from;
+        mouseFrame(int(slotX(column)), int(kSlotY), {leftEvent(int(slotX(column)), int(kSlotY), kMouseUp)});
+        enhancementWindow();
+    };
+    dropOn(23, 5);  // locked onto occupied: nothing, the drag goes on
+    EXPECT_TRUE(rec().dragging);
+    EXPECT_TRUE(sent(2, 1).empty());
+    dropOn(23, 6);  // onto an empty usable slot: moved
+    EXPECT_FALSE(rec().dragging);
+    ASSERT_NE(c.boosts[6], nullptr);
+    EXPECT_EQ(c.boosts[23], nullptr);
+    EXPECT_EQ(sent(2, 1), (std::vector<uint32_t>{CLIENTINP_SET_INVENTORY_BOOST, 23, 6}));
+}
+
+TEST_F(WindowsDraw, ARightClickOpensTheMenuAndRemovingAsksUnlessThePlayerHidTheQuestion) {
+    put(2);
+    open(kEnhWindow, 100, 100, 440, 73);
+    mouseFrame(int(slotX(2)), int(kSlotY), {rightEvent(int(slotX(2)), int(kSlotY), kMouseClick)});
+    enhancementWindow();
+    EXPECT_NE(contextMenu_openMenu(), nullptr);
+    contextMenuResetForTests();
+    // The question first: nothing removed until "Yes".
+    enhRemove(&c, 2, rec().options[38] != 0);
+    EXPECT_TRUE(enhDeleteQueued());
+    EXPECT_NE(c.boosts[2], nullptr);
+    dialogClearQueue(0);
+    EXPECT_FALSE(enhDeleteQueued());
+    rec().options[38] = 1;
+    enhRemove(&c, 2, rec().options[38] != 0);
+    EXPECT_EQ(c.boosts[2], nullptr);
+    EXPECT_EQ(sent(1, 1), (std::vector<uint32_t>{CLIENTINP_REMOVE_INVENTORY_BOOST, 2}));
 }
 
 TEST_F(WindowsDraw, ACombinedEnhancementIsNotListedAtTheAuction) {
@@ -217,7 +260,7 @@ protected:
     }
 };
 
-TEST_F(InspDraw, CellsAreGreyInATaskForceWithoutInspirations) {
+TEST_F(InspDraw, CellsAreGreyAndDeafInATaskForceWithoutInspirations) {
     c.inspirations[0] = &luck;
     c.inspirations[4] = &sturdy;
     open(kInspTrayWindow, 100, 300, 124, 52);
@@ -233,11 +276,17 @@ TEST_F(InspDraw, CellsAreGreyInATaskForceWithoutInspirations) {
         ASSERT_NE(d, nullptr) << icon;
         EXPECT_EQ(d->rgba[0], 0xA0A0A0FFu) << icon;
     }
+    frame({leftEvent(cellX(0), cellY(), kMouseClick)}, cellX(0), cellY());
+    EXPECT_TRUE(sent(2, 3).empty());
+    // The task force ends: usable again, the click asks the server.
+    me->pl->taskforceMode = 0;
+    frame({leftEvent(cellX(0), cellY(), kMouseClick)}, cellX(0), cellY());
+    EXPECT_EQ(sent(2, 3), (std::vector<uint32_t>{CLIENTINP_ACTIVATE_INSPIRATION, 0, 0}));
+    EXPECT_EQ(inspTrayCell(0, 0)->state, kInspPending);
     me->taskforce = nullptr;
 }
 
-// Fails as written: the drawn arrow is not found; to be fixed before merging.
-TEST_F(InspDraw, DISABLED_TheArrowShowsOnlyWithMoreThanOneRowAndTogglesTheMode) {
+TEST_F(InspDraw, TheArrowShowsOnlyWithMoreThanOneRowAndTogglesTheMode) {
     open(kInspTrayWindow, 100, 300, 124, 52);
     frame();
     EXPECT_FALSE(asked("Jelly_arrow_down.tga"));
@@ -252,14 +301,11 @@ TEST_F(InspDraw, DISABLED_TheArrowShowsOnlyWithMoreThanOneRowAndTogglesTheMode) 
     EXPECT_EQ(inspTrayMode(), kInspTrayExpanded);
 }
 
-// Fails as written: no drag starts from the scripted frames; to be fixed before merging.
-TEST_F(InspDraw, DISABLED_ADragStartsOnAFilledCellAndADropOnItsOwnCellSendsNothing) {
+TEST_F(InspDraw, ADragStartsOnAFilledCellAndADropOnItsOwnCellSendsNothing) {
     c.inspirations[0] = &luck;
     open(kInspTrayWindow, 100, 300, 124, 52);
     frame();
-    frame({leftEvent(cellX(0), cellY(), kMouseDown)}, cellX(0), cellY());
-    mouseSetHeldForTests(kMouseButtonLeft, true);
-    mouseFrame(cellX(0) + 10, cellY(), {}, true);
+    mouseFrame(cellX(0), cellY(), {leftEvent(cellX(0), cellY(), kMouseDrag)}, true);
     inspirationWindow();
     ASSERT_FALSE(rec().started.empty());
     EXPECT_EQ(rec().started.back().type, kTrayItemType_Inspiration);
