@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,92 @@ TEST_F(WindowsDraw, AnInvalidCostumeInTheTailorModeAsksFirst) {
     costumeSelectSlotClick(0);
     EXPECT_TRUE(rec().lines.empty());
     EXPECT_EQ(dialogQueueList().size(), 1u);
+}
+
+// The badge window over two invented badges, a tourism one (id 1) and a gladiator one (id 2).
+struct Badges {
+    uint32_t words[4] = {};
+    int mode = 0;
+};
+Badges& badges() {
+    static Badges b;
+    return b;
+}
+
+class BadgeDraw : public WindowsDraw {
+protected:
+    void SetUp() override {
+        WindowsDraw::SetUp();
+        badges() = Badges{};
+        badgeWindowResetForTests();
+        badgeWindowDrawResetForTests();
+        BadgeWindowHooks h;
+        h.definitions = [](bool, std::vector<BadgeView>* out) {
+            for (int id : {1, 2}) {
+                BadgeView v;
+                v.id = id;
+                v.name = id == 1 ? "Veraviri_Walker" : "Veraviri_Arena";
+                v.category = id == 1 ? 1 : 6;
+                v.displayText = "BadgeShownName";
+                v.icon = "Veraviri_Badge.tga";
+                out->push_back(v);
+            }
+        };
+        h.word = [](int id, bool) { return id >= 0 && id < 4 ? badges().words[id] : 0u; };
+        h.displayMode = [] { return badges().mode; };
+        badgeWindowSetHooks(h);
+        open(kBadgeWindow, 100, 100, 400, 400);
+    }
+    void TearDown() override {
+        badgeWindowSetHooks(BadgeWindowHooks{});
+        badgeWindowResetForTests();
+        badgeWindowDrawResetForTests();
+        WindowsDraw::TearDown();
+    }
+    static void show(int category, std::vector<MouseEvent> events = {}, int x = 0, int y = 0) {
+        badgeSelectCategory(badgeCategoryValue(0, category));
+        mouseFrame(x, y, events);
+        badgeWindow();
+    }
+};
+
+TEST_F(BadgeDraw, AQuarterProgressFillsAQuarterOfTheBar) {
+    badges().words[1] = 250000;
+    show(1);
+    const auto list = drawn();
+    const Drawn* bar = findDrawn(list, "healthbar_framemain_R.tga");
+    ASSERT_NE(bar, nullptr);
+    // The text column: the row (400 - 26) less the icon column (8) and 32; the inner bar 2 less.
+    const float inner = 400 - 26 - (8 + 32) - 2;
+    EXPECT_NEAR(bar->w, inner / 4, 0.5f);
+    EXPECT_EQ(bar->rgba[0], 0x2B5CD2FFu);
+}
+
+TEST_F(BadgeDraw, DisplayModeOneListsAnUnknownBadgeInTheDarkWithARedFrame) {
+    show(1);
+    EXPECT_EQ(findDrawn(drawn(), "Veraviri_Badge.tga"), nullptr);  // mode 0: a word of 0 is not listed
+    badges().mode = 1;
+    show(1);
+    const auto list = drawn();
+    const Drawn* icon = findDrawn(list, "Veraviri_Badge.tga");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->rgba[0], 0x000000FFu);
+    EXPECT_NE(findDrawn(list, "badge_question_mark.tga"), nullptr);
+    bool red = false;
+    for (const Drawn& d : list) red = red || d.rgba[0] == 0x990000FFu;
+    EXPECT_TRUE(red);
+    bool internal = false;  // the internal name stands in for the display name
+    for (const PrintedText& t : artBook().printed) internal = internal || t.text == "Veraviri_Walker";
+    EXPECT_TRUE(internal);
+}
+
+TEST_F(BadgeDraw, APressOnAnOwnedTourismBadgeMakesItTheTitleButNotOnAGladiatorOne) {
+    badges().words[1] = badges().words[2] = kBadgeWordIsOwned;
+    const int rowY = 100 + 23 + 5;
+    show(1, {leftEvent(200, rowY, kMouseDown)}, 200, rowY);
+    show(6, {leftEvent(200, rowY, kMouseDown)}, 200, rowY);
+    EXPECT_EQ(rec().lines, (std::vector<std::string>{"set_title_id 1"}));
+    EXPECT_EQ(me->pl->badgeTitle, 1u);
 }
 
 }  // namespace
