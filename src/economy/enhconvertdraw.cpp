@@ -184,15 +184,13 @@ int convertEnhancementWindow() {
     econSpriteCentred("help_icon.tga", x + 410 * s, y + 20 * s, z, 0.5f * s, kWhite);
     if (st->rebuildList) rebuildList();
     const bool listLive = !st->inSet && st->input && !st->result && !st->waiting;
-    // The group field: a click steps to the next group.
-    drawFramePlain(listLive ? 0x000000FFu : 0x333333FFu, listLive ? kGreen : kGrey, 1, 3, x + 240 * s, y + 40 * s, z,
-                   175 * s, 20 * s, s);
-    CBox field;
-    BuildCBox(&field, x + 240 * s, y + 40 * s, 175 * s, 20 * s);
-    if (listLive && !c.names.empty() && mouseClickHit(&field, kMouseButtonLeft))
-        c.groups.current = (c.groups.current + 1) % int(c.names.size());
+    if (!c.groups.type) comboboxInit(&c.groups, 240, 40, z, 175, 20, 100, &c.strings, kEnhConverterWindow);
+    c.groups.greyed = !listLive;
+    c.groups.borderColour = listLive ? kGreen : kGrey;
+    c.groups.backgroundColour = listLive ? 0x000000FFu : 0x333333FFu;
+    c.groups.hoverColour = listLive ? kGreen : kGrey;
+    comboboxDisplay(&c.groups);
     const char* group = c.groups.current >= 0 && c.groups.current < int(c.names.size()) ? c.names[c.groups.current].c_str() : "";
-    econPrintRaw(group, x + 244 * s, y + 42 * s, z + 1, s, listLive ? kGreen : kGrey);
 
     // Input and result.
     const bool inputShown = st->input != nullptr;
@@ -261,6 +259,7 @@ void enhConverterPress(const Character* ch, const char* group) {
 
 void enhConverterDrawResetForTests() {
     Converter& c = cv();
+    comboboxClear(&c.groups);
     c.groups = ComboBox{};
     uiEnhancementFree(&c.inputRecord);
     uiEnhancementFree(&c.resultRecord);

@@ -52,15 +52,6 @@ Record& rec() {
     return r;
 }
 
-KeyBindProfile* recorder() {
-    static KeyBindProfile* profile = [] {
-        auto* p = new KeyBindProfile{};
-        p->handler = [](const char* line, int, int) { return rec().lines.push_back(line), 1; };
-        return p;
-    }();
-    return profile;
-}
-
 int count(const std::vector<Drawn>& list, const std::string& name) {
     int n = 0;
     for (const Drawn& d : list) n += d.name == name;
@@ -77,7 +68,7 @@ protected:
     void SetUp() override {
         GameWindowsFixture::SetUp();
         rec() = Record{};
-        keybind_pushProfile(recorder());
+        keybind_pushProfile(widgettest::consoleRecorder(&rec().lines));
         packetStartup(0);
         commNewInputPacket();
         entResetForTests();
@@ -130,7 +121,7 @@ protected:
         entSetOwnPlayer(nullptr);
         entResetForTests();
         commNewInputPacket();
-        keybind_popProfile(recorder());
+        keybind_popProfile(widgettest::consoleRecorder(nullptr));
         GameWindowsFixture::TearDown();
     }
     void put(int slot, int level = 10) { c.boosts[slot] = boost_Create(&base, slot, nullptr, level, 0, nullptr, 0, nullptr, 0); }
@@ -378,6 +369,28 @@ TEST_F(WindowsDraw, ATerminatorOnlyEmoteListLeavesTheSlotsSendingCc) {
     EXPECT_EQ(count(drawn(), "League_Icon_Lock_Closed.tga"), 0);
     costumeSelectSlotClick(1);
     EXPECT_EQ(rec().lines, (std::vector<std::string>{"cc 1"}));
+}
+
+TEST_F(WindowsDraw, TwoEmotesOfferAChoiceAndTheSecondSendsCce) {
+    me->pl->numCostumes = 2;
+    Packet* out = pktCreate(__FILE__, __LINE__);
+    for (const char* text : {"EmoteSpin", "", "EmoteBow", "", "@", ""}) pktSendString(out, text);
+    Packet* in = vtrtest::receivedCopy(out);
+    costumeSelectReceiveNames(in, 0);
+    pktFree(in);
+    pktFree(out);
+    ASSERT_EQ(costumeSelectState()->emotes.size(), 3u);
+    costumeSelectState()->needsRefresh = false;
+    open(kCostumeSelectWindow, 100, 100, 707, 600);
+    mouseFrame(0, 0);
+    costumeSelectWindow();
+    bool label = false;
+    for (const PrintedText& t : artBook().printed) label = label || t.text == "CostumeSelectEmote";
+    EXPECT_TRUE(label);
+    costumeSelectSlotClick(1);
+    costumeSelectState()->selected = 2;
+    costumeSelectSlotClick(0);
+    EXPECT_EQ(rec().lines, (std::vector<std::string>{"cc 1", "cce 0 \"EmoteBow\""}));
 }
 
 TEST_F(WindowsDraw, AnInvalidCostumeInTheTailorModeAsksFirst) {

@@ -59,15 +59,6 @@ Record& rec() {
     return r;
 }
 
-KeyBindProfile* recorder() {
-    static KeyBindProfile* profile = [] {
-        auto* p = new KeyBindProfile{};
-        p->handler = [](const char* line, int, int) { return rec().lines.push_back(line), 1; };
-        return p;
-    }();
-    return profile;
-}
-
 // Art the test names, else the atlas's white stand-in (the name still counts as asked for).
 AtlasTex* knownArt(const char* name) {
     const std::string n = name ? name : "";
@@ -103,7 +94,7 @@ protected:
     void SetUp() override {
         GameWindowsFixture::SetUp();
         rec() = Record{};
-        keybind_pushProfile(recorder());
+        keybind_pushProfile(widgettest::consoleRecorder(&rec().lines));
         store = msCreate(false);
         initMessageStore(store, 0, nullptr);
         msLoadFromMemory(store,
@@ -197,7 +188,7 @@ protected:
         entResetForTests();
         localizedSetMainStore(nullptr);
         destroyMessageStore(store);
-        keybind_popProfile(recorder());
+        keybind_popProfile(widgettest::consoleRecorder(nullptr));
         GameWindowsFixture::TearDown();
     }
     static Entity* player(int dbId, const char* name) {
