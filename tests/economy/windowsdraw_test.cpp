@@ -20,6 +20,7 @@
 #include "economy/enhconvert.h"
 #include "economy/enhwindow.h"
 #include "economy/insptray.h"
+#include "economy/uienhancement.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -63,6 +64,7 @@ protected:
     Entity* me = nullptr;
     Character c{};
     Character* own = nullptr;
+    CharServices savedServices{};
     BasePower base{};
 
     void SetUp() override {
@@ -80,6 +82,11 @@ protected:
         CharEntityLinks links;
         links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
         charSetEntityLinks(links);
+        // As the economy's start-up does: a Boost's display record goes with it.
+        savedServices = charServices();
+        CharServices services = charServices();
+        services.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;
+        charSetServices(services);
         EconomyHooks h;
         h.atlasTexture = &fakeArt;
         h.trayDragged = []() -> const TrayObj* { return rec().dragging ? &rec().dragged : nullptr; };
@@ -102,6 +109,7 @@ protected:
     }
     void TearDown() override {
         for (Boost*& b : c.boosts) {
+            if (b) uiEnhancementFreeBoostDisplay(b);
             boost_Destroy(b);
             b = nullptr;
         }
@@ -117,6 +125,7 @@ protected:
         uiSetFrontendHooks(UiFrontendHooks{});
         economySetHooks(EconomyHooks{});
         charSetEntityLinks(CharEntityLinks{});
+        charSetServices(savedServices);
         me->pchar = own;
         entSetOwnPlayer(nullptr);
         entResetForTests();

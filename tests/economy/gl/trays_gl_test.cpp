@@ -12,6 +12,7 @@
 #include "economy/econhooks.h"
 #include "economy/enhwindow.h"
 #include "economy/insptray.h"
+#include "economy/uienhancement.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -95,6 +96,7 @@ protected:
             me->taskforce = nullptr;
             me->pchar = own;
             for (Boost*& b : c.boosts) {
+                if (b) uiEnhancementFreeBoostDisplay(b);
                 boost_Destroy(b);
                 b = nullptr;
             }
@@ -116,7 +118,9 @@ protected:
     static AtlasTex* paintedArt(const char* name) {
         AtlasTex* tex = fakeArt(name);
         if (!tex || tex->data || !current) return tex;
-        current->paint(tex, std::string(name) == "Luck.tga" ? kIcon : 0xffffffffu);
+        // The front ring is open in the middle, as the real art is: here it is left clear.
+        const std::string n = name;
+        current->paint(tex, n == "Luck.tga" ? kIcon : n == "Insp_ring.tga" ? 0x00000000u : 0xffffffffu);
         return tex;
     }
     std::vector<uint8_t> frame() {
