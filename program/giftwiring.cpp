@@ -159,7 +159,15 @@ void giftDrop(const TrayDrag* drag, int serverId) {
 
 // A recipe dragged out of an economy window travels as the HUD's tray drag, by its id, so that
 // a drop on a player gives it.
+// Any other kind comes as the tray object itself.
 void recipeDragAsTrayObj(int kind, const void* data, AtlasTex* icon, AtlasTex* hover, float scale) {
+    if (kind != kTrayItemType_Recipe) {
+        if (!data) return;
+        TrayObj obj = *static_cast<const TrayObj*>(data);
+        obj.type = kind;
+        trayObjStartDrag(&obj, icon ? icon : hover, 0, scale);
+        return;
+    }
     const auto* recipe = static_cast<const DetailRecipe*>(data);
     if (!recipe) return;
     TrayObj obj{};
@@ -198,6 +206,7 @@ void giftWiringInstall() {
     hudSetHooks(hud);
     EconomyHooks e = economyHooks();
     e.trayObjStartDrag = &recipeDragAsTrayObj;
+    e.menuAddGive = [](ContextMenu* menu) { contextMenuAddGiveTo(menu, nullptr); };
     economySetHooks(e);
 }
 

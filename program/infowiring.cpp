@@ -63,7 +63,18 @@ void badgeDefinitions(bool supergroup, std::vector<BadgeView>* out) {
     const BadgeDefSet& set = supergroup ? badgeSgDefs() : badgeDefs();
     for (int i = 0; i < eaSize(&set.defs); ++i) {
         const BadgeDef* d = set.defs[i];
-        out->push_back({d->index, d->name, d->collection, d->category, d->displayText, d->displayTextVillain});
+        BadgeView v;
+        v.id = d->index;
+        v.name = d->name;
+        v.collection = d->collection;
+        v.category = d->category;
+        v.displayText = d->displayText;
+        v.displayTextVillain = d->displayTextVillain;
+        v.icon = d->icon;
+        v.iconVillain = d->villainIcon;
+        v.description = d->displayHint;
+        v.button = d->displayButton;
+        out->push_back(v);
     }
 }
 

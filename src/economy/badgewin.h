@@ -33,6 +33,11 @@ struct BadgeView {
     int collection = 0, category = 0;
     const char* displayText = nullptr;
     const char* displayTextVillain = nullptr;
+    const char* icon = nullptr;
+    const char* iconVillain = nullptr;
+    const char* description = nullptr;  // message key
+    const char* button = nullptr;       // message key; none: no button
+    int rangeMaximum = 0;               // shown in the progress tool tip; 0 for none
 };
 
 // The badge definitions and the player's states live below the economy's reach (with the
@@ -93,3 +98,9 @@ bool badgeTitleClickable(const BadgeView& def, uint32_t word, bool hasButton);
 // The player's badge title (an owned player badge; anything else clears it) and
 // "set_title_id %d" through the command parser; -1 clears.
 void badgeSetTitle(Entity* player, int id);
+
+// Draws one row at (x, y) (or only measures it when draw is false); its height.
+float badgeRowDraw(const BadgeListEntry& entry, float x, float y, float z, float width, float scale, bool draw);
+// Window 36's draw function.
+int badgeWindow();
+void badgeWindowDrawResetForTests();

@@ -77,6 +77,12 @@ int costumeSelectWindow() {
     }
     if (gcmdWindowShown(kContactDialogWindow)) gcmdWindowClose(kContactDialogWindow);
     if (g_state.needsRefresh) costumeSelectRefresh();
+    // Opened by the tailor: the slot (or gender) choice before tailoring.
+    if (const TailorState* t = tailorState(); t && t->selectPending) {
+        g_state.mode = t->selectionMode;
+        tailorClearSelectPending();
+    }
+    costumeSelectDraw();
     g_state.ready = false;
     return 0;
 }

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "costume/costumeslot.h"  // kCostumeSlotMax
+
 struct Packet;
 
 inline constexpr int kCostumeSelectWindow = 34;
-inline constexpr int kCostumeSlotMax = 10;
 
 enum CostumeSelectMode : int { kCostumeSelectChange = 0, kCostumeSelectTailor = 1, kCostumeSelectGender = 2 };
 
@@ -50,3 +51,14 @@ int costumeSelectWindow();
 // A click on an available slot in the plain mode: the line above through the command parser;
 // a shape-shifted character gets "CantChangeShapshifted" instead. False when nothing ran.
 bool costumeSelectClick(int slot, bool shapeshifted);
+
+// The choice in the tailoring modes: the costume rules switch the character to the slot
+// (refused: false, the rules report why), "cc %d" runs, the window closes and the shell goes to
+// the tailor (gender mode) or the game.
+bool costumeSelectChoose(int slot);
+// A click on an available slot in any mode: an invalid costume asks "CostumeHasInvalidParts"
+// first in the tailoring modes.
+void costumeSelectSlotClick(int slot);
+// The drawing of the open window (header, emote list, slots).
+void costumeSelectDraw();
+void costumeSelectDrawResetForTests();

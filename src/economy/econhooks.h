@@ -8,6 +8,7 @@
 
 struct AtlasTex;
 struct BasePower;
+struct ContextMenu;
 struct Character;
 struct DetailRecipe;
 struct GenericInvItem;
@@ -36,13 +37,17 @@ struct EconomyHooks {
     int (*supergroupTokenCount)(const char* token) = nullptr;
     int (*supergroupPrestige)() = nullptr;
     bool (*supergroupPermission)(const char* permission) = nullptr;
-    // The HUD: starts dragging a tray object of that kind with its data and picture.
+    // The HUD: starts dragging a tray object of that kind with its data and picture: a recipe's
+    // data is its DetailRecipe, any other kind's a TrayObj to copy.
     void (*trayObjStartDrag)(int kind, const void* data, AtlasTex* icon, AtlasTex* hover, float scale) = nullptr;
     // The HUD: the player's event-queue state (0 neither queued nor inside a queued event), the
     // tray object being dragged (none), and the end of that drag.
     int (*eventQueueState)() = nullptr;
     const TrayObj* (*trayDragged)() = nullptr;
     void (*trayDragEnd)() = nullptr;
+    // The give entries (to the current target, to a team-mate) added to a tray object's
+    // context menu. Neutral: none added.
+    void (*menuAddGive)(ContextMenu* menu) = nullptr;
     // Interface art by name. Neutral: none.
     AtlasTex* (*atlasTexture)(const char* name) = nullptr;
 };

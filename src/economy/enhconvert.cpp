@@ -62,6 +62,7 @@ void enhConverterPrepare(const char* group) {
 }
 
 void enhConverterConfirmed() { enhConverterSend(g_state.pendingSlot, g_state.pendingGroup.c_str()); }
+void enhConverterListRebuilt() { g_state.rebuildList = false; }
 void enhConverterDeclined() { g_state.waiting = false; }
 
 void enhConverterSend(int slot, const char* group) { cmdParsef("boost_convert %d %s", slot, group ? group : ""); }

@@ -45,3 +45,22 @@ void enhConverterSend(int slot, const char* group);
 void enhConverterReceiveResult(Packet* packet, int cmd);
 // The same with the values read, against the character's inventory.
 void enhConverterResult(const Character* c, int fromCrc, int toCrc);
+
+// The list has been rebuilt for the current input and mode.
+void enhConverterListRebuilt();
+// A conversion group is offered at the level (0-based) when at least two of its sets reach
+// level + 1.
+bool enhConversionGroupUsable(const char* group, int level);
+// An enhancement the converter takes: its set has a conversion group whose set exists, and it
+// is not attuned unless that set allows it.
+bool enhConverterQualifies(const Boost* boost);
+// The character's "S_EnhancementConverter" salvage.
+int enhConvertersOwned(const Character* c);
+// The cost of the current input: within the set, or into the selected group's sets.
+int enhConverterCost(const char* selectedGroup);
+// The convert button: the request prepared and confirmed (at once when the player asked not
+// to be asked).
+void enhConverterPress(const Character* c, const char* group);
+// Window 126's draw function.
+int convertEnhancementWindow();
+void enhConverterDrawResetForTests();

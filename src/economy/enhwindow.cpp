@@ -6,6 +6,7 @@
 #include "character/boostinv.h"
 #include "character/character.h"
 #include "core/language/msgformat.h"
+#include "economy/econdraw.h"
 #include "economy/uienhancement.h"
 #include "protocol/clientcmds.h"
 #include "widgets/uidialog.h"
@@ -67,8 +68,11 @@ void enhDelete(Character* c, int slot) {
     if (!c || !valid(slot)) return;
     character_DestroyBoost(c, slot);
     uiNet_sendRemoveInventoryBoost(slot);
+    econPlayInterfaceSound("Delete");
     dialogClearQueue(0);
 }
+
+bool enhDeleteQueued() { return dialogInQueue(localizedPrintf("ReallyDeleteEnhancement"), &deleteConfirmed); }
 
 void enhRemove(Character* c, int slot, bool hidePrompt) {
     if (hidePrompt) {
@@ -76,6 +80,9 @@ void enhRemove(Character* c, int slot, bool hidePrompt) {
         return;
     }
     g_pending = PendingDelete{c, slot};
+    // Ticking the box sets the option, so later removals skip the question.
+    static uint8_t hidden = 0;
+    static DialogCheckBox hide{"HideDeletePrompt", &hidden, "HideDeletePrompt"};
     dialogStd(DIALOG_YES_NO, kDialogDefaultWidth, 0, localizedPrintf("ReallyDeleteEnhancement"), nullptr,
-              &deleteConfirmed, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0, nullptr);
+              &deleteConfirmed, nullptr, nullptr, 0, nullptr, &hide, 1, 0, 0, nullptr);
 }

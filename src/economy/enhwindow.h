@@ -2,9 +2,11 @@
 // tabs, moves between slots, and deleting an enhancement.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+struct Boost;
 struct Character;
 
 inline constexpr int kEnhWindow = 35;
@@ -29,3 +31,16 @@ bool enhDrop(Character* c, int from, int to);
 void enhRemove(Character* c, int slot, bool hidePrompt);
 // Frees the enhancement locally and asks the server to remove it.
 void enhDelete(Character* c, int slot);
+
+// The confirmation of a removal from this window is waiting for an answer.
+bool enhDeleteQueued();
+
+// The drawing (window 35's draw function and its parts).
+int enhancementWindow();
+void enhDrawRow(Character* c, int row, float x, float y, float z, float scale, float width, uint32_t colour);
+void enhDrawSlot(Character* c, Boost* boost, float cx, float cy, float z, float scale, uint32_t colour, int slot);
+// An enhancement listed at the auction house: refused with "CantAuctionCombined" once combined.
+void enhMoveToAuction(Character* c, int slot);
+// The border flash's angle: 0 idle; the base storage starts it at 0.0001.
+float* enhWindowFlash();
+void enhWindowResetForTests();

@@ -164,6 +164,8 @@ int inspMergeTier(const char* name) {
     return -1;
 }
 
+const char* inspMergeName(int tier, int i) { return tier >= 0 && tier < 3 && i >= 0 && i < 8 ? kTiers[tier][i] : ""; }
+
 int inspCountOf(const Character* c, const BasePower* power) {
     int n = 0;
     for (int col = 0; power && c && col < std::min(c->inspirationCols, kInspirationColsMax); ++col)
@@ -213,6 +215,7 @@ Dims dims() {
 }  // namespace
 
 int inspTrayMode() { return g_mode; }
+void inspTraySetModeLocal(int mode) { g_mode = mode; }
 
 void inspWindowSetRows(int mode) {
     g_mode = mode;

@@ -7,6 +7,7 @@
 
 struct BasePower;
 struct Character;
+struct Entity;
 
 inline constexpr int kInspTrayWindow = 12;
 inline constexpr int kInspTrayRows = 4;
@@ -79,3 +80,23 @@ void inspWindowSetRows(int mode);
 // After the saved layout loads: the window's right and bottom edges stay where they are while
 // its width and height become the tray's.
 void inspWindowKeepAnchor();
+
+// The name of entry i (0..7) of a merge tier (0..2).
+const char* inspMergeName(int tier, int i);
+// The mode changed here (the arrow); the server hears of it from the caller.
+void inspTraySetModeLocal(int mode);
+
+// The drawing: window 12's draw function and one cell (left and bottom edges of its box).
+int inspirationWindow();
+void inspDrawCell(Entity* player, Character* c, int column, int row, float left, float bottom, float z, float scale,
+                  bool open);
+// The expansion arrow: modes 1 and 2 swap and the server is told.
+void inspTrayToggleMode();
+// Usable now: no task force that disables inspirations, modes that allow it, and (for a
+// player of access level 0) its activation requirement met.
+bool inspUsableNow(const Entity* player, const Character* c, const BasePower* power);
+// Listed at the auction house from (column, row), position column x 65536 + row.
+void inspMoveToAuction(int column, int row);
+// The border flash's angle: 0 idle; the base storage starts it at 0.0001.
+float* inspTrayFlash();
+void inspTrayDrawResetForTests();

@@ -2,7 +2,8 @@
 // info window's portraits from the graphics frame's headshots) and the characters' hook that frees an
 // enhancement's display record with its Boost, formatted text's recipe and enhancement images, the
 // store data and auction catalogue built with the game data, and the server's auction counts and
-// histories; the auction house window (113) and its console check.
+// histories; the auction house window (113) and its console check; the enhancement (35),
+// inspiration (12), converter (126), badge (36) and costume slot (34) windows.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -11,9 +12,11 @@
 #include "character/powerdict.h"
 #include "economy/auctioncat.h"
 #include "economy/auctionhouse.h"
+#include "economy/badgewin.h"
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
 #include "economy/enhconvert.h"
+#include "economy/enhwindow.h"
 #include "economy/infowin.h"
 #include "economy/insptray.h"
 #include "economy/invtypes.h"
@@ -62,6 +65,10 @@ void economyInstall() {
     windowSetDrawFunction(kInfoWindow, &infoWindow);
     windowSetDrawFunction(kAuctionWindow, &auctionWindow);
     windowSetDrawFunction(kCostumeSelectWindow, &costumeSelectWindow);
+    windowSetDrawFunction(kEnhWindow, &enhancementWindow);
+    windowSetDrawFunction(kInspTrayWindow, &inspirationWindow);
+    windowSetDrawFunction(kEnhConverterWindow, &convertEnhancementWindow);
+    windowSetDrawFunction(kBadgeWindow, &badgeWindow);
 
     CharNetServices grid = charNetServices();
     grid.inspirationsRefresh = &inspTrayRefresh;

@@ -124,6 +124,7 @@ void receiveTailorOpen(Packet* packet, int) {
         gameCall(&GameCmdServices::startMenu, kMenuTailor);
         return;
     }
+    g_tailor.selectPending = true;
     gameCall(&GameCmdServices::windowOpen, kWindowCostume);
 }
 
@@ -213,6 +214,7 @@ void gcmdWindowClose(int window) {
 
 bool auctionBanned() { return g_auctionBanned; }
 const TailorState* tailorState() { return &g_tailor; }
+void tailorClearSelectPending() { g_tailor.selectPending = false; }
 const RewardChoice* rewardChoice() { return &g_reward; }
 
 void economyCmdsResetForTests() {

@@ -32,6 +32,7 @@ struct TailorState {
     bool noFee;           // the free-change value is not 0
     int direct, secondFlag;
     int selectionMode;    // 1 plain, 2 with the body-type choice
+    bool selectPending;   // the costume window was opened for this choice and has not taken it
 };
 
 struct RewardChoiceEntry {
@@ -65,6 +66,7 @@ bool gcmdWindowShown(int window);
 
 bool auctionBanned();
 const TailorState* tailorState();
+void tailorClearSelectPending();
 const RewardChoice* rewardChoice();
 
 void economyCmdsResetForTests();

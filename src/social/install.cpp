@@ -330,6 +330,7 @@ void socialInstallMailAndPopups() {
     uiSetChatHooks(ui);
 
     scriptUiFlagInstall();
+    windowSetDrawFunction(kTitleSelectWindow, &titleSelectWindow);
     windowSetDrawFunction(kEmailWindow, &emailWindow);
     windowSetDrawFunction(kEmailComposeWindow, &emailComposeWindow);
     windowSetDrawFunction(kSmfPopupWindow, &smfPopupWindow);

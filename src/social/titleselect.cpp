@@ -108,6 +108,7 @@ void titleSelectOpen(int originAllowed, int veteranAllowed) {
         }
     }
     g_state = s;
+    titleSelectDrawResetForTests();
     windowSetMode(kTitleSelectWindow, kWdwOpen);
     windowBringToFront(kTitleSelectWindow);
     windowSetMode(kContactDialogWindow, kWdwShrinking);

@@ -51,3 +51,9 @@ std::string titleSelectPreviewName(const char* name);
 // for "TitleSelectChooseLater", the contact dialog opened again and answered with 1.
 void titleSelectSetTitle(Entity* player);
 void titleSelectChooseLater();
+
+// Window 31's draw function, and the left edges (in units from the window's left) of the three
+// columns: centred together, the origin column (-1) absent when origin words are not allowed.
+int titleSelectWindow();
+void titleSelectColumnsX(float width, float* article, float* adjective, float* origin);
+void titleSelectDrawResetForTests();

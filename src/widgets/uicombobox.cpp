@@ -2,6 +2,8 @@
 #include "widgets/uicombobox.h"
 #include "widgets/uitooltip.h"
 
+#include <cstring>
+
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
 #include "graphics/atlas.h"
@@ -17,6 +19,7 @@
 #include "widgets/uiscrollbar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -37,13 +40,17 @@ void clipBox(float x, float y, float w, float h) {
 }
 
 // Message keys of our own callers are translated; texts marked raw are shown as they are.
-const char* shown(const std::string& text, bool raw) {
+// The text itself when it is not translated, so that a caller's string (never a temporary)
+// backs what it answers.
+const char* shown(const char* text, bool raw) {
+    if (!text) return "";
     // A text with a format sign is no key of ours: translating it would read arguments that
     // were never passed.
-    if (raw || text.empty() || text.find('%') != std::string::npos) return text.c_str();
-    const char* t = localizedPrintf(text.c_str());
-    return t ? t : text.c_str();
+    if (raw || !*text || std::strchr(text, '%')) return text;
+    const char* t = localizedPrintf(text);
+    return t ? t : text;
 }
+const char* shown(const std::string& text, bool raw) { return shown(text.c_str(), raw); }
 
 float widthOf(int font, const char* text, float scale) { return uiTextWidth(font, scale, text); }
 

@@ -3,6 +3,7 @@
 // the grid's updates and the HUD's hooks reach the inspiration tray.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "character/boost.h"
@@ -12,6 +13,7 @@
 #include "core/earray.h"
 #include "economy/badgewin.h"
 #include "economy/costumeselect.h"
+#include "economy/enhwindow.h"
 #include "economy/enhconvert.h"
 #include "economy/insptray.h"
 #include "entity/entcharnet.h"
@@ -25,6 +27,8 @@
 #include "social/titles.h"
 #include "social/titleselect.h"
 #include "support/packetcopy.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
 #include "ui/uiwindows.h"
 
 namespace {
@@ -151,6 +155,30 @@ TEST_F(EconomyWindows, TheConversionResultReachesTheConverter) {
     EXPECT_EQ(enhConverterState()->result->ppowBase, &to);
     enhConverterReset();
     c->boosts[0] = c->boosts[1] = nullptr;
+}
+
+TEST_F(EconomyWindows, TheRunningClientDrawsEachWindowThroughItsOwnRoutine) {
+    windowInitAll(true);
+    struct Case {
+        int id;
+        WindowDrawFn draw;
+    } cases[] = {{kEnhWindow, &enhancementWindow},        {kInspTrayWindow, &inspirationWindow},
+                 {kEnhConverterWindow, &convertEnhancementWindow}, {kBadgeWindow, &badgeWindow},
+                 {kTitleSelectWindow, &titleSelectWindow},    {kCostumeSelectWindow, &costumeSelectWindow}};
+    for (const Case& c : cases) EXPECT_EQ(windowState(c.id)->drawFunction, c.draw) << c.id;
+
+    // The tray's installed routine draws the player's grid: a back ring and a ring for each of
+    // its cells, in the art the interface has (here its white stand-in).
+    Character* ch = charEntCharacter(me_);
+    ASSERT_NE(ch, nullptr);
+    ch->inspirationCols = 2;
+    ch->inspirationRows = 1;
+    windowSetMode(kInspTrayWindow, kWdwOpen);
+    windowSetDims(kInspTrayWindow, 100, 300, 88, 52);
+    spriteListReset();
+    windowState(kInspTrayWindow)->drawFunction();
+    EXPECT_GE(spriteListCount(), 4);
+    windowSetMode(kInspTrayWindow, kWdwClosed);
 }
 
 }  // namespace

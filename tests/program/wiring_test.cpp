@@ -497,7 +497,9 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"charcreate", "tailor"},
     {"charcreate", "power customisation"},
     {"charcreate", "game entry"},
-    {"economy", "enhancement management window"},
+    {"economy", "inventory refresh"},  // the inventory windows told of the supergroup's stored items
+    {"economy", "enhancement combining"},  // the combine screen and its server result
+    {"economy", "power enhancement strengths"},  // the power info's strengths from slotted enhancements
     {"economy", "enhancement icon drawing"},  // the second share's icon on its frame
     {"frontend", "character names"},
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
@@ -548,6 +550,7 @@ const Row kRows[] = {
     ROW(EconomyHooks, eventQueueState, "hud"),
     ROW(EconomyHooks, trayDragged, "hud"),
     ROW(EconomyHooks, trayDragEnd, "hud"),
+    ROW(EconomyHooks, menuAddGive, "social"),
     ROW(EconomyHooks, atlasTexture, "economy"),
     // ---- social/gifts.h
     ROW(GiftHooks, inspiration, "social"),
@@ -1483,7 +1486,7 @@ const Row kRows[] = {
     ROW(EntLookUiServices, shellMenuActive, "ui"),
     ROW(EntLookUiServices, setUISkin, "frontend"),
     ROW(EntLookUiServices, chatSelectSideTabs, "social"),
-    LATER(EntLookUiServices, inventoryRefresh, "economy", "enhancement management window"),
+    LATER(EntLookUiServices, inventoryRefresh, "economy", "inventory refresh"),
     LATER(EntLookUiServices, compassShowSgTask, "hud", "zone map and navigation"),
     LATER(EntLookUiServices, clearSgTaskWaypoints, "hud", "zone map and navigation"),
     ROW(EntLookUiServices, arcSearchAddResult, "missions"),
@@ -1916,7 +1919,7 @@ const Row kRows[] = {
     LATER(GameCmdServices, tradeInit, "economy", "trade"),
     LATER(GameCmdServices, tradeCancelled, "economy", "trade"),
     LATER(GameCmdServices, tradeClose, "economy", "trade"),
-    LATER(GameCmdServices, combineResult, "economy", "enhancement management window"),
+    LATER(GameCmdServices, combineResult, "economy", "enhancement combining"),
     LATER(GameCmdServices, storeOpen, "economy", "store and auction windows"),
     LATER(GameCmdServices, salvageUseStatus, "economy", "salvage windows"),
     LATER(GameCmdServices, salvageFind, "economy", "salvage windows"),
@@ -2570,7 +2573,7 @@ const Row kRows[] = {
     ROW(HudHooks, onBaseMap, "bases"),
     ROW(HudHooks, baseTransportAllowed, "bases"),
     ROW(HudHooks, nameValidate, "social"),
-    LATER(HudHooks, powerEnhancementStrengths, "economy", "enhancement management window"),
+    LATER(HudHooks, powerEnhancementStrengths, "economy", "power enhancement strengths"),
     ROW(HudHooks, powerPanelFrame, "charcreate"),
     ROW(HudHooks, descriptionFrame, "charcreate"),
     ROW(HudHooks, creatorFade, "charcreate"),

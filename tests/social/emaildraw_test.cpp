@@ -15,7 +15,6 @@
 #include "../widgets/widgetfixture.h"
 
 #include "app/keybind.h"
-#include "linerecorder.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
 #include "entity/entclient.h"
@@ -60,7 +59,7 @@ Record& rec() {
     return r;
 }
 
-KeyBindProfile* recorder() { return socialtest::lineRecorder(&rec().lines); }
+KeyBindProfile* recorder() { return widgettest::consoleRecorder(&rec().lines); }
 
 constexpr int kX = 100, kY = 100, kW = 520, kH = 380;
 

@@ -17,7 +17,6 @@
 #include "../widgets/widgetfixture.h"
 
 #include "app/keybind.h"
-#include "linerecorder.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
 #include "entity/entclient.h"
@@ -60,8 +59,6 @@ Record& rec() {
     return r;
 }
 
-KeyBindProfile* recorder() { return socialtest::lineRecorder(&rec().lines); }
-
 // Art the test names, else the atlas's white stand-in (the name still counts as asked for).
 AtlasTex* knownArt(const char* name) {
     const std::string n = name ? name : "";
@@ -97,7 +94,7 @@ protected:
     void SetUp() override {
         GameWindowsFixture::SetUp();
         rec() = Record{};
-        keybind_pushProfile(recorder());
+        keybind_pushProfile(widgettest::consoleRecorder(&rec().lines));
         store = msCreate(false);
         initMessageStore(store, 0, nullptr);
         msLoadFromMemory(store,
@@ -191,7 +188,7 @@ protected:
         entResetForTests();
         localizedSetMainStore(nullptr);
         destroyMessageStore(store);
-        keybind_popProfile(recorder());
+        keybind_popProfile(widgettest::consoleRecorder(nullptr));
         GameWindowsFixture::TearDown();
     }
     static Entity* player(int dbId, const char* name) {

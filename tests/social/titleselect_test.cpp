@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/artfixture.h"
 #include "chatfixture.h"
 #include "character/character.h"
 #include "character/origins.h"
@@ -17,6 +18,7 @@
 #include "protocol/mapcmds.h"
 #include "social/socialhooks.h"
 #include "social/titles.h"
+#include "widgets/uimouse.h"
 
 namespace {
 
@@ -167,6 +169,60 @@ TEST_F(TitleSelect, ButtonsSendTheChoiceAndAnswerTheContact) {
     pktFree(p);
     EXPECT_STREQ(self->pl->titlePrefix, "The");
     EXPECT_STREQ(self->pl->commonTitle, "Swift");
+}
+
+// Drawn over the art book and the recording text seam: the columns' lines (none without a
+// "Veteran" section), a click on a line choosing it, and the preview following the choice.
+TEST_F(TitleSelect, TheWindowDrawsItsColumnsAndALineClickChoosesIt) {
+    uitest::artBook() = uitest::ArtBook{};
+    windowSetForcedSize(1024, 768);
+    setSpriteScaleModes(kScaleModeStretch, kPosModeScaled);
+    clipperResetForTests();
+    mouseResetForTests();
+    uiArtSetLookup(&uitest::fakeArt);
+    uiTextSetSeam(uitest::fakeText());
+    const auto frame = [](std::vector<MouseEvent> events = {}, int x = 0, int y = 0) {
+        uitest::artBook().printed.clear();
+        mouseSetFrameForTests(events.data(), int(events.size()), x, y);
+        uiMouseCaptured = uiMouseBlock = 0;
+        spriteListReset();
+        titleSelectWindow();
+    };
+    const auto printed = [](const std::string& text) {
+        for (const uitest::PrintedText& t : uitest::artBook().printed)
+            if (t.text == text) return true;
+        return false;
+    };
+    load(false);
+    titleSelectOpen(0, 0);
+    windowState(kTitleSelectWindow)->base.scale = 1;
+    windowSetDims(kTitleSelectWindow, 100, 50, 415, 530);
+    frame();
+    EXPECT_FALSE(printed("The"));  // no "Veteran": no columns
+    titlesResetForTests();
+    load();
+    titleSelectOpen(0, 1);
+    windowState(kTitleSelectWindow)->base.scale = 1;
+    windowSetDims(kTitleSelectWindow, 100, 50, 415, 530);
+    frame();
+    EXPECT_TRUE(printed("The"));
+    EXPECT_FALSE(printed("Brave"));  // article 0's gender has no block
+    // The article column's second line (y 40 + 18 in), then the adjective column's "Brave".
+    float article = 0, adjective = 0, origin = 0;
+    titleSelectColumnsX(415, &article, &adjective, &origin);
+    EXPECT_LT(origin, 0);  // origin words not allowed: two columns
+    const int ax = int(100 + article + 10), ay = 50 + 40 + 18 + 9;
+    frame({{ax, ay, 0, kMouseClick, 0, 0}}, ax, ay);
+    EXPECT_EQ(titleSelectState()->article, 1);
+    frame();
+    EXPECT_TRUE(printed("Brave"));
+    const int jx = int(100 + adjective + 10), jy = 50 + 40 + 18 + 9;
+    frame({{jx, jy, 0, kMouseClick, 0, 0}}, jx, jy);
+    EXPECT_EQ(titleSelectPreviewTitle(), "The Brave");
+    frame();
+    EXPECT_TRUE(printed("The Brave"));
+    uiArtSetLookup(nullptr);
+    uiTextSetSeam({});
 }
 
 }  // namespace

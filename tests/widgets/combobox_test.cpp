@@ -282,4 +282,22 @@ TEST_F(ComboBoxes, TheOlderLooksShowTheEmptyTextAndPickOnAPress) {
     EXPECT_EQ(box_.open, 0);
 }
 
+// Entries that are not translated (empty, or with a format sign) are printed from the list's
+// own strings: the header and the open rows read no temporary.
+TEST_F(ComboBoxes, UntranslatedEntriesDrawFromTheListsOwnText) {
+    const std::vector<const char*> odd = {"", "50% Veraviri"};
+    comboboxInit(&box_, kX, kY, 10, kW, 24, 150, &odd, 0);
+    for (int current : {0, 1}) {
+        box_.current = current;
+        mouseFrame(0, 0);
+        comboboxDisplay(&box_);
+    }
+    mouseFrame(int(kX + 5), int(kY + 5), {leftEvent(int(kX + 5), int(kY + 5), kMouseDown)});
+    for (int i = 0; i < 5; ++i) {
+        comboboxDisplay(&box_);
+        mouseFrame(0, 0);
+    }
+    EXPECT_EQ(box_.open, 1);
+}
+
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include "../ui/artfixture.h"
 
+#include "app/keybind.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "ui/uiwindows.h"
 #include "widgets/install.h"
 
+#include <string>
 #include <vector>
 
 namespace widgettest {
@@ -24,6 +26,26 @@ inline void mouseFrame(int x, int y, std::vector<MouseEvent> events = {}, bool h
     mouseSetHeldForTests(kMouseButtonLeft, held);
     uiMouseCaptured = uiMouseBlock = 0;
     spriteListReset();
+}
+
+// A key-binding profile on top that records the console lines run through the command
+// parser into the given list instead of running them; the same profile every call, so that
+// the test pops what it pushed.
+inline std::vector<std::string>*& consoleLinesTarget() {
+    static std::vector<std::string>* target = nullptr;
+    return target;
+}
+inline KeyBindProfile* consoleRecorder(std::vector<std::string>* into) {
+    consoleLinesTarget() = into;
+    static KeyBindProfile* profile = [] {
+        auto* p = new KeyBindProfile{};
+        p->handler = [](const char* line, int, int) {
+            if (consoleLinesTarget()) consoleLinesTarget()->push_back(line);
+            return 1;
+        };
+        return p;
+    }();
+    return profile;
 }
 
 // The art fixture in the game view over freshly initialised windows, a frame time step of 1.

@@ -1,0 +1,74 @@
+#include "economy/econdraw.h"
+
+#include "character/charlinks.h"
+#include "core/language/msgformat.h"
+#include "economy/econhooks.h"
+#include "entity/entclient.h"
+#include "entity/tray.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
+#include "ui/uihooks.h"
+#include "ui/uiwindows.h"
+#include "widgets/uibox.h"
+#include "widgets/uimouse.h"
+
+namespace {
+constexpr int kInterfaceSoundOwner = 100001;
+}
+
+bool econWindowDims(int window, EconWindowDims* d) {
+    if (!windowGetDims(window, &d->x, &d->y, &d->z, &d->w, &d->h, &d->s, &d->colour, &d->back)) return false;
+    if (!(d->s > 0)) d->s = 1;
+    return true;
+}
+
+Entity* econPlayer() { return entPlayerPtr(); }
+Character* econCharacter() {
+    Entity* e = entPlayerPtr();
+    return e ? charEntCharacter(e) : nullptr;
+}
+
+AtlasTex* econSpriteCentred(const char* name, float x, float y, float z, float scale, uint32_t rgba) {
+    AtlasTex* tex = name ? economyArt(name) : nullptr;
+    if (!tex) return nullptr;
+    displaySpriteClipped(tex, x - artWidth(tex) * scale / 2, y - artHeight(tex) * scale / 2, z, scale, scale, rgba);
+    return tex;
+}
+
+void econPrintRaw(const char* text, float x, float y, float z, float scale, uint32_t rgba) {
+    if (!text || !*text) return;
+    uiTextPrint(kUiFontDefault, x, y + uiTextHeight(kUiFontDefault, scale), z, scale, scale, 0, rgba, rgba, text);
+}
+
+void econPrintKey(const char* key, float x, float y, float z, float scale, uint32_t rgba) {
+    if (key && *key) econPrintRaw(localizedPrintf(key), x, y, z, scale, rgba);
+}
+
+float econTextWidth(const char* text, float scale) { return text ? uiTextWidth(kUiFontDefault, scale, text) : 0; }
+
+void econPlayInterfaceSound(const char* name) { uiHookCall(uiSoundHooks().play, name, kInterfaceSoundOwner); }
+
+int econOption(int id) {
+    const auto get = uiFrontendHooks().optionGet;
+    return get ? get(id) : 0;
+}
+
+float econCursorScale() {
+    const auto get = uiFrontendHooks().optionGetf;
+    return get ? get(113) : 0;
+}
+
+const TrayObj* econDragged() {
+    const auto dragged = economyHooks().trayDragged;
+    return dragged ? dragged() : nullptr;
+}
+
+void econDragEnd() {
+    if (economyHooks().trayDragEnd) economyHooks().trayDragEnd();
+}
+
+bool econDragStarts(const CBox* box) { return !econDragged() && mouseDragHit(box); }
+
+void econStartDrag(const TrayObj* obj, AtlasTex* icon, float scale) {
+    if (obj && economyHooks().trayObjStartDrag) economyHooks().trayObjStartDrag(obj->type, obj, icon, icon, scale);
+}

@@ -1,0 +1,41 @@
+// What the drawn economy windows share: their geometry from the window manager, centred art,
+// text by message key, the interface sound, user options, the player's character and the
+// HUD's tray drag.
+#pragma once
+
+#include <cstdint>
+
+struct AtlasTex;
+struct CBox;
+struct Character;
+struct Entity;
+struct TrayObj;
+
+struct EconWindowDims {
+    float x = 0, y = 0, z = 0, w = 0, h = 0, s = 1;
+    uint32_t colour = 0, back = 0;
+};
+// False while the window is not shown.
+bool econWindowDims(int window, EconWindowDims* d);
+
+Entity* econPlayer();
+Character* econCharacter();
+
+// Art centred on (x, y) at scale; the art drawn (none for no name).
+AtlasTex* econSpriteCentred(const char* name, float x, float y, float z, float scale, uint32_t rgba);
+// A message key translated, or a text as it is, printed with its top-left corner at (x, y).
+void econPrintKey(const char* key, float x, float y, float z, float scale, uint32_t rgba);
+void econPrintRaw(const char* text, float x, float y, float z, float scale, uint32_t rgba);
+float econTextWidth(const char* text, float scale);
+
+void econPlayInterfaceSound(const char* name);
+int econOption(int id);
+float econCursorScale();
+
+// The HUD's tray drag: the object being dragged (none), and the end of that drag.
+const TrayObj* econDragged();
+void econDragEnd();
+// A left-button drag starts in the box this frame.
+bool econDragStarts(const CBox* box);
+// Starts dragging the object with its picture.
+void econStartDrag(const TrayObj* obj, AtlasTex* icon, float scale);
