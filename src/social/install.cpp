@@ -343,6 +343,7 @@ void socialInstall() {
     installGroups();
     socialInstallFriendsAndNotes();
     socialInstallMailAndPopups();
+    socialInstallSupergroups();
     installRouting();
     installSettingsAndCommands();
     ChatServices chat = svcChat();
