@@ -82,7 +82,8 @@ SgEditorTitles sgPermFitTitles(const Supergroup* copy, SgTextWidthFn width) {
             if (width(t.c_str(), out.scale) > w) w = width(t.c_str(), out.scale);
         return w;
     };
-    while (out.scale > 0.85f && widest() >= kSgEditorTitleRoom + 1) out.scale -= 0.025f;
+    // Whole steps, so that six of them land on 0.85 and not a rounding error above it.
+    for (int steps = 1; steps <= 6 && widest() >= kSgEditorTitleRoom + 1; ++steps) out.scale = 1.0f - 0.025f * float(steps);
     for (std::string& t : out.text) {
         if (width(t.c_str(), out.scale) <= kSgEditorTitleRoom) continue;
         std::string base = t;

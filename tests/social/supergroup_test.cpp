@@ -180,12 +180,11 @@ TEST_F(Supergroups, ColumnTitlesFitTheirColumns) {
     const SgEditorTitles t = sgPermFitTitles(&copy, [](const char* s, float scale) {
         return float(std::strlen(s)) * 8 * scale;
     });
-    EXPECT_LE(t.scale, 0.85f + 1e-4f);
-    EXPECT_GT(t.scale, 0.8f);
+    EXPECT_FLOAT_EQ(t.scale, 0.85f) << "lowered six steps, then no further";
     EXPECT_EQ(t.text[5], "Quillan") << "the rightmost column is rank 0";
     EXPECT_LE(std::strlen(t.text[0].c_str()) * 8 * t.scale, 100.0f);
     EXPECT_EQ(t.text[0].substr(t.text[0].size() - 3), "...");
-    EXPECT_EQ(t.text[0], "Supreme Ver...");
+    EXPECT_EQ(t.text[0], "Supreme Ver...") << "14 characters at 6.8 units: 95.2";
     // A short title that needs no shortening stays, cut to 19 characters first.
     const SgEditorTitles wide = sgPermFitTitles(&copy, [](const char*, float) { return 10.0f; });
     EXPECT_EQ(wide.text[0], "Supreme Veraviri Wa");
