@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -803,6 +805,36 @@ TEST_F(Supergroups, ListAnswerReplacesLinesAndOpensTheWindow) {
     EXPECT_EQ(windowGetMode(kWdwSupergroupList), kWdwGrowing) << "every answer opens it";
     ASSERT_TRUE(answer({}));
     EXPECT_TRUE(sgListLines().empty());
+}
+
+// The seeds of fuzz/corpus/supergroup_commands, written by VTR_SOCIAL_SEED_DIR=<folder>.
+TEST_F(Supergroups, EverySupergroupSeedIsReadWhole) {
+    using gcw::pack;
+    using gcw::str;
+    const struct {
+        const char* name;
+        std::vector<gcw::Command> commands;
+    } seeds[] = {
+        {"list", {{SERVER_SUPERGROUP_LIST,
+                   {pack(1, 2), pack(1, 7), str("Veraviri Wardens"), str("Ever \\q watchful"), pack(1, 900),
+                    pack(1, 8), str("Quillan's Guard"), str("A bad word here"), pack(1, 12)}}}},
+        {"list_empty", {{SERVER_SUPERGROUP_LIST, {pack(1, 0)}}}},
+        {"register", {{SERVER_REGISTER_SUPERGROUP, {str("")}}, {SERVER_SG_PERMISSIONS, {gcw::bits(1, 0)}}}},
+        {"refused", {{SERVER_SGROUP_CREATE_REPLY, {gcw::bits(1, 0)}}}},
+    };
+    groupsInstallHandlers();
+    const char* dir = std::getenv("VTR_SOCIAL_SEED_DIR");
+    for (const auto& seed : seeds) {
+        EXPECT_TRUE(socialtest::runGameCommands(seed.commands)) << seed.name;
+        sgRegistrationSetState(0);
+        if (!dir) continue;
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        gcw::write(p, seed.commands);
+        std::ofstream out(std::string(dir) + "/supergroup_commands/" + seed.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(p->stream.data), std::streamsize((p->stream.bitLength + 7) / 8));
+        pktFree(p);
+    }
+    ASSERT_EQ(sgListLines().size(), 0u) << "the last list seed was empty";
 }
 
 }  // namespace
