@@ -1,12 +1,7 @@
 // The supergroup windows at start-up: their window draw functions, the list's game command,
-// the map link's registration and roster calls, the kick command and the supergroup values the
-// economy windows read.
-#include <cstring>
-
-#include "core/earray.h"
-#include "core/nocase.h"
-#include "character/rewardtoken.h"
-#include "economy/econhooks.h"
+// the map link's registration and roster calls and the kick command. (What they read of the
+// character and the costume data, and what the economy windows read of the supergroup, is the
+// program's wiring: program/sgwiring.cpp.)
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
@@ -20,24 +15,6 @@
 #include "social/sgwindow.h"
 #include "social/socialinstall.h"
 #include "ui/uiwindows.h"
-
-namespace {
-
-const Supergroup* ownSupergroup() {
-    const Entity* me = entPlayerPtr();
-    return me ? me->supergroup : nullptr;
-}
-
-int tokenCount(const char* name) {
-    const Supergroup* sg = ownSupergroup();
-    if (!sg || !name) return 0;
-    for (int i = 0; i < eaSize(&sg->tokens); ++i)
-        if (sg->tokens[i] && sg->tokens[i]->reward && nocase::equal(sg->tokens[i]->reward, name))
-            return sg->tokens[i]->val;
-    return 0;
-}
-
-}  // namespace
 
 void socialInstallSupergroups() {
     windowSetDrawFunction(kWdwSupergroup, &supergroupWindow);
@@ -60,14 +37,4 @@ void socialInstallSupergroups() {
     screens.sgWindowResetList = &sgWindowResetList;
     entSvcSetScreens(screens);
 
-    EconomyHooks economy = economyHooks();
-    economy.supergroupTokenCount = &tokenCount;
-    economy.supergroupPrestige = [] {
-        const Supergroup* sg = ownSupergroup();
-        return sg ? sg->prestige : 0;
-    };
-    economy.supergroupPermission = [](const char* name) {
-        return sgroup_HasPermissionByName(entPlayerPtr(), name);
-    };
-    economySetHooks(economy);
 }

@@ -12,7 +12,6 @@
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
 #include "core/stringutil.h"
-#include "costume/costumemenu.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -23,6 +22,7 @@
 #include "social/chatroute.h"
 #include "social/sgperms.h"
 #include "social/sgroster.h"
+#include "social/socialhooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uidialog.h"
 
@@ -330,13 +330,14 @@ bool sgRegistrationFrame(float seconds) {
 }
 
 int sgEmblemCount() {
-    const CostumeGeoSet* set = eaSize(&g_SupergroupEmblems.geoSets) ? g_SupergroupEmblems.geoSets[0] : nullptr;
-    return set ? eaSize(&set->info) : 0;
+    const SocialSupergroupHooks& h = socialSupergroupHooks();
+    return h.emblemCount ? h.emblemCount() : 0;
 }
 
 const char* sgEmblemName(int index) {
-    if (index < 0 || index >= sgEmblemCount()) return nullptr;
-    return g_SupergroupEmblems.geoSets[0]->info[index]->texName1;
+    const SocialSupergroupHooks& h = socialSupergroupHooks();
+    if (index < 0 || index >= sgEmblemCount() || !h.emblemName) return nullptr;
+    return h.emblemName(index);
 }
 
 std::string sgEmblemTexture(const char* name) {
@@ -353,11 +354,15 @@ void sgRegChooseEmblem(int index) {
     if (Supergroup* record = playerRecord()) copyText(record->emblem, sizeof record->emblem, name);
 }
 
-int sgPaletteCount() { return eaSize(&g_SupergroupColors.colors); }
+int sgPaletteCount() {
+    const SocialSupergroupHooks& h = socialSupergroupHooks();
+    return h.paletteCount ? h.paletteCount() : 0;
+}
 
 uint32_t sgPaletteColour(int index) {
-    if (index < 0 || index >= sgPaletteCount()) return 0x000000ffu;
-    const float* rgb = g_SupergroupColors.colors[index]->rgb;
+    const SocialSupergroupHooks& h = socialSupergroupHooks();
+    float rgb[3] = {0, 0, 0};
+    if (index < 0 || index >= sgPaletteCount() || !h.paletteColour || !h.paletteColour(index, rgb)) return 0x000000ffu;
     auto byte = [](float v) { return uint32_t(std::clamp(int(v), 0, 255)); };
     return byte(rgb[0]) << 24 | byte(rgb[1]) << 16 | byte(rgb[2]) << 8 | 0xffu;
 }

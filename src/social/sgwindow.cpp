@@ -6,8 +6,6 @@
 
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
-#include "character/character.h"
-#include "character/genericinv.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "core/stringutil.h"
@@ -15,7 +13,6 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/supergroup.h"
-#include "hud/targetwindow.h"
 #include "protocol/clientcmds.h"
 #include "protocol/playersettings.h"
 #include "social/chatroute.h"
@@ -67,12 +64,9 @@ bool inMemberRanks(const Entity* me, int dbId) {
 
 int targetRank(const SocialTargetView& t) { return sgMemberRank(entPlayerPtr(), t.id); }
 
-bool holdsBaseItem(const Entity* me) {
-    const Character* c = me ? me->pchar : nullptr;
-    if (!c) return false;
-    for (int i = 0; i < eaSize(&c->baseDetailInv); ++i)
-        if (c->baseDetailInv[i] && c->baseDetailInv[i]->amount) return true;
-    return false;
+bool holdsBaseItem() {
+    const SocialSupergroupHooks& h = socialSupergroupHooks();
+    return h.holdsBaseItem && h.holdsBaseItem();
 }
 
 void kickYes(void*) {
@@ -103,7 +97,9 @@ bool targetOffline() {
     return !s || !s->online;
 }
 
-bool defeated(const Entity* me) { return me && (me->stateMode & kStateModeEmptyBars); }
+// The server's state bit 1: the character is defeated.
+constexpr int32_t kStateDefeated = 2;
+bool defeated(const Entity* me) { return me && (me->stateMode & kStateDefeated); }
 
 }  // namespace
 
@@ -236,7 +232,7 @@ void sgButtonClick(int button) {
     case kSgBtnRaid: return sgRaidListToggle();
     case kSgBtnSettings: return sgRegistrationOpen();
     case kSgBtnQuit:
-        return yesNo(localizedPrintf(holdsBaseItem(entPlayerPtr()) ? "sgQuitConfirmDetails" : "sgQuitConfirm"),
+        return yesNo(localizedPrintf(holdsBaseItem() ? "sgQuitConfirmDetails" : "sgQuitConfirm"),
                      &sgLeave);
     default: return;
     }

@@ -135,6 +135,10 @@ TEST_F(SupergroupWiring, EconomyReadsThePlayersSupergroup) {
     EXPECT_TRUE(h.supergroupPermission("SgPermissionAllowedToSpendRaidPoints")) << "rank 3's default";
     EXPECT_FALSE(h.supergroupPermission("BaseArchStr"));
     EXPECT_EQ(h.supergroupTokenCount("raidpoints"), 0);
+    // The quit button asks through the character's table: no base items, the plain question.
+    sgButtonClick(kSgBtnQuit);
+    ASSERT_NE(dialogFront(), nullptr);
+    EXPECT_STREQ(dialogFront()->text, "sgQuitConfirm");
 }
 
 }  // namespace
