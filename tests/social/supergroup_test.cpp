@@ -105,17 +105,8 @@ protected:
         eaPush(&self->supergroup->roster, m);
         return s;
     }
-    static std::string sentBits() {
-        Packet* input = commInputPacket();
-        return vtrtest::bitString(input, input->stream.bitLength);
-    }
-    static std::string bitsOf(const std::vector<gcw::Command>& commands) {
-        Packet* p = pktCreate(__FILE__, __LINE__);
-        gcw::write(p, commands, false);
-        std::string out = vtrtest::bitString(p, p->stream.bitLength);
-        pktFree(p);
-        return out;
-    }
+    static std::string sentBits() { return socialtest::inputBits(); }
+    static std::string bitsOf(const std::vector<gcw::Command>& commands) { return socialtest::commandBits(commands); }
     static int lines(const std::string& line) {
         int n = 0;
         for (const std::string& l : chattest::serverLines()) n += l == line;
