@@ -14,6 +14,7 @@
 #include "social/sgroster.h"
 #include "social/sgwindow.h"
 #include "social/socialinstall.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 
 void socialInstallSupergroups() {
@@ -22,6 +23,7 @@ void socialInstallSupergroups() {
     windowSetDrawFunction(kWdwRaidList, &sgRaidListWindow);
     windowSetDrawFunction(kWdwRaidWindow, &sgRaidScheduleWindow);
     sgListInstallHandlers();
+    menuSetHandler(MENU_SUPER_REG, &sgRegistrationScreen);
 
     GameCmdServices game = commGameCmdServices();
     game.supergroupModeSwitch = &sgRegistrationOpen;  // the server's and "register"'s opening

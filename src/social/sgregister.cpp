@@ -329,6 +329,8 @@ bool sgRegistrationFrame(float seconds) {
     return true;
 }
 
+void sgRegistrationScreen() { sgRegistrationFrame(float(TIMESTEP / kTimestepsPerSecond)); }
+
 int sgEmblemCount() {
     const SocialSupergroupHooks& h = socialSupergroupHooks();
     return h.emblemCount ? h.emblemCount() : 0;

@@ -51,6 +51,8 @@ void sgRegistrationReset();
 // One frame of menu 13 without drawing; true when the form is drawn this frame.
 bool sgRegistrationFrame(float seconds);
 int sgRegState();
+// Menu 13's per-frame function (the frame's elapsed time).
+void sgRegistrationScreen();
 
 // Editing rights of the field (0-11, 13 emblem, 14 colours, 15 ranks).
 bool sgRegEditable(int field);

@@ -26,6 +26,7 @@
 #include "social/sgroster.h"
 #include "social/sgwindow.h"
 #include "support/packetcopy.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
 #include "widgets/uilistview.h"
@@ -113,6 +114,10 @@ TEST_F(SupergroupWiring, TheServersRegistrationCommandOpensTheScreen) {
     EXPECT_TRUE(sgRegistration().creating) << "no supergroup: founding";
     EXPECT_EQ(sgRegistration().current, SUPER_NAME);
     EXPECT_EQ(sgPermissionsFlag(), 1);
+    ASSERT_EQ(menuHandler(MENU_SUPER_REG), &sgRegistrationScreen) << "menu 13 runs the registration's frame";
+    menuHandler(MENU_SUPER_REG)();
+    EXPECT_EQ(sgRegState(), kSgRegEditing);
+    EXPECT_NE(self->supergroup, nullptr) << "the founding's provisional record";
 }
 
 TEST_F(SupergroupWiring, TheRosterLetsGoBeforeTheUpdateFreesIt) {

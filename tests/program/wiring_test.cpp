@@ -33,6 +33,7 @@
 #include "social/chatsettings.h"
 #include "protocol/chatclient.h"
 #include "social/chatwindow.h"
+#include "social/sgraid.h"
 #include "social/socialhooks.h"
 #include "social/email.h"
 #include "social/newfeatures.h"
@@ -288,6 +289,7 @@ const Table kTables[] = {
     TABLE(SocialCharacterHooks, &socialCharacterHooks(), kFromSnapshot),
     TABLE(SocialRecipeHooks, &socialRecipeHooks(), kFromSnapshot),
     TABLE(SocialSupergroupHooks, &socialSupergroupHooks(), kFromSnapshot),
+    TABLE(SgRaidHooks, &sgRaidHooks(), kFromSnapshot),
     TABLE(SocialInfoHooks, &socialInfoHooks(), kFromSnapshot),
     TABLE(SocialTargetHooks, &socialTargetHooks(), kFromSnapshot),
     TABLE(SocialHudHooks, &socialHudHooks(), kFromSnapshot),
@@ -2625,6 +2627,14 @@ const Row kRows[] = {
     ROW(PlateHooks, playerRating, "social"),
     // ---- social/socialhooks.h
     ROW(SocialSupergroupHooks, holdsBaseItem, "character"),
+    // ---- social/sgraid.h: the raid data model of the bases
+    ROW(SgRaidHooks, infoCount, "bases"),
+    ROW(SgRaidHooks, infoAt, "bases"),
+    ROW(SgRaidHooks, raidCount, "bases"),
+    ROW(SgRaidHooks, raidAt, "bases"),
+    ROW(SgRaidHooks, windowStarts, "bases"),
+    ROW(SgRaidHooks, notices, "bases"),
+    ROW(SgRaidHooks, zoneHours, "bases"),
     ROW(SocialSupergroupHooks, emblemCount, "costume"),
     ROW(SocialSupergroupHooks, emblemName, "costume"),
     ROW(SocialSupergroupHooks, paletteCount, "costume"),
