@@ -131,6 +131,7 @@ void socialWiringInstall() {
     chatSetWindowHooks(windows);
 
     socialSetCharacterHooks(socialWiringCharacterHooks());
+    sgWiringInstall();
 
     ChatRouteHooks route = chatRouteHooks();
     route.playSound = &chatSound;

@@ -7,3 +7,8 @@
 
 // The character table as the program installs it (tests install it themselves).
 SocialCharacterHooks socialWiringCharacterHooks();
+
+// The supergroup windows' table (base items, emblems, palette) and the economy's supergroup
+// values; run by the social wiring's start-up.
+SocialSupergroupHooks sgWiringHooks();
+void sgWiringInstall();

@@ -79,6 +79,29 @@ void uiNet_sendSgroupCreate(const Supergroup* sg) {
     pktSendBitsAuto(packet, uint32_t(sg->baseEntryPermissions));
 }
 
+void uiNet_sendSupergroupListRequest(bool topPrestige, const char* name) {
+    Packet* packet = command(CLIENTINP_SUPERGROUP_LIST_REQUEST);
+    pktSendBits(packet, 1, topPrestige ? 1 : 0);
+    pktSendString(packet, name ? name : "");
+}
+
+void uiNet_sendReqSgRaidList() { command(CLIENTINP_REQ_SGRAIDLIST); }
+
+void uiNet_sendBaseraidParticipate(uint32_t raidId, bool join) {
+    Packet* packet = command(CLIENTINP_BASERAID_PARTICIPATE);
+    pktSendBitsAuto(packet, raidId);
+    pktSendBits(packet, 1, join ? 1 : 0);
+}
+
+void uiNet_sendRaidSchedule(uint32_t supergroupId, uint32_t startTime, uint32_t raidSize) {
+    Packet* packet = command(CLIENTINP_RAID_SCHEDULE);
+    pktSendBitsAuto(packet, supergroupId);
+    pktSendBitsAuto(packet, startTime);
+    pktSendBitsAuto(packet, raidSize);
+}
+
+void uiNet_sendRaidCancel(uint32_t raidId) { pktSendBitsAuto(command(CLIENTINP_RAID_CANCEL), raidId); }
+
 void uiNet_sendSgroupCostumereq() { command(CLIENTINP_SGROUP_COSTUMEREQ); }
 void uiNet_sendHideEmblemUpdate(bool hide) { pktSendBits(command(CLIENTINP_HIDE_EMBLEM_UPDATE), 1, hide ? 1 : 0); }
 

@@ -33,6 +33,13 @@ void uiNet_sendSendSgcostume(const uint32_t colours[kSgCostumeColours], bool fla
 // A costume whose six colours are all 0 is set to the default colour in colours first.
 void uiNet_sendSendSgcostumeData(uint32_t (*colours)[kSgCostumeColours], bool flag, int count);
 void uiNet_sendRequestSgColors();
+// The supergroup list: the top-prestige bit and the name ("" when null), as given.
+void uiNet_sendSupergroupListRequest(bool topPrestige, const char* name);
+// Base raids: the raid list, taking part (join 1, drop 0), scheduling and cancelling.
+void uiNet_sendReqSgRaidList();
+void uiNet_sendBaseraidParticipate(uint32_t raidId, bool join);
+void uiNet_sendRaidSchedule(uint32_t supergroupId, uint32_t startTime, uint32_t raidSize);
+void uiNet_sendRaidCancel(uint32_t raidId);
 
 // ---- Trade
 void uiNet_sendTradeCancel(int reason);

@@ -6,7 +6,7 @@ namespace {
 // Every member, for the merge of a new table into the installed one.
 #define GAME_CMD_SERVICE_MEMBERS(X) \
     X(chatMessage) X(plaquePopup) X(titleSelectOpen) X(leagueWindowRefresh) X(leagueWindowFree) \
-    X(supergroupModeSwitch) X(sgRegistrationReset) X(friendWindowSelectTab) \
+    X(supergroupModeSwitch) X(sgRegistrationReset) X(sgRosterReset) X(friendWindowSelectTab) \
     X(friendListsRebuild) X(windowOpen) X(startMenu) X(sgRegistrationMenu) X(sgCostumeMenu) \
     X(contactCostumeWindowShrink) X(dialogRemoveByButtons) X(dialogClearQueue) X(moralChoice) \
     X(dialogEditText) X(badLocalCharacter) X(priorityAlert) X(attentionText) \

@@ -73,6 +73,8 @@ struct GameCmdServices {
     void (*leagueWindowFree)() = nullptr;  // the league window's member list
     void (*supergroupModeSwitch)() = nullptr;
     void (*sgRegistrationReset)() = nullptr;
+    // The supergroup roster is about to be replaced or emptied: the roster list lets go of it.
+    void (*sgRosterReset)() = nullptr;
     void (*friendWindowSelectTab)(const char* name) = nullptr;
     // Remembers the friends window's selected entry and flags the friends and leveling-pact
     // lists for rebuild.

@@ -109,6 +109,7 @@ void supergroupGone(PlayerGroups* groups) {
     groups->supergroup = nullptr;
     groups->supergroupId = 0;
     groups->supergroupMode = 0;
+    gameCall(&GameCmdServices::sgRosterReset);
     sgStatsListFree(&groups->memberStats);
     gameCall(&GameCmdServices::sgRegistrationReset);
     if (gameCall(&GameCmdServices::sgCostumeMenu)) {
@@ -118,6 +119,7 @@ void supergroupGone(PlayerGroups* groups) {
 }
 
 void readMemberStats(Packet* packet, PlayerGroups* groups, uint32_t count) {
+    gameCall(&GameCmdServices::sgRosterReset);
     sgStatsListFree(&groups->memberStats);
     const int own = ownDbId();
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {

@@ -344,6 +344,7 @@ void socialInstall() {
     installGroups();
     socialInstallFriendsAndNotes();
     socialInstallMailAndPopups();
+    socialInstallSupergroups();
     installRouting();
     installSettingsAndCommands();
     ChatServices chat = svcChat();

@@ -11,6 +11,7 @@ SocialInfoHooks g_info;
 SocialTargetHooks g_target;
 SocialAccountHooks g_account;
 SocialHudHooks g_hud;
+SocialSupergroupHooks g_supergroups;
 }  // namespace
 
 void socialSetCharacterHooks(const SocialCharacterHooks& hooks) { g_characters = hooks; }
@@ -21,6 +22,8 @@ void socialSetInfoHooks(const SocialInfoHooks& hooks) { g_info = hooks; }
 const SocialInfoHooks& socialInfoHooks() { return g_info; }
 void socialSetAccountHooks(const SocialAccountHooks& hooks) { g_account = hooks; }
 const SocialAccountHooks& socialAccountHooks() { return g_account; }
+void socialSetSupergroupHooks(const SocialSupergroupHooks& hooks) { g_supergroups = hooks; }
+const SocialSupergroupHooks& socialSupergroupHooks() { return g_supergroups; }
 void socialSetTargetHooks(const SocialTargetHooks& hooks) { g_target = hooks; }
 const SocialTargetHooks& socialTargetHooks() { return g_target; }
 void socialSetHudHooks(const SocialHudHooks& hooks) { g_hud = hooks; }

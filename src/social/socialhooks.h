@@ -84,6 +84,20 @@ struct SocialInfoHooks {
 void socialSetInfoHooks(const SocialInfoHooks& hooks);
 const SocialInfoHooks& socialInfoHooks();
 
+// What the supergroup windows read of the character and the costume data (filled by the
+// program's wiring): whether the character holds a base item, the supergroup emblem list and
+// the supergroup colour palette. Unset: no base items, no emblems, no colours.
+struct SocialSupergroupHooks {
+    bool (*holdsBaseItem)() = nullptr;  // a base-detail entry with an amount
+    int (*emblemCount)() = nullptr;
+    const char* (*emblemName)(int index) = nullptr;  // a texture name
+    int (*paletteCount)() = nullptr;
+    // The entry's red, green and blue (0..255); false past the end.
+    bool (*paletteColour)(int index, float rgb[3]) = nullptr;
+};
+void socialSetSupergroupHooks(const SocialSupergroupHooks& hooks);
+const SocialSupergroupHooks& socialSupergroupHooks();
+
 // The player's current target as the HUD keeps it, and its menus (filled by the program's
 // wiring): an entity, else a player given by database id and name, else a global handle
 // (possibly with an id). Unset: no target, nothing set, no menu.

@@ -9,3 +9,7 @@ void socialInstallFriendsAndNotes();
 // The e-mail store and windows, the rich-text pop-up, the new features window and the script
 // panel's flag take their messages, commands, hooks and windows.
 void socialInstallMailAndPopups();
+
+// The supergroup, supergroup list and raid windows take their windows, game command, the map
+// link's registration and roster calls, the kick command and the economy's supergroup values.
+void socialInstallSupergroups();

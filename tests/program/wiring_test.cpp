@@ -33,6 +33,7 @@
 #include "social/chatsettings.h"
 #include "protocol/chatclient.h"
 #include "social/chatwindow.h"
+#include "social/sgraid.h"
 #include "social/socialhooks.h"
 #include "social/email.h"
 #include "social/newfeatures.h"
@@ -288,6 +289,8 @@ const Table kTables[] = {
     TABLE(SoundHost, &sndHost(), kFromSnapshot),
     TABLE(SocialCharacterHooks, &socialCharacterHooks(), kFromSnapshot),
     TABLE(SocialRecipeHooks, &socialRecipeHooks(), kFromSnapshot),
+    TABLE(SocialSupergroupHooks, &socialSupergroupHooks(), kFromSnapshot),
+    TABLE(SgRaidHooks, &sgRaidHooks(), kFromSnapshot),
     TABLE(SocialInfoHooks, &socialInfoHooks(), kFromSnapshot),
     TABLE(SocialTargetHooks, &socialTargetHooks(), kFromSnapshot),
     TABLE(SocialHudHooks, &socialHudHooks(), kFromSnapshot),
@@ -482,7 +485,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"costume", "body-part exclusion flag"},  // body parts carry no flag that keeps them out of costume-set matching
     {"anim", "sequencer stance bits"},  // no state record carries a stance list yet
     {"widgets", "standard buttons"},
-    {"social", "supergroups"},
     {"economy", "level-up and respecification"},
     {"economy", "store and auction windows"},
     {"economy", "developer commands"},
@@ -543,9 +545,9 @@ const Row kRows[] = {
     ROW(EconomyHooks, couponInUse, "bases"),
     ROW(EconomyHooks, awayFromStation, "bases"),
     ROW(EconomyHooks, uiSkin, "economy"),
-    LATER(EconomyHooks, supergroupTokenCount, "social", "supergroups"),
-    LATER(EconomyHooks, supergroupPrestige, "social", "supergroups"),
-    LATER(EconomyHooks, supergroupPermission, "social", "supergroups"),
+    ROW(EconomyHooks, supergroupTokenCount, "social"),
+    ROW(EconomyHooks, supergroupPrestige, "social"),
+    ROW(EconomyHooks, supergroupPermission, "social"),
     ROW(EconomyHooks, trayObjStartDrag, "hud"),
     ROW(EconomyHooks, eventQueueState, "hud"),
     ROW(EconomyHooks, trayDragged, "hud"),
@@ -1440,7 +1442,7 @@ const Row kRows[] = {
     ROW(EntScreenServices, pictureBrowserFreeEntities, "widgets"),
     LATER(EntScreenServices, powerCustClearPreview, "charcreate", "power customisation"),
     LATER(EntScreenServices, powerCustRefresh, "charcreate", "power customisation"),
-    LATER(EntScreenServices, sgWindowResetList, "social", "supergroups"),
+    ROW(EntScreenServices, sgWindowResetList, "social"),
     ROW(EntTextureServices, bindLoadByName, "renderer"),
     ROW(EntTextureServices, loadByName, "renderer"),
     ROW(EntTextureServices, whiteBind, "renderer"),
@@ -1812,8 +1814,9 @@ const Row kRows[] = {
     ROW(GameCmdServices, titleSelectOpen, "social"),
     ROW(GameCmdServices, leagueWindowRefresh, "social"),
     ROW(GameCmdServices, leagueWindowFree, "social"),
-    LATER(GameCmdServices, supergroupModeSwitch, "social", "supergroups"),
-    LATER(GameCmdServices, sgRegistrationReset, "social", "supergroups"),
+    ROW(GameCmdServices, supergroupModeSwitch, "social"),
+    ROW(GameCmdServices, sgRegistrationReset, "social"),
+    ROW(GameCmdServices, sgRosterReset, "social"),
     ROW(GameCmdServices, friendWindowSelectTab, "social"),
     ROW(GameCmdServices, friendListsRebuild, "social"),
     ROW(GameCmdServices, friendWindowRefresh, "social"),
@@ -2098,7 +2101,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, returnToGame, "ui"),
     ROW(PlayerCmdServices, architectSetValidationSwitch, "storyarc"),
     ROW(PlayerCmdServices, mmScrollSet, "storyarc"),
-    LATER(PlayerCmdServices, sgKickConfirm, "social", "supergroups"),
+    ROW(PlayerCmdServices, sgKickConfirm, "social"),
     ROW(PlayerCmdServices, levelingPactLeaveConfirm, "social"),
     ROW(PlayerCmdServices, serverNameShown, "frontend"),
     LATER(PlayerCmdServices, mapZoneName, "hud", "zone map and navigation"),
@@ -2632,6 +2635,19 @@ const Row kRows[] = {
     ROW(PlateHooks, timedActionDone, "missions"),
     ROW(PlateHooks, playerRating, "social"),
     // ---- social/socialhooks.h
+    ROW(SocialSupergroupHooks, holdsBaseItem, "character"),
+    // ---- social/sgraid.h: the raid data model of the bases
+    ROW(SgRaidHooks, infoCount, "bases"),
+    ROW(SgRaidHooks, infoAt, "bases"),
+    ROW(SgRaidHooks, raidCount, "bases"),
+    ROW(SgRaidHooks, raidAt, "bases"),
+    ROW(SgRaidHooks, windowStarts, "bases"),
+    ROW(SgRaidHooks, notices, "bases"),
+    ROW(SgRaidHooks, zoneHours, "bases"),
+    ROW(SocialSupergroupHooks, emblemCount, "costume"),
+    ROW(SocialSupergroupHooks, emblemName, "costume"),
+    ROW(SocialSupergroupHooks, paletteCount, "costume"),
+    ROW(SocialSupergroupHooks, paletteColour, "costume"),
     ROW(SocialCharacterHooks, powerCount, "character"),
     ROW(SocialCharacterHooks, powerAt, "character"),
     ROW(SocialCharacterHooks, powerNames, "character"),

@@ -1,9 +1,11 @@
 // Game commands written as the map server writes them and run through the client's command loop.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "../protocol/gamecmdwriter.h"
+#include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
 #include "support/packetcopy.h"
 
@@ -19,6 +21,20 @@ inline bool runGameCommands(const std::vector<gcw::Command>& commands) {
     const bool exact = bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
     pktFree(p);
     return done && exact;
+}
+
+// What the client has put into its input packet, and what the writer makes of the expected
+// client commands, as bit strings.
+inline std::string inputBits() {
+    Packet* input = commInputPacket();
+    return vtrtest::bitString(input, input->stream.bitLength);
+}
+inline std::string commandBits(const std::vector<gcw::Command>& commands) {
+    Packet* p = pktCreate(__FILE__, __LINE__);
+    gcw::write(p, commands, false);
+    std::string out = vtrtest::bitString(p, p->stream.bitLength);
+    pktFree(p);
+    return out;
 }
 
 }  // namespace socialtest

@@ -1,0 +1,149 @@
+// The supergroup windows through the program's installs: "sgk" of the game command table asks
+// and kicks, the map server's registration command opens the registration screen, the
+// supergroup update's roster replacement reaches the roster list, and the economy windows read
+// the player's supergroup through their hooks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "core/earray.h"
+#include "economy/econhooks.h"
+#include "entity/entclient.h"
+#include "entity/entclientsvc.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/supergroup.h"
+#include "program.h"
+#include "protocol/clientcommreceive.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/groups.h"
+#include "protocol/mapcmds.h"
+#include "social/sgregister.h"
+#include "social/sgroster.h"
+#include "social/sgwindow.h"
+#include "support/packetcopy.h"
+#include "ui/uimenu.h"
+#include "ui/uiwindows.h"
+#include "widgets/uidialog.h"
+#include "widgets/uilistview.h"
+
+namespace {
+
+std::vector<std::string> g_server;
+
+class SupergroupWiring : public ::testing::Test {
+protected:
+    ConnectionServices saved{};
+    Entity* self = nullptr;
+
+    void SetUp() override {
+        clienttest::installProgram();
+        g_server.clear();
+        self = entCreate();
+        entInitPlayerVars(kEntKindPlayer, self);
+        entSetOwnPlayer(self);
+        self->dbId = 100;
+        std::strcpy(self->name, "Veraviri");
+        saved = svcConnections();
+        ConnectionServices c = saved;
+        c.mapLinkConnected = [] { return true; };
+        c.sendCmdString = [](const char* line) { g_server.push_back(line); };
+        svcSetConnections(c);
+        dialogResetForTests();
+    }
+    void TearDown() override {
+        windowState(kWdwSupergroup)->base.mode = kWdwModeNone;
+        sgRosterResetForTests();
+        sgWindowResetForTests();
+        sgRegistrationResetForTests();
+        sgRegistrationSetState(0);
+        if (self->supergroup) sgroup_Free(self->supergroup);
+        self->supergroup = nullptr;
+        sgStatsListFree(&self->sgMemberList);
+        dialogResetForTests();
+        svcSetConnections(saved);
+        entSetOwnPlayer(nullptr);
+        entFree(self);
+    }
+    void join() {
+        self->supergroupId = 7;
+        self->supergroup = sgroup_Create();
+        sgroup_SetDefaultRankPermissions(self->supergroup);
+        self->supergroup->prestige = 1200;
+        for (int id : {100, 2}) {
+            SupergroupMemberInfo* m = sgMemberInfoCreate();
+            m->dbId = id;
+            m->rank = id == 100 ? 3 : 0;
+            eaPush(&self->supergroup->roster, m);
+            SupergroupStats* s = sgStatsCreate();
+            s->dbId = id;
+            s->rank = m->rank;
+            std::snprintf(s->name, sizeof s->name, "%s", id == 100 ? "Veraviri" : "Kelvathi");
+            eaPush(&self->sgMemberList, s);
+        }
+    }
+    static bool sent(const std::string& line) {
+        for (const std::string& l : g_server)
+            if (l == line) return true;
+        return false;
+    }
+};
+
+TEST_F(SupergroupWiring, KickCommandAsksThenSendsTheQuotedName) {
+    join();
+    cmdParseDefault("sgkick Kel Vathi");
+    Dialog* d = dialogFront();
+    ASSERT_NE(d, nullptr) << "the game command table reaches the supergroup window";
+    dialogAnswer(d, d->onButton1);
+    EXPECT_TRUE(sent("sg_kick_yes \"Kel Vathi\""));
+}
+
+TEST_F(SupergroupWiring, TheServersRegistrationCommandOpensTheScreen) {
+    Packet* out = pktCreate(__FILE__, __LINE__);
+    pktSendBitsPack(out, 1, SERVER_REGISTER_SUPERGROUP);
+    pktSendString(out, "");
+    pktSendBitsPack(out, 1, 0);
+    Packet* p = vtrtest::receivedCopy(out);
+    pktFree(out);
+    EXPECT_TRUE(commReceiveCommands(p, -1));
+    pktFree(p);
+    EXPECT_TRUE(sgRegistration().creating) << "no supergroup: founding";
+    EXPECT_EQ(sgRegistration().current, SUPER_NAME);
+    EXPECT_EQ(sgPermissionsFlag(), 1);
+    ASSERT_EQ(menuHandler(MENU_SUPER_REG), &sgRegistrationScreen) << "menu 13 runs the registration's frame";
+    menuHandler(MENU_SUPER_REG)();
+    EXPECT_EQ(sgRegState(), kSgRegEditing);
+    EXPECT_NE(self->supergroup, nullptr) << "the founding's provisional record";
+}
+
+TEST_F(SupergroupWiring, TheRosterLetsGoBeforeTheUpdateFreesIt) {
+    join();
+    windowState(kWdwSupergroup)->base.mode = kWdwOpen;
+    supergroupWindow();
+    ASSERT_EQ(sgRosterList()->items.size(), 2u);
+    EXPECT_TRUE(sent("sgstats")) << "the opening frame asks";
+    ASSERT_NE(commGameCmdServices().sgRosterReset, nullptr);
+    commGameCmdServices().sgRosterReset();
+    EXPECT_TRUE(sgRosterList()->items.empty());
+    ASSERT_NE(entSvcScreens().sgWindowResetList, nullptr);
+}
+
+TEST_F(SupergroupWiring, EconomyReadsThePlayersSupergroup) {
+    join();
+    const EconomyHooks& h = economyHooks();
+    ASSERT_TRUE(h.supergroupPrestige && h.supergroupPermission && h.supergroupTokenCount);
+    EXPECT_EQ(h.supergroupPrestige(), 1200);
+    EXPECT_TRUE(h.supergroupPermission("SgPermissionAllowedToSpendRaidPoints")) << "rank 3's default";
+    EXPECT_FALSE(h.supergroupPermission("BaseArchStr"));
+    EXPECT_EQ(h.supergroupTokenCount("raidpoints"), 0);
+    // The quit button asks through the character's table: no base items, the plain question.
+    sgButtonClick(kSgBtnQuit);
+    ASSERT_NE(dialogFront(), nullptr);
+    EXPECT_STREQ(dialogFront()->text, "sgQuitConfirm");
+}
+
+}  // namespace
