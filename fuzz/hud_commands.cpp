@@ -12,6 +12,7 @@
 #include "entity/entplayer.h"
 #include "file/conprint.h"
 #include "fuzzutil.h"
+#include "ownplayer.h"
 #include "hud/compass.h"
 #include "hud/eventqueue.h"
 #include "hud/scriptwidgets.h"
@@ -30,21 +31,12 @@
 namespace {
 
 void setUp() {
-    errorSetCallback(fuzz::quiet);
-    logSetCallback([](int, const char*) {});
-    conSetLinePrinter([](const char*) {});
-    fuzz::quietConsole();
-    packetStartup(0);
-    entInstall();
+    fuzz::startCommands();
     sceneCmdsInstallHandlers();
     scriptUiInstallHandlers();
     waypointsInstall();
     eventQueueInstall();
-    Entity* e = entCreate();
-    entTypes[e->slot].kind = kEntKindPlayer;
-    entInitPlayerVars(kEntKindPlayer, e);
-    e->dbId = 100;
-    entSetOwnPlayer(e);
+    fuzz::ownPlayer(100);
 }
 
 }  // namespace

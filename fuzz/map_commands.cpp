@@ -17,6 +17,7 @@
 #include "file/conprint.h"
 #include "fuzzpacket.h"
 #include "fuzzutil.h"
+#include "ownplayer.h"
 #include "hud/mapfog.h"
 #include "hud/mapselect.h"
 #include "hud/zonemap.h"
@@ -33,21 +34,12 @@ namespace {
 constexpr int kMarkersMax = 2 * 4096;  // two kinds, each capped
 
 void setUp() {
-    errorSetCallback(fuzz::quiet);
-    logSetCallback([](int, const char*) {});
-    conSetLinePrinter([](const char*) {});
-    fuzz::quietConsole();
     // The visited-map files go to a folder of the fuzz run's own.
     setenv("XDG_DATA_HOME", fuzz::tempPath("map-commands").c_str(), 1);
-    packetStartup(0);
-    entInstall();
+    fuzz::startCommands();
     sceneCmdsInstallHandlers();
     zoneMapNavigationInstall();
-    Entity* e = entCreate();
-    entTypes[e->slot].kind = kEntKindPlayer;
-    entInitPlayerVars(kEntKindPlayer, e);
-    e->dbId = 100;
-    entSetOwnPlayer(e);
+    fuzz::ownPlayer(100);
     std::snprintf(worldMapState().mapFile, sizeof worldMapState().mapFile, "%s", "maps/Veraviri_Plaza.txt");
     AutomapView& v = automapView();
     setVec3(v.boundsMin, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include "file/conprint.h"
 #include "fuzzpacket.h"
 #include "fuzzutil.h"
+#include "ownplayer.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
@@ -28,19 +29,10 @@
 namespace {
 
 void setUp() {
-    errorSetCallback(fuzz::quiet);
-    logSetCallback([](int, const char*) {});
-    conSetLinePrinter([](const char*) {});
-    fuzz::quietConsole();
-    packetStartup(0);
-    entInstall();
+    fuzz::startCommands();
     groupsInstallHandlers();
     socialInstallSupergroups();
-    Entity* e = entCreate();
-    entTypes[e->slot].kind = kEntKindPlayer;
-    entInitPlayerVars(kEntKindPlayer, e);
-    e->dbId = 100;
-    entSetOwnPlayer(e);
+    fuzz::ownPlayer(100);
 }
 
 bool allowedName(const std::string& s) {
