@@ -2,7 +2,9 @@
 
 #include "character/charlinks.h"
 #include "core/language/msgformat.h"
+#include "app/mainloop.h"
 #include "economy/econhooks.h"
+#include "economy/insptray.h"
 #include "entity/entclient.h"
 #include "entity/tray.h"
 #include "ui/sprite.h"
@@ -20,6 +22,14 @@ bool econWindowDims(int window, EconWindowDims* d) {
     if (!windowGetDims(window, &d->x, &d->y, &d->z, &d->w, &d->h, &d->s, &d->colour, &d->back)) return false;
     if (!(d->s > 0)) d->s = 1;
     return true;
+}
+
+uint32_t econFlashBorder(uint32_t colour, float* flash) {
+    if (*flash == 0) return colour;
+    const uint32_t border = inspFlashColour(colour, *flash);
+    *flash += 0.25f * TIMESTEP;
+    if (*flash > 3.14159265f) *flash = 0;
+    return border;
 }
 
 Entity* econPlayer() { return entPlayerPtr(); }

@@ -17,6 +17,9 @@ struct EconWindowDims {
 };
 // False while the window is not shown.
 bool econWindowDims(int window, EconWindowDims* d);
+// The border of a window whose flash angle is running: flashed, and the angle advanced a frame
+// (back to 0, its end, past pi).
+uint32_t econFlashBorder(uint32_t colour, float* flash);
 
 Entity* econPlayer();
 Character* econCharacter();

@@ -213,12 +213,7 @@ int enhancementWindow() {
     Character* c = econCharacter();
     menu();
     rebuildTabs(c);
-    uint32_t border = d.colour;
-    if (w().flash != 0) {
-        border = inspFlashColour(border, w().flash);
-        w().flash += 0.25f * TIMESTEP;
-        if (w().flash > 3.14159265f) w().flash = 0;
-    }
+    const uint32_t border = econFlashBorder(d.colour, &w().flash);
     drawFrame(kFrameRadius, kFramePx, d.x, d.y, d.z, d.w, d.h, d.s, border, d.back, kFrameModeNormal);
     drawTabControl(w().tabs, d.x + 10 * d.s, d.y, d.z, d.w - 20 * d.s, 18, d.s, d.colour, d.colour, 0);
     const float y = d.y + 9 * d.s;

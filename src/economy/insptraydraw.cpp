@@ -230,12 +230,7 @@ int inspirationWindow() {
     Character* c = econCharacter();
     if (!c) return 0;
     menu();
-    uint32_t border = d.colour;
-    if (t().flash != 0) {
-        border = inspFlashColour(border, t().flash);
-        t().flash += 0.25f * TIMESTEP;
-        if (t().flash > 3.14159265f) t().flash = 0;
-    }
+    const uint32_t border = econFlashBorder(d.colour, &t().flash);
     drawFrame(kFrameRadius, kFramePx, d.x, d.y, d.z, d.w, d.h, d.s, border, d.back, kFrameModeNormal);
     inspTrayStep(c, TIMESTEP);
     const bool open = windowGetMode(kInspTrayWindow) == kWdwOpen;
