@@ -68,9 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (setUp(), true);
     (void)ready;
     if (size > 65536) return 0;
-    Packet* packet = fuzz::packetOver(data, size);
-    commReceiveCommands(packet, -1);
-    pktFree(packet);
+    fuzz::receiveCommands(data, size);
 
     int count = 0;
     locationMarkers(&count);

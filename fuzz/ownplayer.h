@@ -7,8 +7,10 @@
 #include "entity/entinstall.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
+#include "protocol/clientcommreceive.h"
 #include "system/log.h"
 
 namespace fuzz {
@@ -29,6 +31,13 @@ inline Entity* ownPlayer(int dbId) {
     e->dbId = dbId;
     entSetOwnPlayer(e);
     return e;
+}
+
+// One input as the map server's command stream, read through the command loop.
+inline void receiveCommands(const uint8_t* data, size_t size) {
+    Packet* packet = packetOver(data, size);
+    commReceiveCommands(packet, -1);
+    pktFree(packet);
 }
 
 }  // namespace fuzz

@@ -48,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (setUp(), true);
     (void)ready;
     if (size > 65536) return 0;
-    Packet* packet = fuzz::packetOver(data, size);
-    commReceiveCommands(packet, -1);
-    pktFree(packet);
+    fuzz::receiveCommands(data, size);
     fuzz::check(sgListLines().size() <= size_t(kSgListLinesMax));
     for (const auto& line : sgListLines()) {
         fuzz::check(line->name.size() <= size_t(4 * kSgListNameMax));
