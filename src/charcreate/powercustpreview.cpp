@@ -25,10 +25,11 @@
 #include "costume/npcdef.h"
 #include "costume/villaindef.h"
 #include "entity/entclient.h"
+#include "entity/entclientsvc.h"
+#include "entity/entnetfx.h"
+#include "entity/entservices.h"
 #include "entity/entity.h"
-#include "fx/fxengine.h"
 #include "graphics/debugtext.h"
-#include "movement/player.h"
 #include "system/error.h"
 
 namespace {
@@ -43,14 +44,18 @@ constexpr int kPreviewPetDepth = 2;
 constexpr float kPetSpots[kPreviewMaxPets][3] = {{0, 0, 0}, {3, 0, 0}, {-2, 0, 1}};
 
 PowerCustPreview g_preview;
-PreviewFxHooks g_fx;
 
-uint32_t fxStart(const FxParams* params, const char* name) {
-    return g_fx.create ? g_fx.create(params, name) : fxCreate(params, name);
+// Effects go through the entity code's effect services (the effect engine once installed).
+int fxStart(const EntFxParams* params, const char* name) {
+    const EntFxServices& fx = entSvcFx();
+    return fx.create ? fx.create(params, name) : 0;
 }
-void fxEnd(uint32_t handle) {
-    if (g_fx.destroy) g_fx.destroy(handle);
-    else fxDeleteHard(handle, true);
+void fxEnd(int handle) {
+    if (entSvcFx().fxDelete) entSvcFx().fxDelete(handle, true);
+}
+
+void copyPlace(const Mat4 from, Mat4 to) {
+    for (int r = 0; r < 4; ++r) copyVec3(to[r], from[r]);
 }
 
 // ---- The selected power and its entry
@@ -153,7 +158,7 @@ void place(Entity* e) {
     if (!local) return;
     Mat4 world;
     if (g_preview.caster) mulMat4(*local, g_preview.caster->mat, world);
-    else fxCopyMat4(*local, world);
+    else copyPlace(*local, world);
     entUpdateMat(e, world);
 }
 
@@ -408,39 +413,35 @@ void setHeldBits(const PreviewHeld& h) {
 
 // An entity with a sequencer is that sequencer; one without stands where it stands; a position
 // is taken through the event entity's matrix.
-void keyFor(FxKeyframe& key, const PreviewInput& in, const Entity* owner) {
+void inputFor(EntFxInput& out, const PreviewInput& in, const Entity* owner) {
     if (in.entity && in.entity->seq) {
-        key.seq = in.entity->seq;
+        out.seq = in.entity->seq;
         return;
     }
-    Mat4 place;
-    identityMat4(place);
-    if (in.entity) copyVec3(place[3], in.entity->mat[3]);
-    else if (owner) mulVecMat4(owner->mat, in.position, place[3]);
-    else copyVec3(place[3], in.position);
-    fxCopyMat4(place, key.matrix);
+    if (in.entity) copyVec3(out.pos, in.entity->mat[3]);
+    else if (owner) mulVecMat4(owner->mat, in.position, out.pos);
+    else copyVec3(out.pos, in.position);
 }
 
 void startFx(const PreviewEvent& ev) {
-    FxParams params;
-    fxInitFxParams(&params);
+    EntFxParams params{};
     params.power = kFxPower;
-    for (int i = 0; i < ev.inputCount && i < 2; ++i) keyFor(params.keys[i], ev.inputs[i], ev.entity);
-    params.keyCount = ev.inputCount;
+    params.inputCount = std::min(ev.inputCount, 2);
+    for (int i = 0; i < params.inputCount; ++i) inputFor(params.inputs[i], ev.inputs[i], ev.entity);
+    params.positionTarget = params.inputCount > 1 && !params.inputs[1].seq;
     const PowerCustomization* entry = selectedEntry();
     const BasePower* selected = powerCustSelectedPower();
     if (entry && selectedToken()) {
-        std::memcpy(params.tints[0], entry->color1, 4);
-        std::memcpy(params.tints[1], entry->color2, 4);
-        params.tintCount = 2;
-        params.flags |= kFxParamUseTints;
+        std::memcpy(params.colors[0], entry->color1, 4);
+        std::memcpy(params.colors[1], entry->color2, 4);
+        params.hasColors = true;
     } else if (selected && (selected->fx.rgbaPrimaryTint[3] || selected->fx.rgbaSecondaryTint[3])) {
-        std::memcpy(params.tints[0], selected->fx.rgbaPrimaryTint, 4);
-        std::memcpy(params.tints[1], selected->fx.rgbaSecondaryTint, 4);
-        params.tintCount = 2;
-        params.flags |= kFxParamUseTints;
+        std::memcpy(params.colors[0], selected->fx.rgbaPrimaryTint, 4);
+        std::memcpy(params.colors[1], selected->fx.rgbaSecondaryTint, 4);
+        params.hasColors = true;
     }
-    const uint32_t handle = fxStart(&params, ev.effect);
+    params.colorCount = params.hasColors ? 2 : 0;
+    const int handle = fxStart(&params, ev.effect);
     if (handle) g_preview.effects.push_back(handle);
 }
 
@@ -550,11 +551,12 @@ std::string inputName(const PreviewInput& in) {
 
 }  // namespace
 
-void powerCustPreviewSetFxHooks(const PreviewFxHooks& hooks) { g_fx = hooks; }
-
 const PowerCustPreview& powerCustPreview() { return g_preview; }
 
-Entity* powerCustPreviewCharacter() { return playerGetCamEnt(true); }
+Entity* powerCustPreviewCharacter() {
+    const EntMovementServices& movement = entSvcMovement();
+    return movement.makeCamEnt ? movement.makeCamEnt() : nullptr;
+}
 
 Entity* powerCustPreviewTarget() { return g_preview.target; }
 
@@ -590,7 +592,7 @@ float powerCustPreviewDistance() {
 
 void powerCustClearPreview() {
     PowerCustPreview& p = g_preview;
-    for (uint32_t handle : p.effects) fxEnd(handle);
+    for (int handle : p.effects) fxEnd(handle);
     p.effects.clear();
     // Costumes put aside go back first, so each entity again owns what it owned.
     for (auto it = p.aside.rbegin(); it != p.aside.rend(); ++it) {
@@ -700,5 +702,4 @@ std::string powerCustPreviewText() {
 void powerCustPreviewResetForTests() {
     powerCustClearPreview();
     g_preview = PowerCustPreview{};
-    g_fx = PreviewFxHooks{};
 }

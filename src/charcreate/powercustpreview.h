@@ -14,7 +14,6 @@ struct AttribModTemplate;
 struct BasePower;
 struct Costume;
 struct Entity;
-struct FxParams;
 struct PowerFX;
 
 inline constexpr int kPreviewSlots = 100;  // the end entry included
@@ -70,13 +69,6 @@ struct PreviewHeld {
     bool active;
 };
 
-// What the preview starts and ends effects with: the effect engine unless a test replaces it.
-struct PreviewFxHooks {
-    uint32_t (*create)(const FxParams* params, const char* name) = nullptr;
-    void (*destroy)(uint32_t handle) = nullptr;
-};
-void powerCustPreviewSetFxHooks(const PreviewFxHooks& hooks);  // a null member: the engine's
-
 struct PowerCustPreview {
     PreviewEvent events[kPreviewSlots];
     int count = 1;  // the end entry included
@@ -89,7 +81,7 @@ struct PowerCustPreview {
     Entity* target = nullptr;
     Entity* caster = nullptr;  // the preview character the timeline was built for
     std::vector<Entity*> pets;
-    std::vector<uint32_t> effects;
+    std::vector<int> effects;  // handles of the entity code's effect services
     // Where each made entity stands, relative to the preview character.
     struct Placement {
         Entity* entity;
@@ -114,7 +106,7 @@ Entity* powerCustPreviewCharacter();
 // The invisible target, none before a build makes it.
 Entity* powerCustPreviewTarget();
 
-// Effects and pets destroyed, target freed, timeline emptied, the preview character visible
+// Effects (the entity code's effect services) and pets destroyed, target freed, timeline emptied, the preview character visible
 // again in its own costume.
 void powerCustClearPreview();
 // The selected power's timeline (an empty one without a selected power).

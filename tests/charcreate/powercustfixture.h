@@ -23,7 +23,8 @@
 #include "costume/villaindef.h"
 #include "entity/entpowercust.h"
 #include "entity/entservices.h"
-#include "fx/fxengine.h"
+#include "entity/entclientsvc.h"
+#include "entity/entnetfx.h"
 #include "movement/player.h"
 #include "support/character/charkit.h"
 #include "system/rand.h"
@@ -884,16 +885,25 @@ protected:
         powerCustPreviewResetForTests();
         fxStarted().clear();
         fxEnded().clear();
-        PreviewFxHooks fx;
-        fx.create = [](const FxParams* params, const char* name) {
-            FxRecord r{name ? name : "", params->keyCount, {params->keys[0].seq != nullptr, params->keys[1].seq != nullptr},
-                       params->tintCount, {}};
-            std::memcpy(r.tints, params->tints, sizeof r.tints);
+        // The effect engine's and the movement code's answers the preview uses, the effects
+        // recorded.
+        savedFx_ = entSvcFx();
+        EntFxServices fx = savedFx_;
+        fx.create = [](const EntFxParams* params, const char* name) {
+            FxRecord r{name ? name : "", params->inputCount,
+                       {params->inputs[0].seq != nullptr, params->inputs[1].seq != nullptr},
+                       params->colorCount, {}};
+            std::memcpy(r.tints, params->colors, sizeof r.tints);
             fxStarted().push_back(r);
-            return uint32_t(fxStarted().size());
+            return int(fxStarted().size());
         };
-        fx.destroy = [](uint32_t handle) { fxEnded().push_back(handle); };
-        powerCustPreviewSetFxHooks(fx);
+        fx.fxDelete = [](int handle, bool hard) {
+            if (hard) fxEnded().push_back(uint32_t(handle));
+        };
+        entSvcSetFx(fx);
+        EntMovementServices movement = entSvcMovement();
+        movement.makeCamEnt = [] { return playerGetCamEnt(true); };
+        entSvcSetMovement(movement);
     }
     void TearDown() override {
         powerCustPreviewResetForTests();
@@ -923,6 +933,7 @@ protected:
         npc_Clear();
         entLookResetAll();
         entSvcResetAll();
+        entSvcSetFx(savedFx_);
         charkit::freePowers();
         powerDefines_Destroy();
         g_PowerDictionary = savedDict_;
@@ -957,6 +968,7 @@ protected:
     }
 
     PowerDictionary savedDict_{};
+    EntFxServices savedFx_{};
     CharacterClass cls_{};
     PowerCustList* list_ = nullptr;
     PowerCustList* savedList_ = nullptr;
