@@ -45,6 +45,8 @@ TEST_F(PowerCustModel, CommonThemeOfTheSetFromItsPowersTokens) {
         // Glow_Wave has no Cinder: its token goes and the set is mixed.
         {"Cinder", "Cinder", kPowerCustThemeMixed, "Cinder", ""},
         {"Nowhere", nullptr, kPowerCustThemeOriginal, "", ""},
+        // A token from a shared file only ever selects a theme: anything else goes.
+        {"fx/cinder/bolt_attack.fx", "../Rime", kPowerCustThemeOriginal, "", ""},
     };
     for (const auto& c : cases) {
         give(kBolt, c.bolt);
