@@ -50,7 +50,7 @@ PowerCategory Pool
 }
 PowerCategory Veraviri_Pets
 {
-	PowerSets Veraviri_Pets.Imp_Aura
+	PowerSets Veraviri_Pets.Imp_Aura Veraviri_Pets.Echo_Aura
 }
 )";
 
@@ -58,7 +58,7 @@ constexpr char kSets[] = R"(
 PowerSet Ember_Blast.Glow
 {
 	Name Glow
-	Powers Ember_Blast.Glow.Glow_Bolt Ember_Blast.Glow.Glow_Wave Ember_Blast.Glow.Glow_Burst Ember_Blast.Glow.Glow_Slow Ember_Blast.Glow.Glow_Charge Ember_Blast.Glow.Glow_Flood
+	Powers Ember_Blast.Glow.Glow_Bolt Ember_Blast.Glow.Glow_Wave Ember_Blast.Glow.Glow_Burst Ember_Blast.Glow.Glow_Slow Ember_Blast.Glow.Glow_Charge Ember_Blast.Glow.Glow_Flood Ember_Blast.Glow.Glow_Echo
 }
 PowerSet Ember_Guard.Shell
 {
@@ -69,6 +69,11 @@ PowerSet Pool.Drift
 {
 	Name Drift
 	Powers Pool.Drift.Drift_Hover
+}
+PowerSet Veraviri_Pets.Echo_Aura
+{
+	Name Echo_Aura
+	Powers Veraviri_Pets.Echo_Aura.Echo_Call
 }
 PowerSet Veraviri_Pets.Imp_Aura
 {
@@ -248,6 +253,29 @@ Power Pool.Drift.Drift_Hover
 	Target kCaster
 	CustomFX Cinder
 	End
+}
+Power Ember_Blast.Glow.Glow_Echo
+{
+	Name Glow_Echo
+	Type kClick
+	Target kLocation
+	AttribMod
+	{
+		EntityDef Veraviri_Echo
+		Chance 1
+	}
+}
+Power Veraviri_Pets.Echo_Aura.Echo_Call
+{
+	Name Echo_Call
+	Type kAuto
+	Target kCaster
+	AttribMod
+	{
+		EntityDef Veraviri_Echo
+		Target kSelf
+		Chance 1
+	}
 }
 Power Veraviri_Pets.Imp_Aura.Imp_Glow
 {
@@ -785,6 +813,14 @@ NPC Ash_Shape
 )";
 
 constexpr char kVillains[] = R"(
+VillainDef Veraviri_Echo
+{
+	Power Veraviri_Pets Echo_Aura Echo_Call
+	Level 1
+	{
+		Costumes Ember_Imp
+	}
+}
 VillainDef Veraviri_Imp
 {
 	Power Veraviri_Pets Imp_Aura *

@@ -184,6 +184,16 @@ TEST_F(PowerCustPreviewTest, FourPetsShowThree) {
     EXPECT_EQ(liveEntities(), before);
 }
 
+// A pet whose own power summons the same pet again ends: pets' pets are followed two deep.
+TEST_F(PowerCustPreviewTest, APetThatSummonsItselfStopsTwoPetsDown) {
+    const int before = liveEntities();
+    build("Ember_Blast.Glow.Glow_Echo");
+    EXPECT_EQ(powerCustPreview().pets.size(), 3u);
+    EXPECT_EQ(countKind(kPreviewPlace), 3);
+    powerCustClearPreview();
+    EXPECT_EQ(liveEntities(), before);
+}
+
 TEST_F(PowerCustPreviewTest, APetsLookTakesTheThemesColoursUnlessItMayNotBeTinted) {
     const auto chest = [](const Entity* pet) {
         const Costume* look = entGetCostume(pet);
