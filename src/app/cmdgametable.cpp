@@ -878,7 +878,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {0, "helpwindow", 541, {}, 0, "Opens or closes the help window."},
     {9, "makemaptextures", 542, {}, 0, "Renders the map images of the current map."},
     {9, "testPowerCust", 543, {pInt(&g_cmdArgs.int1), pStr(g_cmdArgs.text1), pStr(g_cmdArgs.text2)}, 0, "Power customisation test request."},
-    {9, "debugPowerCustAnim", 0, {pInt(&g_gameVars.debugPowerCustAnim)}, 0, "Effects, animation and costume setting."},
+    {9, "debugPowerCustAnim", 0, {pInt(&g_gameVars.debugPowerCustAnim)}, 0, "Print state bits for animations displayed in the power customization menu."},
     {9, "disable2passalphawater", 0, {pInt(&g_gameVars.disable2passalphawater)}, 0, "Renderer setting."},
     {9, "waterRefractionSkewNormalScale", 0, {pFloat(&g_gameVars.waterRefractionSkewNormalScale)}, 0, "Renderer setting."},
     {9, "waterRefractionSkewDepthScale", 0, {pFloat(&g_gameVars.waterRefractionSkewDepthScale)}, 0, "Renderer setting."},

@@ -304,3 +304,15 @@ float combateval_EvalBasePower(Entity* source, const char* sourceName, const Bas
     chareval_ReportPending(g_combat, sourceName);
     return result;
 }
+
+bool combatEvalModRequires(Entity* source, const BasePower* power, const AttribModTemplate* mod,
+                           const char* customFx) {
+    if (!mod || eaSize(&mod->ppchApplicationRequires) == 0) return true;
+    if (!g_combat) return false;
+    // The loader declared "CustomFX" empty; the preview names the theme it plays.
+    evalSetStringVar(g_combat, "CustomFX", customFx ? customFx : "");
+    const float result =
+        combateval_EvalBasePower(source, power ? power->pchSourceFile : nullptr, power, mod->ppchApplicationRequires);
+    evalSetStringVar(g_combat, "CustomFX", "");
+    return result != 0.0f;
+}

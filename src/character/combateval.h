@@ -2,6 +2,7 @@
 // its source, its target and the power itself, and the operand names the power loader declares.
 #pragma once
 
+struct AttribModTemplate;
 struct BasePower;
 struct Entity;
 struct EvalContext;
@@ -26,3 +27,9 @@ void combateval_DeclareChanceOperands();
 // decimal number. A run started while the context is running is reported and gives 0.
 float combateval_EvalBasePower(Entity* source, const char* sourceName, const BasePower* power,
                                const char* const* words);
+
+// Whether a modifier of a power applies in the power-customisation preview: its Requires run as
+// above (the power's SourceFile names the source) with "CustomFX" the theme token the preview
+// plays (empty for none). No Requires passes; without the combat context nothing passes.
+bool combatEvalModRequires(Entity* source, const BasePower* power, const AttribModTemplate* mod,
+                           const char* customFx);

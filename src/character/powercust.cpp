@@ -166,6 +166,13 @@ PowerCustomization* powerCust_Create(const BasePower* power, const uint8_t color
     return entry;
 }
 
+void powerCust_SetToken(PowerCustomization* entry, const char* token) {
+    if (!entry) return;
+    char* old = const_cast<char*>(entry->pchToken);
+    entry->pchToken = token && *token ? copyText(token) : nullptr;
+    std::free(old);
+}
+
 void powerCust_Destroy(PowerCustomization* entry) {
     if (entry) StructDestroy(ParsePowerCustomization, entry);
 }

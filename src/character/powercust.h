@@ -116,6 +116,8 @@ void powerCustList_AddOld(PowerCustList* list, PowerCustomizationOld* const* old
 PowerCustomization* powerCust_Create(const BasePower* power, const uint8_t color1[4],
                                      const uint8_t color2[4], const char* token);
 void powerCust_Destroy(PowerCustomization* entry);
+// The entry's own copy of the token (none for none or empty text).
+void powerCust_SetToken(PowerCustomization* entry, const char* token);
 
 // A tint from its text form: hexadecimal digits read as a number of which only the last six
 // count, as RRGGBB; any other character stands for a zero digit. Packed R | G << 8 | B << 16 |

@@ -2,19 +2,24 @@
 // the per-frame tidy-up after the menus (the shared tooltip, the creation frame's sprite modes),
 // the loading screen's arrow tabs, the first steps' screens and the power step, the costume
 // editor's reset and reload answer, the redirect command, the tailor commands and the character
-// server's name-check answer.
+// server's name-check answer, and power customisation's reset, edit rows, preview target (the
+// combat conditions' "Target") and the preview's clear when every entity goes.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "character/charlinks.h"
 #include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/namecheck.h"
+#include "charcreate/powercustmodel.h"
+#include "charcreate/powercustpreview.h"
 #include "charcreate/powerstep.h"
 #include "charcreate/redirect.h"
 #include "charcreate/uiutilmenu.h"
 #include "costume/costumemenu.h"
+#include "entity/entclientsvc.h"
 #include "graphics/loadscreen.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
@@ -69,6 +74,18 @@ void charCreateInstall() {
     PlayerCmdServices player = commPlayerCmdServices();
     player.tailorCommand = [](int, int) { tailorCommand(); };
     commSetPlayerCmdServices(player);
+
+    // Power customisation: its reset part, the edit table's pool and incarnate rows, the
+    // preview's target for the combat conditions and its clear when the entities go.
+    creationSetResetStep(kResetPowerCust, &powerCustReset);
+    creationSetStepActions(1, MENU_POWER_CUST_POWERPOOL, &powerCustPoolRowMayEnter, nullptr, nullptr);
+    creationSetStepActions(1, MENU_POWER_CUST_INCARNATE, &powerCustIncarnateRowMayEnter, nullptr, nullptr);
+    CharServices chars = charServices();
+    chars.customizationPreviewTarget = &powerCustPreviewTarget;
+    charSetServices(chars);
+    EntScreenServices screens = entSvcScreens();
+    screens.powerCustClearPreview = &powerCustClearPreview;
+    entSvcSetScreens(screens);
 }
 
 }  // namespace

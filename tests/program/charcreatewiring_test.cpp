@@ -12,11 +12,16 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "character/charlinks.h"
+#include "core/earray.h"
 #include "character/classes.h"
+#include "character/combateval.h"
 #include "charcreate/costumecolors.h"
 #include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
+#include "charcreate/powercustmodel.h"
+#include "charcreate/powercustpreview.h"
 #include "charcreate/powerstep.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
@@ -34,6 +39,7 @@
 #include "charcreate/uiutilmenu.h"
 #include "core/language/menumessages.h"
 #include "entity/entclient.h"
+#include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "font/smf.h"
 #include "font/smfselect.h"
@@ -294,6 +300,39 @@ TEST_F(CharCreateWiring, TheTailorCommandsOpenTheBodyStepForDevelopersOnly) {
     }
     g_startupAccessLevel = level;
     if (me) me->accessLevel = playerLevel;
+}
+
+// The preview's invisible target is the combat conditions' "Target"; freeing every entity clears
+// the preview first; the creation reset resets the customisation's selections.
+TEST_F(CharCreateWiring, PowerCustomisationReachesTheCombatTheEntitiesAndTheReset) {
+    charkit::loadPowers();
+    combateval_RegisterOperators();
+    const BasePower* scorch = charkit::power("Arcane_Blast.Flame.Scorch");
+    ASSERT_NE(scorch, nullptr);
+    powerCustEdit().loadScreenPower = scorch;
+    powerCustBuildPreview();
+    Entity* target = powerCustPreviewTarget();
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(charServices().customizationPreviewTarget, nullptr);
+    EXPECT_EQ(charServices().customizationPreviewTarget(), target);
+    const char** words = nullptr;
+    eaPush(&words, "distance");
+    EXPECT_FLOAT_EQ(combateval_EvalBasePower(powerCustPreviewCharacter(), nullptr, scorch, words),
+                    powerCustPreviewDistance());
+    eaDestroy(&words);
+    entClientFreeAll();
+    EXPECT_EQ(powerCustPreviewTarget(), nullptr);
+    EXPECT_EQ(powerCustPreview().count, 1);
+
+    powerCustEdit().selected[0] = scorch;
+    powerCustEdit().colorSlot = 2;
+    powerCustEdit().started = true;
+    creationReset();
+    EXPECT_EQ(powerCustEdit().selected[0], nullptr);
+    EXPECT_EQ(powerCustEdit().colorSlot, 1);
+    EXPECT_FALSE(powerCustEdit().started);
+    powerCustModelResetForTests();
+    charkit::freePowers();
 }
 
 TEST_F(CharCreateWiring, TheLevelUpPowerInformationSitsInTheSmallBlueFrame) {

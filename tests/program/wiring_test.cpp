@@ -497,7 +497,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"charcreate", "random costume"},
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
-    {"charcreate", "power customisation"},
+    {"charcreate", "power customisation screen"},
     {"charcreate", "game entry"},
     {"economy", "inventory refresh"},  // the inventory windows told of the supergroup's stored items
     {"economy", "enhancement combining"},  // the combine screen and its server result
@@ -1274,7 +1274,7 @@ const Row kRows[] = {
     LATER(CharServices, betaShard, "frontend", "beta-shard flag"),
     ROW(CharServices, betaBase, "bases"),
     ROW(CharServices, critterDefExists, "character"),
-    LATER(CharServices, customizationPreviewTarget, "charcreate", "power customisation"),
+    ROW(CharServices, customizationPreviewTarget, "charcreate"),
     ROW(CharServices, basePowerReceive, "character"),
     ROW(CharServices, openCombatNumbersWindow, "hud"),
     // ---- character/charnet.h
@@ -1440,8 +1440,8 @@ const Row kRows[] = {
     ROW(EntRenderServices, queueFree, "renderer"),
     ROW(EntScreenServices, friendListsFree, "social"),
     ROW(EntScreenServices, pictureBrowserFreeEntities, "widgets"),
-    LATER(EntScreenServices, powerCustClearPreview, "charcreate", "power customisation"),
-    LATER(EntScreenServices, powerCustRefresh, "charcreate", "power customisation"),
+    ROW(EntScreenServices, powerCustClearPreview, "charcreate"),
+    LATER(EntScreenServices, powerCustRefresh, "charcreate", "power customisation screen"),
     ROW(EntScreenServices, sgWindowResetList, "social"),
     ROW(EntTextureServices, bindLoadByName, "renderer"),
     ROW(EntTextureServices, loadByName, "renderer"),
@@ -2426,7 +2426,7 @@ const Row kRows[] = {
     ROW(GfxUpperHooks, fontRender, "renderer"),
     ROW(GfxUpperHooks, clearSpriteCounters, "ui"),
     ROW(GfxUpperHooks, editorDraw3D, "devtools"),
-    LATER(GfxUpperHooks, effectPreview, "charcreate", "power customisation"),
+    LATER(GfxUpperHooks, effectPreview, "charcreate", "power customisation screen"),
     LATER(GfxUpperHooks, interfaceShown, "hud", "HUD windows"),
     ROW(GfxUpperHooks, activeVolumeName, "movement"),
     ROW(GfxUpperHooks, drawBackground, "ui"),
