@@ -7,6 +7,7 @@
 
 #include "app/mainloop.h"
 #include "character/attribnames.h"
+#include "character/boost.h"
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/genericinv.h"
@@ -53,6 +54,7 @@ protected:
     CharacterOrigin origins[4]{};
     AttribName damage{"Damage_Boost", "DamageName", "E_Icon_Damage.tga"};
     BasePower twoOrigins{}, oneOrigin{};
+    BoostTables savedTables;
 
     void SetUp() override {
         GlUi::SetUp();
@@ -111,6 +113,10 @@ protected:
         }
         gear.rarity = 3;
         c.salvageCapacity = 20;
+        c.level = 24;  // the two-origin icon's 26 works better: green; the other's 10++ is red
+        savedTables = boostTables();
+        boostTables().effectAbove = {1.0f, 1.05f, 1.1f};
+        boostTables().effectBelow = {1.0f, 0.9f, 0.7f};
         genericinv_SetItem(0, &c.salvageInv, &c, kInventoryType_Salvage, &gear, 12, "test");
         genericinv_SetItem(1, &c.salvageInv, &c, kInventoryType_Salvage, &crate, 3, "test");
         salvageWindowResetForTests();
@@ -119,6 +125,7 @@ protected:
     void TearDown() override {
         if (ready()) {
             me->pchar = own;
+            boostTables() = savedTables;
             character_InventoryFree(&c);
             salvageWindowResetForTests();
             eaDestroy(&g_SalvageDefs.ppSalvage);
