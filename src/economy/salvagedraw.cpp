@@ -164,7 +164,10 @@ std::string salvageDrawCell(const GenericInvItem* item, int host, float x, float
         salvageContextMenuOpen(item, float(mx), float(my), host);
     }
     if (drag && econDragStarts(&box)) drag(item, icon, s);
-    if (mouseClickHit(&box, kMouseButtonLeft) && click) click(item);
+    if (mouseClickHit(&box, kMouseButtonLeft)) {
+        salvageCellClicked(item);
+        if (click) click(item);
+    }
     return salvageTooltip(salvage);
 }
 

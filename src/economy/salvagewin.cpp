@@ -85,6 +85,7 @@ struct MenuItem {
     int host = 0;
     int kind = 0;   // 11 inventory index, 18 stored index, 15 by name
     int index = -1;
+    int amount = 0;   // the stack's amount where the menu was opened
     TrayObj tray{};  // the give entries' data
 };
 MenuItem& menuItem() {
@@ -98,12 +99,50 @@ struct Pending {
     int delAmount = 0;
     bool delStack = false;
     bool delFromStorage = false;
+    bool delFromBin = false;
+    int delBinCount = 0;  // the bin's stack when the menu opened
     const Salvage* open = nullptr;
     const Salvage* useNow = nullptr;
 };
 Pending& pending() {
     static Pending p;
     return p;
+}
+
+SalvageBaseHooks& baseHooks() {
+    static SalvageBaseHooks hooks;
+    return hooks;
+}
+
+int openBin() { return baseHooks().openBin ? baseHooks().openBin() : 0; }
+
+void transfer(const Salvage* s, int amount) {
+    const int bin = openBin();
+    if (bin && s && baseHooks().transferSalvage) baseHooks().transferSalvage(bin, s, amount);
+}
+
+// The move rows: shown only while a bin is current and the menu's host can move to or from it.
+// Into the bin from window 53 (the base storage window open), out of it from window 71.
+bool movesToStorage() {
+    const MenuItem& m = menuItem();
+    return m.host != kBaseStorageWindow && windowIsOpen(kBaseStorageWindow);
+}
+int moveVisible(void*) {
+    const MenuItem& m = menuItem();
+    if (!openBin() || !m.salvage) return CM_HIDDEN;
+    const bool baseOpen = windowIsOpen(kBaseStorageWindow);
+    if (m.host != kBaseStorageWindow && !(m.host == kSalvageWindow && baseOpen)) return CM_HIDDEN;
+    const int amount = m.host == kBaseStorageWindow ? -1 : 1;
+    const bool takes = baseHooks().canAddSalvage && baseHooks().canAddSalvage(openBin(), m.salvage, amount);
+    return takes ? CM_AVAILABLE : CM_UNAVAILABLE;
+}
+const char* moveOneText(void*) { return movesToStorage() ? "CMSalvageMoveOneToStorage" : "CMSalvageMoveOneToInventory"; }
+const char* moveStackText(void*) {
+    return movesToStorage() ? "CMSalvageMoveStackToStorage" : "CMSalvageMoveStackToInventory";
+}
+void moveOne(void*) { transfer(menuItem().salvage, movesToStorage() ? 1 : -1); }
+void moveStack(void*) {
+    transfer(menuItem().salvage, movesToStorage() ? kBaseStorageWholeStack : -kBaseStorageWholeStack);
 }
 
 bool hasRewards(const Salvage* s) { return s && eaSize(&s->ppchRewardTables) > 0; }
@@ -128,8 +167,9 @@ const char* menuSubtitle(void*) {
 }
 
 void buildMenu(ContextMenu* m, bool second) {
-    contextMenu_addVariableTitle(m, &menuTitle);
-    contextMenu_addVariableTitle(m, &menuSubtitle);
+    // The titles are translated already.
+    contextMenu_addVariableTitleEx(m, &menuTitle, [](void*) { return 0; });
+    contextMenu_addVariableTitleEx(m, &menuSubtitle, [](void*) { return 0; });
     contextMenu_addCode(m, &openVisible, nullptr, [](void*) { salvageOpenConfirm(menuItem().salvage); }, nullptr,
                         "CMOpenString", nullptr);
     if (second)
@@ -142,6 +182,8 @@ void buildMenu(ContextMenu* m, bool second) {
                         "CMRemoveSalvage", nullptr);
     contextMenu_addCode(m, &deleteVisible, nullptr, [](void*) { salvageDeleteAsk(true); }, nullptr,
                         "CMRemoveSalvageStack", nullptr);
+    contextMenu_addCodeVariableText(m, &moveVisible, nullptr, &moveOne, nullptr, &moveOneText, nullptr, nullptr);
+    contextMenu_addCodeVariableText(m, &moveVisible, nullptr, &moveStack, nullptr, &moveStackText, nullptr, nullptr);
     if (!second && economyHooks().menuAddGive) economyHooks().menuAddGive(m);
 }
 
@@ -168,7 +210,14 @@ void deleteConfirmed(void*) {
     Pending& p = pending();
     const Salvage* s = p.del;
     p.del = nullptr;
-    if (!s) return;
+    if (!s || (s->flags & kSalvageFlag_NoDelete)) return;
+    // Asked from the open bin's window: the bin gives the salvage up, not the inventory.
+    if (p.delFromBin) {
+        const int bin = openBin();
+        if (bin && windowIsOpen(kBaseStorageWindow) && s->pchName)
+            uiNet_sendBasestoreAdjSalvageFromInv(-(p.delStack ? p.delBinCount : 1), bin, s->pchName);
+        return;
+    }
     const int held = heldNow(s, p.delFromStorage);
     deleteNow(s, std::min(held, p.delStack ? held : p.delAmount), p.delFromStorage);
 }
@@ -190,6 +239,14 @@ void useNowConfirmed(void*) {
 bool optionSet(int id) { return econOption(id) != 0; }
 
 }  // namespace
+
+void salvageSetBaseHooks(const SalvageBaseHooks& hooks) { baseHooks() = hooks; }
+const SalvageBaseHooks& salvageBaseHooks() { return baseHooks(); }
+
+void salvageCellClicked(const GenericInvItem* item) {
+    // One unit into the open base storage bin.
+    if (windowIsOpen(kBaseStorageWindow)) transfer(salvageOf(item), 1);
+}
 
 const char* salvageSortName(int sort) { return sort >= 0 && sort < kSalvageSortNone ? kSortNames[sort] : nullptr; }
 
@@ -266,6 +323,7 @@ void salvageContextMenuOpen(const GenericInvItem* item, float x, float y, int ho
     m = MenuItem{};
     m.salvage = s;
     m.host = host;
+    m.amount = item->amount;
     if (host == kSalvageWindow) {
         m.kind = kSalvageDragInventory;
         m.index = character_InventoryIndex(c, kInventoryType_Salvage, s);
@@ -289,6 +347,8 @@ void salvageDeleteAsk(bool stack) {
     p.delStack = stack;
     p.delAmount = 1;
     p.delFromStorage = m.host == kStoredSalvageWindow;
+    p.delFromBin = m.host == kBaseStorageWindow;
+    p.delBinCount = m.amount;
     std::string text = stack ? localizedPrintf("ReallyDeleteSalvageStack", salvageDisplayName(s))
                              : localizedPrintf("ReallyDeleteSalvage", salvageDisplayName(s));
     static uint8_t hideUseful = 0, hideDelete = 0;

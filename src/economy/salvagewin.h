@@ -56,6 +56,20 @@ const char* salvageRarityColour(int rarity);
 std::vector<const GenericInvItem*> salvageFilterByTab(GenericInvItem* const* list, const char* tab);
 void salvageSortItems(std::vector<const GenericInvItem*>* items, int sort);
 
+// ---- What the salvage windows need of the bases: the storage bin whose window (71) is open
+// (its detail id, 0 for none), whether it takes an amount of a salvage (a negative amount out of
+// it), and moving salvage between it and the inventory (a positive amount into the bin). Each
+// member does nothing and answers 0 or false until the bases install it.
+
+struct SalvageBaseHooks {
+    int (*openBin)() = nullptr;
+    bool (*canAddSalvage)(int bin, const Salvage* s, int amount) = nullptr;
+    void (*transferSalvage)(int bin, const Salvage* s, int amount) = nullptr;
+};
+void salvageSetBaseHooks(const SalvageBaseHooks& hooks);
+const SalvageBaseHooks& salvageBaseHooks();
+inline constexpr int kBaseStorageWholeStack = 10000;
+
 // ---- The cells and the grid (shared with personal storage)
 
 using SalvageDragFn = void (*)(const GenericInvItem* item, AtlasTex* icon, float scale);
@@ -77,6 +91,8 @@ void salvageDrawName(const Salvage* s, float x, float y, float z, float width, f
 // One cell; its tooltip text while hovered, else empty.
 std::string salvageDrawCell(const GenericInvItem* item, int host, float x, float y, float z, float scale,
                             float zoom, SalvageDragFn drag, SalvageClickFn click);
+// A cell's left click (before its own callback): one unit into the open base storage bin.
+void salvageCellClicked(const GenericInvItem* item);
 void salvageGrid(int host, float x, float y, float z, float width, float height, float scale,
                  SalvageGridState* grid, SalvageDragFn drag);
 

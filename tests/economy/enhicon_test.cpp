@@ -5,6 +5,7 @@
 #include "economy/enhicon.h"
 
 #include "../widgets/widgetfixture.h"
+#include "economyplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,8 @@ protected:
     CharacterOrigin origins[5]{};
     AttribName types[2]{};
     BasePowerSet crafted{};
+    economytest::EconomyPlayer player;
     Entity* me = nullptr;
-    Character* own = nullptr;
     Character c{};
     BoostTables savedTables;
     std::vector<BasePower*> made;
@@ -64,16 +65,8 @@ protected:
         art("E_Icon_Damage.tga", 48, 48);
         art("Veraviri_Spark.tga", 48, 48);
         art("E_Number_Frame_2digit.tga", 24, 12);
-        entResetForTests();
-        me = entCreate();
-        entInitPlayerVars(kEntKindPlayer, me);
-        own = me->pchar;
-        me->pchar = &c;
         c.level = 24;  // no entity: the level is the experience level
-        entSetOwnPlayer(me);
-        CharEntityLinks links;
-        links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
-        charSetEntityLinks(links);
+        me = player.attach(&c);
     }
     void TearDown() override {
         for (BasePower* p : made) {
@@ -84,10 +77,7 @@ protected:
         eaDestroy(&g_AttribNames.ppBoost);
         boostTables() = savedTables;
         economySetHooks(EconomyHooks{});
-        charSetEntityLinks(CharEntityLinks{});
-        me->pchar = own;
-        entSetOwnPlayer(nullptr);
-        entResetForTests();
+        player.detach();
         GameWindowsFixture::TearDown();
     }
     BasePower* def(const char* name, std::vector<int> allowed, const BasePowerSet* set = nullptr) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../widgets/widgetfixture.h"
+#include "economyplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ protected:
     Salvage gear{}, coil{}, pack{}, crate{}, relic{};
     const char* rewards[2] = {"VeraviriRewards", nullptr};
     const char** rewardList = nullptr;
+    economytest::EconomyPlayer player;
     Entity* me = nullptr;
-    Character* own = nullptr;
     Character c{};
 
     static void define(Salvage* s, int id, const char* name, const char* tab, const char* help, int rarity,
@@ -78,15 +79,7 @@ protected:
         define(&relic, 5, "Veraviri_Relic", "Alpha_Tab", "RelicHelp", 5, kSalvageFlag_NoDelete);
         eaPush(&rewardList, rewards[0]);
         pack.ppchRewardTables = crate.ppchRewardTables = rewardList;
-        entResetForTests();
-        me = entCreate();
-        entInitPlayerVars(kEntKindPlayer, me);
-        own = me->pchar;
-        me->pchar = &c;
-        entSetOwnPlayer(me);
-        CharEntityLinks links;
-        links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
-        charSetEntityLinks(links);
+        me = player.attach(&c);
         EconomyHooks h;
         h.atlasTexture = &uitest::fakeArt;
         h.menuAddGive = [](ContextMenu* m) {
@@ -113,10 +106,7 @@ protected:
         genericinv_SetServices(GenericInvServices{});
         uiSetFrontendHooks(UiFrontendHooks{});
         economySetHooks(EconomyHooks{});
-        charSetEntityLinks(CharEntityLinks{});
-        me->pchar = own;
-        entSetOwnPlayer(nullptr);
-        entResetForTests();
+        player.detach();
         commNewInputPacket();
         keybind_popProfile(widgettest::consoleRecorder(nullptr));
         GameWindowsFixture::TearDown();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,71 @@ TEST_F(SalvageWindow, TheWindowDrawsTabsCellsAndSort) {
     windowSetMode(kSalvageWindow, kWdwClosed);
     salvageWindow();
     EXPECT_TRUE(salvageWindowState().dirty);
+}
+
+struct BinMove {
+    int bin;
+    const Salvage* salvage;
+    int amount;
+};
+std::vector<BinMove>& binMoves() {
+    static std::vector<BinMove> moves;
+    return moves;
+}
+
+TEST_F(SalvageWindow, AnOpenBaseStorageBinTakesClicksMovesAndDeletesFromItsWindow) {
+    hold(0, &gear, 5);
+    binMoves().clear();
+    SalvageBaseHooks b;
+    b.openBin = [] { return 7; };
+    b.canAddSalvage = [](int, const Salvage* s, int) { return s->id != 2; };  // never the coil
+    b.transferSalvage = [](int bin, const Salvage* s, int amount) { binMoves().push_back({bin, s, amount}); };
+    salvageSetBaseHooks(b);
+    // Without the storage window open no move row shows.
+    salvageContextMenuOpen(item(&gear), 10, 10, kSalvageWindow);
+    EXPECT_EQ(rows(salvageContextMenu(false)).size(), 6u);
+    contextMenu_close();
+    open(kBaseStorageWindow, 500, 100, 200, 200);
+    salvageContextMenuOpen(item(&gear), 10, 10, kSalvageWindow);
+    ContextMenu* m = salvageContextMenu(false);
+    const auto shown = rows(m);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[5], "CMSalvageMoveOneToStorage");
+    EXPECT_EQ(shown[6], "CMSalvageMoveStackToStorage");
+    for (ContextMenuElement* e : m->elements)
+        if (e->textCallback && e->visible && e->visible(e->visibleData) == CM_AVAILABLE &&
+            std::string(e->textCallback(e->textData)).find("CMSalvageMove") == 0)
+            e->code(e->codeData);
+    ASSERT_EQ(binMoves().size(), 2u);
+    EXPECT_EQ(binMoves()[0].bin, 7);
+    EXPECT_EQ(binMoves()[0].amount, 1);
+    EXPECT_EQ(binMoves()[1].amount, kBaseStorageWholeStack);
+    contextMenu_close();
+    // From the bin's own window: out of the bin, and a delete asks the bin to give up the stack.
+    binMoves().clear();
+    rec().options[39] = 1;
+    salvageContextMenuOpen(item(&gear), 10, 10, kBaseStorageWindow);
+    ContextMenu* second = salvageContextMenu(true);
+    const auto fromBin = rows(second);
+    EXPECT_NE(std::find(fromBin.begin(), fromBin.end(), "CMSalvageMoveStackToInventory"), fromBin.end());
+    for (ContextMenuElement* e : second->elements)
+        if (e->textCallback && std::string(e->textCallback(e->textData)) == "CMSalvageMoveStackToInventory")
+            e->code(e->codeData);
+    ASSERT_EQ(binMoves().size(), 1u);
+    EXPECT_EQ(binMoves()[0].amount, -kBaseStorageWholeStack);
+    salvageDeleteAsk(true);
+    Packet* p = sentCopy();
+    EXPECT_EQ(pktGetBitsPack(p, 1), uint32_t(CLIENTINP_BASESTORE_ADJ_SALVAGE_FROM_INV));
+    EXPECT_EQ(pktGetBitsAuto(p), 7u);
+    pktFree(p);
+    EXPECT_EQ(character_InventoryCount(&c, kInventoryType_Salvage, &gear), 5) << "the inventory keeps its own";
+    contextMenu_close();
+    // A cell's click puts one unit in the bin.
+    binMoves().clear();
+    salvageCellClicked(item(&gear));
+    ASSERT_EQ(binMoves().size(), 1u);
+    EXPECT_EQ(binMoves()[0].amount, 1);
+    salvageSetBaseHooks(SalvageBaseHooks{});
 }
 
 }  // namespace

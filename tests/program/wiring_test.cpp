@@ -19,6 +19,7 @@
 #include "economy/badgewin.h"
 #include "economy/auctioncat.h"
 #include "economy/econhooks.h"
+#include "economy/salvagewin.h"
 #include "social/friendwindow.h"
 #include "social/groupwindow.h"
 #include "social/gifts.h"
@@ -238,6 +239,7 @@ const Table kTables[] = {
     TABLE(AuctionHooks, &auctionHooks(), kFromSnapshot),
     TABLE(BadgeWindowHooks, &badgeWindowHooks(), kFromSnapshot),
     TABLE(EconomyHooks, &economyHooks(), kFromSnapshot),
+    TABLE(SalvageBaseHooks, &salvageBaseHooks(), kFromSnapshot),
     TABLE(GiftHooks, &giftHooks(), kFromSnapshot),
     TABLE(InfoHooks, &infoHooks(), kFromSnapshot),
     TABLE(PictureCaptureSeam, &pictureBrowserCaptureSeam(), kFromSnapshot),
@@ -553,6 +555,10 @@ const Row kRows[] = {
     ROW(EconomyHooks, menuAddGive, "social"),
     ROW(EconomyHooks, atlasTexture, "economy"),
     ROW(EconomyHooks, powerStatsRows, "hud"),
+    // ---- economy/salvagewin.h
+    ROW(SalvageBaseHooks, openBin, "bases"),
+    ROW(SalvageBaseHooks, canAddSalvage, "bases"),
+    ROW(SalvageBaseHooks, transferSalvage, "bases"),
     ROW(EconomyHooks, summonsActiveVillain, "hud"),
     // ---- social/gifts.h
     ROW(GiftHooks, inspiration, "social"),

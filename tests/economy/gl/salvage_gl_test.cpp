@@ -4,6 +4,7 @@
 // golden.
 #include "../../ui/gl/uigl.h"
 #include "economygl.h"
+#include "../economyplayer.h"
 
 #include "app/mainloop.h"
 #include "character/attribnames.h"
@@ -47,8 +48,8 @@ constexpr uint32_t kSalvageIcon = 0x40c060ffu;
 class SalvageGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
     static SalvageGl* current;
+    economytest::EconomyPlayer player;
     Entity* me = nullptr;
-    Character* own = nullptr;
     Character c{};
     Salvage gear{}, crate{};
     CharacterOrigin origins[4]{};
@@ -96,15 +97,7 @@ protected:
         for (int e : {1, 3, 4}) eaiPush(&twoOrigins.pBoostsAllowed, e);
         for (int e : {2, 4}) eaiPush(&oneOrigin.pBoostsAllowed, e);
 
-        entResetForTests();
-        me = entCreate();
-        entInitPlayerVars(kEntKindPlayer, me);
-        own = me->pchar;
-        me->pchar = &c;
-        entSetOwnPlayer(me);
-        CharEntityLinks links;
-        links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
-        charSetEntityLinks(links);
+        me = player.attach(&c);
         for (Salvage* s : {&gear, &crate}) {
             s->pchName = s->pchDisplayName = s == &gear ? "Gear" : "Crate";
             s->pchDisplayTabName = s == &gear ? kLimitedSalvageTab : "PackTab";
@@ -124,7 +117,6 @@ protected:
     }
     void TearDown() override {
         if (ready()) {
-            me->pchar = own;
             boostTables() = savedTables;
             character_InventoryFree(&c);
             salvageWindowResetForTests();
@@ -135,9 +127,7 @@ protected:
             eaiDestroy(&oneOrigin.pBoostsAllowed);
             uiTabControlResetForTests();
             economySetHooks(EconomyHooks{});
-            charSetEntityLinks(CharEntityLinks{});
-            entSetOwnPlayer(nullptr);
-            entResetForTests();
+            player.detach();
             windowSetMode(kSalvageWindow, kWdwModeNone);
             faces_.restore();
         }
