@@ -221,6 +221,10 @@ int salvageWindow() {
     if (windowGetMode(kSalvageWindow) != kWdwOpen) return 0;
     w.drawnLastFrame = true;
     salvageWindowBuild(c);
+    if (c != w.character) {  // another character's (or no) inventory: nothing listed is kept
+        w.character = c;
+        w.dirty = true;
+    }
     const int current = uiTabControlGetCurrentIndex(w.tabs);
     if (current != w.currentTab) {
         w.currentTab = current;

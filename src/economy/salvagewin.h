@@ -134,6 +134,7 @@ struct SalvageWindowState {
     bool dirty = true;
     float flash = 0;
     bool drawnLastFrame = false;
+    const Character* character = nullptr;  // whose inventory the visible list points into
 };
 SalvageWindowState& salvageWindowState();
 // The tab keys: "AllTab", then every category sorted by its translated text (case ignored).

@@ -175,6 +175,10 @@ int personalStorageWindow() {
             comboboxAddElement(&w.sortCombo, sort == 0, nullptr, salvageSortName(sort), nullptr, sort, 0xFFFFFFFFu,
                                0xFFFFFFFFu);
     }
+    if (c != w.character) {
+        w.character = c;
+        w.listDirty = true;
+    }
     if (w.listDirty) rebuild(w, c);
     const uint32_t border = econFlashBorder(d.colour, &w.flash);
     const float s = d.s;

@@ -22,6 +22,7 @@ struct StoredSalvageWindow {
     bool listDirty = true;
     bool shownLastFrame = false;
     float flash = 0;
+    const Character* character = nullptr;  // whose stored list the visible list points into
 };
 StoredSalvageWindow& storedSalvageWindow();
 
