@@ -1,9 +1,16 @@
 // Start-up wiring of the power information to the villain definitions: the summoning and
-// pseudo-pet rules read a villain's class, first rank's name and power list.
+// pseudo-pet rules read a villain's class, first rank's name and power list. The economy's
+// enhancement tables and the HUD's power information meet here too: the HUD reads a power's
+// enhancement strengths from the economy's totals, and the tables write their rows through the
+// HUD's statistics writer and ask its villain rules whether a summoned entity fights.
 #include "program/powerinfowiring.h"
 
 #include "core/earray.h"
 #include "costume/villaindef.h"
+#include "economy/econhooks.h"
+#include "economy/enhtables.h"
+#include "hud/hudhooks.h"
+#include "hud/powercompare.h"
 #include "hud/powerrules.h"
 
 void powerInfoWiringInstall() {
@@ -20,4 +27,18 @@ void powerInfoWiringInstall() {
         return true;
     };
     powerRulesSetVillains(v);
+
+    HudHooks hud = hudHooks();
+    hud.powerEnhancementStrengths = &powerEnhancementStrengths;
+    hudSetHooks(hud);
+    EconomyHooks economy = economyHooks();
+    economy.powerStatsRows = [](const BasePower* power, float value, float combine, float replace, char** text,
+                                bool noDifference, int offset) {
+        return powerInfoStatsTable(power, value, combine, replace, text, noDifference, offset, nullptr, nullptr);
+    };
+    economy.summonsActiveVillain = [](const char* name) {
+        const VillainDef* def = powerRulesFindVillain(name);
+        return def && !villainDefHasOnlyAutoPowers(def);
+    };
+    economySetHooks(economy);
 }

@@ -229,6 +229,20 @@ void character_AccrueResistance(const Character* c, AttribAccrual* accrual, Char
                       levelRecord(c, kClassLevel_ResistanceMax));
 }
 
+namespace {
+
+// The power's enhancement curve for attribute i applied to v (while the server switches it on).
+float boostCurve(const BasePower* power, int i, float v) {
+    DimReturn* const* curve = power ? power->appDimReturns[i] : nullptr;
+    const int points = eaSize(&curve);
+    if (!g_boostDiminishOn || points == 0 || !curve[0] || v <= curve[0]->fStart) return v;
+    int j = 0;
+    while (j + 1 < points && curve[j + 1] && v >= curve[j + 1]->fStart) ++j;
+    return (v - curve[j]->fStart) * curve[j]->fHandicap + curve[j]->fBasis;
+}
+
+}  // namespace
+
 void power_ApplyBoostStrengths(CharacterAttributes* strength, const Character* c,
                                const BasePower* power, CharacterAttributes* bonus) {
     if (!strength || !bonus) return;
@@ -238,13 +252,7 @@ void power_ApplyBoostStrengths(CharacterAttributes* strength, const Character* c
     float* s = values(strength);
     float* e = values(bonus);
     for (int i = 0; i < kAttribCount; ++i) {
-        DimReturn* const* curve = power ? power->appDimReturns[i] : nullptr;
-        const int points = eaSize(&curve);
-        if (g_boostDiminishOn && points > 0 && curve[0] && e[i] > curve[0]->fStart) {
-            int j = 0;
-            while (j + 1 < points && curve[j + 1] && e[i] >= curve[j + 1]->fStart) ++j;
-            e[i] = (e[i] - curve[j]->fStart) * curve[j]->fHandicap + curve[j]->fBasis;
-        }
+        e[i] = boostCurve(power, i, e[i]);
         s[i] += e[i];
         if (g_attribDiminishOn && dimIn && dimOut)
             s[i] = attrib_Diminish(s[i] - 1.0f, values(dimIn)[i], values(dimOut)[i]) + 1.0f;
@@ -272,4 +280,19 @@ bool dimreturns_ComputeBasesOf(DimReturnList* list) {
 
 bool dimreturns_ComputeBases() {
     return dimreturns_ComputeBasesOf(&g_DimReturnList);
+}
+
+void boost_ApplyDiminishing(CharacterAttributes* totals, const CharacterAttributes* block, const Character* c,
+                            const BasePower* power) {
+    if (!totals || !block) return;
+    const CharacterClass* cls = c ? c->characterClass : nullptr;
+    const CharacterAttributes* lo = cls ? first(cls->ppattrStrengthMin) : nullptr;
+    const CharacterAttributes* hi = levelRecord(c, kClassLevel_StrengthMax);
+    float* t = values(totals);
+    const float* b = values(block);
+    for (int i = 0; i < kAttribCount; ++i) {
+        t[i] += boostCurve(power, i, b[i]);
+        // A total is a bonus over the unenhanced strength of 1.
+        if (g_attribDiminishOn && lo && hi) t[i] = clamp(1.0f + t[i], values(lo)[i], values(hi)[i]) - 1.0f;
+    }
 }

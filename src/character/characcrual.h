@@ -73,6 +73,11 @@ void character_AccrueResistance(const Character* c, AttribAccrual* accrual, Char
 // diminishes them around 1.
 void power_ApplyBoostStrengths(CharacterAttributes* strength, const Character* c,
                                const BasePower* power, CharacterAttributes* bonus);
+// Adds the block of enhancement bonuses, shaped by the power's curves while the server's first
+// switch is on, into the totals; while the second is on each total (a bonus over a strength of
+// 1) is held inside the class's strength limits at the character's combat level.
+void boost_ApplyDiminishing(CharacterAttributes* totals, const CharacterAttributes* block, const Character* c,
+                            const BasePower* power);
 // Every Basis of the loaded curves; true.
 bool dimreturns_ComputeBases();
 bool dimreturns_ComputeBasesOf(DimReturnList* list);

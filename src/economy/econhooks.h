@@ -50,6 +50,13 @@ struct EconomyHooks {
     void (*menuAddGive)(ContextMenu* menu) = nullptr;
     // Interface art by name. Neutral: none.
     AtlasTex* (*atlasTexture)(const char* name) = nullptr;
+    // The HUD's statistics writer: the rows one enhanced attribute (byte offset) changes in the
+    // power, appended to the text; whether it wrote any. Neutral: false, nothing written.
+    bool (*powerStatsRows)(const BasePower* power, float value, float combine, float replace, char** text,
+                           bool noDifference, int attribOffset) = nullptr;
+    // The HUD's villain rules: the entity definition names a known villain with a power that is
+    // not automatic. Neutral: false.
+    bool (*summonsActiveVillain)(const char* entityDef) = nullptr;
 };
 void economySetHooks(const EconomyHooks& hooks);
 const EconomyHooks& economyHooks();

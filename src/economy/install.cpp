@@ -3,7 +3,9 @@
 // enhancement's display record with its Boost, formatted text's recipe and enhancement images, the
 // store data and auction catalogue built with the game data, and the server's auction counts and
 // histories; the auction house window (113) and its console check; the enhancement (35),
-// inspiration (12), converter (126), badge (36) and costume slot (34) windows.
+// inspiration (12), converter (126), badge (36) and costume slot (34) windows; the enhancement
+// icons every window draws through the hook; the salvage (53) and personal storage (83)
+// windows with the server's open and use-now questions and the storage object's position.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -15,24 +17,32 @@
 #include "economy/badgewin.h"
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
+#include "economy/econdraw.h"
 #include "economy/enhconvert.h"
+#include "economy/enhicon.h"
 #include "economy/enhwindow.h"
 #include "economy/infowin.h"
 #include "economy/insptray.h"
 #include "economy/invtypes.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
+#include "economy/salvagewin.h"
 #include "economy/storedata.h"
+#include "economy/storedsalvage.h"
 #include "economy/uienhancement.h"
 #include "entity/entity.h"
 #include "entity/entplayerfull.h"
 #include "font/smf.h"
 #include "graphics/portraits.h"
+#include "character/genericinv.h"
+#include "character/itemdict.h"
 #include "protocol/clientcommreceive.h"
+#include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 #include "protocol/playercmds.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
+#include "widgets/uiworldclick.h"
 
 namespace {
 
@@ -58,6 +68,27 @@ void drawTextEnhancement(const char* text, float x, float y, float z, float scal
     uiEnhancementFree(&record);
 }
 
+// The salvage windows learn of inventory changes through the inventories' flags.
+int salvageWindowDraw() {
+    GenericInvFlags& flags = genericinv_Flags();
+    if (flags.salvageChanged) salvageWindowSetDirty();
+    flags.salvageChanged = false;
+    return salvageWindow();
+}
+
+int storedSalvageWindowDraw() {
+    GenericInvFlags& flags = genericinv_Flags();
+    if (flags.storageChanged) personalStorageSetDirty();
+    flags.storageChanged = false;
+    return personalStorageWindow();
+}
+
+bool playerHoldsSalvage(const char* name) {
+    const Character* c = econCharacter();
+    const GenericInvItem* item = c && name ? character_FindInventoryItemByName(c, kInventoryType_Salvage, name) : nullptr;
+    return item && item->amount > 0;
+}
+
 void economyInstall() {
     windowSetDrawFunction(kWindowInventory, &inventoryWindow);
     windowSetDrawFunction(kWindowRecipeInv, &recipeInventoryWindow);
@@ -69,6 +100,22 @@ void economyInstall() {
     windowSetDrawFunction(kInspTrayWindow, &inspirationWindow);
     windowSetDrawFunction(kEnhConverterWindow, &convertEnhancementWindow);
     windowSetDrawFunction(kBadgeWindow, &badgeWindow);
+    windowSetDrawFunction(kSalvageWindow, &salvageWindowDraw);
+    windowSetDrawFunction(kStoredSalvageWindow, &storedSalvageWindowDraw);
+    EconomyHooks hooks = economyHooks();
+    hooks.drawEnhancement = &drawEnhancement;
+    economySetHooks(hooks);
+    GameCmdServices game = commGameCmdServices();
+    game.salvageUseStatus = &salvageImmediateUseStatus;
+    game.salvageFind = [](const char* name) -> const void* { return salvageFindByName(name); };
+    game.salvageOpenConfirm = [](const void* s) { salvageOpenConfirm(static_cast<const Salvage*>(s)); };
+    commSetGameCmdServices(game);
+    WorldClickHooks click = worldClickHooks();
+    click.rememberStorage = &personalStorageRemember;
+    worldClickSetHooks(click);
+    WindowHooks windows = windowHooks();
+    windows.hasSalvage = &playerHoldsSalvage;
+    windowSetHooks(windows);
 
     CharNetServices grid = charNetServices();
     grid.inspirationsRefresh = &inspTrayRefresh;
@@ -79,6 +126,7 @@ void economyInstall() {
     entPlayerFullSetServices(full);
     PlayerCmdServices p = commPlayerCmdServices();
     p.remoteAuctionUnavailable = &auctionRemoteUnavailable;
+    p.personalStorageOpen = [] { personalStorageOpen(false, nullptr); };
     commSetPlayerCmdServices(p);
     // An entity's portrait is the side's cached headshot of its costume.
     InfoHooks info = infoHooks();

@@ -404,32 +404,39 @@ void inventoryListDrawSelector(InventoryTabList* list, const Character* c, float
     if (chosen >= 0 && chosen < inventorySortCount(list->kind)) inventoryListSelectSort(list, c, tab, chosen);
 }
 
-void inventoryListHover(InventoryTabList* list, const GenericInvItem* item) {
-    if (!list) return;
+void inventoryHoverStep(const GenericInvItem** hovered, float* scales, const GenericInvItem* item) {
     int at = -1;
     for (int i = 0; i < kInventoryHoverItems; ++i)
-        if (item && list->hovered[i] == item) at = i;
+        if (item && hovered[i] == item) at = i;
     if (item && at < 0) {
         // A newly hovered item takes the place of the oldest.
         for (int i = kInventoryHoverItems - 1; i > 0; --i) {
-            list->hovered[i] = list->hovered[i - 1];
-            list->hoverScale[i] = list->hoverScale[i - 1];
+            hovered[i] = hovered[i - 1];
+            scales[i] = scales[i - 1];
         }
-        list->hovered[0] = item;
-        list->hoverScale[0] = 1;
+        hovered[0] = item;
+        scales[0] = 1;
         at = 0;
     }
     for (int i = 0; i < kInventoryHoverItems; ++i) {
         const float step = i == at ? kInventoryHoverStep : -kInventoryHoverStep;
-        list->hoverScale[i] = std::clamp(list->hoverScale[i] + step, 1.0f, kInventoryHoverMax);
+        scales[i] = std::clamp(scales[i] + step, 1.0f, kInventoryHoverMax);
     }
 }
 
-float inventoryListHoverScale(const InventoryTabList* list, const GenericInvItem* item) {
-    if (!list || !item) return 1;
+float inventoryHoverScaleOf(const GenericInvItem* const* hovered, const float* scales, const GenericInvItem* item) {
+    if (!item) return 1;
     for (int i = 0; i < kInventoryHoverItems; ++i)
-        if (list->hovered[i] == item) return list->hoverScale[i];
+        if (hovered[i] == item) return scales[i];
     return 1;
+}
+
+void inventoryListHover(InventoryTabList* list, const GenericInvItem* item) {
+    if (list) inventoryHoverStep(list->hovered, list->hoverScale, item);
+}
+
+float inventoryListHoverScale(const InventoryTabList* list, const GenericInvItem* item) {
+    return list ? inventoryHoverScaleOf(list->hovered, list->hoverScale, item) : 1;
 }
 
 int inventoryWindowButtonCount(const Character* c) { return inventionActive(c) ? 4 : 3; }

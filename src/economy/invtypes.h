@@ -121,6 +121,10 @@ void inventoryListSelectorChosen(InventoryTabList* list, const Character* c, int
 // Draws the selected tab's selector with its left edge at x (window units, depth 10) and runs
 // the sort it was changed to this frame.
 void inventoryListDrawSelector(InventoryTabList* list, const Character* c, float x, float y);
+// The record of the four items hovered last, each with a scale: one frame of it (the hovered
+// item, null for none, grows; the others shrink), and an item's scale (1 when not held).
+void inventoryHoverStep(const GenericInvItem** hovered, float* scales, const GenericInvItem* item);
+float inventoryHoverScaleOf(const GenericInvItem* const* hovered, const float* scales, const GenericInvItem* item);
 // One frame of the hover record: the hovered item (null: none) grows, the others shrink.
 void inventoryListHover(InventoryTabList* list, const GenericInvItem* item);
 float inventoryListHoverScale(const InventoryTabList* list, const GenericInvItem* item);

@@ -38,7 +38,7 @@ namespace {
     X(screenshotJpeg) X(screenshotTga) X(hideWord) X(hideWordSet) X(hideOptionsOpen) X(chatOptionsOpen) X(systemSpecs) \
     X(petitionOpen) X(chatChannelNameRefused) X(mailboxFull) X(windowShowByName) \
     X(windowCloseByName) X(windowToggleByName) X(windowSetScale) X(screenWidth) X(currentMenu) \
-    X(uiSkin) X(setUISkin) X(remoteAuctionUnavailable) X(contextMenuActivate) X(returnToGame) \
+    X(uiSkin) X(setUISkin) X(remoteAuctionUnavailable) X(personalStorageOpen) X(contextMenuActivate) X(returnToGame) \
     X(architectSetValidationSwitch) X(mmScrollSet) X(sgKickConfirm) X(levelingPactLeaveConfirm) \
     X(serverNameShown) X(mapZoneName) X(chatStartInput) X(chatSendInput) X(chatStartTellReply) \
     X(chatCycleChannel) X(chatSetChannel) X(chatResizePrimary) X(chatCopyTab) X(chatClear) X(quickChatBlocked) \

@@ -151,6 +151,8 @@ struct PlayerCmdServices {
     int (*uiSkin)() = nullptr;
     void (*setUISkin)(int skin) = nullptr;
     bool (*remoteAuctionUnavailable)() = nullptr;
+    // The personal storage window opened from anywhere (it then never closes by distance).
+    void (*personalStorageOpen)() = nullptr;
     void (*contextMenuActivate)(int entry) = nullptr;
     void (*returnToGame)() = nullptr;
     void (*architectSetValidationSwitch)(int word) = nullptr;

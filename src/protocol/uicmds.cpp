@@ -610,7 +610,10 @@ const HandlerRow kHandlers[] = {
     {241, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, int(g_cmdArgs.int1)); }},
     {179, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, kMenuLevel); }},
     {276, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, kMenuManage); }},
-    {478, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowByName, "storedsalvage"); }},
+    {478, [](Cmd*, CmdContext*) {
+         if (commPlayerCmdServices().personalStorageOpen) playerCall(&PlayerCmdServices::personalStorageOpen);
+         else playerCall(&PlayerCmdServices::windowShowByName, "storedsalvage");
+     }},
     {259, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::architectOpenWindow); }},
     {239, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::contextMenuActivate, int(g_cmdArgs.int1)); }},
     {466, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::returnToGame); }},

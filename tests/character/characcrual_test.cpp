@@ -274,4 +274,38 @@ ReturnSet
     StructClearFields(ParseDimReturnList, &list);
 }
 
+TEST(Accrual, EnhancementBonusesJoinTheTotalsShapedThenHeldToTheClassLimits) {
+    DimReturn knee{0.5f, 0.5f, 0.5f};
+    DimReturn* points[] = {&knee};
+    DimReturn** curve = nullptr;
+    eaPush(&curve, points[0]);
+    BasePower power{};
+    power.appDimReturns[0] = curve;
+    OneLevelClass k;
+    k.strengthMax.fDamageType[0] = 1.5f;  // at most +50 %
+    Character c{};
+    c.characterClass = &k.cls;
+    const struct {
+        int attribOn, boostOn;
+        float block, total;
+    } cases[] = {
+        {0, 1, 0.6f, 0.1f + 0.55f},  // past the knee at half slope, added to what the totals held
+        {0, 0, 0.6f, 0.1f + 0.6f},   // the curve is off with its switch
+        {1, 1, 0.6f, 0.5f},          // the class limit: a strength of 1.5
+        {1, 1, 0.2f, 0.3f},
+    };
+    for (const auto& t : cases) {
+        Switches s(t.attribOn, t.boostOn);
+        CharacterAttributes totals{}, block{};
+        totals.fDamageType[0] = 0.1f;
+        block.fDamageType[0] = t.block;
+        block.fDamageType[1] = 0.25f;  // no curve: added as it is
+        boost_ApplyDiminishing(&totals, &block, &c, &power);
+        EXPECT_NEAR(totals.fDamageType[0], t.total, 1e-6) << t.block << " " << t.attribOn << t.boostOn;
+        EXPECT_NEAR(totals.fDamageType[1], 0.25f, 1e-6);
+        EXPECT_FLOAT_EQ(block.fDamageType[0], t.block);  // the block is read, not changed
+    }
+    eaDestroy(&curve);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "economy/badgewin.h"
 #include "economy/auctioncat.h"
 #include "economy/econhooks.h"
+#include "economy/salvagewin.h"
 #include "social/friendwindow.h"
 #include "social/groupwindow.h"
 #include "social/gifts.h"
@@ -238,6 +239,7 @@ const Table kTables[] = {
     TABLE(AuctionHooks, &auctionHooks(), kFromSnapshot),
     TABLE(BadgeWindowHooks, &badgeWindowHooks(), kFromSnapshot),
     TABLE(EconomyHooks, &economyHooks(), kFromSnapshot),
+    TABLE(SalvageBaseHooks, &salvageBaseHooks(), kFromSnapshot),
     TABLE(GiftHooks, &giftHooks(), kFromSnapshot),
     TABLE(InfoHooks, &infoHooks(), kFromSnapshot),
     TABLE(PictureCaptureSeam, &pictureBrowserCaptureSeam(), kFromSnapshot),
@@ -488,7 +490,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "level-up and respecification"},
     {"economy", "store and auction windows"},
     {"economy", "developer commands"},
-    {"economy", "salvage windows"},
+    {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
     {"economy", "trade"},
     {"economy", "incarnate window"},
     {"charcreate", "body screen"},
@@ -501,8 +503,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"charcreate", "game entry"},
     {"economy", "inventory refresh"},  // the inventory windows told of the supergroup's stored items
     {"economy", "enhancement combining"},  // the combine screen and its server result
-    {"economy", "power enhancement strengths"},  // the power info's strengths from slotted enhancements
-    {"economy", "enhancement icon drawing"},  // the second share's icon on its frame
     {"frontend", "character names"},
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
     {"hud", "HUD windows"},
@@ -538,7 +538,7 @@ const Row kRows[] = {
     ROW(BadgeWindowHooks, word, "movement"),
     ROW(BadgeWindowHooks, displayMode, "movement"),
     ROW(BadgeWindowHooks, recent, "movement"),
-    LATER(EconomyHooks, drawEnhancement, "economy", "enhancement icon drawing"),
+    ROW(EconomyHooks, drawEnhancement, "economy"),
     ROW(EconomyHooks, recipeFind, "bases"),
     ROW(EconomyHooks, recipeFindById, "bases"),
     ROW(EconomyHooks, canCraft, "bases"),
@@ -554,6 +554,12 @@ const Row kRows[] = {
     ROW(EconomyHooks, trayDragEnd, "hud"),
     ROW(EconomyHooks, menuAddGive, "social"),
     ROW(EconomyHooks, atlasTexture, "economy"),
+    ROW(EconomyHooks, powerStatsRows, "hud"),
+    // ---- economy/salvagewin.h
+    ROW(SalvageBaseHooks, openBin, "bases"),
+    ROW(SalvageBaseHooks, canAddSalvage, "bases"),
+    ROW(SalvageBaseHooks, transferSalvage, "bases"),
+    ROW(EconomyHooks, summonsActiveVillain, "hud"),
     // ---- social/gifts.h
     ROW(GiftHooks, inspiration, "social"),
     ROW(GiftHooks, removeInspiration, "social"),
@@ -1007,7 +1013,7 @@ const Row kRows[] = {
     ROW(EconomyServices, loadStores, "economy"),
     LATER(EconomyServices, clearStoreCache, "economy", "store and auction windows"),
     LATER(EconomyServices, setItemDataLoaded, "economy", "store and auction windows"),
-    LATER(EconomyServices, loadSalvageCards, "economy", "salvage windows"),
+    LATER(EconomyServices, loadSalvageCards, "economy", "salvage opening results"),
     ROW(EconomyServices, auctionInitCatalog, "economy"),
     ROW(EntityServices, playerExists, "entity"),
     ROW(EntityServices, cutsceneRunning, "protocol"),
@@ -1924,12 +1930,12 @@ const Row kRows[] = {
     LATER(GameCmdServices, tradeClose, "economy", "trade"),
     LATER(GameCmdServices, combineResult, "economy", "enhancement combining"),
     LATER(GameCmdServices, storeOpen, "economy", "store and auction windows"),
-    LATER(GameCmdServices, salvageUseStatus, "economy", "salvage windows"),
-    LATER(GameCmdServices, salvageFind, "economy", "salvage windows"),
-    LATER(GameCmdServices, salvageOpenConfirm, "economy", "salvage windows"),
-    LATER(GameCmdServices, salvageOpenSelect, "economy", "salvage windows"),
-    LATER(GameCmdServices, salvageOpenAddResult, "economy", "salvage windows"),
-    LATER(GameCmdServices, itemKinds, "economy", "salvage windows"),
+    ROW(GameCmdServices, salvageUseStatus, "economy"),
+    ROW(GameCmdServices, salvageFind, "economy"),
+    ROW(GameCmdServices, salvageOpenConfirm, "economy"),
+    LATER(GameCmdServices, salvageOpenSelect, "economy", "salvage opening results"),
+    LATER(GameCmdServices, salvageOpenAddResult, "economy", "salvage opening results"),
+    LATER(GameCmdServices, itemKinds, "economy", "salvage opening results"),
     LATER(GameCmdServices, respecTooLow, "economy", "level-up and respecification"),
     ROW(GameCmdServices, trayAdd, "hud"),
     ROW(GameCmdServices, rewardTokenSet, "entity"),
@@ -2097,6 +2103,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, uiSkin, "frontend"),
     ROW(PlayerCmdServices, setUISkin, "frontend"),
     ROW(PlayerCmdServices, remoteAuctionUnavailable, "economy"),
+    ROW(PlayerCmdServices, personalStorageOpen, "economy"),
     ROW(PlayerCmdServices, contextMenuActivate, "widgets"),
     ROW(PlayerCmdServices, returnToGame, "ui"),
     ROW(PlayerCmdServices, architectSetValidationSwitch, "storyarc"),
@@ -2503,7 +2510,7 @@ const Row kRows[] = {
     ROW(WorldClickHooks, binStore, "bases"),
     ROW(WorldClickHooks, storageWindowBin, "bases"),
     ROW(WorldClickHooks, setStorageWindowBin, "bases"),
-    ROW(WorldClickHooks, rememberStorage, "bases"),
+    ROW(WorldClickHooks, rememberStorage, "economy"),
     LATER(WorldClickHooks, kioskHome, "hud", "HUD windows"),
     LATER(WorldClickHooks, zowie, "hud", "HUD windows"),
     ROW(WorldClickHooks, isFoe, "hud"),
@@ -2561,7 +2568,7 @@ const Row kRows[] = {
     ROW(WindowHooks, customWindowCollapsed, "ui"),
     ROW(WindowHooks, optionGet, "frontend"),
     ROW(WindowHooks, chatWindowUpdateDims, "social"),
-    LATER(WindowHooks, hasSalvage, "economy", "salvage windows"),
+    ROW(WindowHooks, hasSalvage, "economy"),
     // ---- hud/hudhooks.h
     ROW(HudHooks, chatLoggedIn, "social"),
     LATER(HudHooks, tradeOffersPower, "economy", "trade"),
@@ -2576,7 +2583,7 @@ const Row kRows[] = {
     ROW(HudHooks, onBaseMap, "bases"),
     ROW(HudHooks, baseTransportAllowed, "bases"),
     ROW(HudHooks, nameValidate, "social"),
-    LATER(HudHooks, powerEnhancementStrengths, "economy", "power enhancement strengths"),
+    ROW(HudHooks, powerEnhancementStrengths, "economy"),
     ROW(HudHooks, powerPanelFrame, "charcreate"),
     ROW(HudHooks, descriptionFrame, "charcreate"),
     ROW(HudHooks, creatorFade, "charcreate"),
