@@ -223,13 +223,14 @@ bool verifyLayer(TexWordLayer* layer, bool isSub, VerifyCounters* n) {
         same = false;
     }
     if (eaSize(&layer->sublayers) == 1 && !verifyLayer(layer->sublayers[0], true, n)) same = false;
-    if (layer->subBlendWeight < 0 || layer->subBlendWeight > 1) {
-        layer->subBlendWeight = std::clamp(layer->subBlendWeight, 0.0f, 1.0f);
+    // Not a number counts as none (0) for the weight and as full strength (1) for the percent.
+    if (!(layer->subBlendWeight >= 0) || layer->subBlendWeight > 1) {
+        layer->subBlendWeight = layer->subBlendWeight > 1 ? 1.0f : 0.0f;
         same = false;
     }
     for (int i = 0; i < eaSize(&layer->filters); ++i) {
         TexWordFilter* f = layer->filters[i];
-        if (f->percent > 1) {
+        if (!(f->percent <= 1)) {
             f->percent = 1;
             same = false;
         }

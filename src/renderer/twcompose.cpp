@@ -144,10 +144,10 @@ void drawGlyph(void* target, float top, float left, float height, float width, c
     auto* g = static_cast<GlyphTarget*>(target);
     if (!rgba || bw <= 0 || bh <= 0) return;
     TwColors c{{colours[0], colours[1], colours[2], colours[3]}, g->mode};
-    int x = int(left), y = int(top);
+    int x = twToInt(left), y = twToInt(top);
     // The glyph turns with its layer: its corner about the layer's position, then itself.
     if (g->degrees != 0) twRotatePoint(&x, &y, g->pivotX, g->pivotY, g->degrees);
-    twBlit(c, g->dst, TwImage{rgba, bw, bh, bw * 4}, x, y, std::max(1, int(width)), std::max(1, int(height)),
+    twBlit(c, g->dst, TwImage{rgba, bw, bh, bw * 4}, x, y, std::max(1, twToInt(width)), std::max(1, twToInt(height)),
            g->degrees, g->mode, true, g->async);
 }
 
@@ -173,11 +173,11 @@ void renderTextLayer(Canvas& cv, int index, const TexWordLayer* layer, const TwR
     style.bold = f.bold != 0;
     auto shadow = [](int setting, float scale) {
         if (!setting) return 0;
-        return std::max(1, int(std::lround(float(setting) * scale)));
+        return std::max(1, twToInt(std::round(float(setting) * scale)));
     };
     style.dropX = shadow(f.drop[0], cv.scaleX);
     style.dropY = shadow(f.drop[1], cv.scaleY);
-    if (f.outline) style.outline = std::max(1, int(float(f.outline) * (cv.scaleX + cv.scaleY) / 2));
+    if (f.outline) style.outline = std::max(1, twToInt(float(f.outline) * (cv.scaleX + cv.scaleY) / 2));
 
     char translated[kTextBuffer];
     translated[0] = '\0';
@@ -237,8 +237,8 @@ void renderLayer(Canvas& cv, int index, const TexWordLayer* layer, int originX, 
     TexData* image = layerImage(layer);
     const BasicTexture* imageTexture = layer->loaded.texture;
     auto extent = [&](float size, float scale, int fromImage, int layout) {
-        if (size != 0) return int(scale * size);
-        if (fromImage > 0) return int(scale * float(fromImage));
+        if (size != 0) return twToInt(double(scale) * size);
+        if (fromImage > 0) return twToInt(double(scale) * fromImage);
         return layout;
     };
     TwRect rect;
@@ -246,8 +246,8 @@ void renderLayer(Canvas& cv, int index, const TexWordLayer* layer, int originX, 
                         cv.layoutWidth);
     rect.height = extent(layer->size[1], cv.scaleY,
                          image ? (imageTexture->height > 0 ? imageTexture->height : image->height) : 0, cv.layoutHeight);
-    rect.x = layer->pos[0] != 0 ? int(cv.scaleX * layer->pos[0]) : originX;
-    rect.y = layer->pos[1] != 0 ? int(cv.scaleY * layer->pos[1]) : originY;
+    rect.x = layer->pos[0] != 0 ? twToInt(double(cv.scaleX) * layer->pos[0]) : originX;
+    rect.y = layer->pos[1] != 0 ? twToInt(double(cv.scaleY) * layer->pos[1]) : originY;
 
     announce("Drawing...");
     cv.clear(drawIndex);
@@ -330,7 +330,7 @@ void twSetMaxCanvasSideForTests(int side) { g_maxSideForTests = side; }
 TwCanvasInfo twLastCanvas() { return g_last; }
 
 int twTextRenderSize(const TexWordLayer* layer, int rectHeight) {
-    return layer && layer->font.size ? layer->font.size : 2 * rectHeight;
+    return layer && layer->font.size ? layer->font.size : twToInt(2.0 * rectHeight);
 }
 
 void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int width, int height, int mode,
@@ -340,7 +340,7 @@ void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int
         texWordsThrottle(width * height, async);
         return;
     }
-    const int w = int(weight * 255);
+    const int w = std::isfinite(weight) ? int(std::clamp(weight, 0.0f, 1.0f) * 255) : 0;
     for (int y = 0; y < height; ++y) {
         const size_t row = size_t(y) * size_t(width) * 4;
         for (int x = 0; x < width; ++x) {

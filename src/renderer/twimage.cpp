@@ -130,6 +130,11 @@ void hsvToRgb(float h, float s, float v, float* r, float* g, float* b) {
 
 }  // namespace
 
+int twToInt(double value) {
+    if (!std::isfinite(value)) return 0;
+    return int(std::clamp(value, -kTwCoordinateLimit, kTwCoordinateLimit));
+}
+
 uint8_t* texWordImageToRGBA(TexData* raw) {
     if (!raw || !raw->data) return nullptr;
     const size_t count = size_t(std::max(0, raw->width)) * size_t(std::max(0, raw->height));
@@ -191,10 +196,10 @@ TwColors texWordLayerGetColors(const TexWordLayer* layer) {
 }
 
 void twRotatePoint(int* x, int* y, int cx, int cy, float degrees) {
-    const double a = double(degrees) * 0.017453292519943295;
-    const double dx = *x - cx, dy = *y - cy;
-    *x = int(cx + std::cos(a) * dx + std::sin(a) * dy);
-    *y = int(cy - std::sin(a) * dx + std::cos(a) * dy);
+    const double a = std::isfinite(degrees) ? double(degrees) * 0.017453292519943295 : 0.0;
+    const double dx = double(*x) - cx, dy = double(*y) - cy;
+    *x = twToInt(cx + std::cos(a) * dx + std::sin(a) * dy);
+    *y = twToInt(cy - std::sin(a) * dx + std::cos(a) * dy);
 }
 
 void twBlit(const TwColors& colors, TwTarget dst, const TwImage& src, int x, int y, int width, int height,
@@ -241,9 +246,13 @@ void twDrawImageLayer(const TexWordLayer* layer, TwTarget dst, TexData* image, i
     }
     // An empty tile would never step back to the edge, nor cover anything.
     if (rect.width <= 0 || rect.height <= 0) return;
-    int startX = rect.x, startY = rect.y;
-    if (startX > 0) startX -= ((startX + rect.width - 1) / rect.width) * rect.width;
-    if (startY > 0) startY -= ((startY + rect.height - 1) / rect.height) * rect.height;
+    // Stepped back to the last tile start at or before the edge; a start far before it is
+    // brought up to that tile too, so that the walk is never longer than the layout.
+    auto toEdge = [](int start, int step) {
+        if (start > 0) return start - ((start + step - 1) / step) * step;
+        return start + ((-start) / step) * step;
+    };
+    const int startX = toEdge(rect.x, rect.width), startY = toEdge(rect.y, rect.height);
     for (int ty = startY; ty < layoutHeight; ty += rect.height) {
         for (int tx = startX; tx < layoutWidth; tx += rect.width) {
             int px = tx, py = ty;
@@ -389,7 +398,7 @@ void twFilterDesaturate(const uint8_t* src, uint8_t* dst, int width, int height,
             const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
             float h, s, v, r, g, b;
             rgbToHsv(src[i] / 255.0f, src[i + 1] / 255.0f, src[i + 2] / 255.0f, &h, &s, &v);
-            s = clamp01(s * (1 - percent));
+            s = clamp01(s * (1 - (std::isfinite(percent) ? percent : 1.0f)));
             hsvToRgb(h, s, v, &r, &g, &b);
             dst[i] = uint8_t(r * 255);
             dst[i + 1] = uint8_t(g * 255);
@@ -404,15 +413,20 @@ void twApplyFilter(const TexWordFilter* filter, const uint8_t* src, uint8_t* dst
                    float scaleX, float scaleY) {
     const float scale = (scaleX + scaleY) / 2;
     const int kind = filter ? filter->type : kTwFilterNone;
+    // Offsets past the canvas move everything out of it; kept in range so that no sum overflows.
+    const int limit = std::max(width, height) + 2 * kTwKernelMaxRadius + 1;
+    const int dx = filter ? std::clamp(filter->offset[0], -limit, limit) : 0;
+    const int dy = filter ? std::clamp(filter->offset[1], -limit, limit) : 0;
+    auto radius = [&](int magnitude) { return twToInt(double(magnitude) * double(scale)); };
+    const float spread = filter && filter->spread > 0 ? std::min(filter->spread, 1.0f) : 0.0f;
     switch (kind) {
         case kTwFilterBlur:
-            twMakeConeKernel(int(float(filter->magnitude) * scale));
-            twConvolve(src, dst, width, height, filter->offset[0], filter->offset[1], async);
+            twMakeConeKernel(radius(filter->magnitude));
+            twConvolve(src, dst, width, height, dx, dy, async);
             break;
         case kTwFilterDropShadow:
-            twMakeConeKernel(int(float(filter->magnitude) * scale));
-            twDropShadow(src, dst, width, height, filter->offset[0], filter->offset[1], texWordColorToRGBA(filter->color),
-                         uint8_t(std::clamp(filter->spread, 0.0f, 1.0f) * 255), async);
+            twMakeConeKernel(radius(filter->magnitude));
+            twDropShadow(src, dst, width, height, dx, dy, texWordColorToRGBA(filter->color), uint8_t(spread * 255), async);
             break;
         case kTwFilterDesaturate:
             twFilterDesaturate(src, dst, width, height, filter->percent, async);

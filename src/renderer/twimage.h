@@ -33,6 +33,11 @@ struct TwTarget {
     int stride;
 };
 
+// Pixel coordinates and sizes from a layout's floats: truncated toward zero, at most 2^20 either
+// way (past any canvas), and 0 for a value that is not a number.
+inline constexpr double kTwCoordinateLimit = 1 << 20;
+int twToInt(double value);
+
 inline constexpr int kTwKernelMaxRadius = 10;
 inline constexpr int kTwKernelMaxSide = 2 * kTwKernelMaxRadius + 1;
 
