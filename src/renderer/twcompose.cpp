@@ -25,6 +25,7 @@
 #include <cstring>
 #include <mutex>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -122,8 +123,11 @@ void blendPixel(uint8_t* r, const uint8_t* b, const uint8_t* t, int mode) {
             const float aT = t[3] / 255.0f, aB = b[3] / 255.0f;
             const float bB = aB * (1 - aT);
             const float a = aT + bB;
-            for (int c = 0; c < 3; ++c) r[c] = sat(int(std::lround((aT * t[c] + bB * b[c]) / a)));
-            r[3] = sat(int(std::lround(a * 255)));
+            // Rounded to nearest, halves away from zero, as lround does: the values are not
+            // negative and a float plus one half is exact in double.
+            auto nearest = [](float v) { return int(double(v) + 0.5); };
+            for (int c = 0; c < 3; ++c) r[c] = sat(nearest((aT * t[c] + bB * b[c]) / a));
+            r[3] = sat(nearest(a * 255));
             return;
         }
     }
@@ -341,21 +345,35 @@ void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int
         return;
     }
     const int w = std::isfinite(weight) ? int(std::clamp(weight, 0.0f, 1.0f) * 255) : 0;
+    const size_t rowBytes = size_t(width) * 4;
     for (int y = 0; y < height; ++y) {
-        const size_t row = size_t(y) * size_t(width) * 4;
-        for (int x = 0; x < width; ++x) {
-            const size_t i = row + size_t(x) * 4;
-            const uint8_t b[4] = {bottom[i], bottom[i + 1], bottom[i + 2], bottom[i + 3]};
-            const uint8_t t[4] = {top[i], top[i + 1], top[i + 2], top[i + 3]};
-            if (w <= 0) {
-                std::memcpy(dest + i, b, 4);
-                continue;
+        const size_t row = size_t(y) * rowBytes;
+        if (w <= 0) {
+            if (dest != bottom) std::memmove(dest + row, bottom + row, rowBytes);
+        } else if (mode == kTwBlendMultiply || mode == kTwBlendSubtract) {
+            // Channel by channel, alpha alike; each byte read before it is written, as the
+            // destination may be either source.
+            const uint8_t* b = bottom + row;
+            const uint8_t* t = top + row;
+            uint8_t* r = dest + row;
+            const bool multiply = mode == kTwBlendMultiply;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const int bi = b[i], ti = t[i];
+                int v = multiply ? (ti * bi) >> 8 : (bi > ti ? bi - ti : 0);
+                if (w < 255) v = (v * w + bi * (255 - w)) >> 8;
+                r[i] = uint8_t(v);
             }
-            uint8_t r[4];
-            blendPixel(r, b, t, mode);
-            if (w < 255)
-                for (int c = 0; c < 4; ++c) r[c] = sat((r[c] * w + b[c] * (255 - w)) >> 8);
-            std::memcpy(dest + i, r, 4);
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const size_t i = row + size_t(x) * 4;
+                const uint8_t b[4] = {bottom[i], bottom[i + 1], bottom[i + 2], bottom[i + 3]};
+                const uint8_t t[4] = {top[i], top[i + 1], top[i + 2], top[i + 3]};
+                uint8_t r[4];
+                blendPixel(r, b, t, mode);
+                if (w < 255)
+                    for (int c = 0; c < 4; ++c) r[c] = sat((r[c] * w + b[c] * (255 - w)) >> 8);
+                std::memcpy(dest + i, r, 4);
+            }
         }
         texWordsThrottle(4 * width, async);
     }

@@ -64,7 +64,15 @@ void straightBlit(const TwColors& colors, TwTarget dst, const TwImage& src, int 
         if (mode == kTwColorNone) {
             std::memcpy(out, in, size_t(drawn) * 4);
         } else if (mode == kTwColorOne) {
-            for (int i = 0; i < drawn * 4; ++i) out[i] = uint8_t((in[i] * channel(one, i & 3)) >> 8);
+            const int m0 = channel(one, 0), m1 = channel(one, 1), m2 = channel(one, 2), m3 = channel(one, 3);
+            for (int i = 0; i < drawn; ++i) {
+                const uint8_t* p = in + i * 4;
+                uint8_t* q = out + i * 4;
+                q[0] = uint8_t((p[0] * m0) >> 8);
+                q[1] = uint8_t((p[1] * m1) >> 8);
+                q[2] = uint8_t((p[2] * m2) >> 8);
+                q[3] = uint8_t((p[3] * m3) >> 8);
+            }
         } else {
             const float t = float(sy) / float(src.height);
             uint8_t left[4], right[4];
