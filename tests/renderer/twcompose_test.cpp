@@ -235,7 +235,8 @@ TEST_F(TwCompose, ParametersReplaceTheirTextsAndOthersAreTranslated) {
     } cases[] = {{"TexWordParam1", u"First"},
                  {"TexWordParam2", u"Second"},
                  {"TexWordParam3", u"Third (translated)"},
-                 {"VeraviriGreeting", u"Hello Veraviri"}};
+                 {"VeraviriGreeting", u"Hello Veraviri"},
+                 {"Veraviri 100%s %d", u"Veraviri 100%s %d"}};  // no arguments are read for a '%'
     for (const Case& c : cases) {
         fontCalls() = FontCalls{};
         TexWord* w = layout(16, 16);
