@@ -62,6 +62,7 @@ void fontInstall() {
     fonts.setTestMode = &ttDebugSetTestMode;
     fonts.setDebugBoxes = &smf_SetDebugBoxes;
     svcSetFonts(fonts);
+    fontInstallTexWordHooks();
     // The selection's once-a-frame step runs first in the interface's frame.
     UiStepSlots slots = uiStepSlots();
     slots.smfUpdate = [] { smf_Update(frameTimeStep / 30.0f); };

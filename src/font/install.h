@@ -3,3 +3,5 @@
 #pragma once
 
 void fontInstall();
+// The text-on-texture compositor's faces, measurement and glyph drawing.
+void fontInstallTexWordHooks();

@@ -15,6 +15,7 @@
 #include "renderer/rdrsprite.h"
 #include "renderer/rdrtarget.h"
 #include "renderer/reflectionviews.h"
+#include "renderer/texwords.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtqueue.h"
@@ -223,6 +224,7 @@ void gfxRdrViewInstall() {
     };
 
     GfxFrameSteps& s = gfxFrameSteps();
+    s.texWordsPixelsPerSecond = &texWordsGetPixelsPerSecond;
     s.cubemapUpdate = [] {
         gfxRdrFrameInputsFill();
         cubemapUpdate();

@@ -255,9 +255,10 @@ bool drawRotoZoom(const RdrRect& clip, RdrImage* dst, const RdrImage& src, const
     if (!dst || !dst->pixels || !src.pixels || dst->width <= 0 || dst->height <= 0 || src.width <= 0 || src.height <= 0)
         return false;
     if (!std::isfinite(angle) || !std::isfinite(scaleX) || !std::isfinite(scaleY)) return false;
-    // The source rectangle within the clip's bounds, and within the source picture.
-    RdrRect s{std::max({source.x0, clip.x0, 0}), std::max({source.y0, clip.y0, 0}),
-              std::min({source.x1, clip.x1, src.width}), std::min({source.y1, clip.y1, src.height})};
+    // The source rectangle within the source picture; the clip bounds what is drawn, not what
+    // is read (a large glyph scaled down into a small canvas keeps all its columns).
+    RdrRect s{std::max(source.x0, 0), std::max(source.y0, 0), std::min(source.x1, src.width),
+              std::min(source.y1, src.height)};
     if (s.x1 <= s.x0 || s.y1 <= s.y0) return false;
     const RdrRect rows{std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, dst->width),
                        std::min(clip.y1, dst->height)};

@@ -264,6 +264,7 @@ void texSetReductionLevels(int world, int character) {
 int texWorldReductionLevel() { return g_worldLevel.load(); }
 int texCharacterReductionLevel() { return g_characterLevel.load(); }
 void texSetReduceMin(int pixels) { g_reduceMin.store(pixels); }
+int texReduceMinSize() { return g_reduceMin.load(); }
 void texReduceMip(int n) { texSetReductionLevels(n + 1, n); }
 
 int texReductionLevels(int width, int height, bool character) {

@@ -82,6 +82,7 @@ void texSetReductionLevels(int world, int character);
 int texWorldReductionLevel();
 int texCharacterReductionLevel();
 void texSetReduceMin(int pixels);
+int texReduceMinSize();
 // reduce_mip n: the world level n + 1, the character level n, neither below 0.
 void texReduceMip(int n);
 // Number of top mip levels to skip for an image of that size.

@@ -14,6 +14,8 @@
 #include "renderer/shadowmap.h"
 #include "renderer/texfile.h"
 #include "renderer/texlib.h"
+#include "core/language/locale.h"
+#include "renderer/texword.h"
 #include "renderer/texwords.h"
 #include "system/error.h"
 #include "system/timing.h"
@@ -93,12 +95,19 @@ void installTextureServices() {
     s.resetShadowMaps = &shadowMapSendReset;
     // Texture files none of which could be read are a broken installation; a game folder with
     // no texture library at all (no game data installed) starts without textures.
-    s.loadHeaders = [] { return texLoadHeaders() > 0 || texFilesSeen() == 0; };
+    s.loadHeaders = [] {
+        const bool ok = texLoadHeaders() > 0 || texFilesSeen() == 0;
+        // The layouts attach to texture headers: they load once the headers are known.
+        texWordsEnableLoading();
+        texWordsApplyPendingLocale();
+        return ok;
+    };
     s.loadBuiltinTextures = &loadBuiltinsAndFont;
     s.clearScreen = &rdrClearScreen;
     s.startTexWordThread = [] {
         if (!texWordsInit()) Errorf("The texture-words thread could not start");
     };
+    s.setTexWordLocale = [](int locale) { texWordsSetLocale(locGetName(locale)); };
     svcSetTextures(s);
 }
 
@@ -184,6 +193,8 @@ void installLoadPauses() {
     };
     dev.texDumpUsage = [](const char*, int width, int height) { texDumpUsage(width, height); };
     dev.saveTexture = &texSave;
+    dev.texWordsLoad = &texWordsLoadLocaleCommand;
+    dev.texWordFlush = &texWordsFlush;
     dev.normalMapTest = &rdrSetNormalMapTest;
     // "nothread": every texture request is served at once from now on.
     dev.recordOnlyThread = &texForegroundBegin;

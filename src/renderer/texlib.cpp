@@ -18,6 +18,9 @@
 #include "file/memlog.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/texfile.h"
+#include "renderer/texword.h"
+#include "renderer/texwords.h"
+#include "renderer/twcompose.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtqueue.h"
@@ -234,6 +237,15 @@ void texLoadData(TexLoadRequest* req) {
     }
 }
 
+bool onMainThread();
+
+// A composited texture's request goes back on the finished list first in line.
+void finishComposed(void* arg) {
+    auto* req = static_cast<TexLoadRequest*>(arg);
+    std::lock_guard<std::mutex> guard(lib().loadLock);
+    lib().finished.insert(lib().finished.begin(), req);
+}
+
 void loaderStep(TexLoadRequest* req) {
     Library& l = lib();
     if (req->thread == 1 || (req->thread == -1 && l.pauseLoader.load() > 0)) {
@@ -242,6 +254,17 @@ void loaderStep(TexLoadRequest* req) {
         return;
     }
     texLoadData(req);
+    BasicTexture* t = req->texture;
+    // The composition takes the request over and hands it back finished; its own image is
+    // replaced by the composited one.
+    if (!req->raw && t->texWord) {
+        texDataFree(&req->loaded);
+        const bool async = req->thread == -1 && !onMainThread();
+        if (texWordsRequestComposition(req, t, async, &finishComposed)) {
+            l.queued.fetch_sub(1);
+            return;
+        }
+    }
     {
         std::lock_guard<std::mutex> guard(l.loadLock);
         l.finished.push_back(req);
@@ -438,6 +461,9 @@ int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
                                : mode == kTexLoadNowFromLoader ? "TEX_LOAD_NOW_CALLED_FROM_LOAD_THREAD"
                                                                : "TEX_LOAD_IN_BACKGROUND";
         memlogPrintf(nullptr, "%u: texLoad %s%s %s", texFrameStamp(), raw ? "RAW " : " ", modeName, texture->name);
+        // The layout's fonts and images are asked for first, so that a background load finds
+        // them done when its own image is.
+        if (!raw && texture->texWord) texWordLoadDeps(texture->texWord, mode, useNow, texture);
         l.queued.fetch_add(1);
         if (mode == kTexLoadInBackground || mode == kTexLoadInBackgroundAlways) {
             req->thread = -1;
@@ -575,7 +601,14 @@ void texProcessFinishedLoads() {
     int64_t progress = 0;
     for (TexLoadRequest* req : list) {
         BasicTexture* t = req->texture;
-        if (req->loaded.data) {
+        if (!req->raw && t->texWord) {
+            twDoFinalComposition(t->texWord, t);
+            t->gl_flags |= 1u;
+            l.totals[0] -= t->memory[0];
+            t->memory[0] = t->width * t->height * 4;
+            l.totals[0] += t->memory[0];
+            memCharge("OpenGL Textures", t->memory[0], kMemMonitorAlloc);
+        } else if (req->loaded.data) {
             if (req->raw) {
                 progress += req->loaded.size;
             } else {
@@ -746,7 +779,7 @@ void texUnloadByBudget() {
 
 void texSetUnloadEnabled(bool on) { lib().unloadEnabled = on; }
 bool texGetUnloadEnabled() { return lib().unloadEnabled; }
-int texPendingLoads() { return lib().queued.load(); }
+int texPendingLoads() { return lib().queued.load() + texWordsPendingCount(); }
 int64_t texBudgetBytes() { return lib().budget; }
 int64_t texGlTotalBytes() { return lib().totals[0]; }
 int64_t texRawTotalBytes() { return lib().totals[1]; }
@@ -901,7 +934,7 @@ void fullReset(BasicTexture* t) {
     for (int raw = 0; raw < 2; ++raw) {
         if (stateOf(t, raw) != kTexLoading) setState(t, raw, kTexNotLoaded);
     }
-    t->texWord = nullptr;
+    t->texWord = t->texWordParams ? texWordFind(t->texWordParams->layoutName, true) : texWordFind(t->name, false);
 }
 
 }  // namespace
@@ -1105,9 +1138,43 @@ TexBind* texBindAddNamed(const char* dirname, const char* name, const char* text
     return bind;
 }
 
-TexBind* texWordsGetTexture(TexWordParams*, int, uint32_t) {
-    // No text-on-texture layout is known to this build: every request gets the white binding.
-    return lib().whiteBind;
+TexBind* texWordsGetTexture(TexWordParams* params, int mode, uint32_t use) {
+    Library& l = lib();
+    TexWord* layout = params ? texWordFind(params->layoutName, true) : nullptr;
+    if (!layout) {
+        texWordParamsFree(params);
+        return l.whiteBind;
+    }
+    BasicTexture* t = newTexture();
+    t->dirname = stringCacheAdd("dynamicTexture");
+    t->name = stringCacheAdd(params->layoutName);
+    texTrickUpdate(t);
+    t->texWord = layout;
+    t->texWordParams = params;
+    t->target = kGlTexture2D;
+    if (const BasicTexture* base = texWordGetBaseTexture(layout)) {
+        if (base->mip_cache && base->mip_cache_size > 0) {
+            t->mip_cache = static_cast<uint8_t*>(std::malloc(size_t(base->mip_cache_size)));
+            if (t->mip_cache) {
+                std::memcpy(t->mip_cache, base->mip_cache, size_t(base->mip_cache_size));
+                t->mip_cache_size = base->mip_cache_size;
+            }
+        }
+        t->width = base->width;
+        t->height = base->height;
+        t->real_width = base->real_width;
+        t->real_height = base->real_height;
+        t->flags = base->flags;
+    }
+    l.textures.push_back(t);
+    texLoad(t, mode, use, 0);
+    TexBind* bind = texBindCreate(t->name, t->dirname);
+    bind->width = t->width;
+    bind->height = t->height;
+    bind->layers[0] = t;
+    // The binding is the caller's: it outlives no texWordsFreeTexture of its texture.
+    texBindApplyTrick(bind, false);
+    return bind;
 }
 
 bool texWordsFreeTexture(BasicTexture* texture) {
@@ -1115,7 +1182,10 @@ bool texWordsFreeTexture(BasicTexture* texture) {
     Library& l = lib();
     texFree(texture, 0);
     l.textures.erase(std::remove(l.textures.begin(), l.textures.end(), texture), l.textures.end());
+    texWordParamsFree(texture->texWordParams);
     texture->texWordParams = nullptr;
+    twLoadInfoFree(texture->texWordLoadInfo);
+    texture->texWordLoadInfo = nullptr;
     freeTextureRecord(texture);
     return true;
 }
@@ -1134,6 +1204,10 @@ void texLoadBuiltins() {
 // ---- Queries
 
 int texCount() { return int(lib().textures.size()); }
+BasicTexture* texAt(int index) {
+    const auto& list = lib().textures;
+    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : nullptr;
+}
 
 int texFindBindsMatching(const char* pattern, const char** out, int max) {
     int count = 0;
@@ -1269,6 +1343,9 @@ void texLibraryResetForTests() {
     }
     l.bindList.clear();
     for (BasicTexture* t : l.textures) {
+        twLoadInfoFree(t->texWordLoadInfo);
+        t->texWordLoadInfo = nullptr;
+        if (t->texWordParams) texWordParamsFree(t->texWordParams);
         if (t->raw_info) {
             texDataFree(t->raw_info);
             delete t->raw_info;

@@ -70,6 +70,8 @@ TexBind* texWordsGetTexture(TexWordParams* params, int mode, uint32_t use);
 bool texWordsFreeTexture(BasicTexture* texture);
 void texLoadBuiltins();
 int texCount();
+// The index-th texture record (file, generated and dynamic), null past the end.
+BasicTexture* texAt(int index);
 int texFindBindsMatching(const char* pattern, const char** out, int max);
 BasicTexture* texRandom();
 // The names of the textures whose folder below "texture_library" is that folder (any case);

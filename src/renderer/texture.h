@@ -7,6 +7,7 @@
 
 struct TexWord;
 struct TexWordParams;
+struct TexWordLoadInfo;
 
 // BasicTexture flags.
 inline constexpr uint32_t kTexAlpha = 0x1;
@@ -59,6 +60,7 @@ struct BasicTexture {
     TexWord* texWord;
     int32_t orig_width, orig_height;
     TexWordParams* texWordParams;
+    TexWordLoadInfo* texWordLoadInfo;  // a composited image not yet sent to GL
     uint32_t gl_flags;
     uint32_t use;
     int32_t memory[2];

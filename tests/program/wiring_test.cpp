@@ -194,6 +194,7 @@
 #include "graphics/gfxsettings.h"
 #include "graphics/sky.h"
 #include "renderer/texlib.h"
+#include "renderer/twcompose.h"
 #include "renderthread/rdrcmd.h"
 #include "renderer/treewalk.h"
 #include "renderer/stencilshadow.h"
@@ -265,6 +266,7 @@ const Table kTables[] = {
     TABLE(KeymapServices, &keymapServices(), kFromSnapshot),
     TABLE(OptionsWindowHooks, &optionsWindowHooks(), kFromSnapshot),
     TABLE(PopHelpServices, &popHelpServices(), kFromSnapshot),
+    TABLE(TexWordFontHooks, &texWordFontHooks(), kFromSnapshot),
     TABLE(AnimationServices, &svcAnimation(), kFromSnapshot),
     TABLE(BaseServices, &svcBases(), kFromSnapshot),
     TABLE(CharCreateServices, &svcCharCreate(), kFromSnapshot),
@@ -468,7 +470,6 @@ struct UnbuiltPart {
 };
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
-    {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
@@ -766,10 +767,10 @@ const Row kRows[] = {
     ROW(DevCmdServices, setReflectionValues, "graphics"),
     LATER(DevCmdServices, setScreenFade, "graphics", "screenshots and debug views"),
     LATER(DevCmdServices, perfTest, "graphics", "screenshots and debug views"),
-    LATER(DevCmdServices, texWordsLoad, "renderer", "text-on-texture layouts"),
+    ROW(DevCmdServices, texWordsLoad, "renderer"),
     LATER(DevCmdServices, texWordEditorAllowed, "renderer", "text-on-texture editor"),
     LATER(DevCmdServices, texWordEditorOpen, "renderer", "text-on-texture editor"),
-    LATER(DevCmdServices, texWordFlush, "renderer", "text-on-texture layouts"),
+    ROW(DevCmdServices, texWordFlush, "renderer"),
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
@@ -1053,6 +1054,11 @@ const Row kRows[] = {
     ROW(FontServices, clearSizeCache, "font"),
     ROW(FontServices, setTestMode, "font"),
     ROW(FontServices, setDebugBoxes, "font"),
+    // ---- renderer/twcompose.h: the text-on-texture compositor's faces and glyphs
+    ROW(TexWordFontHooks, loadFace, "font"),
+    ROW(TexWordFontHooks, releaseFace, "font"),
+    ROW(TexWordFontHooks, measure, "font"),
+    ROW(TexWordFontHooks, draw, "font"),
     ROW(FrontendServices, quitToLogin, "frontend"),
     ROW(FrontendServices, loginToCharacterList, "frontend"),
     ROW(FrontendServices, savedPassword, "protocol"),
@@ -1207,7 +1213,7 @@ const Row kRows[] = {
     ROW(TextureServices, featureFlags, "renderer"),
     ROW(TextureServices, featuresText, "renderer"),
     ROW(TextureServices, startTexWordThread, "renderer"),
-    LATER(TextureServices, setTexWordLocale, "renderer", "text-on-texture layouts"),
+    ROW(TextureServices, setTexWordLocale, "renderer"),
     ROW(TextureServices, sendLightingState, "renderer"),
     ROW(TextureServices, loadHeaders, "renderer"),
     ROW(TextureServices, loadBuiltinTextures, "renderer"),
@@ -2425,7 +2431,7 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, stencilShadowFinish, "renderer"),
     ROW(GfxFrameSteps, partDrawAllSystems, "fx"),
     ROW(GfxFrameSteps, sunGlowApply, "graphics"),
-    LATER(GfxFrameSteps, texWordsPixelsPerSecond, "renderer", "text-on-texture layouts"),
+    ROW(GfxFrameSteps, texWordsPixelsPerSecond, "renderer"),
     ROW(GfxFrameSteps, fxDeleteAll, "fx"),
     ROW(GfxFrameSteps, fxDebrisFreeAll, "fx"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),

@@ -204,6 +204,19 @@ TEST(RotoZoom, AtAngleZeroAndScaleOneTheSourceIsCopiedExactly) {
     }
 }
 
+// The clip bounds what is drawn, not what is read: a picture larger than the clip, scaled down
+// into it, keeps all its columns.
+TEST(RotoZoom, ASourceLargerThanTheClipIsReadWhole) {
+    Picture src = numbered(16, 16), dst(4, 4);
+    ASSERT_TRUE(drawRotoZoom(RdrRect{0, 0, 4, 4}, &dst.image, src.image, RdrRect{0, 0, 16, 16}, 2, 2, 0, 0.25f, 0.25f,
+                             kRotoCopy, nullptr, false));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(dst.at(x, y)[3], 255) << x << "," << y;
+            EXPECT_NEAR(dst.at(x, y)[0], x * 4, 3) << "column " << x << " samples the whole width";
+        }
+}
+
 TEST(RotoZoom, NothingIsDrawnForASourceOutsideTheClip) {
     Picture src = numbered(8, 8), dst(16, 16);
     EXPECT_FALSE(drawRotoZoom(RdrRect{0, 0, 16, 16}, &dst.image, src.image, RdrRect{20, 20, 28, 28}, 8, 8, 0, 1, 1,

@@ -389,6 +389,11 @@ void menuMessagesReload(const char* path, int) {
 }
 
 MessageStore* menuMessagesTextureWordStore() { return g_textureWordStore; }
+void menuMessagesReplaceTextureWordStore(MessageStore* store) {
+    if (store == g_textureWordStore) return;
+    destroyMessageStore(g_textureWordStore);
+    g_textureWordStore = store;
+}
 MessageStore* menuMessagesLoadingTipStore() { return g_loadingTipStore; }
 
 const char* langTranslateHero(const char* key, const Entity* entity) {

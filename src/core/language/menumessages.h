@@ -101,6 +101,8 @@ void registerMessageTypeHandlers();
 // The folder-cache callback for a changed message or types file.
 void menuMessagesReload(const char* path, int reason);
 MessageStore* menuMessagesTextureWordStore();
+// Frees the texture-word store and keeps this one in its place (the layouts' own reload).
+void menuMessagesReplaceTextureWordStore(MessageStore* store);
 MessageStore* menuMessagesLoadingTipStore();
 
 // The key formatted with one entity parameter named Hero, in a static buffer of 256 (128)

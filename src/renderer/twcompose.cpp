@@ -1,0 +1,470 @@
+// Layer compositing of text-on-texture layouts.
+#include "renderer/twcompose.h"
+
+#include "anim/trick.h"
+#include "app/cmdgamevars.h"
+#include "core/earray.h"
+#include "core/language/msgstore.h"
+#include "core/mempool.h"
+#include "core/stringutil.h"
+#include "file/conprint.h"
+#include "file/memlog.h"
+#include "renderer/texfile.h"
+#include "renderer/texlib.h"
+#include "renderer/texture.h"
+#include "renderer/texword.h"
+#include "renderer/texwords.h"
+#include "renderthread/rtcaps.h"
+#include "system/error.h"
+#include "system/thread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+TexWordFontHooks g_fonts;
+int g_maxSideForTests = 0;
+TwCanvasInfo g_last{};
+
+constexpr int kDefaultMaxSide = 4096;
+constexpr int kTextBuffer = 2048;
+constexpr int kTextUnits = 1023;
+
+std::mutex& infoPoolLock() {
+    static std::mutex m;
+    return m;
+}
+MemoryPool* infoPool() {
+    static MemoryPool* pool = nullptr;
+    if (!pool) {
+        pool = createMemoryPool("TexWordLoadInfo", __FILE__, __LINE__);
+        initMemoryPool(pool, sizeof(TexWordLoadInfo), 4);
+    }
+    return pool;
+}
+
+void announce(const char* text) {
+    if (g_gameVars.texwordverbose) conPrintf("%s\n", text);
+}
+
+struct Canvas {
+    int width = 0, height = 0;
+    int layoutWidth = 0, layoutHeight = 0;
+    float scaleX = 1, scaleY = 1;
+    uint8_t* images[3] = {nullptr, nullptr, nullptr};
+    BasicTexture* texture = nullptr;
+    bool async = false;
+
+    size_t bytes() const { return size_t(width) * size_t(height) * 4; }
+    uint8_t* image(int i) {
+        if (!images[i]) images[i] = static_cast<uint8_t*>(std::calloc(1, std::max<size_t>(bytes(), 4)));
+        return images[i];
+    }
+    void clear(int i) {
+        std::memset(image(i), 0, bytes());
+        texWordsThrottle(width * height, async);
+    }
+    TwTarget target(int i) { return TwTarget{image(i), layoutWidth, layoutHeight, width}; }
+};
+
+Canvas g_canvas;  // one at a time, under the composition lock
+
+int nextPow2(int v) {
+    int p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+uint8_t sat(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+void blendPixel(uint8_t* r, const uint8_t* b, const uint8_t* t, int mode) {
+    switch (mode) {
+        case kTwBlendMultiply:
+            for (int c = 0; c < 4; ++c) r[c] = uint8_t((t[c] * b[c]) >> 8);
+            return;
+        case kTwBlendSubtract:
+            for (int c = 0; c < 4; ++c) r[c] = uint8_t(std::max(0, b[c] - t[c]));
+            return;
+        case kTwBlendAdd: {
+            if (t[3] == 0) {
+                std::memcpy(r, b, 4);
+                return;
+            }
+            if (b[3] == 0) {
+                std::memcpy(r, t, 4);
+                return;
+            }
+            const float aT = t[3] / 255.0f, aB = b[3] / 255.0f;
+            const float a = std::min(1.0f, aT + aB);
+            for (int c = 0; c < 3; ++c) {
+                float v = aB * b[c] + aT * t[c];
+                if (a != 1.0f) v /= a;
+                r[c] = uint8_t(std::min(255.0f, v));
+            }
+            r[3] = uint8_t(a * 255);
+            return;
+        }
+        default: {  // Overlay
+            if (t[3] == 0) {
+                std::memcpy(r, b, 4);
+                return;
+            }
+            if (t[3] == 255) {
+                std::memcpy(r, t, 4);
+                return;
+            }
+            const float aT = t[3] / 255.0f, aB = b[3] / 255.0f;
+            const float bB = aB * (1 - aT);
+            const float a = aT + bB;
+            // Rounded to nearest, halves away from zero, as lround does: the values are not
+            // negative and a float plus one half is exact in double.
+            auto nearest = [](float v) { return int(double(v) + 0.5); };
+            for (int c = 0; c < 3; ++c) r[c] = sat(nearest((aT * t[c] + bB * b[c]) / a));
+            r[3] = sat(nearest(a * 255));
+            return;
+        }
+    }
+}
+
+// ---- Text
+
+struct GlyphTarget {
+    TwTarget dst;
+    int mode;
+    float degrees;
+    int pivotX, pivotY;
+    bool async;
+};
+
+void drawGlyph(void* target, float top, float left, float height, float width, const uint8_t* rgba, int bw, int bh,
+               const uint32_t colours[4]) {
+    auto* g = static_cast<GlyphTarget*>(target);
+    if (!rgba || bw <= 0 || bh <= 0) return;
+    TwColors c{{colours[0], colours[1], colours[2], colours[3]}, g->mode};
+    int x = twToInt(left), y = twToInt(top);
+    // The glyph turns with its layer: its corner about the layer's position, then itself.
+    if (g->degrees != 0) twRotatePoint(&x, &y, g->pivotX, g->pivotY, g->degrees);
+    twBlit(c, g->dst, TwImage{rgba, bw, bh, bw * 4}, x, y, std::max(1, twToInt(width)), std::max(1, twToInt(height)),
+           g->degrees, g->mode, true, g->async);
+}
+
+const char* layerText(const TexWordLayer* layer, const BasicTexture* texture) {
+    const char* text = layer->text ? layer->text : "";
+    if (texture && texture->texWordParams && !strncasecmp(text, "TexWordParam", 12)) {
+        const int n = std::atoi(text + 12);
+        const TexWordParams* p = texture->texWordParams;
+        if (n >= 1 && n <= kTexWordParamCount && n <= eaSize(&p->parameters) && p->parameters[n - 1])
+            return p->parameters[n - 1];
+    }
+    return text;
+}
+
+void renderTextLayer(Canvas& cv, int index, const TexWordLayer* layer, const TwRect& rect) {
+    const TwColors colors = texWordLayerGetColors(layer);
+    TexWordTextStyle style{};
+    const TexWordFont& f = layer->font;
+    const bool faceLoaded = f.face && *f.face && g_fonts.loadFace && g_fonts.loadFace(f.face);
+    style.face = faceLoaded ? f.face : nullptr;
+    style.renderSize = twTextRenderSize(layer, rect.height);
+    style.italic = f.italic != 0;
+    style.bold = f.bold != 0;
+    auto shadow = [](int setting, float scale) {
+        if (!setting) return 0;
+        return std::max(1, twToInt(std::round(float(setting) * scale)));
+    };
+    style.dropX = shadow(f.drop[0], cv.scaleX);
+    style.dropY = shadow(f.drop[1], cv.scaleY);
+    if (f.outline) style.outline = std::max(1, twToInt(float(f.outline) * (cv.scaleX + cv.scaleY) / 2));
+
+    char translated[kTextBuffer];
+    translated[0] = '\0';
+    // The message's own text: a layer passes no parameters, so a '%' in a layout or a message
+    // must not make the formatter read arguments that were never given.
+    const char* key = layerText(layer, cv.texture);
+    if (!msFindMessageCopy(texWordsMessageStore(), key, translated, sizeof translated))
+        std::snprintf(translated, sizeof translated, "%s", key);
+    char16_t wide[kTextUnits + 1];
+    wide[0] = 0;
+    const int need = utf8ToWide(0, translated, nullptr);
+    int length = 0;
+    if (need > kTextUnits)
+        Errorf("MultiByteToWideChar: the text of layer %s does not fit in %d characters", layer->name ? layer->name : "",
+               kTextUnits);
+    else
+        length = std::max(0, utf8ToWide(kTextUnits + 1, translated, wide));
+
+    // twDrawText: the string fills the layer's rectangle whatever its font size.
+    cv.clear(index);
+    if (length > 0 && g_fonts.measure && g_fonts.draw && rect.width > 0 && rect.height > 0) {
+        float w = 0, h = 0;
+        g_fonts.measure(style, wide, length, &w, &h);
+        w += float(style.outline);
+        h += float(style.outline);
+        if (w > 0 && h > 0) {
+            GlyphTarget target{cv.target(index), colors.mode, layer->rot, rect.x, rect.y, cv.async};
+            g_fonts.draw(style, float(rect.x), float(rect.y + rect.height), float(rect.width) / w,
+                         float(rect.height) / h, wide, length, colors.rgba, &drawGlyph, &target);
+        }
+    }
+    if (faceLoaded && g_fonts.releaseFace) g_fonts.releaseFace(f.face);
+}
+
+// ---- Layers
+
+bool visible(const TexWordLayer* l) { return l && !l->hidden; }
+
+TexData* layerImage(const TexWordLayer* layer) {
+    BasicTexture* t = layer->loaded.texture;
+    return t && t->raw_info && t->raw_info->data ? t->raw_info : nullptr;
+}
+
+void renderLayer(Canvas& cv, int index, const TexWordLayer* layer, int originX, int originY) {
+    if (!visible(layer)) {
+        cv.clear(index);
+        return;
+    }
+    const TexWordLayer* sub = eaSize(&layer->sublayers) > 0 && visible(layer->sublayers[0]) ? layer->sublayers[0] : nullptr;
+    int drawIndex = index;
+    if (sub) {
+        announce("Rendering sub-layer...");
+        renderLayer(cv, 2, sub, originX, originY);
+        announce("    done rendering sub-layer.");
+        drawIndex = 1;
+    }
+    TexData* image = layerImage(layer);
+    const BasicTexture* imageTexture = layer->loaded.texture;
+    auto extent = [&](float size, float scale, int fromImage, int layout) {
+        if (size != 0) return twToInt(double(scale) * size);
+        if (fromImage > 0) return twToInt(double(scale) * fromImage);
+        return layout;
+    };
+    TwRect rect;
+    rect.width = extent(layer->size[0], cv.scaleX, image ? (imageTexture->width > 0 ? imageTexture->width : image->width) : 0,
+                        cv.layoutWidth);
+    rect.height = extent(layer->size[1], cv.scaleY,
+                         image ? (imageTexture->height > 0 ? imageTexture->height : image->height) : 0, cv.layoutHeight);
+    rect.x = layer->pos[0] != 0 ? twToInt(double(cv.scaleX) * layer->pos[0]) : originX;
+    rect.y = layer->pos[1] != 0 ? twToInt(double(cv.scaleY) * layer->pos[1]) : originY;
+
+    announce("Drawing...");
+    cv.clear(drawIndex);
+    switch (layer->type) {
+        case kTwLayerBaseImage:
+        case kTwLayerImage:
+            if (image) {
+                const int tw = imageTexture->width, th = imageTexture->height;
+                if (layer->stretch == kTwStretchFull)
+                    twDrawImageLayer(layer, cv.target(drawIndex), image, tw, th,
+                                     TwRect{originX, originY, cv.layoutWidth, cv.layoutHeight}, cv.layoutWidth,
+                                     cv.layoutHeight, layer->rot, cv.async);
+                else
+                    twDrawImageLayer(layer, cv.target(drawIndex), image, tw, th, rect, cv.layoutWidth, cv.layoutHeight,
+                                     layer->rot, cv.async);
+            }
+            break;
+        case kTwLayerText:
+            renderTextLayer(cv, drawIndex, layer, rect);
+            break;
+        default:
+            break;
+    }
+    if (sub) {
+        if (g_gameVars.texwordverbose) conPrintf("Blending with sub-layer (%s)...\n", texWordBlendName(layer->subBlend));
+        twBlendPixels(cv.image(index), cv.image(drawIndex), cv.image(2), cv.width, cv.height, layer->subBlend,
+                      layer->subBlendWeight, cv.async);
+    }
+    const int other = index == 1 ? 2 : 1;
+    for (int i = 0; i < eaSize(&layer->filters); ++i) {
+        const TexWordFilter* f = layer->filters[i];
+        announce("Filtering...");
+        twApplyFilter(f, cv.image(index), cv.image(other), cv.width, cv.height, cv.async, cv.scaleX, cv.scaleY);
+        if (g_gameVars.texwordverbose) conPrintf("Blending with filter (%s)...\n", texWordBlendName(f->blend));
+        twBlendPixels(cv.image(index), cv.image(other), cv.image(index), cv.width, cv.height, f->blend, 1, cv.async);
+    }
+}
+
+void forVisibleTextLayers(const TexWordLayer* layer, void (*fn)(const char* face)) {
+    if (!visible(layer)) return;
+    if (eaSize(&layer->sublayers) > 0) forVisibleTextLayers(layer->sublayers[0], fn);
+    if (layer->type == kTwLayerText && layer->font.face && *layer->font.face) fn(layer->font.face);
+}
+
+void releaseImages(TexWordLayer* layer) {
+    if (!layer) return;
+    if (eaSize(&layer->sublayers) > 0) releaseImages(layer->sublayers[0]);
+    if (layer->hidden) return;
+    if ((layer->type == kTwLayerImage || layer->type == kTwLayerBaseImage) && layer->loaded.texture) {
+        texUnlockRaw(layer->loaded.texture);
+        layer->loaded.texture = nullptr;
+    }
+}
+
+}  // namespace
+
+void texWordSetFontHooks(const TexWordFontHooks& hooks) { g_fonts = hooks; }
+const TexWordFontHooks& texWordFontHooks() { return g_fonts; }
+
+TexWordLoadInfo* twLoadInfoAlloc() {
+    std::lock_guard<std::mutex> guard(infoPoolLock());
+    auto* info = static_cast<TexWordLoadInfo*>(mpAlloc(infoPool()));
+    std::memset(info, 0, sizeof *info);
+    return info;
+}
+
+void twLoadInfoFree(TexWordLoadInfo* info) {
+    if (!info) return;
+    std::free(info->pixels);
+    std::lock_guard<std::mutex> guard(infoPoolLock());
+    mpFree(infoPool(), info);
+}
+
+int twMaxCanvasSide() {
+    if (g_maxSideForTests > 0) return g_maxSideForTests;
+    return rdr_caps.maxTexSize > 0 ? rdr_caps.maxTexSize : kDefaultMaxSide;
+}
+void twSetMaxCanvasSideForTests(int side) { g_maxSideForTests = side; }
+
+TwCanvasInfo twLastCanvas() { return g_last; }
+
+int twTextRenderSize(const TexWordLayer* layer, int rectHeight) {
+    return layer && layer->font.size ? layer->font.size : twToInt(2.0 * rectHeight);
+}
+
+void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int width, int height, int mode,
+                   float weight, bool async) {
+    if (mode == kTwBlendReplace) {
+        if (dest != bottom) std::memmove(dest, bottom, size_t(width) * size_t(height) * 4);
+        texWordsThrottle(width * height, async);
+        return;
+    }
+    const int w = std::isfinite(weight) ? int(std::clamp(weight, 0.0f, 1.0f) * 255) : 0;
+    const size_t rowBytes = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const size_t row = size_t(y) * rowBytes;
+        if (w <= 0) {
+            if (dest != bottom) std::memmove(dest + row, bottom + row, rowBytes);
+        } else if (mode == kTwBlendMultiply || mode == kTwBlendSubtract) {
+            // Channel by channel, alpha alike; each byte read before it is written, as the
+            // destination may be either source.
+            const uint8_t* b = bottom + row;
+            const uint8_t* t = top + row;
+            uint8_t* r = dest + row;
+            const bool multiply = mode == kTwBlendMultiply;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const int bi = b[i], ti = t[i];
+                int v = multiply ? (ti * bi) >> 8 : (bi > ti ? bi - ti : 0);
+                if (w < 255) v = (v * w + bi * (255 - w)) >> 8;
+                r[i] = uint8_t(v);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const size_t i = row + size_t(x) * 4;
+                const uint8_t b[4] = {bottom[i], bottom[i + 1], bottom[i + 2], bottom[i + 3]};
+                const uint8_t t[4] = {top[i], top[i + 1], top[i + 2], top[i + 3]};
+                uint8_t r[4];
+                blendPixel(r, b, t, mode);
+                if (w < 255)
+                    for (int c = 0; c < 4; ++c) r[c] = sat((r[c] * w + b[c] * (255 - w)) >> 8);
+                std::memcpy(dest + i, r, 4);
+            }
+        }
+        texWordsThrottle(4 * width, async);
+    }
+}
+
+void texWordLoadFonts(const TexWord* layout) {
+    if (!layout || !g_fonts.loadFace) return;
+    for (int i = 0; i < eaSize(&layout->layers); ++i)
+        forVisibleTextLayers(layout->layers[i], [](const char* face) { g_fonts.loadFace(face); });
+}
+
+void texWordUnloadDeps(TexWord* layout) {
+    if (!layout) return;
+    for (int i = 0; i < eaSize(&layout->layers); ++i) {
+        if (g_fonts.releaseFace)
+            forVisibleTextLayers(layout->layers[i], [](const char* face) { g_fonts.releaseFace(face); });
+        releaseImages(layout->layers[i]);
+    }
+}
+
+void twDoComposition(TexWord* layout, BasicTexture* texture, bool async) {
+    if (!layout || !texture) return;
+    memlogPrintf(nullptr, "twDoComposition()\t\t%s", texture->name ? texture->name : "");
+    announce("Compositing texture...");
+    texWordLoadFonts(layout);
+    std::unique_lock<std::mutex> lock(texWordsCompositionLock(), std::defer_lock);
+    if (!async) {
+        texWordsSetFlush(true);
+        lock.lock();
+        texWordsSetFlush(false);
+    } else {
+        lock.lock();
+    }
+    Canvas& cv = g_canvas;
+    cv = Canvas{};
+    cv.texture = texture;
+    cv.async = async;
+    // Sizes that are not positive name none; sides past the card's largest texture are cut so
+    // that the canvas stays allocatable.
+    const int maxSide = twMaxCanvasSide();
+    auto side = [&](int fromLayout, int fromTexture) {
+        int v = fromLayout > 0 ? fromLayout : fromTexture > 0 ? fromTexture : 128;
+        return std::min(v, maxSide);
+    };
+    int w = side(layout->size[0], texture->width), h = side(layout->size[1], texture->height);
+    const int fullW = w, fullH = h;
+    if (!(texture->trick_flags & kTexNoMip)) {
+        const int steps = texReductionLevels(w, h, false);
+        const int least = texReduceMinSize();
+        for (int i = 0; i < steps; ++i) {
+            if (w > least) w /= 2, cv.scaleX *= 0.5f;
+            if (h > least) h /= 2, cv.scaleY *= 0.5f;
+        }
+    }
+    cv.layoutWidth = w;
+    cv.layoutHeight = h;
+    cv.width = nextPow2(w);
+    cv.height = nextPow2(h);
+    g_last = TwCanvasInfo{cv.width, cv.height, w, h, cv.scaleX, cv.scaleY};
+
+    bool haveComposite = false;
+    for (int i = 0; i < eaSize(&layout->layers); ++i) {
+        if (g_gameVars.texwordverbose) conPrintf("Rendering layer #%d...\n", i);
+        renderLayer(cv, 1, layout->layers[i], 0, 0);
+        announce("  done rendering layer.");
+        if (haveComposite) {
+            if (g_gameVars.texwordverbose) conPrintf("Blending layer #%d with previous (%s)...\n", i, texWordBlendName(kTwBlendOverlay));
+            twBlendPixels(cv.image(0), cv.image(1), cv.image(0), cv.width, cv.height, kTwBlendOverlay, 1, async);
+        } else {
+            std::swap(cv.images[0], cv.images[1]);
+            haveComposite = true;
+        }
+    }
+    announce("Finalizing...");
+    TexWordLoadInfo* info = twLoadInfoAlloc();
+    info->pixels = cv.image(0);  // handed over, not copied
+    cv.images[0] = nullptr;
+    info->width = cv.width;
+    info->height = cv.height;
+    info->fullWidth = int(float(cv.layoutWidth) / cv.scaleX);
+    info->fullHeight = int(float(cv.layoutHeight) / cv.scaleY);
+    (void)fullW;
+    (void)fullH;
+    twLoadInfoFree(texture->texWordLoadInfo);
+    texture->texWordLoadInfo = info;
+    for (uint8_t*& image : cv.images) {
+        std::free(image);
+        image = nullptr;
+    }
+    cv.texture = nullptr;
+    texWordUnloadDeps(layout);
+    lock.unlock();
+    if (texWordsFlushSet()) threadSleepMs(1);
+}
