@@ -3,25 +3,32 @@
 // enhancement's display record with its Boost, formatted text's recipe and enhancement images, the
 // store data and auction catalogue built with the game data, and the server's auction counts and
 // histories; the auction house window (113) and its console check; the enhancement (35),
-// inspiration (12), converter (126), badge (36) and costume slot (34) windows.
+// inspiration (12), converter (126), badge (36) and costume slot (34) windows; the recipe (81),
+// incarnate (108), concept (54) and invention (56) windows.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
+#include "character/genericinv.h"
+#include "character/invention.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "economy/auctioncat.h"
 #include "economy/auctionhouse.h"
 #include "economy/badgewin.h"
+#include "economy/conceptinv.h"
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
 #include "economy/enhconvert.h"
 #include "economy/enhwindow.h"
+#include "economy/incarnatewin.h"
 #include "economy/infowin.h"
 #include "economy/insptray.h"
+#include "economy/inventwin.h"
 #include "economy/invtypes.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
+#include "economy/recipewin.h"
 #include "economy/storedata.h"
 #include "economy/uienhancement.h"
 #include "entity/entity.h"
@@ -69,6 +76,21 @@ void economyInstall() {
     windowSetDrawFunction(kInspTrayWindow, &inspirationWindow);
     windowSetDrawFunction(kEnhConverterWindow, &convertEnhancementWindow);
     windowSetDrawFunction(kBadgeWindow, &badgeWindow);
+    windowSetDrawFunction(kRecipeWindow, &recipesWindow);
+    windowSetDrawFunction(kIncarnateWindow, &incarnateWindow);
+    windowSetDrawFunction(kWindowConceptInv, &conceptInventoryWindow);
+    windowSetDrawFunction(kWindowInvent, &inventWindow);
+    // A recipe or salvage slot changed: the recipe window rebuilds, the incarnate tree lays out.
+    GenericInvServices inv = genericinv_Services();
+    inv.incarnateTreeChanged = [] {
+        recipeWindowRefresh();
+        incarnateTreeStale();
+    };
+    genericinv_SetServices(inv);
+    EconomyHooks econ = economyHooks();
+    econ.couponInUse = &recipeUseCoupon;
+    econ.awayFromStation = &recipeAwayFromStation;
+    economySetHooks(econ);
 
     CharNetServices grid = charNetServices();
     grid.inspirationsRefresh = &inspTrayRefresh;
