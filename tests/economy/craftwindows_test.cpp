@@ -44,6 +44,7 @@
 #include "protocol/missionserver.h"
 #include "support/packetcopy.h"
 #include "system/error.h"
+#include "ui/sprite.h"
 #include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
@@ -398,6 +399,42 @@ TEST_F(CraftWindows, FiltersAreKeptInTheOptionsOfThePlace) {
     EXPECT_EQ(rec().options[kOptionRecipeHideUnownedBench], 1);
     EXPECT_EQ(rec().options[kOptionRecipeHideUnowned], 0);  // away's stay as they were
     EXPECT_TRUE(recipeWindowRefreshPending());
+}
+
+TEST_F(CraftWindows, TheCraftingTreeDrawsItsCategoriesAndAnExpandedRow) {
+    DetailRecipe bench = makeRecipe("Bench_Veraviri", kRecipeType_Workshop, "Veraviri", 1);
+    bench.buyFromVendor = 500;
+    bench.level = 10;
+    bench.rarity = kRecipeRarity_Uncommon;
+    DetailRecipe drop = makeRecipe("Drop_Padrovi", kRecipeType_Drop, "Padrovi", 2);
+    rec().workshop = {&bench, &drop};
+    c.influence = 1000;
+    c.recipeUsed = 3;
+    c.recipeCapacity = 10;
+    workshop("Worktable_Invention");
+    open(kRecipeWindow, 100, 100, 600, 400);
+    mouseFrame(0, 0);
+    recipesWindow();
+    // Open the first category, then its row.
+    uiTreeNode* root = recipeTreeRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(eaSize(&root->children), 2);
+    root->children[1]->flags |= kTreeExpanded;
+    root->children[1]->children[0]->flags |= kTreeExpanded;
+    root->height = root->children[1]->height = -1;
+    recipeTreeRow(root->children[1]->children[0])->dirty = true;
+    spriteListReset();
+    artBook().printed.clear();
+    mouseFrame(0, 0);
+    recipesWindow();
+    expectSpriteGolden("economy_recipe_window.txt");
+    bool create = false, buy = false;
+    for (const PrintedText& p : artBook().printed) {
+        create = create || p.text == "CreateString";
+        buy = buy || p.text == "BuyString";
+    }
+    EXPECT_TRUE(create);
+    EXPECT_TRUE(buy);
 }
 
 // ---- Reward recipes ----
@@ -798,6 +835,36 @@ TEST_F(InventionWindows, CostDotsComeHardenedFirstAndGreyWhileOnlySlotted) {
     eaDestroy(&c.invention->slots[6].ppConcepts);
     eaDestroy(&hard.ppPowerupSlotCost);
     eaDestroy(&soft.ppPowerupSlotCost);
+}
+
+TEST_F(InventionWindows, TheSlotRowBarsAndDotsDraw) {
+    PowerVar var{"Damage", 0, -2, 4};
+    PowerVar* vars[] = {&var};
+    eaPush(&enhancement.ppVars, vars[0]);
+    RewardSlot salvage{1, "S"};
+    ConceptDef def{};
+    def.iSlotUsage = 1;
+    def.fChance = 30;
+    eaPush(&def.ppPowerupSlotCost, &salvage);
+    eaPush(&def.ppAttribModGroups, &damage);
+    ConceptItem* a = slotted(0, &def, kInventionSlot_HardenSuccess);
+    ConceptItem* b = slotted(1, &def, kInventionSlot_Slotted);
+    open(kWindowInvent, 100, 100, 450, 300);
+    spriteListReset();
+    mouseFrame(0, 0);
+    inventWindow();
+    expectSpriteGolden("economy_invent_window.txt");
+    EXPECT_TRUE(asked("tray_ring_number_1.tga"));
+    EXPECT_TRUE(asked("tray_ring_number_2.tga"));
+    bool values = false;
+    for (const PrintedText& p : artBook().printed) values = values || p.text == "1.00 (2.00)";
+    EXPECT_TRUE(values);
+    delete a;
+    delete b;
+    for (int i : {0, 1}) eaDestroy(&c.invention->slots[i].ppConcepts);
+    eaDestroy(&def.ppPowerupSlotCost);
+    eaDestroy(&def.ppAttribModGroups);
+    eaDestroy(&enhancement.ppVars);
 }
 
 TEST_F(InventionWindows, CancelWhileStartingClosesWithoutSendingAndTheWindowClosesWithoutAnInvention) {
