@@ -30,10 +30,13 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu, kDark = 0x444444FFu, kAmount = 0x00DEFFFFu, kBlack = 0x000000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kDark = 0x444444FFu, kAmount = 0x00DEFFFFu,
+                   kBlack = 0x000000FFu;
 constexpr float kIconStack = 7.0f / 12;
 
-bool fitsForList(const Character* c, const GenericInvItem* item) { return conceptFitsInvention(c, item); }
+bool fitsForList(const Character* c, const GenericInvItem* item) {
+    return conceptFitsInvention(c, item);
+}
 
 InventoryTabList& list() {
     static InventoryTabList l = [] {
@@ -50,7 +53,9 @@ const ConceptItem* conceptOf(const GenericInvItem* item) {
     return item ? static_cast<const ConceptItem*>(item->item) : nullptr;
 }
 
-int usageOf(const ConceptItem* item) { return item && item->def ? std::max(1, item->def->iSlotUsage) : 1; }
+int usageOf(const ConceptItem* item) {
+    return item && item->def ? std::max(1, item->def->iSlotUsage) : 1;
+}
 
 // The picture a drag shows: the cpt's first attribute icon.
 AtlasTex* firstIcon(const ConceptItem* item) {
@@ -62,10 +67,12 @@ AtlasTex* firstIcon(const ConceptItem* item) {
     return nullptr;
 }
 
-void drawDetails(const ConceptItem* item, const CBox& entry, float wx, float wy, float ww, float wh, float z, float s) {
+void drawDetails(const ConceptItem* item, const CBox& entry, float wx, float wy, float ww, float wh,
+                 float z, float s) {
     const std::vector<std::string> lines = conceptDetailLines(item);
     float width = 0;
-    for (const std::string& l : lines) width = std::max(width, econTextWidth(l.c_str(), s));
+    for (const std::string& l : lines)
+        width = std::max(width, econTextWidth(l.c_str(), s));
     const float lineH = 14 * s;
     const float pw = width + 10 * s, ph = float(lines.size()) * lineH + 10 * s;
     float px = entry.hx + 5 * s, py = entry.ly;
@@ -74,7 +81,8 @@ void drawDetails(const ConceptItem* item, const CBox& entry, float wx, float wy,
     py = std::clamp(py, wy, std::max(wy, wy + wh - ph));
     drawFlatFrame(kBlack, kBlack, 1, 5, px, py, z + 10, pw, ph, s);
     for (size_t i = 0; i < lines.size(); ++i)
-        econPrintRaw(lines[i].c_str(), px + 5 * s, py + 5 * s + float(i) * lineH, z + 11, s, kWhite);
+        econPrintRaw(lines[i].c_str(), px + 5 * s, py + 5 * s + float(i) * lineH, z + 11, s,
+                     kWhite);
 }
 
 }  // namespace
@@ -119,27 +127,31 @@ std::vector<std::string> conceptDetailLines(const ConceptItem* item) {
     std::vector<std::string> out;
     if (!item || !item->def) return out;
     char line[256];
-    for (int v = 0; v < eaSize(&item->def->ppAttribModGroups) && v < kConceptAttribModGroupsMax; ++v) {
+    for (int v = 0; v < eaSize(&item->def->ppAttribModGroups) && v < kConceptAttribModGroupsMax;
+         ++v) {
         const ConceptAttribModGroup* g = item->def->ppAttribModGroups[v];
         if (!g || attribVarFind(g->pchName) == kNoGroup) continue;
-        std::snprintf(line, sizeof line, "%s %.1f", localizedPrintf(attribVarTable[attribVarFind(g->pchName)].name),
+        std::snprintf(line, sizeof line, "%s %.1f",
+                      localizedPrintf(attribVarTable[attribVarFind(g->pchName)].name),
                       double(item->afVars[v]));
         out.push_back(line);
     }
-    std::snprintf(line, sizeof line, "%s %.2f", localizedPrintf("InventionToHardenAdj", double(item->def->fChance)),
+    std::snprintf(line, sizeof line, "%s %.2f",
+                  localizedPrintf("InventionToHardenAdj", double(item->def->fChance)),
                   double(item->def->fChance));
     out.push_back(line);
     return out;
 }
 
-int conceptAttribIconsDraw(const ConceptItem* item, float x, float y, float z, float cell, float s, uint32_t colour,
-                           bool values, float hover, UIBox* box) {
+int conceptAttribIconsDraw(const ConceptItem* item, float x, float y, float z, float cell, float s,
+                           uint32_t colour, bool values, float hover, UIBox* box) {
     const int u = usageOf(item);
     if (box) *box = UIBox{x, y, float(u) * cell * s, cell * s};
     if (!item || !item->def) return u;
     for (int j = 0; j < u; ++j) {
         int shown = 0;
-        for (int v = 0; v < eaSize(&item->def->ppAttribModGroups) && v < kConceptAttribModGroupsMax; ++v) {
+        for (int v = 0; v < eaSize(&item->def->ppAttribModGroups) && v < kConceptAttribModGroupsMax;
+             ++v) {
             const ConceptAttribModGroup* g = item->def->ppAttribModGroups[v];
             const int row = g ? attribVarFind(g->pchName) : kNoGroup;
             if (row == kNoGroup) continue;
@@ -148,11 +160,13 @@ int conceptAttribIconsDraw(const ConceptItem* item, float x, float y, float z, f
             const float height = cell * s * hover;
             const float iconScale = height / std::max(1.0f, artWidth(icon));
             const float iy = y + float(shown) * kIconStack * height;
-            displaySpriteClipped(icon, x + float(j) * cell * s, iy, z, iconScale, iconScale, colour);
+            displaySpriteClipped(icon, x + float(j) * cell * s, iy, z, iconScale, iconScale,
+                                 colour);
             if (j == 0 && values) {
                 char text[32];
                 std::snprintf(text, sizeof text, "%.1f", double(item->afVars[v]));
-                econPrintRaw(text, x + artWidth(icon) * iconScale + 2 * s, iy, z + 1, 0.7f * s, colour);
+                econPrintRaw(text, x + artWidth(icon) * iconScale + 2 * s, iy, z + 1, 0.7f * s,
+                             colour);
             }
             ++shown;
         }
@@ -173,7 +187,9 @@ bool conceptDragged(int* index) {
     return true;
 }
 
-void conceptDragClear() { econDragEnd(); }
+void conceptDragClear() {
+    econDragEnd();
+}
 
 void conceptDragStart(int index, float scale) {
     const Character* c = econCharacter();
@@ -195,15 +211,18 @@ int conceptInventoryWindow() {
     const float x = d.x, y = d.y, z = d.z, w = d.w, h = d.h, s = d.s;
     drawFrame(10, 2, x, y, z, w, h, s, d.colour, d.back, kFrameModeNormal);
     if (windowGetMode(kWindowConceptInv) != kWdwOpen) return 0;
-    drawTabControl(l.tabControl, x + 13 * s, y + 3 * s, z + 1, w - 26 * s, 15 * s, s, d.colour, d.colour, 0);
+    drawTabControl(l.tabControl, x + 13 * s, y + 3 * s, z + 1, w - 26 * s, 15 * s, s, d.colour,
+                   d.colour, 0);
     UIBox area{x + 3 * s, y + 23 * s, w - 12 * s, h - 46 * s};
     const float cell = kConceptCell * s;
     const int columns = conceptGridColumns(area.width, cell, s);
     std::vector<int> usage;
-    for (int i = 0; const GenericInvItem* item = inventoryListItem(&l, c, i); ++i) usage.push_back(usageOf(conceptOf(item)));
+    for (int i = 0; const GenericInvItem* item = inventoryListItem(&l, c, i); ++i)
+        usage.push_back(usageOf(conceptOf(item)));
     const std::vector<int> places = conceptGridPlaces(usage, columns);
     const int rows = conceptGridRows(usage, columns);
-    doScrollBar(&l.scrollBar, int(area.height), int(float(rows) * cell), x + w - 8 * s, area.y, z + 2, nullptr, &area, s, s);
+    doScrollBar(&l.scrollBar, int(area.height), int(float(rows) * cell), x + w - 8 * s, area.y,
+                z + 2, nullptr, &area, s, s);
     clipperPush(&area);
     const GenericInvItem* hovered = nullptr;
     CBox hoveredBox{};
@@ -216,8 +235,9 @@ int conceptInventoryWindow() {
         const ConceptItem* cpt = conceptOf(item);
         const bool fits = conceptFitsInvention(c, item);
         UIBox box{};
-        conceptAttribIconsDraw(cpt, ex + 6 * s, ey + 6 * s, z + 1, kConceptCell, s, fits ? kWhite : kDark, true,
-                               inventoryListHoverScale(&l, item), &box);
+        conceptAttribIconsDraw(cpt, ex + 6 * s, ey + 6 * s, z + 1, kConceptCell, s,
+                               fits ? kWhite : kDark, true, inventoryListHoverScale(&l, item),
+                               &box);
         char amount[16];
         std::snprintf(amount, sizeof amount, "%d", item ? item->amount : 0);
         econPrintRaw(amount, ex + 10 * s, ey + 21 * s - 10 * s, z + 2, s, kAmount);
@@ -241,7 +261,9 @@ int conceptInventoryWindow() {
     return 0;
 }
 
-InventoryTabList& conceptInventoryList() { return list(); }
+InventoryTabList& conceptInventoryList() {
+    return list();
+}
 
 void conceptInventoryResetForTests() {
     inventoryListDestroy(&list());

@@ -30,8 +30,8 @@ bool conceptFitsInvention(const Character* c, const GenericInvItem* item);
 // The details panel's lines.
 std::vector<std::string> conceptDetailLines(const ConceptItem* item);
 // Icons in u cells of c units from (x, y): the cells used, the box covered.
-int conceptAttribIconsDraw(const ConceptItem* item, float x, float y, float z, float cell, float s, uint32_t colour,
-                           bool values, float hover, UIBox* box);
+int conceptAttribIconsDraw(const ConceptItem* item, float x, float y, float z, float cell, float s,
+                           uint32_t colour, bool values, float hover, UIBox* box);
 // The concept's slot in the character's concept inventory, searched from the last; -1 none.
 int conceptInventoryIndex(const Character* c, const ConceptItem* item);
 // The concept being dragged (kind 9), its inventory index; false when none is. The index is

@@ -44,12 +44,13 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kGreyText = 0x666666FFu;
 constexpr const char* kSlotNameKeys[kIncarnateSlots] = {
-    "IncarnateAlphaSlotName",     "IncarnateDestinySlotName",   "IncarnateGenesisSlotName", "IncarnateHybridSlotName",
-    "IncarnateInterfaceSlotName", "IncarnateJudgementSlotName", "IncarnateLoreSlotName",    "IncarnateMindSlotName",
-    "IncarnateVitaeSlotName",     "IncarnateOmegaSlotName"};
+    "IncarnateAlphaSlotName",  "IncarnateDestinySlotName",   "IncarnateGenesisSlotName",
+    "IncarnateHybridSlotName", "IncarnateInterfaceSlotName", "IncarnateJudgementSlotName",
+    "IncarnateLoreSlotName",   "IncarnateMindSlotName",      "IncarnateVitaeSlotName",
+    "IncarnateOmegaSlotName"};
 // Row and column of each slot: Omega on top, Alpha at the bottom, both centred.
-constexpr IncarnateSlotPlace kPlaces[kIncarnateSlots] = {
-    {5, 2}, {3, 1}, {2, 1}, {2, 0}, {4, 1}, {4, 0}, {3, 0}, {1, 0}, {1, 1}, {0, 2}};
+constexpr IncarnateSlotPlace kPlaces[kIncarnateSlots] = {{5, 2}, {3, 1}, {2, 1}, {2, 0}, {4, 1},
+                                                         {4, 0}, {3, 0}, {1, 0}, {1, 1}, {0, 2}};
 
 uint32_t minusAlpha(uint32_t colour, uint32_t n) {
     const uint32_t a = colour & 0xFF;
@@ -77,14 +78,16 @@ IncarnateWindow& iw() {
 
 void freeNode(IncarnateNode* node) {
     if (!node) return;
-    for (IncarnateNode* child : node->children) freeNode(child);
+    for (IncarnateNode* child : node->children)
+        freeNode(child);
     recipeRowFree(node->row);
     delete node;
 }
 
 int depthOf(IncarnateNode* node) {
     int d = 0;
-    for (IncarnateNode* child : node->children) d = std::max(d, depthOf(child) + 1);
+    for (IncarnateNode* child : node->children)
+        d = std::max(d, depthOf(child) + 1);
     node->depth = d;
     return d;
 }
@@ -100,10 +103,13 @@ IncarnateNode* childNamed(IncarnateNode* parent, const std::string& name) {
 
 void markRows(IncarnateNode* node) {
     if (node->row) node->row->dirty = true;
-    for (IncarnateNode* child : node->children) markRows(child);
+    for (IncarnateNode* child : node->children)
+        markRows(child);
 }
 
-const char* slotName(int slot) { return incarnate_SlotSetName(slot); }
+const char* slotName(int slot) {
+    return incarnate_SlotSetName(slot);
+}
 
 bool ownsReward(const char* reward, const Entity* e) {
     if (!reward || !e) return false;
@@ -141,27 +147,36 @@ void menuFromTray(void*) {
 void menuInfo(void*) {
     if (iw().menuPower) info_Power(iw().menuPower, false);
 }
-void menuEquip(void*) { incarnateEquip(iw().menuSlot, iw().menuPower); }
-void menuUnequip(void*) { incarnateUnequip(iw().menuSlot, iw().menuPower); }
+void menuEquip(void*) {
+    incarnateEquip(iw().menuSlot, iw().menuPower);
+}
+void menuUnequip(void*) {
+    incarnateUnequip(iw().menuSlot, iw().menuPower);
+}
 
 void openMenu(int slot, const BasePower* power) {
     IncarnateWindow& s = iw();
     if (!s.menu) {
         s.menu = contextMenu_Create(nullptr);
-        contextMenu_addCode(s.menu, &shownWhenSlotted, nullptr, &menuToTray, nullptr, "CMAddToTray", nullptr);
-        contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuFromTray, nullptr, "CMRemoveFromTray",
+        contextMenu_addCode(s.menu, &shownWhenSlotted, nullptr, &menuToTray, nullptr, "CMAddToTray",
                             nullptr);
-        contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuInfo, nullptr, "CMInfoString", nullptr);
-        contextMenu_addCode(s.menu, &shownWhenUnslotted, nullptr, &menuEquip, nullptr, "CMSlotIncarnateString", nullptr);
-        contextMenu_addCode(s.menu, &shownWhenSlotted, nullptr, &menuUnequip, nullptr, "CMDeSlotIncarnateString",
-                            nullptr);
+        contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuFromTray, nullptr,
+                            "CMRemoveFromTray", nullptr);
+        contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuInfo, nullptr,
+                            "CMInfoString", nullptr);
+        contextMenu_addCode(s.menu, &shownWhenUnslotted, nullptr, &menuEquip, nullptr,
+                            "CMSlotIncarnateString", nullptr);
+        contextMenu_addCode(s.menu, &shownWhenSlotted, nullptr, &menuUnequip, nullptr,
+                            "CMDeSlotIncarnateString", nullptr);
     }
     s.menuPower = power;
     s.menuSlot = slot;
     contextMenu_displayAtMouse(s.menu);
 }
 
-AtlasTex* iconOf(const BasePower* p) { return p ? economyArt(p->pchIconName) : nullptr; }
+AtlasTex* iconOf(const BasePower* p) {
+    return p ? economyArt(p->pchIconName) : nullptr;
+}
 
 void drawSlot(int slot, float px, float py, float z, float pw, float ph, float s, uint32_t colour) {
     Entity* e = econPlayer();
@@ -181,12 +196,14 @@ void drawSlot(int slot, float px, float py, float z, float pw, float ph, float s
             drawFlatFrame(look.filled, 0, 1, 1, barX, barY, z + 1, filled, barH, s);
             drawFlatFrame(look.barFill, look.barBorder, 1, 1, barX, barY, z + 2, barW, barH, s);
         } else {
-            drawFlatFrame(look.barFill, look.barBorder, 1, 1, barX, barY, z + (look.barRaised ? 2 : 1), barW, barH, s);
-            if (progress >= 1) drawFlatFrame(look.filled, 0, 1, 1, barX, barY, z + 2, filled, barH, s);
+            drawFlatFrame(look.barFill, look.barBorder, 1, 1, barX, barY,
+                          z + (look.barRaised ? 2 : 1), barW, barH, s);
+            if (progress >= 1)
+                drawFlatFrame(look.filled, 0, 1, 1, barX, barY, z + 2, filled, barH, s);
         }
         const std::string text = incarnateProgressText(progress);
-        econPrintRaw(text.c_str(), barX + barW / 2 - econTextWidth(text.c_str(), s) / 2, barY, z + 3, s,
-                     progress < 1 ? kGreyText : kWhite);
+        econPrintRaw(text.c_str(), barX + barW / 2 - econTextWidth(text.c_str(), s) / 2, barY,
+                     z + 3, s, progress < 1 ? kGreyText : kWhite);
     }
     const bool dim = !unlocked && progress < 1;
     econPrintKey(kSlotNameKeys[slot], bx + 10 * s, by + 4 * s, z + 1, s, dim ? kGreyText : kWhite);
@@ -195,9 +212,13 @@ void drawSlot(int slot, float px, float py, float z, float pw, float ph, float s
     if (equipped && equipped->pDefinition) {
         if (selected) econSpriteCentred("costume_button_link_glow.tga", cx, cy, z + 1, s, kWhite);
         AtlasTex* icon = iconOf(equipped->pDefinition);
-        if (icon) displaySpriteClipped(icon, cx - artWidth(icon) * s / 2, cy - artHeight(icon) * s / 2, z + 2, s, s, kWhite);
+        if (icon)
+            displaySpriteClipped(icon, cx - artWidth(icon) * s / 2, cy - artHeight(icon) * s / 2,
+                                 z + 2, s, s, kWhite);
         const float iconW = icon ? artWidth(icon) : 0;
-        const char* name = equipped->pDefinition->pchDisplayName ? localizedPrintf(equipped->pDefinition->pchDisplayName) : "";
+        const char* name = equipped->pDefinition->pchDisplayName
+                               ? localizedPrintf(equipped->pDefinition->pchDisplayName)
+                               : "";
         UIBox clip{bx + 10 * s, by + bh - 28 * s, bw - (iconW / 2 + 40) * s, 20 * s};
         clipperPush(&clip);
         econPrintRaw(name, bx + 10 * s, by + bh - 28 * s, z + 1, s, kWhite);
@@ -232,37 +253,44 @@ void drawAbilityList(float px, float py, float z, float pw, float ph, float s) {
     }
     const float top = py + 20 * s, bottom = py + ph - 20 * s;
     const float rowH = 25 * s;
-    const std::vector<const BasePower*> owned =
-        st.slot < kIncarnateSlots ? incarnateOwnedAbilities(st.slot, econPlayer()) : std::vector<const BasePower*>{};
+    const std::vector<const BasePower*> owned = st.slot < kIncarnateSlots
+                                                    ? incarnateOwnedAbilities(st.slot, econPlayer())
+                                                    : std::vector<const BasePower*>{};
     const int visible = std::max(0, int((bottom - top) / rowH));
     UIBox clip{lx + 3 * s, top, lw - 6 * s, bottom - top};
     clipperPush(&clip);
     const int rows = std::max(visible, int(owned.size()));
     for (int i = 0; i < rows; ++i) {
         const float ry = top + float(i) * rowH - float(st.listScroll.offset);
-        drawFlatFrame(i % 2 == 0 ? 0x00000055u : 0xFFFFFF55u, 0, 1, 1, lx + 3 * s, ry, z + 1, lw - 6 * s, rowH, s);
+        drawFlatFrame(i % 2 == 0 ? 0x00000055u : 0xFFFFFF55u, 0, 1, 1, lx + 3 * s, ry, z + 1,
+                      lw - 6 * s, rowH, s);
         if (i >= int(owned.size())) continue;
         const BasePower* p = owned[size_t(i)];
         const bool equipped = incarnateEquippedIn(st.slot, p);
         CBox row;
         BuildCBox(&row, lx + 3 * s, ry, lw - 6 * s, rowH);
         if (equipped)
-            drawFlatFrame(0x7BFCA454u, 0x7BFCA4FFu, 1, 5, lx + 3 * s, ry, z + 2, lw - 6 * s, rowH, s);
+            drawFlatFrame(0x7BFCA454u, 0x7BFCA4FFu, 1, 5, lx + 3 * s, ry, z + 2, lw - 6 * s, rowH,
+                          s);
         else if (mouseCollision(&row))
-            drawFlatFrame(0x7BFCA41Eu, 0x7BFCA43Fu, 1, 5, lx + 3 * s, ry, z + 2, lw - 6 * s, rowH, s);
+            drawFlatFrame(0x7BFCA41Eu, 0x7BFCA43Fu, 1, 5, lx + 3 * s, ry, z + 2, lw - 6 * s, rowH,
+                          s);
         if (AtlasTex* icon = iconOf(p))
-            displaySpriteClipped(icon, lx + 8 * s, ry + 6 * s, z + 3, 0.5f * s, 0.5f * s, equipped ? kWhite : 0xFFFFFFAAu);
-        econPrintRaw(p->pchDisplayName ? localizedPrintf(p->pchDisplayName) : "", lx + 26 * s, ry + 8 * s, z + 3, s, kWhite);
+            displaySpriteClipped(icon, lx + 8 * s, ry + 6 * s, z + 3, 0.5f * s, 0.5f * s,
+                                 equipped ? kWhite : 0xFFFFFFAAu);
+        econPrintRaw(p->pchDisplayName ? localizedPrintf(p->pchDisplayName) : "", lx + 26 * s,
+                     ry + 8 * s, z + 3, s, kWhite);
         if (mouseDoubleClickHit(&row)) incarnateListDoubleClick(st.slot, p);
         if (mouseClickHit(&row, kMouseButtonRight)) openMenu(st.slot, p);
     }
     clipperPop();
-    doScrollBar(&st.listScroll, int(bottom - top), int(float(owned.size()) * rowH), lx + lw, top, z + 2, nullptr, &clip, s,
-                s);
+    doScrollBar(&st.listScroll, int(bottom - top), int(float(owned.size()) * rowH), lx + lw, top,
+                z + 2, nullptr, &clip, s, s);
 }
 
 // A tree list row per node of the tab; answers the selected child of the selected top node.
-IncarnateNode* drawTreeList(const std::vector<IncarnateNode*>& top, float px, float py, float z, float ph, float s) {
+IncarnateNode* drawTreeList(const std::vector<IncarnateNode*>& top, float px, float py, float z,
+                            float ph, float s) {
     IncarnateNode* root = iw().root;
     float ry = py - float(iw().treeScroll.offset);
     IncarnateNode* chosen = nullptr;
@@ -273,28 +301,35 @@ IncarnateNode* drawTreeList(const std::vector<IncarnateNode*>& top, float px, fl
         CBox box;
         BuildCBox(&box, x, ry, 120 * s - float(depth) * 15 * s, 20 * s);
         const bool over = mouseCollision(&box);
-        drawFlatFrame(selected ? 0x7BFCA454u : over ? 0x7BFCA41Eu : 0xFFFFFF1Eu,
-                      selected ? 0x7BFCA4FFu : over ? 0x7BFCA43Fu : 0xFFFFFF3Fu, 1, 5, x, ry, z, box.hx - box.lx, 20 * s,
-                      s);
+        drawFlatFrame(selected ? 0x7BFCA454u
+                      : over   ? 0x7BFCA41Eu
+                               : 0xFFFFFF1Eu,
+                      selected ? 0x7BFCA4FFu
+                      : over   ? 0x7BFCA43Fu
+                               : 0xFFFFFF3Fu,
+                      1, 5, x, ry, z, box.hx - box.lx, 20 * s, s);
         if (!node->children.empty() && !node->recipe) {
             if (open)
-                displaySpriteClipped(economyArt("Jelly_arrow_down.tga"), x + 8 * s, ry + 5 * s, z + 1, 0.5f * s, s, kWhite);
+                displaySpriteClipped(economyArt("Jelly_arrow_down.tga"), x + 8 * s, ry + 5 * s,
+                                     z + 1, 0.5f * s, s, kWhite);
             else
-                displaySpriteClipped(economyArt("teamup_arrow_expand.tga"), x + 10 * s, ry + 3 * s, z + 1, s, 0.4f * s,
-                                     kWhite);
+                displaySpriteClipped(economyArt("teamup_arrow_expand.tga"), x + 10 * s, ry + 3 * s,
+                                     z + 1, s, 0.4f * s, kWhite);
         }
         econPrintRaw(node->name.c_str(), x + 20 * s, ry + 3 * s, z + 1, s, kWhite);
         ry += 20 * s;
         return mouseClickHit(&box, kMouseButtonLeft);
     };
     for (IncarnateNode* node : top) {
-        const int index = int(std::find(root->children.begin(), root->children.end(), node) - root->children.begin());
+        const int index = int(std::find(root->children.begin(), root->children.end(), node) -
+                              root->children.begin());
         const bool open = root->selected == index;
         if (drawRow(node, 0, open, open)) incarnateTreeSelect(root, index);
         if (root->selected != index) continue;
         for (int c = 0; c < int(node->children.size()); ++c) {
             IncarnateNode* child = node->children[size_t(c)];
-            if (drawRow(child, 1, node->selected == c, node->selected == c)) incarnateTreeSelect(node, c);
+            if (drawRow(child, 1, node->selected == c, node->selected == c))
+                incarnateTreeSelect(node, c);
             if (node->selected == c) chosen = child;
         }
     }
@@ -303,29 +338,33 @@ IncarnateNode* drawTreeList(const std::vector<IncarnateNode*>& top, float px, fl
     return chosen;
 }
 
-float drawRows(const std::vector<const DetailRecipe*>& recipes, IncarnateNode* child, float x, float y, float z,
-               float w, float h, float s) {
+float drawRows(const std::vector<const DetailRecipe*>& recipes, IncarnateNode* child, float x,
+               float y, float z, float w, float h, float s) {
     IncarnateWindow& st = iw();
     UIBox clip{x, y, w, h};
     clipperPush(&clip);
     float used = 0;
     for (IncarnateNode* leaf : child->children) {
-        if (!leaf->row || std::find(recipes.begin(), recipes.end(), leaf->recipe) == recipes.end()) continue;
-        used += incarnateRowDraw(leaf->row, x, y + used - float(st.rowScroll.offset), z, w - 15 * s, s);
+        if (!leaf->row || std::find(recipes.begin(), recipes.end(), leaf->recipe) == recipes.end())
+            continue;
+        used +=
+            incarnateRowDraw(leaf->row, x, y + used - float(st.rowScroll.offset), z, w - 15 * s, s);
     }
     clipperPop();
     doScrollBar(&st.rowScroll, int(h), int(used), x + w - 10 * s, y, z + 1, nullptr, &clip, s, s);
     return used;
 }
 
-void drawTiers(IncarnateNode* child, float ax, float ay, float z, float aw, float ah, float s, uint32_t colour) {
+void drawTiers(IncarnateNode* child, float ax, float ay, float z, float aw, float ah, float s,
+               uint32_t colour) {
     IncarnateWindow& st = iw();
     const std::vector<IncarnateGroup> groups = incarnateGroups(child);
     const int highest = incarnateHighestOwnedTier(groups, econPlayer());
     const float treeW = incarnateTierTreeWidth(aw, s);
     const float tx = ax + (aw - treeW) / 2;
     const std::string name = child->name;
-    econPrintRaw(name.c_str(), tx + treeW / 2 - econTextWidth(name.c_str(), s) / 2, ay + 0.05f * ah, z, s, kWhite);
+    econPrintRaw(name.c_str(), tx + treeW / 2 - econTextWidth(name.c_str(), s) / 2, ay + 0.05f * ah,
+                 z, s, kWhite);
     st.glow = st.glow % kIncarnateGlowFrames + 1;
     int hovered = -1;
     std::vector<int> used(5, 0);
@@ -337,7 +376,8 @@ void drawTiers(IncarnateNode* child, float ax, float ay, float z, float aw, floa
     for (int tier = 4; tier >= 1; --tier) {
         const std::vector<float> fractions = incarnateTierPositions(tier);
         const float rowY = ay + (0.2f * float(5 - tier)) * ah;
-        for (float f : fractions) spots.push_back({tx + f * treeW, rowY, tier});
+        for (float f : fractions)
+            spots.push_back({tx + f * treeW, rowY, tier});
     }
     // Connectors under the icons, lit once the highest owned tier reaches their lower row.
     for (const Spot& a : spots)
@@ -345,9 +385,12 @@ void drawTiers(IncarnateNode* child, float ax, float ay, float z, float aw, floa
             if (b.tier != a.tier - 1) continue;
             const bool lit = highest >= b.tier;
             const uint32_t c = (colour & 0xFFFFFF00u) | (lit ? 0xFFu : 0x44u);
-            if (std::fabs(a.x - b.x) < 1 || (a.tier == 2 && b.tier == 1) || (a.tier == 4 && b.tier == 3)) {
-                drawFlatFrame(c, 0, 1, 1, std::min(a.x, b.x), a.y, z - 1, std::max(1.0f, std::fabs(a.x - b.x)), 1, 1);
-                drawFlatFrame(c, 0, 1, 1, b.x, std::min(a.y, b.y), z - 1, 1, std::fabs(b.y - a.y), 1);
+            if (std::fabs(a.x - b.x) < 1 || (a.tier == 2 && b.tier == 1) ||
+                (a.tier == 4 && b.tier == 3)) {
+                drawFlatFrame(c, 0, 1, 1, std::min(a.x, b.x), a.y, z - 1,
+                              std::max(1.0f, std::fabs(a.x - b.x)), 1, 1);
+                drawFlatFrame(c, 0, 1, 1, b.x, std::min(a.y, b.y), z - 1, 1, std::fabs(b.y - a.y),
+                              1);
                 if (lit) {
                     const int phase = incarnateGlowPhase(st.glow, b.tier);
                     const float t = float(phase) / kIncarnateGlowFrames;
@@ -362,8 +405,10 @@ void drawTiers(IncarnateNode* child, float ax, float ay, float z, float aw, floa
         const std::vector<float> fractions = incarnateTierPositions(group.tier);
         const int at = used[size_t(group.tier)]++;
         if (at >= int(fractions.size())) continue;  // no position left: no icon
-        const float cx = tx + fractions[size_t(at)] * treeW, cy = ay + (0.2f * float(5 - group.tier)) * ah;
-        const uint32_t tint = incarnateIconTint(ownsReward(group.reward, econPlayer()), highest, group.tier);
+        const float cx = tx + fractions[size_t(at)] * treeW,
+                    cy = ay + (0.2f * float(5 - group.tier)) * ah;
+        const uint32_t tint =
+            incarnateIconTint(ownsReward(group.reward, econPlayer()), highest, group.tier);
         CBox box;
         BuildCBox(&box, cx - 25 * s, cy - 25 * s, 50 * s, 50 * s);
         const bool over = mouseCollision(&box);
@@ -371,12 +416,14 @@ void drawTiers(IncarnateNode* child, float ax, float ay, float z, float aw, floa
             hovered = g;
             econSpriteCentred("costume_button_link_glow.tga", cx, cy, z, s, kWhite);
         }
-        drawFlatFrame(colour & tint, (st.selectedGroup == g ? kWhite : colour) & tint, 1, 5, cx - 25 * s, cy - 25 * s, z + 1,
-                      50 * s, 50 * s, s);
+        drawFlatFrame(colour & tint, (st.selectedGroup == g ? kWhite : colour) & tint, 1, 5,
+                      cx - 25 * s, cy - 25 * s, z + 1, 50 * s, 50 * s, s);
         const BasePower* reward =
-            group.reward ? powerdict_GetBasePowerByFullName(&g_PowerDictionary, group.reward, false) : nullptr;
+            group.reward ? powerdict_GetBasePowerByFullName(&g_PowerDictionary, group.reward, false)
+                         : nullptr;
         if (AtlasTex* icon = iconOf(reward))
-            displaySpriteClipped(icon, cx - artWidth(icon) * s / 2, cy - artHeight(icon) * s / 2, z + 2, s, s, tint);
+            displaySpriteClipped(icon, cx - artWidth(icon) * s / 2, cy - artHeight(icon) * s / 2,
+                                 z + 2, s, s, tint);
         if (over && mouseClickHit(&box, kMouseButtonRight) && reward) info_Power(reward, false);
         if (over && mouseClickHit(&box, kMouseButtonLeft)) st.selectedGroup = g;
     }
@@ -384,8 +431,10 @@ void drawTiers(IncarnateNode* child, float ax, float ay, float z, float aw, floa
     for (int tier = 1; tier <= 4; ++tier) {
         const std::vector<float> fractions = incarnateTierPositions(tier);
         for (int at = used[size_t(tier)]; at < int(fractions.size()); ++at) {
-            const float cx = tx + fractions[size_t(at)] * treeW, cy = ay + (0.2f * float(5 - tier)) * ah;
-            drawFlatFrame(colour & ~0xAAu, colour & ~0xAAu, 1, 5, cx - 25 * s, cy - 25 * s, z + 1, 50 * s, 50 * s, s);
+            const float cx = tx + fractions[size_t(at)] * treeW,
+                        cy = ay + (0.2f * float(5 - tier)) * ah;
+            drawFlatFrame(colour & ~0xAAu, colour & ~0xAAu, 1, 5, cx - 25 * s, cy - 25 * s, z + 1,
+                          50 * s, 50 * s, s);
         }
     }
     st.hoveredGroup = hovered;
@@ -395,13 +444,16 @@ void drawTiers(IncarnateNode* child, float ax, float ay, float z, float aw, floa
 
 // ---- Slots ----
 
-const char* incarnateSlotNameKey(int slot) { return slot >= 0 && slot < kIncarnateSlots ? kSlotNameKeys[slot] : nullptr; }
+const char* incarnateSlotNameKey(int slot) {
+    return slot >= 0 && slot < kIncarnateSlots ? kSlotNameKeys[slot] : nullptr;
+}
 
 IncarnateSlotPlace incarnateSlotPlace(int slot) {
     return slot >= 0 && slot < kIncarnateSlots ? kPlaces[slot] : IncarnateSlotPlace{-1, -1};
 }
 
-void incarnateSlotBox(int slot, float pw, float ph, float s, float* x, float* y, float* w, float* h) {
+void incarnateSlotBox(int slot, float pw, float ph, float s, float* x, float* y, float* w,
+                      float* h) {
     const IncarnateSlotPlace place = incarnateSlotPlace(slot);
     const float bw = (pw - 300 * s) / 2;
     const float bh = (ph - s * (20 * s + 25)) / 6;
@@ -441,7 +493,9 @@ std::string incarnateProgressText(float progress) {
     return text;
 }
 
-float incarnateBarFill(float barWidth, float progress) { return barWidth * std::min(progress / 100.0f, 1.0f); }
+float incarnateBarFill(float barWidth, float progress) {
+    return barWidth * std::min(progress / 100.0f, 1.0f);
+}
 
 bool incarnateEquippedIn(int slot, const BasePower* power) {
     Entity* e = econPlayer();
@@ -450,26 +504,30 @@ bool incarnateEquippedIn(int slot, const BasePower* power) {
 }
 
 bool incarnateEquip(int slot, const BasePower* power) {
-    if (!power || !power->pchName || !slotName(slot) || incarnateEquippedIn(slot, power)) return false;
+    if (!power || !power->pchName || !slotName(slot) || incarnateEquippedIn(slot, power))
+        return false;
     cmdParsef("incarnate_equip %s %s", slotName(slot), power->pchName);
     return true;
 }
 
 bool incarnateUnequip(int slot, const BasePower* power) {
-    if (!power || !power->pchName || !slotName(slot) || !incarnateEquippedIn(slot, power)) return false;
+    if (!power || !power->pchName || !slotName(slot) || !incarnateEquippedIn(slot, power))
+        return false;
     cmdParsef("incarnate_unequip %s %s", slotName(slot), power->pchName);
     return true;
 }
 
 bool incarnateListDoubleClick(int slot, const BasePower* power) {
-    return incarnateEquippedIn(slot, power) ? incarnateUnequip(slot, power) : incarnateEquip(slot, power);
+    return incarnateEquippedIn(slot, power) ? incarnateUnequip(slot, power)
+                                            : incarnateEquip(slot, power);
 }
 
 std::vector<const BasePower*> incarnateOwnedAbilities(int slot, const Entity* e) {
     std::vector<const BasePower*> out;
     const BasePowerSet* set = incarnate_GetSlotSet(slot);
     for (int i = 0; set && i < eaSize(&set->ppPowers); ++i)
-        if (set->ppPowers[i] && incarnate_OwnsPower(e, set->ppPowers[i])) out.push_back(set->ppPowers[i]);
+        if (set->ppPowers[i] && incarnate_OwnsPower(e, set->ppPowers[i]))
+            out.push_back(set->ppPowers[i]);
     return out;
 }
 
@@ -500,7 +558,8 @@ bool incarnateTreeBuild() {
         size_t start = 0;
         while (true) {
             const size_t bar = path.find('|', start);
-            at = childNamed(at, path.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            at = childNamed(
+                at, path.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
             if (bar == std::string::npos) break;
             start = bar + 1;
         }
@@ -519,15 +578,21 @@ bool incarnateTreeBuild() {
     return true;
 }
 
-IncarnateNode* incarnateTreeRoot() { return iw().root; }
+IncarnateNode* incarnateTreeRoot() {
+    return iw().root;
+}
 
 void incarnateTreeFree() {
     freeNode(iw().root);
     iw().root = nullptr;
 }
 
-void incarnateTreeStale() { iw().stale = true; }
-bool incarnateTreeIsStale() { return iw().stale; }
+void incarnateTreeStale() {
+    iw().stale = true;
+}
+bool incarnateTreeIsStale() {
+    return iw().stale;
+}
 
 void incarnateRowsSetDirty() {
     if (iw().root) markRows(iw().root);
@@ -563,8 +628,9 @@ std::vector<IncarnateGroup> incarnateGroups(const IncarnateNode* child) {
         const DetailRecipe* r = leaf->recipe;
         if (!r) continue;
         const char* reward = r->pchIncarnateReward ? r->pchIncarnateReward : "";
-        auto found = std::find_if(out.begin(), out.end(),
-                                  [&](const IncarnateGroup& g) { return std::strcmp(g.reward, reward) == 0; });
+        auto found = std::find_if(out.begin(), out.end(), [&](const IncarnateGroup& g) {
+            return std::strcmp(g.reward, reward) == 0;
+        });
         if (found == out.end()) {
             out.push_back({reward, r->level, {}});
             found = out.end() - 1;
@@ -576,15 +642,22 @@ std::vector<IncarnateGroup> incarnateGroups(const IncarnateNode* child) {
 
 std::vector<float> incarnateTierPositions(int tier) {
     switch (tier) {
-    case 4: return {1.0f / 3, 2.0f / 3};
-    case 3: return {0.2f, 0.38f, 0.62f, 0.8f};
-    case 2: return {0.38f, 0.62f};
-    case 1: return {0.5f};
-    default: return {};
+        case 4:
+            return {1.0f / 3, 2.0f / 3};
+        case 3:
+            return {0.2f, 0.38f, 0.62f, 0.8f};
+        case 2:
+            return {0.38f, 0.62f};
+        case 1:
+            return {0.5f};
+        default:
+            return {};
     }
 }
 
-float incarnateTierTreeWidth(float area, float s) { return area * area / (0.6f * area + 60 * s); }
+float incarnateTierTreeWidth(float area, float s) {
+    return area * area / (0.6f * area + 60 * s);
+}
 
 int incarnateHighestOwnedTier(const std::vector<IncarnateGroup>& groups, const Entity* e) {
     int best = 0;
@@ -599,9 +672,12 @@ uint32_t incarnateIconTint(bool owns, int highest, int tier) {
 
 int incarnateGlowPhase(int counter, int lowerTier) {
     switch (lowerTier) {
-    case 1: return counter % kIncarnateGlowFrames;
-    case 2: return (counter + 85) % kIncarnateGlowFrames;
-    default: return (counter + 80) % kIncarnateGlowFrames;
+        case 1:
+            return counter % kIncarnateGlowFrames;
+        case 2:
+            return (counter + 85) % kIncarnateGlowFrames;
+        default:
+            return (counter + 80) % kIncarnateGlowFrames;
     }
 }
 
@@ -628,11 +704,13 @@ int incarnateWindow() {
         uiTabControlAdd(st.tabs, "IncarnateConversionString", reinterpret_cast<void*>(intptr_t(2)));
     }
     drawFrame(10, 2, x, y, z, w, h, s, d.colour, d.back, kFrameModeNormal);
-    uiTabControlSetWindow(st.tabs, kIncarnateWindow);
+    drawTabControl(st.tabs, x + 10 * s, y + 5 * s, z + 1, w - 20 * s, 20 * s, s, d.colour, d.colour,
+                   0);
     const int tab = int(reinterpret_cast<intptr_t>(uiTabControlGetCurrentData(st.tabs)));
     const float px = x + 10 * s, py = y + 30 * s, pw = w - 20 * s, ph = h - 40 * s;
     if (tab == 0) {
-        for (int slot = 0; slot < kIncarnateSlots; ++slot) drawSlot(slot, px, py, z + 1, pw, ph, s, d.colour);
+        for (int slot = 0; slot < kIncarnateSlots; ++slot)
+            drawSlot(slot, px, py, z + 1, pw, ph, s, d.colour);
         drawAbilityList(px, py, z + 1, pw, ph, s);
         return 0;
     }
@@ -650,13 +728,20 @@ int incarnateWindow() {
     const std::vector<IncarnateGroup> groups = incarnateGroups(child);
     const int shown = st.hoveredGroup >= 0 ? st.hoveredGroup : st.selectedGroup;
     if (shown >= 0 && shown < int(groups.size()))
-        drawRows(groups[size_t(shown)].recipes, child, treeX + treeW, py, z + 1, pw - 135 * s - treeW, ph, s);
+        drawRows(groups[size_t(shown)].recipes, child, treeX + treeW, py, z + 1,
+                 pw - 135 * s - treeW, ph, s);
     return 0;
 }
 
-int incarnateSelectedSlot() { return iw().slot; }
-void incarnateSelectSlot(int slot) { iw().slot = slot >= 0 && slot <= kIncarnateSlots ? slot : kIncarnateNoSlot; }
-int incarnateReportCount() { return iw().reports; }
+int incarnateSelectedSlot() {
+    return iw().slot;
+}
+void incarnateSelectSlot(int slot) {
+    iw().slot = slot >= 0 && slot <= kIncarnateSlots ? slot : kIncarnateNoSlot;
+}
+int incarnateReportCount() {
+    return iw().reports;
+}
 
 void incarnateWindowResetForTests() {
     incarnateTreeFree();

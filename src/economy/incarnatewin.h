@@ -27,16 +27,17 @@ struct IncarnateSlotPlace {
 };
 IncarnateSlotPlace incarnateSlotPlace(int slot);
 // The box's top-left corner and size in a page of width w and height h at scale s.
-void incarnateSlotBox(int slot, float pageWidth, float pageHeight, float s, float* x, float* y, float* w, float* h);
+void incarnateSlotBox(int slot, float pageWidth, float pageHeight, float s, float* x, float* y,
+                      float* w, float* h);
 
 // The box and bar colours of a slot, as the table of states gives them ("c" the window colour).
 struct IncarnateSlotLook {
     uint32_t fill, border;
-    bool bar;             // a bar is drawn
-    bool filledFirst;     // the filled part under the whole bar
+    bool bar;          // a bar is drawn
+    bool filledFirst;  // the filled part under the whole bar
     uint32_t barFill, barBorder;
-    bool barRaised;       // one level higher
-    uint32_t filled;      // the filled part (no border)
+    bool barRaised;   // one level higher
+    uint32_t filled;  // the filled part (no border)
 };
 IncarnateSlotLook incarnateSlotLook(bool unlocked, bool selected, float progress, uint32_t colour);
 // The text over the bar: "%i%%" of the whole part of the progress.
@@ -58,8 +59,8 @@ bool incarnateListDoubleClick(int slot, const BasePower* power);
 struct IncarnateNode {
     std::string name;
     std::vector<IncarnateNode*> children;  // owned
-    const DetailRecipe* recipe = nullptr;   // a leaf
-    RecipeRowText* row = nullptr;           // the leaf's row, owned
+    const DetailRecipe* recipe = nullptr;  // a leaf
+    RecipeRowText* row = nullptr;          // the leaf's row, owned
     int selected = -1;
     int depth = 0;  // the depth of the subtree below it
 };

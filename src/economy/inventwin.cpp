@@ -34,7 +34,8 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu, kFaint = 0xFFFFFF66u, kGrey = 0xA0A0A0FFu, kBlack = 0x000000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kFaint = 0xFFFFFF66u, kGrey = 0xA0A0A0FFu,
+                   kBlack = 0x000000FFu;
 constexpr uint32_t kBlue = 0x00DEFFFFu;
 constexpr float kGolden = 1.618034f;
 constexpr int kRewardPower = 0, kRewardSalvage = 1, kRewardConcept = 2, kRewardProficiency = 3;
@@ -64,9 +65,13 @@ const Boost* inventedBoost(const Character* c) {
     return slot >= 0 && slot < kCharacterBoostSlots ? c->boosts[slot] : nullptr;
 }
 
-bool hardened(int state) { return state == kInventionSlot_HardenSuccess || state == kInventionSlot_HardenFailure; }
+bool hardened(int state) {
+    return state == kInventionSlot_HardenSuccess || state == kInventionSlot_HardenFailure;
+}
 
-void closeWindow() { windowSetMode(kWindowInvent, kWdwShrinking); }
+void closeWindow() {
+    windowSetMode(kWindowInvent, kWdwShrinking);
+}
 
 void drawSlot(Character* c, int index, float x, float y, float z, float s) {
     const InventionSlot& slot = c->invention->slots[index];
@@ -77,29 +82,30 @@ void drawSlot(Character* c, int index, float x, float y, float z, float s) {
     BuildCBox(&box, x, y, ringW * s, ringH * s);
     const bool over = mouseCollision(&box);
     float rs = s;
-    if (over && !hardened(slot.state)) rs = mouseIsDown(kMouseButtonLeft) && !econMouseLook() ? 0.81f * s : 0.9f * s;
+    if (over && !hardened(slot.state))
+        rs = mouseIsDown(kMouseButtonLeft) && !econMouseLook() ? 0.81f * s : 0.9f * s;
     const float cx = x + ringW * s / 2, cy = y + ringH * s / 2;
     econSpriteCentred("tray_ring_power.tga", cx, cy, z, rs, hardened(slot.state) ? kFaint : kWhite);
     econSpriteCentred("EnhncTray_RingHole.tga", cx, cy, z + 1, rs, kFaint);
     const ConceptItem* cpt = shownConcept(slot);
     if (slot.state != kInventionSlot_Empty && cpt) {
-        const uint32_t tint = slot.state == kInventionSlot_Slotted ? kGrey
+        const uint32_t tint = slot.state == kInventionSlot_Slotted         ? kGrey
                               : slot.state == kInventionSlot_HardenFailure ? kBlack
                                                                            : kWhite;
-        conceptAttribIconsDraw(cpt, cx - ringW * rs / 2, cy - ringH * rs / 2, z + 2, ringW, rs, tint,
-                               slot.state != kInventionSlot_HardenFailure, 1, nullptr);
+        conceptAttribIconsDraw(cpt, cx - ringW * rs / 2, cy - ringH * rs / 2, z + 2, ringW, rs,
+                               tint, slot.state != kInventionSlot_HardenFailure, 1, nullptr);
     }
     const std::string number = inventSlotNumberArt(index);
     if (AtlasTex* pic = economyArt(number.c_str()))
         displaySpriteClipped(pic, x, y + (ringH - artHeight(pic) / 2) * s, z + 3, s, s, kWhite);
     if (slot.state != kInventionSlot_Empty) {
         if (slot.state == kInventionSlot_Slotted && !conceptDragged(nullptr)) {
-            if (drawConningButton("InventHardenConcept", cx, y - 12 * s, z + 4, s, kGrey, kWhite, editable, nullptr) ==
-                    kButtonClicked &&
+            if (drawConningButton("InventHardenConcept", cx, y - 12 * s, z + 4, s, kGrey, kWhite,
+                                  editable, nullptr) == kButtonClicked &&
                 editable)
                 invention_HardenSlot(c, index);
-            if (drawConningButton("InventUnslotConcept", cx, y + ringH * s + 12 * s, z + 4, s, kGrey, kWhite, editable,
-                                  nullptr) == kButtonClicked &&
+            if (drawConningButton("InventUnslotConcept", cx, y + ringH * s + 12 * s, z + 4, s,
+                                  kGrey, kWhite, editable, nullptr) == kButtonClicked &&
                 editable)
                 invention_UnslotSlot(c, index);
         }
@@ -111,7 +117,8 @@ void drawSlot(Character* c, int index, float x, float y, float z, float s) {
         return;
     }
     int dragged = -1;
-    if (editable && conceptDragged(&dragged) && over && (!mouseIsDown(kMouseButtonLeft) || econMouseLook()))
+    if (editable && conceptDragged(&dragged) && over &&
+        (!mouseIsDown(kMouseButtonLeft) || econMouseLook()))
         inventDropConcept(c, index);
 }
 
@@ -124,7 +131,8 @@ void drawBars(const Character* c, float x, float y, float z, float w, float h, f
         const PowerVar* v = vars[i];
         if (!v || !v->pchName) continue;
         bool seen = false;
-        for (const PowerVar* t : targets) seen = seen || std::string(t->pchName) == v->pchName;
+        for (const PowerVar* t : targets)
+            seen = seen || std::string(t->pchName) == v->pchName;
         if (!seen) targets.push_back(v);
     }
     if (targets.empty()) return;
@@ -144,7 +152,8 @@ void drawBars(const Character* c, float x, float y, float z, float w, float h, f
             UIBox clip{cx, a, colW, bh};
             clipperPush(&clip);
             const float iconScale = 3 * colW / std::max(1.0f, artWidth(icon));
-            displaySpriteClipped(icon, cx + colW / 2 - artWidth(icon) * iconScale / 2, a, z + 1, iconScale, iconScale, colour);
+            displaySpriteClipped(icon, cx + colW / 2 - artWidth(icon) * iconScale / 2, a, z + 1,
+                                 iconScale, iconScale, colour);
             clipperPop();
         };
         bar(t->fMin, t->fMax, 0xFFFFFF44u);
@@ -155,7 +164,8 @@ void drawBars(const Character* c, float x, float y, float z, float w, float h, f
         econPrintRaw(text, cx + colW / 2 - econTextWidth(text, s) / 2, y + area, z + 2, s, kBlue);
         if (row != kNoGroup) {
             const char* label = localizedPrintf(attribVarTable[row].name);
-            econPrintRaw(label, cx + colW / 2 - econTextWidth(label, s) / 2, y + area + 13 * s, z + 2, s, kBlue);
+            econPrintRaw(label, cx + colW / 2 - econTextWidth(label, s) / 2, y + area + 13 * s,
+                         z + 2, s, kBlue);
         }
     }
 }
@@ -168,7 +178,8 @@ void drawCostRing(const Character* c, float x, float y, float z, float w, float 
     if (b && b->ppowBase)
         if (AtlasTex* icon = economyArt(b->ppowBase->pchIconName)) {
             const float k = size / std::max(1.0f, artWidth(icon));
-            displaySpriteClipped(icon, cx - size / 2, cy - artHeight(icon) * k / 2, z + 1, k, k, kWhite);
+            displaySpriteClipped(icon, cx - size / 2, cy - artHeight(icon) * k / 2, z + 1, k, k,
+                                 kWhite);
         }
     const std::vector<InventCostDot> dots = inventCostDots(c->invention);
     const float r = size * 0.4f;
@@ -185,9 +196,11 @@ void buildLevels(const Character* c) {
     const int level = c ? c->level : 0;
     if (s.builtFor == level && !s.texts.empty()) return;
     s.texts.clear();
-    for (int j = 0; j < kInventLevelEntries; ++j) s.texts.push_back(inventLevelEntry(j, level));
+    for (int j = 0; j < kInventLevelEntries; ++j)
+        s.texts.push_back(inventLevelEntry(j, level));
     s.strings.clear();
-    for (const std::string& t : s.texts) s.strings.push_back(t.c_str());
+    for (const std::string& t : s.texts)
+        s.strings.push_back(t.c_str());
     const float width = econTextWidth("00.00 (00.00 to invent)", 1) + 30;
     comboboxInit(&s.levels, 10, 10, 5, width, 20, 200, &s.strings, kWindowInvent);
     s.builtFor = level;
@@ -198,8 +211,8 @@ void buildLevels(const Character* c) {
 std::string inventLevelEntry(int j, int characterLevel) {
     const int diff = characterLevel - j;
     char text[128];
-    std::snprintf(text, sizeof text, "%d (%s%.2f %s)", j + 1, diff > 0 ? "+" : "", double(float(diff)),
-                  localizedPrintf("InventionToHardenAdj"));
+    std::snprintf(text, sizeof text, "%d (%s%.2f %s)", j + 1, diff > 0 ? "+" : "",
+                  double(float(diff)), localizedPrintf("InventionToHardenAdj"));
     return text;
 }
 
@@ -220,7 +233,8 @@ std::vector<int> inventSlotPositions(const Invention* invention) {
     return out;
 }
 
-void inventTargetValues(const Invention* invention, const PowerVar* target, float* hard, float* total) {
+void inventTargetValues(const Invention* invention, const PowerVar* target, float* hard,
+                        float* total) {
     invention_VarRange(invention, target, hard, total);
 }
 
@@ -232,22 +246,30 @@ float inventBarHeight(float value, float areaHeight) {
 uint32_t inventCostDotColour(int type, bool slottedOnly) {
     if (slottedOnly) return kGrey;
     switch (type) {
-    case kRewardPower: return 0xFF0000FFu;
-    case kRewardSalvage: return 0xFFFF00FFu;
-    case kRewardConcept: return 0x00FF00FFu;
-    case kRewardProficiency: return 0x5050FFFFu;
-    default: return kWhite;
+        case kRewardPower:
+            return 0xFF0000FFu;
+        case kRewardSalvage:
+            return 0xFFFF00FFu;
+        case kRewardConcept:
+            return 0x00FF00FFu;
+        case kRewardProficiency:
+            return 0x5050FFFFu;
+        default:
+            return kWhite;
     }
 }
 
-float inventCostDotAngle(int i) { return 36.0f * float(i) - 72; }
+float inventCostDotAngle(int i) {
+    return 36.0f * float(i) - 72;
+}
 
 std::vector<InventCostDot> inventCostDots(const Invention* invention) {
     std::vector<InventCostDot> out;
     if (!invention) return out;
     for (int pass = 0; pass < 2; ++pass)
         for (const InventionSlot& slot : invention->slots) {
-            const bool take = pass == 0 ? hardened(slot.state) : slot.state == kInventionSlot_Slotted;
+            const bool take =
+                pass == 0 ? hardened(slot.state) : slot.state == kInventionSlot_Slotted;
             const ConceptItem* cpt = take ? shownConcept(slot) : nullptr;
             for (int k = 0; cpt && cpt->def && k < eaSize(&cpt->def->ppPowerupSlotCost); ++k) {
                 if (out.size() >= size_t(kInventionSlots)) return out;
@@ -260,8 +282,10 @@ std::vector<InventCostDot> inventCostDots(const Invention* invention) {
 
 bool inventDropConcept(Character* c, int slot) {
     int index = -1;
-    if (!c || !c->invention || slot < 0 || slot >= kInventionSlots || !conceptDragged(&index)) return false;
-    if (!invention_Editable(c) || c->invention->slots[slot].state != kInventionSlot_Empty) return false;
+    if (!c || !c->invention || slot < 0 || slot >= kInventionSlots || !conceptDragged(&index))
+        return false;
+    if (!invention_Editable(c) || c->invention->slots[slot].state != kInventionSlot_Empty)
+        return false;
     // The index came with the drag: only one inside the cpt inventory is asked for.
     if (index < 0 || index >= eaSize(&c->conceptInv)) {
         conceptDragClear();
@@ -288,8 +312,10 @@ int inventWindow() {
     if (c->invention->state == kInventionState_Starting) {
         buildLevels(c);
         comboboxDisplay(&iv().levels);
-        drawConningButton("InventSelectInventLevel", x + w / 2, y + 60 * s, z + 2, s, d.colour, kWhite, editable, nullptr);
-        if (drawConningButton("CancelString", x + w / 2, y + 90 * s, z + 2, s, d.colour, kWhite, editable, nullptr) == kButtonClicked &&
+        drawConningButton("InventSelectInventLevel", x + w / 2, y + 60 * s, z + 2, s, d.colour,
+                          kWhite, editable, nullptr);
+        if (drawConningButton("CancelString", x + w / 2, y + 90 * s, z + 2, s, d.colour, kWhite,
+                              editable, nullptr) == kButtonClicked &&
             editable) {
             invention_Cancel(c);
             closeWindow();
@@ -300,17 +326,18 @@ int inventWindow() {
     const std::vector<int> positions = inventSlotPositions(c->invention);
     for (int i = 0; i < kInventionSlots; ++i)
         if (positions[size_t(i)] >= 0)
-            drawSlot(c, i, x + (3 + kInventSlotStep * float(positions[size_t(i)])) * s, y + 20 * s, z + 1, s);
+            drawSlot(c, i, x + (3 + kInventSlotStep * float(positions[size_t(i)])) * s, y + 20 * s,
+                     z + 1, s);
     bool clicked = false;
-    if (drawConningButton("InventFinalize", x + w - 150 * s, y + h - 20 * s, z + 2, s, d.colour, kWhite, editable,
-                          nullptr) == kButtonClicked &&
+    if (drawConningButton("InventFinalize", x + w - 150 * s, y + h - 20 * s, z + 2, s, d.colour,
+                          kWhite, editable, nullptr) == kButtonClicked &&
         editable) {
         uiNet_sendInventFinalize();
         closeWindow();
         clicked = true;
     }
-    if (!clicked && drawConningButton("CancelString", x + w - 60 * s, y + h - 20 * s, z + 2, s, d.colour, kWhite, true,
-                                      nullptr) == kButtonClicked) {
+    if (!clicked && drawConningButton("CancelString", x + w - 60 * s, y + h - 20 * s, z + 2, s,
+                                      d.colour, kWhite, true, nullptr) == kButtonClicked) {
         invention_Cancel(c);
         closeWindow();
         clicked = true;

@@ -22,7 +22,8 @@ std::string inventSlotNumberArt(int index);
 // The position (0..9) each slot record is drawn at; -1 for one not drawn.
 std::vector<int> inventSlotPositions(const Invention* invention);
 // The hardened and total values of a target (the bars' ends).
-void inventTargetValues(const Invention* invention, const PowerVar* target, float* hardened, float* total);
+void inventTargetValues(const Invention* invention, const PowerVar* target, float* hardened,
+                        float* total);
 // The height in a bar area of that height of a value on the fixed -5..5 scale (0 at the bottom).
 float inventBarHeight(float value, float areaHeight);
 // The dot of a slot cost: its type's colour, grey for a merely slotted concept.

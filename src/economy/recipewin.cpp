@@ -43,7 +43,8 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFF0000FFu, kHeldBlue = 0x00DEFFFFu, kNoneRed = 0xCC0000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFF0000FFu, kHeldBlue = 0x00DEFFFFu,
+                   kNoneRed = 0xCC0000FFu;
 constexpr uint32_t kRowFill = 0xFFFFFF3Fu, kRowFillOff = 0xFFFFFF0Au, kRowBorder = 0xFFFFFF1Eu;
 constexpr uint32_t kRowHoverFill = 0x7BFCA43Fu, kRowHoverBorder = 0x7BFCA41Eu;
 constexpr float kTabHeight = 18, kTreeInset = 9, kIconSize = kRecipeIconSize;
@@ -92,7 +93,9 @@ bool containsNoCase(const char* text, const char* word) {
     return false;
 }
 
-NodeData* dataOf(const uiTreeNode* node) { return node ? static_cast<NodeData*>(node->data) : nullptr; }
+NodeData* dataOf(const uiTreeNode* node) {
+    return node ? static_cast<NodeData*>(node->data) : nullptr;
+}
 
 void freeNodeData(uiTreeNode* node) {
     NodeData* d = dataOf(node);
@@ -102,7 +105,8 @@ void freeNodeData(uiTreeNode* node) {
 }
 
 float rowNodeDraw(uiTreeNode* node, float x, float y, float z, float width, float scale, int draw);
-float categoryNodeDraw(uiTreeNode* node, float x, float y, float z, float width, float scale, int draw);
+float categoryNodeDraw(uiTreeNode* node, float x, float y, float z, float width, float scale,
+                       int draw);
 
 uiTreeNode* makeNode(uiTreeNode* parent, NodeData* data, bool expanded) {
     uiTreeNode* node = uiTreeNode_Create();
@@ -118,7 +122,8 @@ uiTreeNode* makeNode(uiTreeNode* parent, NodeData* data, bool expanded) {
 uiTreeNode* childWithKey(uiTreeNode* parent, const char* key) {
     for (int i = 0; parent && i < eaSize(&parent->children); ++i) {
         NodeData* d = dataOf(parent->children[i]);
-        if (d && !d->row && d->key && key && std::strcmp(d->key, key) == 0) return parent->children[i];
+        if (d && !d->row && d->key && key && std::strcmp(d->key, key) == 0)
+            return parent->children[i];
     }
     return nullptr;
 }
@@ -133,7 +138,8 @@ uiTreeNode* categoryOf(uiTreeNode* parent, const char* key, bool expanded) {
 uiTreeNode* rowNamed(uiTreeNode* category, const char* name) {
     for (int i = 0; i < eaSize(&category->children); ++i) {
         NodeData* d = dataOf(category->children[i]);
-        if (d && d->row && d->row->recipe && d->row->recipe->pchName && std::strcmp(d->row->recipe->pchName, name) == 0)
+        if (d && d->row && d->row->recipe && d->row->recipe->pchName &&
+            std::strcmp(d->row->recipe->pchName, name) == 0)
             return category->children[i];
     }
     return nullptr;
@@ -157,27 +163,32 @@ void markDirty(uiTreeNode* node) {
     NodeData* d = dataOf(node);
     if (d && d->row) d->row->dirty = true;
     node->height = node->ownHeight = -1;
-    for (int i = 0; i < eaSize(&node->children); ++i) markDirty(node->children[i]);
+    for (int i = 0; i < eaSize(&node->children); ++i)
+        markDirty(node->children[i]);
 }
 
 void sortNode(uiTreeNode* node) {
     const int n = eaSize(&node->children);
     if (n > 1)
-        std::stable_sort(node->children, node->children + n,
-                         [](const uiTreeNode* a, const uiTreeNode* b) { return recipeTreeCompare(a, b) < 0; });
-    for (int i = 0; i < n; ++i) sortNode(node->children[i]);
+        std::stable_sort(
+            node->children, node->children + n,
+            [](const uiTreeNode* a, const uiTreeNode* b) { return recipeTreeCompare(a, b) < 0; });
+    for (int i = 0; i < n; ++i)
+        sortNode(node->children[i]);
 }
 
 void forgetPlacement(uiTreeNode* node) {
     if (NodeData* d = dataOf(node)) d->placed = false;
-    for (int i = 0; i < eaSize(&node->children); ++i) forgetPlacement(node->children[i]);
+    for (int i = 0; i < eaSize(&node->children); ++i)
+        forgetPlacement(node->children[i]);
 }
 
 void placeRecipe(const DetailRecipe* r) {
     RecipeWindow& s = rw();
     uiTreeNode* category = nullptr;
     if (r->type == kRecipeType_Memorized)
-        category = categoryOf(categoryOf(s.root, kRecipeMemorizedKey, true), r->pchDisplayTabName, false);
+        category =
+            categoryOf(categoryOf(s.root, kRecipeMemorizedKey, true), r->pchDisplayTabName, false);
     else
         category = categoryOf(s.root, r->pchDisplayTabName, false);
     uiTreeNode* node = rowNamed(category, r->pchName);
@@ -203,7 +214,8 @@ int sendOptionsAndSave(int id, bool on) {
 
 void recipeMenuOpen(const DetailRecipe* r);
 
-float categoryNodeDraw(uiTreeNode* node, float x, float y, float z, float width, float scale, int draw) {
+float categoryNodeDraw(uiTreeNode* node, float x, float y, float z, float width, float scale,
+                       int draw) {
     // The default row draws a message key's translation with the expand toggle.
     uiTreeNode view = *node;
     view.data = const_cast<char*>(recipeTreeKey(node));
@@ -227,12 +239,13 @@ float rowNodeDraw(uiTreeNode* node, float x, float y, float z, float width, floa
     const float left = expanded ? (30 + kIconSize) * s : 25 * s;
     const float textWidth = width - (expanded ? (40 + kIconSize) * s : 35 * s);
     const char* text = row->title.text ? row->title.text : "";
-    const float textHeight =
-        float(smf_ParseAndFormat(text, row->block, x + left, y, z, textWidth, 10000, false, false, false, nullptr, nullptr));
+    const float textHeight = float(smf_ParseAndFormat(
+        text, row->block, x + left, y, z, textWidth, 10000, false, false, false, nullptr, nullptr));
     const float height = textHeight + 10 * s;
     row->height = height;
     if (!draw) return height;
-    smf_Display(row->block, x + left, y + 5 * s, z + 1, textWidth, 10000, false, false, nullptr, nullptr);
+    smf_Display(row->block, x + left, y + 5 * s, z + 1, textWidth, 10000, false, false, nullptr,
+                nullptr);
     if (row->held >= 1) {
         char count[16];
         std::snprintf(count, sizeof count, "%d", row->held);
@@ -260,12 +273,16 @@ float rowNodeDraw(uiTreeNode* node, float x, float y, float z, float width, floa
             BuildCBox(&b, bx, by, 80 * s, 20 * s);
             overButton = overButton || mouseCollision(&b);
             const bool poor = !c || c->influence < r->buyFromVendor;
-            if (drawGenericButton(0, "BuyString", nullptr, nullptr, bx, by, z + 2, 80 * s, s, poor ? kGenericDisabled : 0))
+            if (drawGenericButton(0, "BuyString", nullptr, nullptr, bx, by, z + 2, 80 * s, s,
+                                  poor ? kGenericDisabled : 0))
                 recipeBuyRow(row, c);
         }
     }
     const bool over = mouseCollision(&rowBox) && !overButton;
-    drawFrame(10, 2, x, y, z, width, height, 1, over ? kRowHoverFill : row->craftable ? kRowFill : kRowFillOff,
+    drawFrame(10, 2, x, y, z, width, height, 1,
+              over             ? kRowHoverFill
+              : row->craftable ? kRowFill
+                               : kRowFillOff,
               over ? kRowHoverBorder : kRowBorder, kFrameModeNormal);
     if (expanded) {
         recipeHoverFree();
@@ -301,16 +318,19 @@ void menuInfo(void*) {
     if (rw().menuRecipe) info_Recipe(rw().menuRecipe);
 }
 
-void menuRemove(void*) { recipeDelete(rw().menuRecipe); }
+void menuRemove(void*) {
+    recipeDelete(rw().menuRecipe);
+}
 
 void recipeMenuOpen(const DetailRecipe* r) {
     RecipeWindow& s = rw();
     if (!s.menu) {
         s.menu = contextMenu_Create(nullptr);
         contextMenu_addVariableTitle(s.menu, &menuTitle);
-        contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuInfo, nullptr, "CMInfoString", nullptr);
-        contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuRemove, nullptr, "CMRemoveRecipe",
-                            nullptr);
+        contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuInfo, nullptr,
+                            "CMInfoString", nullptr);
+        contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuRemove, nullptr,
+                            "CMRemoveRecipe", nullptr);
         if (economyHooks().menuAddGive) economyHooks().menuAddGive(s.menu);
     }
     s.menuRecipe = r;
@@ -334,7 +354,9 @@ void buildFilter(const char* title, bool withRecipe) {
     s.filterBuilt = true;
 }
 
-void tabSelected(void*) { rw().scroll = ScrollBar{}; }
+void tabSelected(void*) {
+    rw().scroll = ScrollBar{};
+}
 
 }  // namespace
 
@@ -357,61 +379,87 @@ bool recipeComputeAway() {
     return !(economyHooks().atWorkshopDetail && economyHooks().atWorkshopDetail());
 }
 
-bool recipeAwayFromStation() { return rw().away; }
-bool recipeUseCoupon() { return rw().coupon; }
-void recipeSetCoupon(bool on) { rw().coupon = on; }
+bool recipeAwayFromStation() {
+    return rw().away;
+}
+bool recipeUseCoupon() {
+    return rw().coupon;
+}
+void recipeSetCoupon(bool on) {
+    rw().coupon = on;
+}
 
 bool recipeHasCoupon(const Character* c) {
     for (int i = 0; c && i < eaSize(&c->salvageInv); ++i) {
         const GenericInvItem* it = c->salvageInv[i];
         const auto* salvage = it ? static_cast<const Salvage*>(it->item) : nullptr;
-        if (salvage && salvage->pchName && strcasecmp(salvage->pchName, kRecipeCouponSalvage) == 0 && it->amount > 0)
+        if (salvage && salvage->pchName &&
+            strcasecmp(salvage->pchName, kRecipeCouponSalvage) == 0 && it->amount > 0)
             return true;
     }
     return false;
 }
 
-void recipeWindowRefresh() { rw().refresh = true; }
-bool recipeWindowRefreshPending() { return rw().refresh; }
+void recipeWindowRefresh() {
+    rw().refresh = true;
+}
+bool recipeWindowRefreshPending() {
+    return rw().refresh;
+}
 
 // ---- Filters ----
 
 int recipeFilterBitsFrom(bool hideMissingSalvage, bool hideMissingRecipe) {
-    return (hideMissingSalvage ? kRecipeFilterMissingSalvage : 0) | (hideMissingRecipe ? kRecipeFilterUnownedDrop : 0);
+    return (hideMissingSalvage ? kRecipeFilterMissingSalvage : 0) |
+           (hideMissingRecipe ? kRecipeFilterUnownedDrop : 0);
 }
-int recipeFilterBits() { return rw().filterBits; }
-void recipeSetFilterBits(int bits) { rw().filterBits = bits; }
+int recipeFilterBits() {
+    return rw().filterBits;
+}
+void recipeSetFilterBits(int bits) {
+    rw().filterBits = bits;
+}
 
 void recipeFilterOptions(bool* hideMissingSalvage, bool* hideMissingRecipe) {
     const bool away = rw().away;
-    *hideMissingSalvage = econOption(away ? kOptionRecipeHideMissingParts : kOptionRecipeHideMissingPartsBench) != 0;
-    *hideMissingRecipe = econOption(away ? kOptionRecipeHideUnowned : kOptionRecipeHideUnownedBench) != 0;
+    *hideMissingSalvage =
+        econOption(away ? kOptionRecipeHideMissingParts : kOptionRecipeHideMissingPartsBench) != 0;
+    *hideMissingRecipe =
+        econOption(away ? kOptionRecipeHideUnowned : kOptionRecipeHideUnownedBench) != 0;
 }
 
 void recipeFilterSave(bool hideMissingSalvage, bool hideMissingRecipe) {
     RecipeWindow& s = rw();
-    sendOptionsAndSave(s.away ? kOptionRecipeHideMissingParts : kOptionRecipeHideMissingPartsBench, hideMissingSalvage);
-    sendOptionsAndSave(s.away ? kOptionRecipeHideUnowned : kOptionRecipeHideUnownedBench, hideMissingRecipe);
+    sendOptionsAndSave(s.away ? kOptionRecipeHideMissingParts : kOptionRecipeHideMissingPartsBench,
+                       hideMissingSalvage);
+    sendOptionsAndSave(s.away ? kOptionRecipeHideUnowned : kOptionRecipeHideUnownedBench,
+                       hideMissingRecipe);
     s.filterBits = recipeFilterBitsFrom(hideMissingSalvage, hideMissingRecipe);
     s.refresh = true;
 }
 
 bool recipeFilterPasses(const DetailRecipe* r, const Character* c) {
     if (!r) return false;
-    if (recipeWorkshopIsReward(recipeWorkshopName()) && !rewardLevelPasses(r, rewardLevel())) return false;
+    if (recipeWorkshopIsReward(recipeWorkshopName()) && !rewardLevelPasses(r, rewardLevel()))
+        return false;
     const int bits = rw().filterBits;
     if (bits & kRecipeFilterMissingSalvage) {
-        std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
+        std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1,
+                                                nullptr);
         const EconomyHooks& h = economyHooks();
         if (!h.canCraft || !h.canCraft(c, r, held.data(), false, rw().coupon, 0)) return false;
     }
-    if ((bits & kRecipeFilterUnownedDrop) && r->type == kRecipeType_Drop && character_RecipeCount(c, r) < 1) return false;
+    if ((bits & kRecipeFilterUnownedDrop) && r->type == kRecipeType_Drop &&
+        character_RecipeCount(c, r) < 1)
+        return false;
     return true;
 }
 
 // ---- The tree ----
 
-uiTreeNode* recipeTreeRoot() { return rw().root; }
+uiTreeNode* recipeTreeRoot() {
+    return rw().root;
+}
 
 RecipeRowText* recipeTreeRow(const uiTreeNode* node) {
     NodeData* d = dataOf(node);
@@ -435,7 +483,8 @@ int recipeTreeCompare(const uiTreeNode* a, const uiTreeNode* b) {
     }
     const char* ka = recipeTreeKey(a);
     const char* kb = recipeTreeKey(b);
-    const bool ma = std::strcmp(ka, kRecipeMemorizedKey) == 0, mb = std::strcmp(kb, kRecipeMemorizedKey) == 0;
+    const bool ma = std::strcmp(ka, kRecipeMemorizedKey) == 0,
+               mb = std::strcmp(kb, kRecipeMemorizedKey) == 0;
     if (ma != mb) return ma ? 1 : -1;
     const std::string ta = tr(ka);
     return strcasecmp(ta.c_str(), tr(kb));
@@ -456,7 +505,8 @@ void recipeTreeRebuild(const Character* c, const DetailRecipe* const* recipes, i
     markDirty(s.root);
     sortNode(s.root);
     s.tabs.assign(1, kRecipeAllKey);
-    for (int i = 0; i < eaSize(&s.root->children); ++i) s.tabs.push_back(recipeTreeKey(s.root->children[i]));
+    for (int i = 0; i < eaSize(&s.root->children); ++i)
+        s.tabs.push_back(recipeTreeKey(s.root->children[i]));
 }
 
 void recipeTreeFree() {
@@ -466,7 +516,9 @@ void recipeTreeFree() {
     s.tabs.clear();
 }
 
-int recipeTabCount() { return int(rw().tabs.size()); }
+int recipeTabCount() {
+    return int(rw().tabs.size());
+}
 const char* recipeTabKey(int index) {
     return index >= 0 && index < recipeTabCount() ? rw().tabs[size_t(index)] : nullptr;
 }
@@ -476,15 +528,18 @@ const char* recipeTabKey(int index) {
 bool recipeCreateShown(const RecipeRowText* row) {
     if (!row || !row->recipe) return false;
     const int type = row->recipe->type;
-    return type == kRecipeType_Workshop || type == kRecipeType_Memorized || (type == kRecipeType_Drop && row->held >= 1);
+    return type == kRecipeType_Workshop || type == kRecipeType_Memorized ||
+           (type == kRecipeType_Drop && row->held >= 1);
 }
 
 bool recipeCreate(const DetailRecipe* r, const Character* c) {
-    return r && r->pchName && workshopCraftRecipe(r->pchName, c, kRecipeCraftLevel, rw().coupon ? 1 : 0);
+    return r && r->pchName &&
+           workshopCraftRecipe(r->pchName, c, kRecipeCraftLevel, rw().coupon ? 1 : 0);
 }
 
 bool recipeBuyRow(RecipeRowText* row, const Character* c) {
-    if (!row || !row->recipe || !row->recipe->pchName || !recipeBuy(c, row->recipe->pchName)) return false;
+    if (!row || !row->recipe || !row->recipe->pchName || !recipeBuy(c, row->recipe->pchName))
+        return false;
     row->dirty = true;
     return true;
 }
@@ -502,13 +557,17 @@ void recipeDelete(const DetailRecipe* recipe) {
     rw().pendingDelete = r;
     static uint8_t hidden = 0;
     static DialogCheckBox hide{"HideDeleteRecipePrompt", &hidden, "HidePromptDeleteRecipe"};
-    dialogStd(DIALOG_YES_NO, kDialogDefaultWidth, 0, localizedPrintf("ReallyDeleteRecipe"), nullptr, &deleteConfirmed,
-              nullptr, nullptr, 0, nullptr, &hide, 1, 0, 0, nullptr);
+    dialogStd(DIALOG_YES_NO, kDialogDefaultWidth, 0, localizedPrintf("ReallyDeleteRecipe"), nullptr,
+              &deleteConfirmed, nullptr, nullptr, 0, nullptr, &hide, 1, 0, 0, nullptr);
 }
 
-bool recipeDeleteQueued() { return dialogInQueue(localizedPrintf("ReallyDeleteRecipe"), &deleteConfirmed); }
+bool recipeDeleteQueued() {
+    return dialogInQueue(localizedPrintf("ReallyDeleteRecipe"), &deleteConfirmed);
+}
 
-uint32_t recipeCountColour(int total, int capacity) { return total < capacity ? kWhite : kRed; }
+uint32_t recipeCountColour(int total, int capacity) {
+    return total < capacity ? kWhite : kRed;
+}
 
 // ---- Frames ----
 
@@ -530,8 +589,12 @@ void recipeWindowHiddenFrame(int mode, const char* workshop) {
     }
 }
 
-int recipeCloseCountdown() { return rw().closeCountdown; }
-bool recipeFirstFrame() { return rw().firstFrame; }
+int recipeCloseCountdown() {
+    return rw().closeCountdown;
+}
+bool recipeFirstFrame() {
+    return rw().firstFrame;
+}
 void recipeClearFirstFrame() {
     rw().firstFrame = false;
     rw().refresh = false;
@@ -559,19 +622,25 @@ int recipesWindow() {
     const float x = d.x, y = d.y, z = d.z, w = d.w, h = d.h, sc = d.s;
     if (s.firstFrame || (s.refresh && mode == kWdwOpen)) {
         const GenericInvServices& inv = genericinv_Services();
-        const DetailRecipe** list = inv.recipesForWorkshop ? inv.recipesForWorkshop(econPlayer()) : nullptr;
+        const DetailRecipe** list =
+            inv.recipesForWorkshop ? inv.recipesForWorkshop(econPlayer()) : nullptr;
         const int n = eaSize(&list);
         if (n > 1)
-            std::stable_sort(list, list + n,
-                             [](const DetailRecipe* a, const DetailRecipe* b) { return recipeCompareForWorkshop(a, b) < 0; });
+            std::stable_sort(list, list + n, [](const DetailRecipe* a, const DetailRecipe* b) {
+                return recipeCompareForWorkshop(a, b) < 0;
+            });
         recipeTreeRebuild(c, list, n);
         eaDestroy(&list);
-        if (!s.tabControl) s.tabControl = uiTabControlCreate(nullptr, 0, &tabSelected, nullptr, nullptr, nullptr, 0);
-        const std::string selected = uiTabControlGetCurrentData(s.tabControl)
-                                         ? static_cast<const char*>(uiTabControlGetCurrentData(s.tabControl))
-                                         : kRecipeAllKey;
+        if (!s.tabControl)
+            s.tabControl =
+                uiTabControlCreate(nullptr, 0, &tabSelected, nullptr, nullptr, nullptr, 0);
+        const std::string selected =
+            uiTabControlGetCurrentData(s.tabControl)
+                ? static_cast<const char*>(uiTabControlGetCurrentData(s.tabControl))
+                : kRecipeAllKey;
         uiTabControlClear(s.tabControl);
-        for (const char* key : s.tabs) uiTabControlAdd(s.tabControl, key, const_cast<char*>(key));
+        for (const char* key : s.tabs)
+            uiTabControlAdd(s.tabControl, key, const_cast<char*>(key));
         for (const char* key : s.tabs)
             if (selected == key) uiTabControlSelectByData(s.tabControl, const_cast<char*>(key));
         if (s.firstFrame) {
@@ -592,8 +661,10 @@ int recipesWindow() {
 
     drawFrame(10, 2, x, y, z, w, h, sc, d.colour, d.back, kFrameModeNormal);
     const float top = y + kTabHeight * sc;
+    if (s.tabControl)
+        drawTabControl(s.tabControl, x + 10 * sc, y, z + 1, w - 220 * sc, kTabHeight * sc, sc,
+                       d.colour, d.colour, 0);
     if (mode == kWdwOpen && s.root) {
-        uiTabControlSetWindow(s.tabControl, kRecipeWindow);
         const char* key = static_cast<const char*>(uiTabControlGetCurrentData(s.tabControl));
         uiTreeNode* shown = s.root;
         if (key && std::strcmp(key, kRecipeAllKey) != 0)
@@ -606,17 +677,20 @@ int recipesWindow() {
         float budget = clip.height;
         uiTreeDisplayNode(shown, 0, x + kTreeInset * sc, &rowY, top, z + 1, width, &budget, sc, 1);
         clipperPop();
-        doScrollBar(&s.scroll, int(clip.height), int(shown->height), x + w, top, z + 2, nullptr, &clip, sc, sc);
+        doScrollBar(&s.scroll, int(clip.height), int(shown->height), x + w, top, z + 2, nullptr,
+                    &clip, sc, sc);
     }
     const int total = character_InventorySize(c, kInventoryType_Recipe);
     const int capacity = character_InventoryCapacity(c, kInventoryType_Recipe);
     char count[32];
     std::snprintf(count, sizeof count, "%d/%d", total, capacity);
-    econPrintRaw(count, x + 10 * sc, y + h - 20 * sc, z + 1, sc, recipeCountColour(total, capacity));
+    econPrintRaw(count, x + 10 * sc, y + h - 20 * sc, z + 1, sc,
+                 recipeCountColour(total, capacity));
     if (!s.away && recipeHasCoupon(c)) {
         int state = s.coupon ? 1 : 0;
-        CheckboxParams box{x + 90 * sc, y + h - 14 * sc, z + 1, sc, "UseCouponString", &state, nullptr, 1, nullptr,
-                           nullptr, 0, 0};
+        CheckboxParams box{x + 90 * sc,       y + h - 14 * sc, z + 1,   sc,
+                           "UseCouponString", &state,          nullptr, 1,
+                           nullptr,           nullptr,         0,       0};
         if (drawCheckbox(kRecipeWindow, &box)) {
             s.coupon = state != 0;
             s.refresh = true;

@@ -12,7 +12,7 @@ struct uiTreeNode;
 
 inline constexpr int kRecipeWindow = 81;
 inline constexpr int kOptionHidePromptDeleteRecipe = 40;
-inline constexpr int kOptionRecipeHideMissingParts = 51;       // away from a station
+inline constexpr int kOptionRecipeHideMissingParts = 51;  // away from a station
 inline constexpr int kOptionRecipeHideUnowned = 52;
 inline constexpr int kOptionRecipeHideMissingPartsBench = 53;  // at a station
 inline constexpr int kOptionRecipeHideUnownedBench = 54;

@@ -47,7 +47,8 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu, kGrey = 0xA0A0A0FFu, kCount = 0xDDFFDDFFu, kCountBlocked = 0x88AA88FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kGrey = 0xA0A0A0FFu, kCount = 0xDDFFDDFFu,
+                   kCountBlocked = 0x88AA88FFu;
 constexpr int kFixedLevelCap = 47;
 constexpr float kTextMinHeight = 85;
 
@@ -75,27 +76,34 @@ RewardState& rs() {
 
 std::string trimmed(const std::string& text) {
     size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
     return text.substr(b, e - b);
 }
 
 void freeCategory(RewardCategory* cat) {
     if (!cat) return;
-    for (RewardCategory* child : cat->children) freeCategory(child);
-    for (RecipeRowText* row : cat->rows) recipeRowFree(row);
+    for (RewardCategory* child : cat->children)
+        freeCategory(child);
+    for (RecipeRowText* row : cat->rows)
+        recipeRowFree(row);
     delete cat;
 }
 
 void freeRowsOf(RewardCategory* cat) {
-    for (RecipeRowText* row : cat->rows) recipeRowFree(row);
+    for (RecipeRowText* row : cat->rows)
+        recipeRowFree(row);
     cat->rows.clear();
-    for (RewardCategory* child : cat->children) freeRowsOf(child);
+    for (RewardCategory* child : cat->children)
+        freeRowsOf(child);
 }
 
 void clearSelectionIfUnder(RewardCategory* cat) {
     if (rs().selected == cat) rs().selected = nullptr;
-    for (RewardCategory* child : cat->children) clearSelectionIfUnder(child);
+    for (RewardCategory* child : cat->children)
+        clearSelectionIfUnder(child);
 }
 
 void pruneCategory(RewardCategory* cat) {
@@ -112,28 +120,37 @@ void pruneCategory(RewardCategory* cat) {
 
 void sortCategory(RewardCategory* cat) {
     std::sort(cat->children.begin(), cat->children.end(),
-              [](const RewardCategory* a, const RewardCategory* b) { return strcasecmp(a->name.c_str(), b->name.c_str()) < 0; });
-    for (RewardCategory* child : cat->children) sortCategory(child);
+              [](const RewardCategory* a, const RewardCategory* b) {
+                  return strcasecmp(a->name.c_str(), b->name.c_str()) < 0;
+              });
+    for (RewardCategory* child : cat->children)
+        sortCategory(child);
 }
 
 void markRowsDirty(RewardCategory* cat) {
-    for (RecipeRowText* row : cat->rows) row->dirty = true;
-    for (RewardCategory* child : cat->children) markRowsDirty(child);
+    for (RecipeRowText* row : cat->rows)
+        row->dirty = true;
+    for (RewardCategory* child : cat->children)
+        markRowsDirty(child);
 }
 
 int countRows(const RewardCategory* cat) {
     int n = int(cat->rows.size());
-    for (const RewardCategory* child : cat->children) n += countRows(child);
+    for (const RewardCategory* child : cat->children)
+        n += countRows(child);
     return n;
 }
 
-ArchitectInventory* tickets() { return gameCall(&GameCmdServices::playerArchitectInventory); }
+ArchitectInventory* tickets() {
+    return gameCall(&GameCmdServices::playerArchitectInventory);
+}
 
 // The server's update of the ticket data ends a pending claim.
 void settleClaim() {
     RewardState& s = rs();
     const ArchitectInventory* inv = tickets();
-    if (s.claimPending && inv && s.claimSeenWaiting >= 0 && inv->ticketsToClaim != s.claimSeenWaiting)
+    if (s.claimPending && inv && s.claimSeenWaiting >= 0 &&
+        inv->ticketsToClaim != s.claimSeenWaiting)
         s.claimPending = false;
 }
 
@@ -142,24 +159,25 @@ float categoryDraw(RewardCategory* cat, float x, float y, float z, float width, 
     CBox box;
     BuildCBox(&box, x, y, width, h);
     const bool over = mouseCollision(&box) || rs().selected == cat;
-    drawFrame(10, 2, x, y, z, width, h, 1, over ? 0x7BFCA43Fu : 0xFFFFFF3Fu, over ? 0x7BFCA41Eu : 0xFFFFFF1Eu,
-              kFrameModeNormal);
+    drawFrame(10, 2, x, y, z, width, h, 1, over ? 0x7BFCA43Fu : 0xFFFFFF3Fu,
+              over ? 0x7BFCA41Eu : 0xFFFFFF1Eu, kFrameModeNormal);
     econPrintRaw(cat->name.c_str(), x + 19 * s, y + 5 * s, z + 1, s, kWhite);
     if (!cat->children.empty())
-        econSpriteCentred(cat->expanded ? "Jelly_arrow_down.tga" : "teamup_arrow_expand.tga", x + 10 * s, y + h / 2, z + 1,
-                          0.5f * s, kWhite);
+        econSpriteCentred(cat->expanded ? "Jelly_arrow_down.tga" : "teamup_arrow_expand.tga",
+                          x + 10 * s, y + h / 2, z + 1, 0.5f * s, kWhite);
     if (mouseClickHit(&box, kMouseButtonLeft)) {
         cat->expanded = !cat->expanded;
         rs().selected = cat;
     }
     float used = h;
     if (cat->expanded)
-        for (RewardCategory* child : cat->children) used += categoryDraw(child, x + 10 * s, y + used, z, width - 10 * s, s);
+        for (RewardCategory* child : cat->children)
+            used += categoryDraw(child, x + 10 * s, y + used, z, width - 10 * s, s);
     return used;
 }
 
-float rowsDraw(RewardCategory* cat, float x, float y, float z, float width, float visibleTop, float visibleBottom,
-               float s) {
+float rowsDraw(RewardCategory* cat, float x, float y, float z, float width, float visibleTop,
+               float visibleBottom, float s) {
     float used = 0;
     for (RecipeRowText* row : cat->rows) {
         const float top = y + used;
@@ -167,7 +185,8 @@ float rowsDraw(RewardCategory* cat, float x, float y, float z, float width, floa
             row->height = rewardRowDraw(row, x, top, z, width, s);
         used += row->height;
     }
-    for (RewardCategory* child : cat->children) used += rowsDraw(child, x, y + used, z, width, visibleTop, visibleBottom, s);
+    for (RewardCategory* child : cat->children)
+        used += rowsDraw(child, x, y + used, z, width, visibleTop, visibleBottom, s);
     return used;
 }
 
@@ -177,7 +196,8 @@ struct RowLook {
     bool incarnate;
 };
 
-float rowDraw(RecipeRowText* row, float x, float y, float z, float width, float s, const RowLook& look) {
+float rowDraw(RecipeRowText* row, float x, float y, float z, float width, float s,
+              const RowLook& look) {
     if (!row || !row->recipe) return 0;
     const DetailRecipe* r = row->recipe;
     Character* c = econCharacter();
@@ -191,17 +211,19 @@ float rowDraw(RecipeRowText* row, float x, float y, float z, float width, float 
     const float left = iconWidth + 5 * s;
     const float textWidth = width - left - (look.incarnate ? 90 * s : 10 * s);
     const char* text = row->title.text ? row->title.text : "";
-    float textHeight =
-        float(smf_ParseAndFormat(text, row->block, x + left, y, z, textWidth, 10000, false, false, false, nullptr, nullptr));
+    float textHeight = float(smf_ParseAndFormat(text, row->block, x + left, y, z, textWidth, 10000,
+                                                false, false, false, nullptr, nullptr));
     textHeight = std::max(textHeight, kTextMinHeight * s);
     const float height = textHeight + 10 * s;
-    smf_Display(row->block, x + left, y + 5 * s, z + 1, textWidth, 10000, false, false, nullptr, nullptr);
+    smf_Display(row->block, x + left, y + 5 * s, z + 1, textWidth, 10000, false, false, nullptr,
+                nullptr);
     const float bx = look.incarnate ? x + left + textWidth + 5 * s : x + 42 * s;
     const float by = look.incarnate ? y + 5 * s : y + textHeight - 15 * s;
     CBox button;
     BuildCBox(&button, bx, by, 80 * s, 20 * s);
     const bool overButton = mouseCollision(&button);
-    if (drawGenericButton(0, look.button, nullptr, nullptr, bx, by, z + 2, 80 * s, s, enabled ? 0 : kGenericDisabled)) {
+    if (drawGenericButton(0, look.button, nullptr, nullptr, bx, by, z + 2, 80 * s, s,
+                          enabled ? 0 : kGenericDisabled)) {
         if (look.incarnate)
             incarnateCreate(r, c);
         else
@@ -261,7 +283,8 @@ RewardCategory* rewardCategoryForPath(const char* path) {
     size_t start = 0;
     while (true) {
         const size_t bar = whole.find('|', start);
-        const std::string step = trimmed(whole.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        const std::string step = trimmed(
+            whole.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         RewardCategory* found = nullptr;
         for (RewardCategory* child : at->children)
             if (strcasecmp(child->name.c_str(), step.c_str()) == 0) found = child;
@@ -309,9 +332,15 @@ void rewardTreeRebuild(const Character* c, const DetailRecipe* const* recipes, i
     markRowsDirty(rs().root);
 }
 
-int rewardRowTotal() { return rs().root ? countRows(rs().root) : 0; }
-RewardCategory* rewardSelected() { return rs().selected; }
-void rewardSelect(RewardCategory* category) { rs().selected = category; }
+int rewardRowTotal() {
+    return rs().root ? countRows(rs().root) : 0;
+}
+RewardCategory* rewardSelected() {
+    return rs().selected;
+}
+void rewardSelect(RewardCategory* category) {
+    rs().selected = category;
+}
 
 // ---- Levels ----
 
@@ -323,17 +352,25 @@ bool rewardLevelPasses(const DetailRecipe* r, int level) {
     return true;
 }
 
-int rewardLevel() { return rs().level; }
-void rewardSetLevel(int level) { rs().level = std::clamp(level, 1, kRewardLevelMax); }
+int rewardLevel() {
+    return rs().level;
+}
+void rewardSetLevel(int level) {
+    rs().level = std::clamp(level, 1, kRewardLevelMax);
+}
 
-int rewardSliderRange(int levelIndex) { return levelIndex + 4 > kRewardLevelMax ? kFixedLevelCap : levelIndex + 1; }
+int rewardSliderRange(int levelIndex) {
+    return levelIndex + 4 > kRewardLevelMax ? kFixedLevelCap : levelIndex + 1;
+}
 
 int rewardSliderLevel(float position, int range) {
     const int level = int(std::lround((position + 1) * float(range + 2) * 0.5f + 1));
     return std::clamp(level, 1, kRewardLevelMax);
 }
 
-float rewardSliderSnap(int level, int range) { return float(level - 1) / float(range + 2) * 2 - 1; }
+float rewardSliderSnap(int level, int range) {
+    return float(level - 1) / float(range + 2) * 2 - 1;
+}
 
 bool rewardDebounce(int level) {
     RewardState& s = rs();
@@ -353,7 +390,9 @@ bool rewardDebounce(int level) {
     return false;
 }
 
-int rewardDebounceCountdown() { return rs().countdown; }
+int rewardDebounceCountdown() {
+    return rs().countdown;
+}
 
 // ---- Tickets ----
 
@@ -362,7 +401,8 @@ int rewardTicketsOnHand(const Character* c) {
     for (int i = 0; c && i < eaSize(&c->salvageInv); ++i) {
         const GenericInvItem* it = c->salvageInv[i];
         const auto* salvage = it ? static_cast<const Salvage*>(it->item) : nullptr;
-        if (salvage && salvage->pchName && strcasecmp(salvage->pchName, kTicketSalvage) == 0) held += std::max(0, it->amount);
+        if (salvage && salvage->pchName && strcasecmp(salvage->pchName, kTicketSalvage) == 0)
+            held += std::max(0, it->amount);
     }
     return held;
 }
@@ -372,8 +412,12 @@ int rewardTicketsToClaim() {
     return inv ? inv->ticketsToClaim : 0;
 }
 
-bool rewardTicketsBlocked() { return rs().claimPending || !tickets(); }
-bool rewardClaimPending() { return rs().claimPending; }
+bool rewardTicketsBlocked() {
+    return rs().claimPending || !tickets();
+}
+bool rewardClaimPending() {
+    return rs().claimPending;
+}
 
 void rewardSetClaimPending(bool pending) {
     rs().claimPending = pending;
@@ -394,14 +438,17 @@ bool rewardClaimText(const char* text) {
     return true;
 }
 
-void claimTicketsConfirm(void*) { rewardClaimText(dialogGetEntryText()); }
+void claimTicketsConfirm(void*) {
+    rewardClaimText(dialogGetEntryText());
+}
 
 void rewardClaimPressed() {
     char waiting[16];
     std::snprintf(waiting, sizeof waiting, "%d", rewardTicketsToClaim());
     dialogSetEditText(waiting);
-    dialogStd(DIALOG_TEXT_ENTRY, kDialogDefaultWidth, 0, localizedPrintf("ClaimTicketsDialogMsg"), "ClaimString",
-              &claimTicketsConfirm, "CancelString", nullptr, 0, nullptr, nullptr, 0, 0, 8, nullptr);
+    dialogStd(DIALOG_TEXT_ENTRY, kDialogDefaultWidth, 0, localizedPrintf("ClaimTicketsDialogMsg"),
+              "ClaimString", &claimTicketsConfirm, "CancelString", nullptr, 0, nullptr, nullptr, 0,
+              0, 8, nullptr);
 }
 
 // ---- Requests ----
@@ -419,14 +466,16 @@ bool rewardBuy(const DetailRecipe* recipe, const Character* c) {
     const DetailRecipe* r = h.recipeFind ? h.recipeFind(recipe->pchName) : nullptr;
     if (!r) return false;
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
-    if (!h.canCraft || !h.canCraft(c, r, held.data(), true, recipeUseCoupon(), rs().level)) return false;
+    if (!h.canCraft || !h.canCraft(c, r, held.data(), true, recipeUseCoupon(), rs().level))
+        return false;
     uiNet_sendWorkshopCreate(r->pchName, rs().level, recipeUseCoupon());
     return true;
 }
 
 bool incarnateCreate(const DetailRecipe* recipe, const Character* c) {
     const EconomyHooks& h = economyHooks();
-    const DetailRecipe* r = recipe && recipe->pchName && h.recipeFind ? h.recipeFind(recipe->pchName) : nullptr;
+    const DetailRecipe* r =
+        recipe && recipe->pchName && h.recipeFind ? h.recipeFind(recipe->pchName) : nullptr;
     if (!r) return false;
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
     if (!h.canCraft || !h.canCraft(c, r, held.data(), true, false, 0)) return false;
@@ -486,7 +535,8 @@ void rewardRecipesFrame(int mode) {
     if (s.opening || (s.refresh && mode == kWdwOpen)) {
         const char* workshop = recipeWorkshopName();
         const EconomyHooks& hooks = economyHooks();
-        const DetailRecipe** list = hooks.workshopRecipes ? hooks.workshopRecipes(workshop) : nullptr;
+        const DetailRecipe** list =
+            hooks.workshopRecipes ? hooks.workshopRecipes(workshop) : nullptr;
         rewardTreeRebuild(c, list, eaSize(&list));
         eaDestroy(&list);
         s.opening = false;
@@ -503,13 +553,14 @@ void rewardRecipesFrame(int mode) {
         const float panel = std::max(picH + 3 * sc, 57 * sc);
         char n[16];
         econPrintKey("TicketsOnHandString", x + 80 * sc, top + 8 * sc, z + 1, sc, kWhite);
-        econPrintKey("TicketsToClaimString", x + 80 * sc, top + 28 * sc, z + 1, sc, blocked ? kGrey : kWhite);
+        econPrintKey("TicketsToClaimString", x + 80 * sc, top + 28 * sc, z + 1, sc,
+                     blocked ? kGrey : kWhite);
         std::snprintf(n, sizeof n, "%d", rewardTicketsOnHand(c));
         econPrintRaw(n, x + 240 * sc, top + 8 * sc, z + 1, sc, kCount);
         std::snprintf(n, sizeof n, "%d", rewardTicketsToClaim());
         econPrintRaw(n, x + 240 * sc, top + 28 * sc, z + 1, sc, blocked ? kCountBlocked : kCount);
-        if (drawGenericButton(0, "ClaimString", nullptr, nullptr, x + w - 110 * sc, top + 15 * sc, z + 2, 100 * sc, sc,
-                              blocked ? kGenericDisabled : 0))
+        if (drawGenericButton(0, "ClaimString", nullptr, nullptr, x + w - 110 * sc, top + 15 * sc,
+                              z + 2, 100 * sc, sc, blocked ? kGenericDisabled : 0))
             rewardClaimPressed();
         top += panel;
         drawFlatFrame(d.colour, d.colour, 1, 1, x + 5 * sc, top, z + 1, w - 10 * sc, 3 * sc, 1);
@@ -517,8 +568,8 @@ void rewardRecipesFrame(int mode) {
     }
     // The slider offers 1 .. r + 3, its position snapped to whole levels.
     const float sliderY = top + 24 * sc;
-    s.position = doSliderSimple(0, d.colour, x + w / 6 + 15 * sc + w / 6, sliderY, z + 2, w / 3, sc, sc, s.position,
-                                intptr_t(&s.position));
+    s.position = doSliderSimple(0, d.colour, x + w / 6 + 15 * sc + w / 6, sliderY, z + 2, w / 3, sc,
+                                sc, s.position, intptr_t(&s.position));
     s.level = rewardSliderLevel(s.position, s.range);
     s.position = rewardSliderSnap(s.level, s.range);
     char label[64];
@@ -530,23 +581,28 @@ void rewardRecipesFrame(int mode) {
     UIBox left{x, listTop, w / 2, listHeight};
     clipperPush(&left);
     const float treeHeight =
-        s.root ? categoryDraw(s.root, x + 9 * sc, listTop - float(s.treeScroll.offset), z + 1, w / 2 - 30 * sc, sc) : 0;
+        s.root ? categoryDraw(s.root, x + 9 * sc, listTop - float(s.treeScroll.offset), z + 1,
+                              w / 2 - 30 * sc, sc)
+               : 0;
     clipperPop();
-    doScrollBar(&s.treeScroll, int(listHeight), int(treeHeight), x + w / 2 - 10 * sc, listTop, z + 2, nullptr, &left, sc, sc);
+    doScrollBar(&s.treeScroll, int(listHeight), int(treeHeight), x + w / 2 - 10 * sc, listTop,
+                z + 2, nullptr, &left, sc, sc);
     UIBox right{x + w / 2, listTop, w / 2, listHeight};
     clipperPush(&right);
     float rowsHeight = 0;
     if (s.selected)
-        rowsHeight = rowsDraw(s.selected, x + w / 2 + 5 * sc, listTop - float(s.rowScroll.offset), z + 1, w / 2 - 30 * sc,
-                              listTop, listTop + listHeight, sc);
+        rowsHeight = rowsDraw(s.selected, x + w / 2 + 5 * sc, listTop - float(s.rowScroll.offset),
+                              z + 1, w / 2 - 30 * sc, listTop, listTop + listHeight, sc);
     clipperPop();
-    doScrollBar(&s.rowScroll, int(listHeight), int(rowsHeight), x + w - 10 * sc, listTop, z + 2, nullptr, &right, sc, sc);
+    doScrollBar(&s.rowScroll, int(listHeight), int(rowsHeight), x + w - 10 * sc, listTop, z + 2,
+                nullptr, &right, sc, sc);
     rewardDebounce(s.level);
     if (s.filterBuilt) {
         comboboxSetPosition(&s.filter, x + w - 200 * sc, y + 24 * sc, z + 5);
         const uint32_t before = comboboxGetSelectedMask(&s.filter);
         comboboxDisplay(&s.filter);
-        if (comboboxGetSelectedMask(&s.filter) != before) recipeFilterSave(comboboxIsSelected(&s.filter, 1), false);
+        if (comboboxGetSelectedMask(&s.filter) != before)
+            recipeFilterSave(comboboxIsSelected(&s.filter, 1), false);
     }
 }
 

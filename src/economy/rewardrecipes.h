@@ -17,8 +17,8 @@ inline constexpr char kTicketWorkshop[] = "Worktable_Ticket";
 inline constexpr char kTicketSalvage[] = "s_ArchitectTicket";
 
 struct RewardCategory {
-    std::string name;  // the translated step, blanks trimmed
-    std::vector<RecipeRowText*> rows;  // owned
+    std::string name;                       // the translated step, blanks trimmed
+    std::vector<RecipeRowText*> rows;       // owned
     std::vector<RewardCategory*> children;  // owned
     RewardCategory* parent = nullptr;
     bool expanded = false;

@@ -3,8 +3,9 @@
 // slider levels, settling and ticket claims; the incarnate window's slots, tiers and single
 // report; the concept grid and drags; the invention window's levels, slot row and drops; and
 // the bits of commands 122-127, 129, 143, 148 and 192 against an independent writer.
-#include "../widgets/widgetfixture.h"
 #include "../protocol/gamecmdwriter.h"
+#include "../widgets/widgetfixture.h"
+#include "ownplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ Record& rec() {
 
 const DetailRecipe** workshopList() {
     const DetailRecipe** list = nullptr;
-    for (const DetailRecipe* r : rec().workshop) eaPush(&list, r);
+    for (const DetailRecipe* r : rec().workshop)
+        eaPush(&list, r);
     return list;
 }
 
@@ -84,7 +86,7 @@ class CraftWindows : public widgettest::GameWindowsFixture {
 protected:
     Entity* me = nullptr;
     Character c{};
-    Character* own = nullptr;
+    econtest::OwnPlayer player;
     GenericInvServices savedInv{};
     GameCmdServices savedGame{};
     std::vector<GenericInvItem*> items;
@@ -97,19 +99,11 @@ protected:
         packetStartup(0);
         commNewInputPacket();
         entResetForTests();
-        me = entCreate();
-        entInitPlayerVars(kEntKindPlayer, me);
-        own = me->pchar;
-        me->pchar = &c;
-        entSetOwnPlayer(me);
-        CharEntityLinks links;
-        links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
-        charSetEntityLinks(links);
+        me = player.take(&c);
         EconomyHooks h;
         h.atlasTexture = &fakeArt;
-        h.canCraft = [](const Character*, const DetailRecipe*, const GenericInvItem**, bool, bool, int) {
-            return rec().craftable;
-        };
+        h.canCraft = [](const Character*, const DetailRecipe*, const GenericInvItem**, bool, bool,
+                        int) { return rec().craftable; };
         h.recipeFind = [](const char* name) -> const DetailRecipe* {
             for (const DetailRecipe* r : rec().workshop)
                 if (std::string(r->pchName) == name) return r;
@@ -120,7 +114,9 @@ protected:
             if (id >= 0 && id < 128) rec().options[id] = value;
         };
         h.workshopRecipes = [](const char*) { return workshopList(); };
-        h.trayDragged = []() -> const TrayObj* { return rec().dragging ? &rec().dragged : nullptr; };
+        h.trayDragged = []() -> const TrayObj* {
+            return rec().dragging ? &rec().dragged : nullptr;
+        };
         h.trayDragEnd = [] { rec().dragging = false; };
         h.trayObjStartDrag = [](int, const void* data, AtlasTex*, AtlasTex*, float) {
             rec().started.push_back(*static_cast<const TrayObj*>(data));
@@ -138,7 +134,9 @@ protected:
         genericinv_SetServices(inv);
         savedGame = commGameCmdServices();
         GameCmdServices g = savedGame;
-        g.playerArchitectInventory = []() -> ArchitectInventory* { return rec().haveTickets ? &rec().tickets : nullptr; };
+        g.playerArchitectInventory = []() -> ArchitectInventory* {
+            return rec().haveTickets ? &rec().tickets : nullptr;
+        };
         commSetGameCmdServices(g);
         UiFrontendHooks f = uiFrontendHooks();
         f.optionGet = [](int id) { return id >= 0 && id < 128 ? rec().options[id] : 0; };
@@ -157,7 +155,8 @@ protected:
         eaDestroy(&c.salvageInv);
         eaDestroy(&c.recipeInv);
         eaDestroy(&c.conceptInv);
-        for (GenericInvItem* it : items) delete it;
+        for (GenericInvItem* it : items)
+            delete it;
         if (c.invention) invention_Destroy(c.invention);
         c.invention = nullptr;
         for (Boost*& b : c.boosts) {
@@ -170,9 +169,7 @@ protected:
         genericinv_SetServices(savedInv);
         recipeSetHooks(RecipeHooks{});
         economySetHooks(EconomyHooks{});
-        charSetEntityLinks(CharEntityLinks{});
-        me->pchar = own;
-        entSetOwnPlayer(nullptr);
+        player.giveBack();
         entResetForTests();
         commNewInputPacket();
         errorSetCallback(nullptr);
@@ -198,7 +195,8 @@ protected:
         Packet* want = pktCreate(__FILE__, __LINE__);
         gcw::write(want, expected, false);
         const Packet* got = commInputPacket();
-        EXPECT_EQ(vtrtest::bitString(got, got->stream.bitLength), vtrtest::bitString(want, want->stream.bitLength));
+        EXPECT_EQ(vtrtest::bitString(got, got->stream.bitLength),
+                  vtrtest::bitString(want, want->stream.bitLength));
         pktFree(want);
         commNewInputPacket();
     }
@@ -220,10 +218,18 @@ TEST(RecipeWindowMode, RewardStationsAreNamedByTheirWords) {
     const struct {
         const char* workshop;
         bool reward;
-    } cases[] = {{"Worktable_Merit", true},    {"worktable_TICKET", true},  {"Worktable_Incarnate", true},
-                 {"HAM_Vendor", true},         {"vampire_bench", true},     {"Worktable_Invention", false},
-                 {"", false},                  {nullptr, false},            {"Ha_m", false}};
-    for (const auto& t : cases) EXPECT_EQ(recipeWorkshopIsReward(t.workshop), t.reward) << (t.workshop ? t.workshop : "null");
+    } cases[] = {{"Worktable_Merit", true},
+                 {"worktable_TICKET", true},
+                 {"Worktable_Incarnate", true},
+                 {"HAM_Vendor", true},
+                 {"vampire_bench", true},
+                 {"Worktable_Invention", false},
+                 {"", false},
+                 {nullptr, false},
+                 {"Ha_m", false}};
+    for (const auto& t : cases)
+        EXPECT_EQ(recipeWorkshopIsReward(t.workshop), t.reward)
+            << (t.workshop ? t.workshop : "null");
 }
 
 TEST_F(CraftWindows, HidingUnheldRecipesHidesOnlyAnUnheldDrop) {
@@ -247,7 +253,8 @@ TEST_F(CraftWindows, HidingUnheldRecipesHidesOnlyAnUnheldDrop) {
     for (const auto& t : cases) {
         recipeSetFilterBits(t.bits);
         rec().craftable = t.craftable;
-        EXPECT_EQ(recipeFilterPasses(t.recipe, &c), t.listed) << t.recipe->pchName << " bits " << t.bits;
+        EXPECT_EQ(recipeFilterPasses(t.recipe, &c), t.listed)
+            << t.recipe->pchName << " bits " << t.bits;
     }
 }
 
@@ -295,7 +302,8 @@ TEST_F(CraftWindows, CreateSendsLevel255WithTheCouponAndBuyAndDeleteSendTheirNam
     c.recipeCapacity = 10;
     recipeSetCoupon(true);
     EXPECT_TRUE(recipeCreate(&bench, &c));
-    expectSent({{CLIENTINP_WORKSHOP_CREATE, {gcw::str("Bench_A"), gcw::pack(1, 255), gcw::pack(1, 1)}}});
+    expectSent(
+        {{CLIENTINP_WORKSHOP_CREATE, {gcw::str("Bench_A"), gcw::pack(1, 255), gcw::pack(1, 1)}}});
     rec().craftable = false;
     EXPECT_FALSE(recipeCreate(&bench, &c));
     expectSent({});
@@ -323,7 +331,9 @@ TEST_F(CraftWindows, TheCreateButtonShowsForWorkshopAndMemorizedAndHeldDrops) {
     const struct {
         int type, held;
         bool shown;
-    } cases[] = {{kRecipeType_Workshop, 0, true}, {kRecipeType_Memorized, 0, true}, {kRecipeType_Drop, 0, false},
+    } cases[] = {{kRecipeType_Workshop, 0, true},
+                 {kRecipeType_Memorized, 0, true},
+                 {kRecipeType_Drop, 0, false},
                  {kRecipeType_Drop, 1, true}};
     for (const auto& t : cases) {
         r.type = t.type;
@@ -341,11 +351,13 @@ TEST_F(CraftWindows, TheCloseRequestGoesOnceThenEvery20FramesWhileTheStationIsNa
     };
     frame("Worktable_Invention");
     EXPECT_EQ(sent, 1);
-    for (int i = 0; i < 20; ++i) frame("Worktable_Invention");
+    for (int i = 0; i < 20; ++i)
+        frame("Worktable_Invention");
     EXPECT_EQ(sent, 1);
     frame("Worktable_Invention");  // 20 frames waited
     EXPECT_EQ(sent, 2);
-    for (int i = 0; i < 40; ++i) frame("");  // the server cleared the name
+    for (int i = 0; i < 40; ++i)
+        frame("");  // the server cleared the name
     EXPECT_EQ(sent, 2);
     commNewInputPacket();
     recipeWindowHiddenFrame(kWdwClosed, "Worktable_Invention");
@@ -356,8 +368,10 @@ TEST_F(CraftWindows, TheCountTurnsRedAtCapacityAndNoCouponMeansNoBox) {
     const struct {
         int total, capacity;
         uint32_t colour;
-    } cases[] = {{9, 10, 0xFFFFFFFFu}, {10, 10, 0xFF0000FFu}, {11, 10, 0xFF0000FFu}, {0, 0, 0xFF0000FFu}};
-    for (const auto& t : cases) EXPECT_EQ(recipeCountColour(t.total, t.capacity), t.colour) << t.total;
+    } cases[] = {
+        {9, 10, 0xFFFFFFFFu}, {10, 10, 0xFF0000FFu}, {11, 10, 0xFF0000FFu}, {0, 0, 0xFF0000FFu}};
+    for (const auto& t : cases)
+        EXPECT_EQ(recipeCountColour(t.total, t.capacity), t.colour) << t.total;
 
     workshop("Worktable_Invention");
     c.recipeUsed = c.recipeCapacity = 10;
@@ -461,9 +475,13 @@ TEST(RewardLevels, ALevelledRecipeListsOnlyAtItsLevelUnlessFixed) {
         int chosen;
         bool listed;
     } cases[] = {
-        {25, 0, 0, 0, 25, true},  {25, 0, 0, 0, 24, false}, {25, 0, 0, 0, 26, false},
-        {25, 10, 30, kRecipeFlag_FixedLevel, 12, true},     {25, 10, 30, kRecipeFlag_FixedLevel, 9, false},
-        {25, 10, 30, kRecipeFlag_FixedLevel, 31, false},    {0, 0, 0, 0, 50, true},
+        {25, 0, 0, 0, 25, true},
+        {25, 0, 0, 0, 24, false},
+        {25, 0, 0, 0, 26, false},
+        {25, 10, 30, kRecipeFlag_FixedLevel, 12, true},
+        {25, 10, 30, kRecipeFlag_FixedLevel, 9, false},
+        {25, 10, 30, kRecipeFlag_FixedLevel, 31, false},
+        {0, 0, 0, 0, 50, true},
         {0, 20, 0, 0, 19, false},
     };
     for (const auto& t : cases) {
@@ -503,11 +521,13 @@ TEST_F(CraftWindows, ANewLevelEmptiesTheListUntilTheSliderRestsFor50Frames) {
     EXPECT_EQ(rewardRowTotal(), 0);
     EXPECT_EQ(rewardDebounceCountdown(), kRewardDebounceFrames);
     int frames = 0;
-    while (!rewardDebounce(10) && frames < 100) ++frames;
+    while (!rewardDebounce(10) && frames < 100)
+        ++frames;
     EXPECT_EQ(frames, kRewardDebounceFrames - 1);
     // Moved again half-way: the count starts over.
     rewardDebounce(11);
-    for (int i = 0; i < 25; ++i) EXPECT_FALSE(rewardDebounce(11));
+    for (int i = 0; i < 25; ++i)
+        EXPECT_FALSE(rewardDebounce(11));
     rewardDebounce(12);
     EXPECT_EQ(rewardDebounceCountdown(), kRewardDebounceFrames);
 }
@@ -518,8 +538,10 @@ TEST_F(CraftWindows, TicketClaimsTakeOnlyOneToWhatIsWaitingAndOnceUntilTheServer
     const struct {
         const char* text;
         bool claimed;
-    } refused[] = {{"0", false}, {"-3", false}, {"5", false}, {"abc", false}, {"", false}, {"99999999999", false}};
-    for (const auto& t : refused) EXPECT_EQ(rewardClaimText(t.text), t.claimed) << t.text;
+    } refused[] = {{"0", false},   {"-3", false}, {"5", false},
+                   {"abc", false}, {"", false},   {"99999999999", false}};
+    for (const auto& t : refused)
+        EXPECT_EQ(rewardClaimText(t.text), t.claimed) << t.text;
     EXPECT_TRUE(rec().lines.empty());
     EXPECT_TRUE(rewardClaimText("  4"));
     EXPECT_TRUE(rewardClaimPending());
@@ -580,7 +602,8 @@ TEST(IncarnateSlots, BoxesAndBarsFollowTheStateTable) {
     };
     for (const auto& t : cases) {
         const IncarnateSlotLook l = incarnateSlotLook(t.unlocked, t.selected, t.progress, c);
-        SCOPED_TRACE(std::to_string(t.unlocked) + std::to_string(t.selected) + " " + std::to_string(t.progress));
+        SCOPED_TRACE(std::to_string(t.unlocked) + std::to_string(t.selected) + " " +
+                     std::to_string(t.progress));
         EXPECT_EQ(l.fill, t.fill);
         EXPECT_EQ(l.border, t.border);
         EXPECT_EQ(l.bar, t.bar);
@@ -690,7 +713,8 @@ TEST(ConceptGrid, ColumnsAreAtLeastOneAndAWideConceptStartsTheNextRow) {
         float width, cell;
         int columns;
     } widths[] = {{150, 48, 3}, {53, 48, 0 + 1}, {5, 48, 1}, {0, 48, 1}, {-40, 48, 1}, {300, 0, 1}};
-    for (const auto& t : widths) EXPECT_EQ(conceptGridColumns(t.width, t.cell, 1), t.columns) << t.width;
+    for (const auto& t : widths)
+        EXPECT_EQ(conceptGridColumns(t.width, t.cell, 1), t.columns) << t.width;
     const struct {
         std::vector<int> usage;
         int columns;
@@ -740,7 +764,8 @@ TEST_F(InventionWindows, LevelEntriesShowTheAdjustmentBySign) {
         int j;
         const char* starts;
     } cases[] = {{0, "1 (+20.00 "}, {20, "21 (0.00 "}, {21, "22 (-1.00 "}, {49, "50 (-29.00 "}};
-    for (const auto& t : cases) EXPECT_EQ(inventLevelEntry(t.j, 20).rfind(t.starts, 0), 0u) << inventLevelEntry(t.j, 20);
+    for (const auto& t : cases)
+        EXPECT_EQ(inventLevelEntry(t.j, 20).rfind(t.starts, 0), 0u) << inventLevelEntry(t.j, 20);
     EXPECT_EQ(inventSlotNumberArt(9), "tray_ring_number_0.tga");
     EXPECT_EQ(inventSlotNumberArt(0), "tray_ring_number_1.tga");
 }
@@ -753,7 +778,8 @@ TEST_F(InventionWindows, AWideConceptShiftsTheNextSlotAndTheTenthRecordIsNotDraw
     EXPECT_EQ(positions[8], 9);
     EXPECT_EQ(positions[9], -1);
     for (InventionSlot& s : c.invention->slots) {
-        for (int i = 0; i < eaSize(&s.ppConcepts); ++i) delete s.ppConcepts[i];
+        for (int i = 0; i < eaSize(&s.ppConcepts); ++i)
+            delete s.ppConcepts[i];
         eaDestroy(&s.ppConcepts);
     }
 }
@@ -791,9 +817,15 @@ TEST_F(InventionWindows, TheInventionRequestsWriteTheirBits) {
         void (*send)(Character*);
         std::vector<gcw::Command> expected;
     } cases[] = {
-        {"unslot", [](Character* ch) { invention_UnslotSlot(ch, 3); }, {{CLIENTINP_INVENT_UNSLOT, {gcw::pack(1, 3)}}}},
-        {"harden", [](Character* ch) { invention_HardenSlot(ch, 9); }, {{CLIENTINP_INVENT_HARDENSLOT, {gcw::pack(1, 9)}}}},
-        {"finalize", [](Character*) { uiNet_sendInventFinalize(); }, {{CLIENTINP_INVENT_FINALIZE, {}}}},
+        {"unslot",
+         [](Character* ch) { invention_UnslotSlot(ch, 3); },
+         {{CLIENTINP_INVENT_UNSLOT, {gcw::pack(1, 3)}}}},
+        {"harden",
+         [](Character* ch) { invention_HardenSlot(ch, 9); },
+         {{CLIENTINP_INVENT_HARDENSLOT, {gcw::pack(1, 9)}}}},
+        {"finalize",
+         [](Character*) { uiNet_sendInventFinalize(); },
+         {{CLIENTINP_INVENT_FINALIZE, {}}}},
         {"cancel", [](Character* ch) { invention_Cancel(ch); }, {{CLIENTINP_INVENT_CANCEL, {}}}},
     };
     for (const auto& t : cases) {
@@ -809,8 +841,10 @@ TEST_F(InventionWindows, CostDotsComeHardenedFirstAndGreyWhileOnlySlotted) {
     RewardSlot* hardCosts[] = {&power, &token};
     RewardSlot* softCosts[] = {&salvage};
     ConceptDef hard{}, soft{};
-    for (RewardSlot* r : hardCosts) eaPush(&hard.ppPowerupSlotCost, r);
-    for (RewardSlot* r : softCosts) eaPush(&soft.ppPowerupSlotCost, r);
+    for (RewardSlot* r : hardCosts)
+        eaPush(&hard.ppPowerupSlotCost, r);
+    for (RewardSlot* r : softCosts)
+        eaPush(&soft.ppPowerupSlotCost, r);
     ConceptItem* a = slotted(5, &soft, kInventionSlot_Slotted);
     ConceptItem* b = slotted(6, &hard, kInventionSlot_HardenFailure);
     const std::vector<InventCostDot> dots = inventCostDots(c.invention);
@@ -857,17 +891,20 @@ TEST_F(InventionWindows, TheSlotRowBarsAndDotsDraw) {
     EXPECT_TRUE(asked("tray_ring_number_1.tga"));
     EXPECT_TRUE(asked("tray_ring_number_2.tga"));
     bool values = false;
-    for (const PrintedText& p : artBook().printed) values = values || p.text == "1.00 (2.00)";
+    for (const PrintedText& p : artBook().printed)
+        values = values || p.text == "1.00 (2.00)";
     EXPECT_TRUE(values);
     delete a;
     delete b;
-    for (int i : {0, 1}) eaDestroy(&c.invention->slots[i].ppConcepts);
+    for (int i : {0, 1})
+        eaDestroy(&c.invention->slots[i].ppConcepts);
     eaDestroy(&def.ppPowerupSlotCost);
     eaDestroy(&def.ppAttribModGroups);
     eaDestroy(&enhancement.ppVars);
 }
 
-TEST_F(InventionWindows, CancelWhileStartingClosesWithoutSendingAndTheWindowClosesWithoutAnInvention) {
+TEST_F(InventionWindows,
+       CancelWhileStartingClosesWithoutSendingAndTheWindowClosesWithoutAnInvention) {
     c.invention->state = kInventionState_Starting;
     invention_Cancel(&c);
     expectSent({});

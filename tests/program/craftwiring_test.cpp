@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/genericinv.h"
 #include "character/invention.h"
 #include "core/earray.h"
@@ -30,10 +31,8 @@ class CraftWiring : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = entCreate();
+        me_ = makePlayerEntity();
         ASSERT_NE(me_, nullptr);
-        entTypes[me_->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me_);
         entSetOwnPlayer(me_);
         recipeWindowResetForTests();
         incarnateWindowResetForTests();
@@ -57,7 +56,8 @@ TEST_F(CraftWiring, TheWindowsDrawThroughTheirRoutinesAndHearOfInventoryChanges)
                  {kIncarnateWindow, &incarnateWindow},
                  {kWindowConceptInv, &conceptInventoryWindow},
                  {kWindowInvent, &inventWindow}};
-    for (const auto& c : cases) EXPECT_EQ(windowState(c.id)->drawFunction, c.draw) << c.id;
+    for (const auto& c : cases)
+        EXPECT_EQ(windowState(c.id)->drawFunction, c.draw) << c.id;
 
     // A recipe slot set by the inventory code: the recipe window rebuilds, the tree lays out.
     Character* c = charEntCharacter(me_);

@@ -2,14 +2,15 @@
 // selected one lighter, each with its progress bar and name, beside the empty ability list,
 // matched against its golden.
 #include "../../ui/gl/uigl.h"
+#include "../ownplayer.h"
 #include "economygl.h"
 
 #include "app/mainloop.h"
 #include "character/character.h"
 #include "character/charlinks.h"
+#include "core/earray.h"
 #include "economy/econhooks.h"
 #include "economy/incarnatewin.h"
-#include "core/earray.h"
 #include "economy/recipedef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -48,7 +49,7 @@ class IncarnateGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
     static IncarnateGl* current;
     Entity* me = nullptr;
-    Character* own = nullptr;
+    econtest::OwnPlayer player;
     Character c{};
 
     void SetUp() override {
@@ -74,25 +75,16 @@ protected:
         };
         economySetHooks(h);
         entResetForTests();
-        me = entCreate();
-        entInitPlayerVars(kEntKindPlayer, me);
-        own = me->pchar;
-        me->pchar = &c;
-        entSetOwnPlayer(me);
-        CharEntityLinks links;
-        links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
-        charSetEntityLinks(links);
+        me = player.take(&c);
         incarnateWindowResetForTests();
         economygl::openWindow(kIncarnateWindow, kFrameColour, kBackColour, 20, 40, 700, 345);
     }
     void TearDown() override {
         if (ready()) {
-            me->pchar = own;
             incarnateWindowResetForTests();
             uiTabControlResetForTests();
             economySetHooks(EconomyHooks{});
-            charSetEntityLinks(CharEntityLinks{});
-            entSetOwnPlayer(nullptr);
+            player.giveBack();
             entResetForTests();
             windowSetMode(kIncarnateWindow, kWdwModeNone);
             faces_.restore();
@@ -128,7 +120,8 @@ TEST_F(IncarnateGl, TheSlotBoxesAndTheSelectedOneDrawTheirGoldenPicture) {
     const int selX = int(30 + bx + 30), selY = int(70 + by + bh - 6);
     incarnateSlotBox(7, 680, 305, 1, &bx, &by, &bw, &bh);
     const int otherX = int(30 + bx + 30), otherY = int(70 + by + bh - 6);
-    const uint32_t sel = uigl::pixelAt(rgba, selX, selY), other = uigl::pixelAt(rgba, otherX, otherY);
+    const uint32_t sel = uigl::pixelAt(rgba, selX, selY),
+                   other = uigl::pixelAt(rgba, otherX, otherY);
     // A locked box below 1 percent: 0x00000066 over the window; selected 0x55555555, lighter.
     EXPECT_GT(sel & 0xff, other & 0xff) << std::hex << sel << " " << other;
     EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 5, 5), kClear));
