@@ -206,7 +206,11 @@ void drawSlot(int slot, float px, float py, float z, float pw, float ph, float s
                      z + 3, s, progress < 1 ? kGreyText : kWhite);
     }
     const bool dim = !unlocked && progress < 1;
+    // A name longer than the box stops at its edge instead of running into the next box.
+    UIBox nameClip{bx, by, bw, bh};
+    clipperPush(&nameClip);
     econPrintKey(kSlotNameKeys[slot], bx + 10 * s, by + 4 * s, z + 1, s, dim ? kGreyText : kWhite);
+    clipperPop();
     const Power* equipped = incarnate_GetSlottedPower(slot, e);
     const float cx = bx + bw - 30 * s, cy = by + bh / 2;
     if (equipped && equipped->pDefinition) {
