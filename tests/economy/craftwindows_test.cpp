@@ -29,6 +29,7 @@
 #include "economy/econhooks.h"
 #include "economy/incarnatewin.h"
 #include "economy/inventwin.h"
+#include "economy/invtypes.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
 #include "economy/recipewin.h"
@@ -570,6 +571,42 @@ TEST_F(CraftWindows, AnArchitectPurchaseBlocksFurtherOnesAndBuySends127AtTheChos
     eaDestroy(&r.ppchReward);
 }
 
+TEST_F(CraftWindows, TheTicketPanelShowsItsCountsAndBlocksWhileAClaimIsPending) {
+    Salvage ticket{};
+    ticket.pchName = kTicketSalvage;
+    hold(&c.salvageInv, &ticket, 3);
+    rec().haveTickets = true;
+    rec().tickets.ticketsToClaim = 6;
+    workshop("Worktable_Ticket");
+    open(kRecipeWindow, 100, 100, 600, 400);
+    mouseFrame(0, 0);
+    recipesWindow();
+    spriteListReset();
+    artBook().printed.clear();
+    mouseFrame(0, 0);
+    recipesWindow();
+    expectSpriteGolden("economy_reward_tickets.txt");
+    const auto colourOf = [](const std::string& text) {
+        for (const PrintedText& p : artBook().printed)
+            if (p.text == text) return p.top;
+        return 0u;
+    };
+    EXPECT_EQ(colourOf("3"), 0xDDFFDDFFu);
+    EXPECT_EQ(colourOf("6"), 0xDDFFDDFFu);
+    EXPECT_EQ(colourOf("TicketsToClaimString"), 0xFFFFFFFFu);
+    rewardSetClaimPending(true);
+    artBook().printed.clear();
+    mouseFrame(0, 0);
+    recipesWindow();
+    EXPECT_EQ(colourOf("6"), 0x88AA88FFu);
+    EXPECT_EQ(colourOf("TicketsToClaimString"), 0xA0A0A0FFu);
+    // The server's new count ends the wait.
+    rec().tickets.ticketsToClaim = 0;
+    mouseFrame(0, 0);
+    recipesWindow();
+    EXPECT_FALSE(rewardClaimPending());
+}
+
 TEST_F(CraftWindows, OpeningARewardStationLeavesTheUnownedOptionUnchecked) {
     rec().options[kOptionRecipeHideUnownedBench] = 1;
     c.level = 10;
@@ -758,6 +795,54 @@ protected:
         return item;
     }
 };
+
+TEST_F(InventionWindows, OnlyAConceptOfTheInventedVariablesIsLitAndDragged) {
+    PowerVar stun{"Var_Stun_Duration", 0, -2, 4};
+    eaPush(&enhancement.ppVars, &stun);
+    ConceptAttribModGroup taunt{"Var_Taunt_Duration", 0, 1, 0},
+        stunGroup{"Var_Stun_Duration", 0, 1, 0};
+    ConceptDef fits{}, other{};
+    fits.iSlotUsage = other.iSlotUsage = 1;
+    eaPush(&fits.ppAttribModGroups, &stunGroup);
+    eaPush(&other.ppAttribModGroups, &taunt);
+    ConceptItem a{&fits, {1.5f, 0, 0, 0}}, b{&other, {2.5f, 0, 0, 0}};
+    GenericInvItem* ia = hold(&c.conceptInv, &a, 2);
+    GenericInvItem* ib = hold(&c.conceptInv, &b, 1);
+    EXPECT_TRUE(conceptFitsInvention(&c, ia));
+    EXPECT_FALSE(conceptFitsInvention(&c, ib));
+    c.invention->state = kInventionState_None;  // no invention: everything fits
+    EXPECT_TRUE(conceptFitsInvention(&c, ib));
+    c.invention->state = kInventionState_Invent;
+
+    open(kWindowConceptInv, 100, 100, 250, 300);
+    mouseFrame(0, 0);
+    conceptInventoryWindow();
+    spriteListReset();
+    artBook().printed.clear();
+    mouseFrame(0, 0);
+    conceptInventoryWindow();
+    expectSpriteGolden("economy_concept_window.txt");
+    const auto list = drawn();
+    const Drawn* lit = findDrawn(list, "E_POG_STUN_DURATION");
+    const Drawn* dark = findDrawn(list, "E_POG_TAUNT_DURATION");
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(dark, nullptr);
+    EXPECT_EQ(lit->rgba[0], 0xFFFFFFFFu);
+    EXPECT_EQ(dark->rgba[0], 0x444444FFu);
+    // A drag on the dark one starts nothing; on the lit one it carries its inventory slot.
+    const float darkX = dark->x + 4, darkY = dark->y + 4, litX = lit->x + 4, litY = lit->y + 4;
+    mouseFrame(int(darkX), int(darkY), {leftEvent(int(darkX), int(darkY), kMouseDrag)}, true);
+    conceptInventoryWindow();
+    EXPECT_TRUE(rec().started.empty());
+    mouseFrame(int(litX), int(litY), {leftEvent(int(litX), int(litY), kMouseDrag)}, true);
+    conceptInventoryWindow();
+    ASSERT_EQ(rec().started.size(), 1u);
+    EXPECT_EQ(rec().started[0].type, kTrayObjConcept);
+    EXPECT_EQ(rec().started[0].itemIndex, 0);
+    eaDestroy(&fits.ppAttribModGroups);
+    eaDestroy(&other.ppAttribModGroups);
+    eaDestroy(&enhancement.ppVars);
+}
 
 TEST_F(InventionWindows, LevelEntriesShowTheAdjustmentBySign) {
     const struct {
