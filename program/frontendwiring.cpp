@@ -1,8 +1,10 @@
 // Start-up wiring of the front end and the HUD to the subsystems beside them: what the tear-down
 // back to the login screen resets in sound and chat, what the pet commands ask of chat, and the
-// NPC definitions' names the plates fall back on.
+// NPC definitions' names the plates fall back on; the options the economy windows set.
 #include "app/subsystems.h"
 #include "costume/npcdef.h"
+#include "economy/econhooks.h"
+#include "frontend/useroptions.h"
 #include "frontend/quit.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
@@ -37,6 +39,10 @@ void frontendWiringInstall() {
     };
     chatSetRouteHooks(route);
     powerInfoWiringInstall();
+    // The economy windows' filters and prompts are user options the server keeps.
+    EconomyHooks econ = economyHooks();
+    econ.optionSet = [](int id, int value) { optionSet(id, value, true); };
+    economySetHooks(econ);
 
     // Plates and the target window name a nameless NPC by its definition.
     PlateHooks plates = plateHooks();

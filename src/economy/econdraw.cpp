@@ -68,6 +68,8 @@ float econCursorScale() {
     return get ? get(113) : 0;
 }
 
+bool econMouseLook() { return g_canLook != 0; }
+
 const TrayObj* econDragged() {
     const auto dragged = economyHooks().trayDragged;
     return dragged ? dragged() : nullptr;

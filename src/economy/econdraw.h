@@ -34,6 +34,8 @@ float econTextWidth(const char* text, float scale);
 void econPlayInterfaceSound(const char* name);
 int econOption(int id);
 float econCursorScale();
+// Mouse look is on (the control setting "canlook").
+bool econMouseLook();
 
 // The HUD's tray drag: the object being dragged (none), and the end of that drag.
 const TrayObj* econDragged();

@@ -48,6 +48,16 @@ struct EconomyHooks {
     // The give entries (to the current target, to a team-mate) added to a tray object's
     // context menu. Neutral: none added.
     void (*menuAddGive)(ContextMenu* menu) = nullptr;
+    // The front end: a user option set, saved and sent to the server. Neutral: nothing.
+    void (*optionSet)(int id, int value) = nullptr;
+    // The bases: the placed detail the player works at is a workshop or empowerment station
+    // (neutral: false), and a new EArray, which the caller frees, of the recipes usable at the
+    // named workshop for the player and that detail (neutral: none).
+    bool (*atWorkshopDetail)() = nullptr;
+    const DetailRecipe** (*workshopRecipes)(const char* workshop) = nullptr;
+    // The HUD: a power tray object put into the power tray, and taken out. Neutral: nothing.
+    void (*powerToTray)(const TrayObj* obj) = nullptr;
+    void (*powerFromTray)(const TrayObj* obj) = nullptr;
     // Interface art by name. Neutral: none.
     AtlasTex* (*atlasTexture)(const char* name) = nullptr;
     // The HUD's statistics writer: the rows one enhanced attribute (byte offset) changes in the

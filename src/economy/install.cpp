@@ -5,27 +5,34 @@
 // histories; the auction house window (113) and its console check; the enhancement (35),
 // inspiration (12), converter (126), badge (36) and costume slot (34) windows; the enhancement
 // icons every window draws through the hook; the salvage (53) and personal storage (83)
-// windows with the server's open and use-now questions and the storage object's position.
+// windows with the server's open and use-now questions and the storage object's position; the
+// recipe (81), incarnate (108), concept (54) and invention (56) windows.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
+#include "character/genericinv.h"
+#include "character/invention.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "economy/auctioncat.h"
 #include "economy/auctionhouse.h"
 #include "economy/badgewin.h"
+#include "economy/conceptinv.h"
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
 #include "economy/econdraw.h"
 #include "economy/enhconvert.h"
 #include "economy/enhicon.h"
 #include "economy/enhwindow.h"
+#include "economy/incarnatewin.h"
 #include "economy/infowin.h"
 #include "economy/insptray.h"
+#include "economy/inventwin.h"
 #include "economy/invtypes.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
+#include "economy/recipewin.h"
 #include "economy/salvagewin.h"
 #include "economy/storedata.h"
 #include "economy/storedsalvage.h"
@@ -104,6 +111,8 @@ void economyInstall() {
     windowSetDrawFunction(kStoredSalvageWindow, &storedSalvageWindowDraw);
     EconomyHooks hooks = economyHooks();
     hooks.drawEnhancement = &drawEnhancement;
+    hooks.couponInUse = &recipeUseCoupon;
+    hooks.awayFromStation = &recipeAwayFromStation;
     economySetHooks(hooks);
     GameCmdServices game = commGameCmdServices();
     game.salvageUseStatus = &salvageImmediateUseStatus;
@@ -116,6 +125,17 @@ void economyInstall() {
     WindowHooks windows = windowHooks();
     windows.hasSalvage = &playerHoldsSalvage;
     windowSetHooks(windows);
+    windowSetDrawFunction(kRecipeWindow, &recipesWindow);
+    windowSetDrawFunction(kIncarnateWindow, &incarnateWindow);
+    windowSetDrawFunction(kWindowConceptInv, &conceptInventoryWindow);
+    windowSetDrawFunction(kWindowInvent, &inventWindow);
+    // A recipe or salvage slot changed: the recipe window rebuilds, the incarnate tree lays out.
+    GenericInvServices inv = genericinv_Services();
+    inv.incarnateTreeChanged = [] {
+        recipeWindowRefresh();
+        incarnateTreeStale();
+    };
+    genericinv_SetServices(inv);
 
     CharNetServices grid = charNetServices();
     grid.inspirationsRefresh = &inspTrayRefresh;

@@ -59,4 +59,6 @@ struct DetailRecipe {
     const char* pchEnhancementReward;  // full name of the enhancement made
     const char* pchRecipeReward;       // the levelled recipe family ("%s_%d") it rewards
     const char* pchPowerReward;        // full name of a power
+    const char* pchIncarnateReward;    // full name of the incarnate ability made
+    const char** ppchReward;           // reward table names
 };

@@ -256,6 +256,7 @@ void uiNet_sendWorkshopCreate(const char* recipe, int level, bool coupon) {
 
 void uiNet_sendBuyRecipe(const char* recipe) { pktSendString(command(CLIENTINP_BUY_RECIPE), recipe); }
 void uiNet_sendWorkshopClose() { command(CLIENTINP_WORKSHOP_CLOSE); }
+void uiNet_sendIncarnateCreate(const char* recipe) { pktSendString(command(CLIENTINP_INCARNATE_CREATE), recipe); }
 
 // ---- Base storage
 

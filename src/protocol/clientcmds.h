@@ -85,6 +85,8 @@ void uiNet_sendInventCancel();
 void uiNet_sendWorkshopCreate(const char* recipe, int level, bool coupon);
 void uiNet_sendBuyRecipe(const char* recipe);
 void uiNet_sendWorkshopClose();
+// CLIENTINP_INCARNATE_CREATE: the incarnate recipe's name.
+void uiNet_sendIncarnateCreate(const char* recipe);
 
 // ---- Base storage: a negative amount takes items out of the bin
 void uiNet_sendBasestoreAdjSalvageFromInv(int amount, int bin, const char* name);

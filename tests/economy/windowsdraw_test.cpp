@@ -2,6 +2,7 @@
 // the art fixture and driven by scripted mouse frames: what each draws for its state, drags and
 // drops, clicks and the requests they send.
 #include "../widgets/widgetfixture.h"
+#include "ownplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ class WindowsDraw : public widgettest::GameWindowsFixture {
 protected:
     Entity* me = nullptr;
     Character c{};
-    Character* own = nullptr;
+    econtest::OwnPlayer player;
     CharServices savedServices{};
     BasePower base{};
 
@@ -74,14 +75,7 @@ protected:
         packetStartup(0);
         commNewInputPacket();
         entResetForTests();
-        me = entCreate();
-        entInitPlayerVars(kEntKindPlayer, me);
-        own = me->pchar;  // the entity's own, freed with it
-        me->pchar = &c;
-        entSetOwnPlayer(me);
-        CharEntityLinks links;
-        links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
-        charSetEntityLinks(links);
+        me = player.take(&c);
         // As the economy's start-up does: a Boost's display record goes with it.
         savedServices = charServices();
         CharServices services = charServices();
@@ -124,10 +118,8 @@ protected:
         costumeSelectDrawResetForTests();
         uiSetFrontendHooks(UiFrontendHooks{});
         economySetHooks(EconomyHooks{});
-        charSetEntityLinks(CharEntityLinks{});
         charSetServices(savedServices);
-        me->pchar = own;
-        entSetOwnPlayer(nullptr);
+        player.giveBack();
         entResetForTests();
         commNewInputPacket();
         keybind_popProfile(widgettest::consoleRecorder(nullptr));

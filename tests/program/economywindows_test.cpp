@@ -39,10 +39,8 @@ class EconomyWindows : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = entCreate();
+        me_ = makePlayerEntity();
         ASSERT_NE(me_, nullptr);
-        entTypes[me_->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me_);
         entSetOwnPlayer(me_);
         costumeSelectResetForTests();
         inspTrayResetForTests();

@@ -45,10 +45,8 @@ class EconomyWiring : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = entCreate();
+        me_ = makePlayerEntity();
         ASSERT_NE(me_, nullptr);
-        entTypes[me_->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me_);
         me_->dbId = 4711;
         me_->serverId = 40;
         entCopyField(me_->name, kEntNameSize, "Veraviri");

@@ -35,10 +35,8 @@ class PlayerAnswers : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = entCreate();
+        me_ = makePlayerEntity();
         ASSERT_NE(me_, nullptr);
-        entTypes[me_->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me_);
         me_->dbId = 4711;
         entTrackDbId(me_);
         entCopyField(me_->name, kEntNameSize, "Veraviri");

@@ -136,6 +136,16 @@ protected:
         entSvcSetAnimation(savedAnimation_);
     }
 
+    // A player entity with its player records, as the first full update makes it; none when
+    // the table is full.
+    static Entity* makePlayerEntity() {
+        Entity* e = entCreate();
+        if (!e) return nullptr;
+        entTypes[e->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, e);
+        return e;
+    }
+
     // Connects to the server and enters its map. The own player's entity and the game's start
     // come with the first full update (the entity tests' business); here they are made the
     // way that update makes them. The interface pushes the game's key profile on entering.
@@ -143,12 +153,10 @@ protected:
         server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
         server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
         if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return nullptr;
-        Entity* me = entCreate();
+        Entity* me = makePlayerEntity();
         if (!me) return nullptr;
         me->serverId = kOwnServerId;
         entFromServerId[kOwnServerId] = me;
-        entTypes[me->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me);
         entSetOwnPlayer(me);
         initClientNoteCharacterReceived();
         initClientSendReceivedCharacter();

@@ -3,6 +3,7 @@
 // inspirations, the middle one greyed by a task force, matched against their golden.
 #include "../../ui/gl/uigl.h"
 #include "economygl.h"
+#include "../ownplayer.h"
 
 #include "app/mainloop.h"
 #include "character/boost.h"
@@ -40,7 +41,7 @@ class TraysGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
     static TraysGl* current;
     Entity* me = nullptr;
-    Character* own = nullptr;
+    econtest::OwnPlayer player;
     Character c{};
     BasePower spark{}, luck{};
     TaskForce tf{};
@@ -69,14 +70,7 @@ protected:
         economySetHooks(h);
 
         entResetForTests();
-        me = entCreate();
-        entInitPlayerVars(kEntKindPlayer, me);
-        own = me->pchar;
-        me->pchar = &c;
-        entSetOwnPlayer(me);
-        CharEntityLinks links;
-        links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
-        charSetEntityLinks(links);
+        me = player.take(&c);
         spark.pchName = spark.pchDisplayName = spark.pchFullName = "Veraviri_Spark";
         luck.pchName = luck.pchDisplayName = luck.pchFullName = "Luck";
         luck.pchIconName = "Luck.tga";
@@ -94,7 +88,6 @@ protected:
     void TearDown() override {
         if (ready()) {
             me->taskforce = nullptr;
-            me->pchar = own;
             for (Boost*& b : c.boosts) {
                 if (b) uiEnhancementFreeBoostDisplay(b);
                 boost_Destroy(b);
@@ -105,8 +98,7 @@ protected:
             inspTrayDrawResetForTests();
             uiTabControlResetForTests();
             economySetHooks(EconomyHooks{});
-            charSetEntityLinks(CharEntityLinks{});
-            entSetOwnPlayer(nullptr);
+            player.giveBack();
             entResetForTests();
             windowSetMode(kEnhWindow, kWdwModeNone);
             windowSetMode(kInspTrayWindow, kWdwModeNone);
