@@ -1,0 +1,160 @@
+// The supergroup window and the raid list drawn on the driver in the invented monospaced face:
+// the header with the name and motto, the roster with an online member in light blue and an
+// offline one in grey, the two rows of buttons; the raid list's headers, a
+// defence row with its Drop button and the other supergroup's window rows. Matched against
+// their goldens.
+#include "../../ui/gl/uigl.h"
+#include "../../economy/gl/economygl.h"
+
+#include "core/earray.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/supergroup.h"
+#include "font/smffixture.h"
+#include "protocol/groups.h"
+#include "social/sgraid.h"
+#include "social/sgroster.h"
+#include "social/sgwindow.h"
+#include "system/timing.h"
+#include "ui/uiwindows.h"
+#include "widgets/uitooltip.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace uitest;
+
+constexpr uint32_t kFrameColour = 0x4060a0ffu;
+constexpr uint32_t kBackColour = 0x102040ffu;
+constexpr uint32_t kNow = 800000000;
+
+class SupergroupGl : public uigl::GlUi<smftest::SmfFixture> {
+protected:
+    Entity* me = nullptr;
+    std::string savedTz;
+    void SetUp() override {
+        GlUi::SetUp();
+        if (!ready()) return;
+        useWhiteDefault();
+        faces_.use(mono_);
+        uiTextSetSeam(uigl::defaultFaceTextSeam());
+        frameArt(kFrameModeNormal, 1, 10, 10);
+        frameArt(kFrameModeNormal, 1, 4, 4);
+        const char* tz = std::getenv("TZ");
+        savedTz = tz ? tz : "";
+        setenv("TZ", "UTC", 1);
+        tzset();
+        timerSetServerTime(kNow);
+        entResetForTests();
+        me = entCreate();
+        entInitPlayerVars(kEntKindPlayer, me);
+        me->dbId = 100;
+        std::snprintf(me->name, sizeof me->name, "%s", "Veravira");
+        entSetOwnPlayer(me);
+        me->supergroupId = 7;
+        me->supergroup = sgroup_Create();
+        std::snprintf(me->supergroup->name, sizeof me->supergroup->name, "%s", "Veraviri Wardens");
+        std::snprintf(me->supergroup->motto, sizeof me->supergroup->motto, "%s", "We keep the pier");
+        sgroup_SetDefaultRankPermissions(me->supergroup);
+        for (int r = 0; r < kSupergroupRanks; ++r) std::snprintf(me->supergroup->ranks[r].title, 64, "Rank %d", r);
+        member(100, "Veravira", 5, true);
+        member(2, "Kelvathi", 1, true);
+        member(3, "Ardelle", 0, false);
+    }
+    void TearDown() override {
+        if (ready()) {
+            for (int w : {kWdwSupergroup, kWdwRaidList}) windowSetMode(w, kWdwModeNone);
+            toolTipsResetForTests();
+            sgRosterResetForTests();
+            sgWindowResetForTests();
+            sgWindowDrawResetForTests();
+            sgRaidResetForTests();
+            sgRaidDrawResetForTests();
+            sgroup_Free(me->supergroup);
+            me->supergroup = nullptr;
+            sgStatsListFree(&me->sgMemberList);
+            entSetOwnPlayer(nullptr);
+            entResetForTests();
+            if (savedTz.empty()) unsetenv("TZ");
+            else setenv("TZ", savedTz.c_str(), 1);
+            tzset();
+            faces_.restore();
+        }
+        GlUi::TearDown();
+    }
+    void member(int id, const char* name, int rank, bool online) {
+        SupergroupStats* s = sgStatsCreate();
+        std::snprintf(s->name, sizeof s->name, "%s", name);
+        s->dbId = id;
+        s->rank = rank;
+        s->online = online;
+        s->lastOnline = kNow - 5 * 86400;
+        s->level = 29;
+        eaPush(&me->sgMemberList, s);
+        SupergroupMemberInfo* m = sgMemberInfoCreate();
+        m->dbId = id;
+        m->rank = rank;
+        eaPush(&me->supergroup->roster, m);
+    }
+    static bool shows(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1, uint32_t rgb) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (uigl::nearRgb(uigl::pixelAt(rgba, x, y), rgb)) return true;
+        return false;
+    }
+    economygl::MonoFaces faces_;
+};
+
+TEST_F(SupergroupGl, TheWindowDrawsItsGoldenPicture) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    uigl::openWindowAt(kWdwSupergroup, 100, 80, 600, 360, 1, kFrameColour, kBackColour);
+    uigl::drawWindowFrame(gl_, kWdwSupergroup, &supergroupWindow);
+    const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kWdwSupergroup, &supergroupWindow);
+    EXPECT_TRUE(shows(rgba, 100, 165, 700, 400, 0x63e1fc)) << "the online member";
+    EXPECT_TRUE(shows(rgba, 100, 165, 700, 400, 0x787878)) << "the offline member";
+    EXPECT_TRUE(vtrtest::matchesGolden("social_sg_window", rgba, uigl::kWidth, uigl::kHeight));
+}
+
+std::vector<SgRaidInfo> g_infos;
+std::vector<SgScheduledRaid> g_raids;
+
+TEST_F(SupergroupGl, TheRaidListDrawsItsGoldenPicture) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    g_infos = {SgRaidInfo{7, 0, 20, 0x22, 0, 8, 2}, SgRaidInfo{9, 1, 18, 0x41, 0, 6, 3}};
+    SgScheduledRaid defence{};
+    defence.id = 31;
+    defence.attacker = 9;
+    defence.defender = 7;
+    defence.start = kNow + 7200;
+    defence.length = 2;
+    defence.maxParticipants = 8;
+    defence.defenders[0] = 100;
+    g_raids = {defence};
+    SgRaidHooks h;
+    h.infoCount = [] { return int(g_infos.size()); };
+    h.infoAt = [](int i, SgRaidInfo* out) {
+        *out = g_infos[size_t(i)];
+        return true;
+    };
+    h.raidCount = [] { return int(g_raids.size()); };
+    h.raidAt = [](int i, SgScheduledRaid* out) {
+        *out = g_raids[size_t(i)];
+        return true;
+    };
+    h.windowStarts = [](const SgRaidInfo* info, uint32_t now, uint32_t* first, uint32_t* second) {
+        const uint32_t day = now - now % 86400 + uint32_t(info->windowHour) * 3600;
+        *first = day + 86400;
+        *second = day + 2 * 86400;
+    };
+    sgSetRaidHooks(h);
+    uigl::openWindowAt(kWdwRaidList, 100, 80, 480, 300, 1, kFrameColour, kBackColour);
+    const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kWdwRaidList, &sgRaidListWindow);
+    EXPECT_TRUE(vtrtest::matchesGolden("social_sg_raid_list", rgba, uigl::kWidth, uigl::kHeight));
+}
+
+}  // namespace
