@@ -39,6 +39,7 @@
 #include "social/sgroster.h"
 #include "social/sgwindow.h"
 #include "social/socialhooks.h"
+#include "sgtestkit.h"
 #include "support/packetcopy.h"
 #include "system/timing.h"
 #include "ui/uimenu.h"
@@ -66,8 +67,6 @@ struct Record {
     std::vector<std::string> rings;  // colour rings drawn: "flags swatch"
     int acceptCancel = 0;            // what the Accept and Cancel pair answers next
     int acceptCancelFlags = -1;
-    std::vector<SgRaidInfo> infos;
-    std::vector<SgScheduledRaid> raids;
     Entity* target = nullptr;
 };
 Record& rec() {
@@ -156,38 +155,10 @@ protected:
             return r;
         };
         socialSetSupergroupHooks(h);
-        SgRaidHooks raids;
-        raids.infoCount = [] { return int(rec().infos.size()); };
-        raids.infoAt = [](int i, SgRaidInfo* out) {
-            *out = rec().infos[size_t(i)];
-            return true;
-        };
-        raids.raidCount = [] { return int(rec().raids.size()); };
-        raids.raidAt = [](int i, SgScheduledRaid* out) {
-            *out = rec().raids[size_t(i)];
-            return true;
-        };
-        // Two starts: one and two days ahead at the window's hour.
-        raids.windowStarts = [](const SgRaidInfo* info, uint32_t now, uint32_t* first, uint32_t* second) {
-            const uint32_t day = now - now % 86400 + uint32_t(info->windowHour) * 3600;
-            *first = day + 86400;
-            *second = day + 2 * 86400;
-        };
-        sgSetRaidHooks(raids);
+        sgtest::installRaidHooks();
     }
     void TearDown() override {
-        for (int id : {kWdwSupergroup, kWdwSupergroupList, kWdwRaidList, kWdwRaidWindow, kWdwRaidTime})
-            windowState(id)->base.mode = kWdwModeNone;
-        sgRosterResetForTests();
-        sgWindowResetForTests();
-        sgWindowDrawResetForTests();
-        sgRegDrawResetForTests();
-        sgRegistrationResetForTests();
-        sgRaidResetForTests();
-        sgRaidDrawResetForTests();
-        sgListDrawResetForTests();
-        sgListResetForTests();
-        coalitionResetForTests();
+        sgtest::resetSupergroupWindows();
         sgRegistrationSetState(0);
         if (me->supergroup) sgroup_Free(me->supergroup);
         me->supergroup = nullptr;
@@ -522,7 +493,7 @@ TEST_F(SgDraw, TheEditorTogglesOnlyTheBoxesTheOfficerMayChange) {
 TEST_F(SgDraw, TheRaidListShowsItsSectionsRowsAndButtons) {
     join(5);
     SgRaidInfo own{7, 0, 20, 0x22, 0, 8, 2}, other{9, 1, 18, 0x41, 0, 6, 3};
-    rec().infos = {own, other};
+    sgtest::raidData().infos = {own, other};
     SgScheduledRaid defence{};
     defence.id = 31;
     defence.attacker = 9;
@@ -542,7 +513,7 @@ TEST_F(SgDraw, TheRaidListShowsItsSectionsRowsAndButtons) {
     attack.defender = 9;
     attack.start = kNow + 86400;
     attack.maxParticipants = 6;
-    rec().raids = {attack, finished, defence};
+    sgtest::raidData().raids = {attack, finished, defence};
     open(kWdwRaidList, 100, 100, 480, 300);
     frame(&sgRaidListWindow);
     artBook().printed.clear();
@@ -573,8 +544,8 @@ TEST_F(SgDraw, TheRaidListShowsItsSectionsRowsAndButtons) {
 
 TEST_F(SgDraw, RowsOutsideTheRaidListsAreaAreNotDrawn) {
     join(5);
-    for (int i = 0; i < 20; ++i) rec().infos.push_back(SgRaidInfo{100 + i, 1, 10, 0x3, 0, 8, 1});
-    rec().infos.insert(rec().infos.begin(), SgRaidInfo{7, 0, 20, 0x22, 0, 8, 2});
+    for (int i = 0; i < 20; ++i) sgtest::raidData().infos.push_back(SgRaidInfo{100 + i, 1, 10, 0x3, 0, 8, 1});
+    sgtest::raidData().infos.insert(sgtest::raidData().infos.begin(), SgRaidInfo{7, 0, 20, 0x22, 0, 8, 2});
     open(kWdwRaidList, 100, 100, 480, 300);
     frame(&sgRaidListWindow);
     const int shown = count("createsymbol_Villain.tga");

@@ -28,6 +28,7 @@
 #include "social/sgroster.h"
 #include "social/sgwindow.h"
 #include "social/socialinstall.h"
+#include "sgtestkit.h"
 #include "socialfixture.h"
 #include "support/packetcopy.h"
 #include "system/timing.h"
@@ -62,14 +63,7 @@ protected:
         timerSetServerTime(kNow);
     }
     void TearDown() override {
-        for (int id : {kWdwSupergroup, kWdwSupergroupList, kWdwRaidList, kWdwRaidWindow, kWdwRaidTime})
-            windowState(id)->base.mode = kWdwModeNone;
-        sgRosterResetForTests();
-        sgWindowResetForTests();
-        sgRegistrationResetForTests();
-        sgRaidResetForTests();
-        sgListResetForTests();
-        coalitionResetForTests();
+        sgtest::resetSupergroupWindows();
         if (self->supergroup) sgroup_Free(self->supergroup);
         self->supergroup = nullptr;
         sgStatsListFree(&self->sgMemberList);

@@ -61,13 +61,6 @@ protected:
         }
         GlUi::TearDown();
     }
-    // Whether some pixel of the box shows the colour.
-    static bool shows(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1, uint32_t rgb) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (uigl::nearRgb(uigl::pixelAt(rgba, x, y), rgb)) return true;
-        return false;
-    }
     economygl::MonoFaces faces_;
 };
 
@@ -85,7 +78,7 @@ TEST_F(MailWindowGl, TheListAndAGlobalMailDrawTheirGoldenPicture) {
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kEmailWindow, &emailWindow);
     ASSERT_NE(emailReadingPane(), nullptr);
     // The unselected local row in light blue, in the list panel's rows.
-    EXPECT_TRUE(shows(rgba, 104, 100, 400, 226, kRowBlue));
+    EXPECT_TRUE(uigl::boxShows(rgba, 104, 100, 400, 226, kRowBlue));
     EXPECT_TRUE(vtrtest::matchesGolden("social_mail_window", rgba, uigl::kWidth, uigl::kHeight));
 }
 
@@ -94,8 +87,8 @@ TEST_F(MailWindowGl, TheNewFeaturesTextIsRedUntilThePointerIsOverIt) {
     newFeaturesReceived(2, "Veraviri arrives");
     uigl::openWindowAt(kNewFeaturesWindow, 300, 200, 360, 160, 1, kFrameColour, kBackColour);
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kNewFeaturesWindow, &newFeaturesWindow);
-    EXPECT_TRUE(shows(rgba, 300, 300, 660, 360, 0xff0000));
-    EXPECT_FALSE(shows(rgba, 300, 300, 660, 360, 0xffffff));
+    EXPECT_TRUE(uigl::boxShows(rgba, 300, 300, 660, 360, 0xff0000));
+    EXPECT_FALSE(uigl::boxShows(rgba, 300, 300, 660, 360, 0xffffff));
     EXPECT_TRUE(vtrtest::matchesGolden("social_new_features", rgba, uigl::kWidth, uigl::kHeight));
 }
 

@@ -5,6 +5,7 @@
 // their goldens.
 #include "../../ui/gl/uigl.h"
 #include "../../economy/gl/economygl.h"
+#include "../sgtestkit.h"
 
 #include "core/earray.h"
 #include "entity/entclient.h"
@@ -68,13 +69,8 @@ protected:
     }
     void TearDown() override {
         if (ready()) {
-            for (int w : {kWdwSupergroup, kWdwRaidList}) windowSetMode(w, kWdwModeNone);
             toolTipsResetForTests();
-            sgRosterResetForTests();
-            sgWindowResetForTests();
-            sgWindowDrawResetForTests();
-            sgRaidResetForTests();
-            sgRaidDrawResetForTests();
+            sgtest::resetSupergroupWindows();
             sgroup_Free(me->supergroup);
             me->supergroup = nullptr;
             sgStatsListFree(&me->sgMemberList);
@@ -101,12 +97,6 @@ protected:
         m->rank = rank;
         eaPush(&me->supergroup->roster, m);
     }
-    static bool shows(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1, uint32_t rgb) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (uigl::nearRgb(uigl::pixelAt(rgba, x, y), rgb)) return true;
-        return false;
-    }
     economygl::MonoFaces faces_;
 };
 
@@ -115,17 +105,15 @@ TEST_F(SupergroupGl, TheWindowDrawsItsGoldenPicture) {
     uigl::openWindowAt(kWdwSupergroup, 100, 80, 600, 360, 1, kFrameColour, kBackColour);
     uigl::drawWindowFrame(gl_, kWdwSupergroup, &supergroupWindow);
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kWdwSupergroup, &supergroupWindow);
-    EXPECT_TRUE(shows(rgba, 100, 165, 700, 400, 0x63e1fc)) << "the online member";
-    EXPECT_TRUE(shows(rgba, 100, 165, 700, 400, 0x787878)) << "the offline member";
+    EXPECT_TRUE(uigl::boxShows(rgba, 100, 165, 700, 400, 0x63e1fc)) << "the online member";
+    EXPECT_TRUE(uigl::boxShows(rgba, 100, 165, 700, 400, 0x787878)) << "the offline member";
     EXPECT_TRUE(vtrtest::matchesGolden("social_sg_window", rgba, uigl::kWidth, uigl::kHeight));
 }
 
-std::vector<SgRaidInfo> g_infos;
-std::vector<SgScheduledRaid> g_raids;
-
 TEST_F(SupergroupGl, TheRaidListDrawsItsGoldenPicture) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
-    g_infos = {SgRaidInfo{7, 0, 20, 0x22, 0, 8, 2}, SgRaidInfo{9, 1, 18, 0x41, 0, 6, 3}};
+    sgtest::installRaidHooks();
+    sgtest::raidData().infos = {SgRaidInfo{7, 0, 20, 0x22, 0, 8, 2}, SgRaidInfo{9, 1, 18, 0x41, 0, 6, 3}};
     SgScheduledRaid defence{};
     defence.id = 31;
     defence.attacker = 9;
@@ -134,24 +122,7 @@ TEST_F(SupergroupGl, TheRaidListDrawsItsGoldenPicture) {
     defence.length = 2;
     defence.maxParticipants = 8;
     defence.defenders[0] = 100;
-    g_raids = {defence};
-    SgRaidHooks h;
-    h.infoCount = [] { return int(g_infos.size()); };
-    h.infoAt = [](int i, SgRaidInfo* out) {
-        *out = g_infos[size_t(i)];
-        return true;
-    };
-    h.raidCount = [] { return int(g_raids.size()); };
-    h.raidAt = [](int i, SgScheduledRaid* out) {
-        *out = g_raids[size_t(i)];
-        return true;
-    };
-    h.windowStarts = [](const SgRaidInfo* info, uint32_t now, uint32_t* first, uint32_t* second) {
-        const uint32_t day = now - now % 86400 + uint32_t(info->windowHour) * 3600;
-        *first = day + 86400;
-        *second = day + 2 * 86400;
-    };
-    sgSetRaidHooks(h);
+    sgtest::raidData().raids = {defence};
     uigl::openWindowAt(kWdwRaidList, 100, 80, 480, 300, 1, kFrameColour, kBackColour);
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kWdwRaidList, &sgRaidListWindow);
     EXPECT_TRUE(vtrtest::matchesGolden("social_sg_raid_list", rgba, uigl::kWidth, uigl::kHeight));
