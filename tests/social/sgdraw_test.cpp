@@ -160,9 +160,7 @@ protected:
     void TearDown() override {
         sgtest::resetSupergroupWindows();
         sgRegistrationSetState(0);
-        if (me->supergroup) sgroup_Free(me->supergroup);
-        me->supergroup = nullptr;
-        sgStatsListFree(&me->sgMemberList);
+        sgtest::leaveWardens(me);
         socialSetSupergroupHooks({});
         socialSetTargetHooks({});
         socialSetCharacterHooks({});
@@ -183,35 +181,22 @@ protected:
         GameWindowsFixture::TearDown();
     }
 
-    // The player in "Veraviri Wardens" at that rank.
+    // The player in "Veraviri Wardens" at that rank, with a motto and an emblem.
     Supergroup* join(int ownRank, int type = 0) {
-        me->supergroupId = 7;
-        me->supergroup = sgroup_Create();
-        Supergroup* sg = me->supergroup;
-        std::snprintf(sg->name, sizeof sg->name, "%s", "Veraviri Wardens");
+        Supergroup* sg = sgtest::joinWardens(me, ownRank, type, kNow);
         std::snprintf(sg->motto, sizeof sg->motto, "%s", "We keep the pier");
         std::snprintf(sg->emblem, sizeof sg->emblem, "%s", "Veraviri_Star");
-        sg->type = type;
-        sgroup_SetDefaultRankPermissions(sg);
-        for (int r = 0; r < kSupergroupRanks; ++r) std::snprintf(sg->ranks[r].title, 64, "Rank %d", r);
-        member(kOwnId, "Veravira", ownRank, true);
+        zapper(me->sgMemberList[0]);
         return sg;
     }
     SupergroupStats* member(int id, const char* name, int rank, bool online, uint32_t lastOnline = kNow) {
-        SupergroupStats* s = sgStatsCreate();
-        std::snprintf(s->name, sizeof s->name, "%s", name);
-        s->dbId = id;
-        s->rank = rank;
-        s->online = online;
-        s->lastOnline = lastOnline;
+        return zapper(sgtest::addMember(me, id, name, rank, online, lastOnline));
+    }
+    // A level-20 zapper of the runic origin.
+    static SupergroupStats* zapper(SupergroupStats* s) {
         s->level = 19;
         std::snprintf(s->archetype, sizeof s->archetype, "%s", "Class_Veraviri_Zapper");
         std::snprintf(s->origin, sizeof s->origin, "%s", "Runic");
-        eaPush(&me->sgMemberList, s);
-        SupergroupMemberInfo* m = sgMemberInfoCreate();
-        m->dbId = id;
-        m->rank = rank;
-        eaPush(&me->supergroup->roster, m);
         return s;
     }
     static void open(int id, float x, float y, float w, float h) {
@@ -345,9 +330,9 @@ TEST_F(SgDraw, RosterCellsShowKnownIconsAndEmblemRules) {
     join(5);
     member(2, "Kelvathi", 0, true);
     SocialCharacterHooks c;
-    static int zapper = 0;
+    static int zapperClass = 0;
     c.classCount = [] { return 1; };
-    c.classAt = [](int) { return reinterpret_cast<const CharacterClass*>(&zapper); };
+    c.classAt = [](int) { return reinterpret_cast<const CharacterClass*>(&zapperClass); };
     c.className = [](const CharacterClass*) { return "Class_Veraviri_Zapper"; };
     c.classIcon = [](const CharacterClass*) { return "archetypeicon_zapper.tga"; };
     c.classDisplayName = [](const CharacterClass*) { return "Zapper"; };
@@ -494,14 +479,7 @@ TEST_F(SgDraw, TheRaidListShowsItsSectionsRowsAndButtons) {
     join(5);
     SgRaidInfo own{7, 0, 20, 0x22, 0, 8, 2}, other{9, 1, 18, 0x41, 0, 6, 3};
     sgtest::raidData().infos = {own, other};
-    SgScheduledRaid defence{};
-    defence.id = 31;
-    defence.attacker = 9;
-    defence.defender = 7;
-    defence.start = kNow + 7200;
-    defence.length = 2;
-    defence.maxParticipants = 8;
-    defence.defenders[0] = kOwnId;
+    const SgScheduledRaid defence = sgtest::defenceRaid(kNow, kOwnId);
     SgScheduledRaid finished = defence;
     finished.id = 32;
     finished.start = kNow - 86400;

@@ -57,13 +57,8 @@ protected:
         me->dbId = 100;
         std::snprintf(me->name, sizeof me->name, "%s", "Veravira");
         entSetOwnPlayer(me);
-        me->supergroupId = 7;
-        me->supergroup = sgroup_Create();
-        std::snprintf(me->supergroup->name, sizeof me->supergroup->name, "%s", "Veraviri Wardens");
+        sgtest::joinWardens(me, 5, 0, kNow);
         std::snprintf(me->supergroup->motto, sizeof me->supergroup->motto, "%s", "We keep the pier");
-        sgroup_SetDefaultRankPermissions(me->supergroup);
-        for (int r = 0; r < kSupergroupRanks; ++r) std::snprintf(me->supergroup->ranks[r].title, 64, "Rank %d", r);
-        member(100, "Veravira", 5, true);
         member(2, "Kelvathi", 1, true);
         member(3, "Ardelle", 0, false);
     }
@@ -71,9 +66,7 @@ protected:
         if (ready()) {
             toolTipsResetForTests();
             sgtest::resetSupergroupWindows();
-            sgroup_Free(me->supergroup);
-            me->supergroup = nullptr;
-            sgStatsListFree(&me->sgMemberList);
+            sgtest::leaveWardens(me);
             entSetOwnPlayer(nullptr);
             entResetForTests();
             if (savedTz.empty()) unsetenv("TZ");
@@ -83,19 +76,9 @@ protected:
         }
         GlUi::TearDown();
     }
+    // A level-30 member last seen five days ago.
     void member(int id, const char* name, int rank, bool online) {
-        SupergroupStats* s = sgStatsCreate();
-        std::snprintf(s->name, sizeof s->name, "%s", name);
-        s->dbId = id;
-        s->rank = rank;
-        s->online = online;
-        s->lastOnline = kNow - 5 * 86400;
-        s->level = 29;
-        eaPush(&me->sgMemberList, s);
-        SupergroupMemberInfo* m = sgMemberInfoCreate();
-        m->dbId = id;
-        m->rank = rank;
-        eaPush(&me->supergroup->roster, m);
+        sgtest::addMember(me, id, name, rank, online, kNow - 5 * 86400)->level = 29;
     }
     economygl::MonoFaces faces_;
 };
@@ -114,14 +97,7 @@ TEST_F(SupergroupGl, TheRaidListDrawsItsGoldenPicture) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
     sgtest::installRaidHooks();
     sgtest::raidData().infos = {SgRaidInfo{7, 0, 20, 0x22, 0, 8, 2}, SgRaidInfo{9, 1, 18, 0x41, 0, 6, 3}};
-    SgScheduledRaid defence{};
-    defence.id = 31;
-    defence.attacker = 9;
-    defence.defender = 7;
-    defence.start = kNow + 7200;
-    defence.length = 2;
-    defence.maxParticipants = 8;
-    defence.defenders[0] = 100;
+    const SgScheduledRaid defence = sgtest::defenceRaid(kNow, 100);
     sgtest::raidData().raids = {defence};
     uigl::openWindowAt(kWdwRaidList, 100, 80, 480, 300, 1, kFrameColour, kBackColour);
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kWdwRaidList, &sgRaidListWindow);
