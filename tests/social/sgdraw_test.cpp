@@ -41,6 +41,7 @@
 #include "social/socialhooks.h"
 #include "sgtestkit.h"
 #include "support/packetcopy.h"
+#include "support/utczone.h"
 #include "system/timing.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
@@ -80,7 +81,7 @@ class SgDraw : public widgettest::GameWindowsFixture {
 protected:
     MessageStore* store = nullptr;
     Entity* me = nullptr;
-    std::string savedTz;
+    vtrtest::UtcZone utc;
     WindowHooks savedWindows{};
     ChatSettingsHooks savedSettings{};
 
@@ -99,10 +100,7 @@ protected:
                                      "\"sgRemoveConfirm\" {Name, %s}\n\"DaysString\" {Days, %s}\n"
                                      "\"ReallySGKick\" {Name, %s}\n");
         localizedSetMainStore(store);
-        const char* tz = std::getenv("TZ");
-        savedTz = tz ? tz : "";
-        setenv("TZ", "UTC", 1);
-        tzset();
+        utc.set();
         timerSetServerTime(kNow);
         packetStartup(0);
         commNewInputPacket();
@@ -172,9 +170,7 @@ protected:
         entSetOwnPlayer(nullptr);
         entResetForTests();
         commNewInputPacket();
-        if (savedTz.empty()) unsetenv("TZ");
-        else setenv("TZ", savedTz.c_str(), 1);
-        tzset();
+        utc.restore();
         localizedSetMainStore(nullptr);
         destroyMessageStore(store);
         keybind_popProfile(widgettest::consoleRecorder(nullptr));

@@ -13,6 +13,7 @@
 #include "entity/entplayer.h"
 #include "entity/supergroup.h"
 #include "font/smffixture.h"
+#include "support/utczone.h"
 #include "protocol/groups.h"
 #include "social/sgraid.h"
 #include "social/sgroster.h"
@@ -30,14 +31,12 @@ namespace {
 
 using namespace uitest;
 
-constexpr uint32_t kFrameColour = 0x4060a0ffu;
-constexpr uint32_t kBackColour = 0x102040ffu;
 constexpr uint32_t kNow = 800000000;
 
 class SupergroupGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
     Entity* me = nullptr;
-    std::string savedTz;
+    vtrtest::UtcZone utc;
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;
@@ -46,10 +45,7 @@ protected:
         uiTextSetSeam(uigl::defaultFaceTextSeam());
         frameArt(kFrameModeNormal, 1, 10, 10);
         frameArt(kFrameModeNormal, 1, 4, 4);
-        const char* tz = std::getenv("TZ");
-        savedTz = tz ? tz : "";
-        setenv("TZ", "UTC", 1);
-        tzset();
+        utc.set();
         timerSetServerTime(kNow);
         entResetForTests();
         me = entCreate();
@@ -69,9 +65,7 @@ protected:
             sgtest::leaveWardens(me);
             entSetOwnPlayer(nullptr);
             entResetForTests();
-            if (savedTz.empty()) unsetenv("TZ");
-            else setenv("TZ", savedTz.c_str(), 1);
-            tzset();
+            utc.restore();
             faces_.restore();
         }
         GlUi::TearDown();
@@ -85,7 +79,7 @@ protected:
 
 TEST_F(SupergroupGl, TheWindowDrawsItsGoldenPicture) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
-    uigl::openWindowAt(kWdwSupergroup, 100, 80, 600, 360, 1, kFrameColour, kBackColour);
+    uigl::openWindowAt(kWdwSupergroup, 100, 80, 600, 360);
     uigl::drawWindowFrame(gl_, kWdwSupergroup, &supergroupWindow);
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kWdwSupergroup, &supergroupWindow);
     EXPECT_TRUE(uigl::boxShows(rgba, 100, 165, 700, 400, 0x63e1fc)) << "the online member";
@@ -99,7 +93,7 @@ TEST_F(SupergroupGl, TheRaidListDrawsItsGoldenPicture) {
     sgtest::raidData().infos = {SgRaidInfo{7, 0, 20, 0x22, 0, 8, 2}, SgRaidInfo{9, 1, 18, 0x41, 0, 6, 3}};
     const SgScheduledRaid defence = sgtest::defenceRaid(kNow, 100);
     sgtest::raidData().raids = {defence};
-    uigl::openWindowAt(kWdwRaidList, 100, 80, 480, 300, 1, kFrameColour, kBackColour);
+    uigl::openWindowAt(kWdwRaidList, 100, 80, 480, 300);
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kWdwRaidList, &sgRaidListWindow);
     EXPECT_TRUE(vtrtest::matchesGolden("social_sg_raid_list", rgba, uigl::kWidth, uigl::kHeight));
 }
