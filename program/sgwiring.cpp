@@ -7,6 +7,7 @@
 #include "character/charlinks.h"
 #include "character/genericinv.h"
 #include "character/rewardtoken.h"
+#include "charcreate/uiutilmenu.h"
 #include "costume/costumemenu.h"
 #include "economy/econhooks.h"
 #include "entity/entclient.h"
@@ -64,6 +65,8 @@ SocialSupergroupHooks sgWiringHooks() {
         for (int i = 0; i < 3; ++i) rgb[i] = g_SupergroupColors.colors[index]->rgb[i];
         return true;
     };
+    h.drawColourRing = &drawColorRing;
+    h.drawAcceptCancel = &drawAcceptCancelButtons;
     return h;
 }
 

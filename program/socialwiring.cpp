@@ -298,6 +298,9 @@ SocialCharacterHooks socialWiringCharacterHooks() {
         return i >= 0 && i < eaSize(&g_CharacterOrigins.ppOrigins) ? g_CharacterOrigins.ppOrigins[i]->pchDisplayName
                                                                   : nullptr;
     };
+    h.originInternalName = [](int i) -> const char* {
+        return i >= 0 && i < eaSize(&g_CharacterOrigins.ppOrigins) ? g_CharacterOrigins.ppOrigins[i]->pchName : nullptr;
+    };
     h.vitals = [](const Entity* e, SocialVitals* out) {
         const Character* c = characterOf(e);
         if (!c) return false;

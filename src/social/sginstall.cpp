@@ -22,6 +22,7 @@ void socialInstallSupergroups() {
     windowSetDrawFunction(kWdwSupergroupList, &sgListWindow);
     windowSetDrawFunction(kWdwRaidList, &sgRaidListWindow);
     windowSetDrawFunction(kWdwRaidWindow, &sgRaidScheduleWindow);
+    windowSetDrawFunction(kWdwRaidTime, &sgRaidTimeWindow);
     sgListInstallHandlers();
     menuSetHandler(MENU_SUPER_REG, &sgRegistrationScreen);
 

@@ -140,12 +140,6 @@ void sgListSortBy(int column, bool descending) {
     listViewResort(v);
 }
 
-int sgListWindow() {
-    if (!windowIsOpen(kWdwSupergroupList)) return 0;
-    sgListView();
-    return 0;
-}
-
 void sgListResetForTests() {
     g_lines.clear();
     if (g_view) listViewDestroy(g_view);

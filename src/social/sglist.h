@@ -8,6 +8,7 @@
 #include <vector>
 
 struct Packet;
+struct UIEdit;
 struct UIListView;
 
 inline constexpr int kWdwSupergroupList = 57;
@@ -38,5 +39,9 @@ UIListView* sgListView();  // made on first use, with its three sorted columns
 // The description as the row shows it (censored unless "AllowProfanity").
 std::string sgListShownDescription(const SupergroupLine& line);
 void sgListSortBy(int column, bool descending);
+// The draw function: the list (or "NoLfgString"), the "TopPrestige" button and the search
+// field with its keys (Escape empties it, Enter searches at most every 5 seconds).
 int sgListWindow();
+UIEdit* sgListSearchField();  // null before the first opening
 void sgListResetForTests();
+void sgListDrawResetForTests();

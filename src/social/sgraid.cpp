@@ -18,7 +18,7 @@ namespace {
 SgRaidHooks g_hooks;
 SgRaidSelection g_selected;
 SgRaidDays g_days;
-bool g_listRequested = false, g_windowRequested = false;
+bool g_listRequested = false, g_windowRequested = false, g_timeRebuild = true;
 int g_pendingDays = 0, g_pendingHour = 0;
 
 const Entity* me() { return entPlayerPtr(); }
@@ -78,14 +78,10 @@ void sgRaidListToggle() {
     if (opening) sgRaidListRequest();
 }
 
-int sgRaidListWindow() {
-    if (g_hooks.notices) g_hooks.notices();
-    if (!shownMode(kWdwRaidList)) return 0;
-    if (!g_listRequested) {
-        g_listRequested = true;
-        sgRaidListRequest();
-    }
-    return 0;
+void sgRaidListFirstFrame() {
+    if (!shownMode(kWdwRaidList) || g_listRequested) return;
+    g_listRequested = true;
+    sgRaidListRequest();
 }
 
 bool sgRaidCanSchedule() { return sgroup_HasPermission(me(), kSgPermRaidSchedule); }
@@ -228,13 +224,10 @@ void sgRaidWindowToggle() {
     else windowSetMode(kWdwRaidWindow, kWdwGrowing);
 }
 
-int sgRaidScheduleWindow() {
-    if (!shownMode(kWdwRaidWindow)) return 0;
-    if (!g_windowRequested) {
-        g_windowRequested = true;
-        sgRaidListRequest();
-    }
-    return 0;
+void sgRaidWindowFirstFrame() {
+    if (!shownMode(kWdwRaidWindow) || g_windowRequested) return;
+    g_windowRequested = true;
+    sgRaidListRequest();
 }
 
 // ---- Raid time window
@@ -250,6 +243,13 @@ std::vector<int> sgRaidTimeHours() {
 void sgRaidTimeToggle() {
     if (windowIsOpen(kWdwRaidTime)) windowSetMode(kWdwRaidTime, kWdwShrinking);
     else windowSetMode(kWdwRaidTime, kWdwGrowing);
+    g_timeRebuild = true;
+}
+
+bool sgRaidTimeRebuildTaken() {
+    const bool was = g_timeRebuild;
+    g_timeRebuild = false;
+    return was;
 }
 
 void sgRaidTimeOk(int entry) {
@@ -264,5 +264,6 @@ void sgRaidResetForTests() {
     g_selected = SgRaidSelection{};
     g_days = SgRaidDays{};
     g_listRequested = g_windowRequested = false;
+    g_timeRebuild = true;
     g_pendingDays = g_pendingHour = 0;
 }

@@ -58,7 +58,10 @@ struct SgRaidSelection {
 SgRaidSelection& sgRaidSelected();
 void sgRaidListRequest();  // only while window 62 is growing, open or shrinking
 void sgRaidListToggle();
+// The draw function: the notices every frame, then, while shown, the first-frame request, the
+// sections, their scroll bar and the buttons.
 int sgRaidListWindow();
+void sgRaidListFirstFrame();  // the request on the first shown frame of the run
 bool sgRaidCanSchedule();  // the player's rank grants "RaidScheduleStr"
 // The third button: "RaidCancelButton" for a selected raid the supergroup attacks, else
 // "RaidScheduleButton"; whether it is available now.
@@ -92,10 +95,14 @@ void sgRaidWindowOk(int chosenHour);
 void sgRaidWindowApply();
 void sgRaidWindowToggle();
 int sgRaidScheduleWindow();
+void sgRaidWindowFirstFrame();
 
 // ---- Raid time window (79)
 std::vector<int> sgRaidTimeHours();  // of the selected row
-void sgRaidTimeToggle();
+void sgRaidTimeToggle();  // also flags the hour list for rebuilding
+bool sgRaidTimeRebuildTaken();  // the flag, cleared
 void sgRaidTimeOk(int entry);
+int sgRaidTimeWindow();
 
 void sgRaidResetForTests();
+void sgRaidDrawResetForTests();

@@ -329,8 +329,6 @@ bool sgRegistrationFrame(float seconds) {
     return true;
 }
 
-void sgRegistrationScreen() { sgRegistrationFrame(float(TIMESTEP / kTimestepsPerSecond)); }
-
 int sgEmblemCount() {
     const SocialSupergroupHooks& h = socialSupergroupHooks();
     return h.emblemCount ? h.emblemCount() : 0;

@@ -51,8 +51,14 @@ void sgRegistrationReset();
 // One frame of menu 13 without drawing; true when the form is drawn this frame.
 bool sgRegistrationFrame(float seconds);
 int sgRegState();
-// Menu 13's per-frame function (the frame's elapsed time).
+// Menu 13's per-frame function: the frame above, then the form when it is drawn.
 void sgRegistrationScreen();
+void sgRegDrawForm();
+// The sub-screens over the form; each is true in the frame its Accept button is clicked.
+bool sgEmblemPicker();
+bool sgColourPicker(int which);  // 0 colour 1, 1 colour 2
+bool sgPermissionsEditor();
+void sgRegDrawResetForTests();
 
 // Editing rights of the field (0-11, 13 emblem, 14 colours, 15 ranks).
 bool sgRegEditable(int field);

@@ -9,6 +9,7 @@
 struct Entity;
 struct SupergroupStats;
 struct UIListView;
+struct UIBox;
 
 inline constexpr int kSgRosterTooltipRows = 150;
 inline constexpr int kSgRosterHeaderMinWidth = 710;
@@ -51,4 +52,7 @@ const char* sgRankIcon(int rank);  // null: no icon
 void sgRosterSelection();
 // The member the list shows selected, or null.
 const SupergroupStats* sgRosterSelected();
+// The list drawn in the box: rebuilt when flagged, one row of sgRosterDrawRow per member.
+void sgRosterDisplay(const UIBox& box, float z, float scale, uint32_t colour);
+UIBox sgRosterDrawRow(UIBox clip, UIListView* list, float x, float y, float z, uint32_t userData, void* item, int index);
 void sgRosterResetForTests();

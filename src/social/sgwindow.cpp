@@ -264,13 +264,4 @@ float sgCompactCycle() {
     return change;
 }
 
-int supergroupWindow() {
-    sgStatsRefreshTick(float(TIMESTEP / kTimestepsPerSecond));
-    if (!windowIsOpen(kWdwSupergroup)) return 0;
-    sgRosterInit();
-    sgRosterRebuild();
-    sgRosterSelection();
-    return 0;
-}
-
 void sgWindowResetForTests() { g_sg = WindowState13{}; }

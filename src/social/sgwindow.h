@@ -47,6 +47,8 @@ bool sgHeaderButtonsAvailable();
 // (-85, -40 or +125) before the window's limits.
 float sgCompactCycle();
 
-// The window's draw function: the refresh, the roster rebuild and its selection handling.
+// The window's draw function: the refresh first (also while closed), then the header, the
+// roster and its selection handling, the button bar and the compact arrow.
 int supergroupWindow();
 void sgWindowResetForTests();
+void sgWindowDrawResetForTests();

@@ -55,6 +55,7 @@ struct SocialCharacterHooks {
     // The hero origins by index, as search results number them.
     int (*originCount)() = nullptr;
     const char* (*originDisplayName)(int index) = nullptr;  // a message key
+    const char* (*originInternalName)(int index) = nullptr;  // as the roster names origins
     // The icon art names of a class and of an origin by index (null: none).
     const char* (*classIcon)(const CharacterClass* characterClass) = nullptr;
     const char* (*originIcon)(int index) = nullptr;
@@ -86,7 +87,8 @@ const SocialInfoHooks& socialInfoHooks();
 
 // What the supergroup windows read of the character and the costume data (filled by the
 // program's wiring): whether the character holds a base item, the supergroup emblem list and
-// the supergroup colour palette. Unset: no base items, no emblems, no colours.
+// the supergroup colour palette, and the creation screens' colour ring and Accept and Cancel
+// buttons. Unset: no base items, no emblems, no colours, no ring and no buttons.
 struct SocialSupergroupHooks {
     bool (*holdsBaseItem)() = nullptr;  // a base-detail entry with an amount
     int (*emblemCount)() = nullptr;
@@ -94,6 +96,11 @@ struct SocialSupergroupHooks {
     int (*paletteCount)() = nullptr;
     // The entry's red, green and blue (0..255); false past the end.
     bool (*paletteColour)(int index, float rgb[3]) = nullptr;
+    // The creation screens' colour ring centred on (x, y) (flags: 1 selected, 2 clickable, 4
+    // hover ring; 1 when clicked) and their Accept and Cancel pair (flags: 1 Accept disabled, 2
+    // Cancel disabled; result bits 1 Accept, 2 Cancel, 4 Accept clicked while disabled).
+    int (*drawColourRing)(float x, float y, float z, int flags, uint32_t swatch, float scale) = nullptr;
+    int (*drawAcceptCancel)(int flags, float xScale, float yScale) = nullptr;
 };
 void socialSetSupergroupHooks(const SocialSupergroupHooks& hooks);
 const SocialSupergroupHooks& socialSupergroupHooks();

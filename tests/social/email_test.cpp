@@ -27,6 +27,7 @@
 #include "gamecmdrun.h"
 #include "socialfixture.h"
 #include "support/packetcopy.h"
+#include "support/utczone.h"
 #include "ui/uiwindows.h"
 
 namespace {
@@ -58,7 +59,7 @@ protected:
     PlayerCmdServices savedPlayer{};
     MapLinkServices savedMapLink{};
     ChatServices savedChat{};
-    std::string savedTz;
+    vtrtest::UtcZone utc;
 
     void SetUp() override {
         SocialFixture::SetUp();
@@ -70,10 +71,7 @@ protected:
         msReadTypesFromMemory(store, "\"EmailExpiresString\" {Days, %d}\n\"EmailForwardBlock\" {Sender, %s}\n"
                                      "\"EmailBodyTooLong\" {Count, %d}\n\"EmailRecipientsTooLong\" {Count, %d}\n"
                                      "\"EmailSubjectTooLong\" {Count, %d}\n\"NewMail\" {Sender, %s}\n");
-        const char* tz = std::getenv("TZ");
-        savedTz = tz ? tz : "";
-        setenv("TZ", "UTC", 1);
-        tzset();
+        utc.set();
         savedGame = commGameCmdServices();
         savedPlayer = commPlayerCmdServices();
         emailResetForTests();
@@ -108,9 +106,7 @@ protected:
         commSetMapServices(savedMapLink);
         svcSetChat(savedChat);
         windowState(kEmailComposeWindow)->base.mode = kWdwModeNone;
-        if (savedTz.empty()) unsetenv("TZ");
-        else setenv("TZ", savedTz.c_str(), 1);
-        tzset();
+        utc.restore();
         SocialFixture::TearDown();
     }
     static bool runCommands(const std::vector<Command>& commands) { return socialtest::runGameCommands(commands); }

@@ -30,6 +30,7 @@
 #include "social/newfeatures.h"
 #include "social/smfpopup.h"
 #include "social/socialhooks.h"
+#include "support/utczone.h"
 #include "system/timing.h"
 #include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
@@ -67,7 +68,7 @@ class MailDraw : public widgettest::GameWindowsFixture {
 protected:
     MessageStore* store = nullptr;
     ChatServices savedChat{};
-    std::string savedTz;
+    vtrtest::UtcZone utc;
 
     void SetUp() override {
         GameWindowsFixture::SetUp();
@@ -78,10 +79,7 @@ protected:
         msLoadFromMemory(store, "\"EmailExpiresString\", \"{Days} days\"\r\n\"InfColonValue\", \"Inf: {Amount}\"\r\n");
         msReadTypesFromMemory(store, "\"EmailExpiresString\" {Days, %d}\n\"InfColonValue\" {Amount, %d}\n");
         localizedSetMainStore(store);
-        const char* tz = std::getenv("TZ");
-        savedTz = tz ? tz : "";
-        setenv("TZ", "UTC", 1);
-        tzset();
+        utc.set();
         entResetForTests();
         emailResetForTests();
         emailComposeClear();
@@ -135,9 +133,7 @@ protected:
         toolTipsResetForTests();
         smf_ClearSelection();
         entResetForTests();
-        if (savedTz.empty()) unsetenv("TZ");
-        else setenv("TZ", savedTz.c_str(), 1);
-        tzset();
+        utc.restore();
         localizedSetMainStore(nullptr);
         destroyMessageStore(store);
         keybind_popProfile(recorder());

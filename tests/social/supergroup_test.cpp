@@ -28,6 +28,7 @@
 #include "social/sgroster.h"
 #include "social/sgwindow.h"
 #include "social/socialinstall.h"
+#include "sgtestkit.h"
 #include "socialfixture.h"
 #include "support/packetcopy.h"
 #include "system/timing.h"
@@ -62,48 +63,17 @@ protected:
         timerSetServerTime(kNow);
     }
     void TearDown() override {
-        for (int id : {kWdwSupergroup, kWdwSupergroupList, kWdwRaidList, kWdwRaidWindow, kWdwRaidTime})
-            windowState(id)->base.mode = kWdwModeNone;
-        sgRosterResetForTests();
-        sgWindowResetForTests();
-        sgRegistrationResetForTests();
-        sgRaidResetForTests();
-        sgListResetForTests();
-        coalitionResetForTests();
-        if (self->supergroup) sgroup_Free(self->supergroup);
-        self->supergroup = nullptr;
-        sgStatsListFree(&self->sgMemberList);
+        sgtest::resetSupergroupWindows();
+        sgtest::leaveWardens(self);
         sgRegistrationSetState(0);
         commSetGameCmdServices(savedGame);
         SocialFixture::TearDown();
     }
 
     // The player in a supergroup at that rank, of that side.
-    Supergroup* join(int ownRank, int type = 0) {
-        self->supergroupId = 7;
-        self->supergroup = sgroup_Create();
-        std::snprintf(self->supergroup->name, sizeof self->supergroup->name, "%s", "Veraviri Wardens");
-        self->supergroup->type = type;
-        sgroup_SetDefaultRankPermissions(self->supergroup);
-        for (int r = 0; r < kSupergroupRanks; ++r)
-            std::snprintf(self->supergroup->ranks[r].title, 64, "Rank %d", r);
-        member(kOwnId, "Veravira", ownRank, true);
-        return self->supergroup;
-    }
+    Supergroup* join(int ownRank, int type = 0) { return sgtest::joinWardens(self, ownRank, type, kNow); }
     SupergroupStats* member(int id, const char* name, int rank, bool online, uint32_t lastOnline = kNow, int side = 0) {
-        SupergroupStats* s = sgStatsCreate();
-        std::snprintf(s->name, sizeof s->name, "%s", name);
-        s->dbId = id;
-        s->rank = rank;
-        s->online = online;
-        s->lastOnline = lastOnline;
-        s->side = side;
-        eaPush(&self->sgMemberList, s);
-        SupergroupMemberInfo* m = sgMemberInfoCreate();
-        m->dbId = id;
-        m->rank = rank;
-        eaPush(&self->supergroup->roster, m);
-        return s;
+        return sgtest::addMember(self, id, name, rank, online, lastOnline, side);
     }
     static std::string sentBits() { return socialtest::inputBits(); }
     static std::string bitsOf(const std::vector<gcw::Command>& commands) { return socialtest::commandBits(commands); }

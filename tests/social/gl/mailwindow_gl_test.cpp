@@ -6,6 +6,7 @@
 #include "../../economy/gl/economygl.h"
 
 #include "font/smffixture.h"
+#include "support/utczone.h"
 #include "social/email.h"
 #include "social/emailcompose.h"
 #include "social/newfeatures.h"
@@ -22,13 +23,11 @@ namespace {
 
 using namespace uitest;
 
-constexpr uint32_t kFrameColour = 0x4060a0ffu;
-constexpr uint32_t kBackColour = 0x102040ffu;
 constexpr uint32_t kRowBlue = 0x63e1fc;
 
 class MailWindowGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
-    std::string savedTz;
+    vtrtest::UtcZone utc;
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;
@@ -38,10 +37,7 @@ protected:
         joinedFrameArt(10, 10);
         frameArt(kFrameModeNormal, 1, 10, 10);
         frameArt(kFrameModeNormal, 1, 6, 6);
-        const char* tz = std::getenv("TZ");
-        savedTz = tz ? tz : "";
-        setenv("TZ", "UTC", 1);
-        tzset();
+        utc.set();
         emailResetForTests();
         EmailPlayerHooks h;
         h.levelIndex = [] { return 20; };
@@ -54,19 +50,10 @@ protected:
             emailSetPlayerHooks({});
             newFeaturesResetForTests();
             for (int w : {kEmailWindow, kNewFeaturesWindow}) windowSetMode(w, kWdwModeNone);
-            if (savedTz.empty()) unsetenv("TZ");
-            else setenv("TZ", savedTz.c_str(), 1);
-            tzset();
+            utc.restore();
             faces_.restore();
         }
         GlUi::TearDown();
-    }
-    // Whether some pixel of the box shows the colour.
-    static bool shows(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1, uint32_t rgb) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (uigl::nearRgb(uigl::pixelAt(rgba, x, y), rgb)) return true;
-        return false;
     }
     economygl::MonoFaces faces_;
 };
@@ -77,7 +64,7 @@ TEST_F(MailWindowGl, TheListAndAGlobalMailDrawTheirGoldenPicture) {
     emailAddHeader("Roreduzaro", "12", "A gift", "Meet me at the <b>pier</b>.", "inf 150", std::to_string(now).c_str(),
                    "6");
     emailAddLocalHeader(5, 41, "Quillan", "Tea", 4616u * 86400u + 15 * 3600 + 7 * 60);
-    uigl::openWindowAt(kEmailWindow, 100, 80, 700, 420, 1, kFrameColour, kBackColour);
+    uigl::openWindowAt(kEmailWindow, 100, 80, 700, 420);
     uigl::drawWindowFrame(gl_, kEmailWindow, &emailWindow);
     for (size_t i = 0; i < emailRows().size(); ++i)
         if (emailRows()[i]->kind == kEmailKindGlobal) emailSelectRow(int(i));
@@ -85,17 +72,17 @@ TEST_F(MailWindowGl, TheListAndAGlobalMailDrawTheirGoldenPicture) {
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kEmailWindow, &emailWindow);
     ASSERT_NE(emailReadingPane(), nullptr);
     // The unselected local row in light blue, in the list panel's rows.
-    EXPECT_TRUE(shows(rgba, 104, 100, 400, 226, kRowBlue));
+    EXPECT_TRUE(uigl::boxShows(rgba, 104, 100, 400, 226, kRowBlue));
     EXPECT_TRUE(vtrtest::matchesGolden("social_mail_window", rgba, uigl::kWidth, uigl::kHeight));
 }
 
 TEST_F(MailWindowGl, TheNewFeaturesTextIsRedUntilThePointerIsOverIt) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
     newFeaturesReceived(2, "Veraviri arrives");
-    uigl::openWindowAt(kNewFeaturesWindow, 300, 200, 360, 160, 1, kFrameColour, kBackColour);
+    uigl::openWindowAt(kNewFeaturesWindow, 300, 200, 360, 160);
     const std::vector<uint8_t> rgba = uigl::drawWindowFrame(gl_, kNewFeaturesWindow, &newFeaturesWindow);
-    EXPECT_TRUE(shows(rgba, 300, 300, 660, 360, 0xff0000));
-    EXPECT_FALSE(shows(rgba, 300, 300, 660, 360, 0xffffff));
+    EXPECT_TRUE(uigl::boxShows(rgba, 300, 300, 660, 360, 0xff0000));
+    EXPECT_FALSE(uigl::boxShows(rgba, 300, 300, 660, 360, 0xffffff));
     EXPECT_TRUE(vtrtest::matchesGolden("social_new_features", rgba, uigl::kWidth, uigl::kHeight));
 }
 

@@ -182,6 +182,14 @@ inline bool nearRgb(uint32_t a, uint32_t b) {
     return true;
 }
 
+// Whether some pixel of the box (top-left origin, ends excluded) shows the colour.
+inline bool boxShows(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1, uint32_t rgb) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (nearRgb(pixelAt(rgba, x, y), rgb)) return true;
+    return false;
+}
+
 // The drawing modules' text measured and printed in the default face, as the interface's
 // install has it (tests put their own face there).
 inline UiTextSeam defaultFaceTextSeam() {
