@@ -6,6 +6,7 @@
 //
 // The first byte picks the form (bit 0: the binary image, else text) and the reduction level
 // (bits 1-3); the rest is the file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,18 +27,21 @@
 
 namespace {
 
+// The real faces clamp the pixel size the same way before they lay anything out.
+int glyphSize(const TexWordTextStyle& s) { return std::clamp(s.renderSize, 1, 256); }
+
 TexWordFontHooks solidGlyphs() {
     TexWordFontHooks h;
     h.loadFace = [](const char* face) { return face && face[0] != 'x'; };
     h.releaseFace = [](const char*) {};
     h.measure = [](const TexWordTextStyle& s, const char16_t*, int length, float* w, float* height) {
-        *w = float(length * (s.renderSize / 2 + 1));
-        *height = float(s.renderSize + 1);
+        *w = float(length) * float(glyphSize(s) / 2 + 1);
+        *height = float(glyphSize(s) + 1);
     };
     h.draw = [](const TexWordTextStyle& s, float x, float y, float xs, float ys, const char16_t*, int length,
                 const uint32_t colours[4], TexWordGlyphFn glyph, void* target) {
         static const std::vector<uint8_t> solid(3 * 5 * 4, 200);
-        const float gw = float(s.renderSize / 2 + 1) * xs, gh = float(s.renderSize + 1) * ys;
+        const float gw = float(glyphSize(s) / 2 + 1) * xs, gh = float(glyphSize(s) + 1) * ys;
         for (int i = 0; i < length && i < 64; ++i) glyph(target, y - gh, x + float(i) * gw, gh, gw, solid.data(), 3, 5, colours);
     };
     return h;

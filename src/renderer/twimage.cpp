@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -247,7 +248,9 @@ void twDrawImageOnce(const TexWordLayer* layer, TwTarget dst, TexData* image, in
 
 void twDrawImageLayer(const TexWordLayer* layer, TwTarget dst, TexData* image, int textureWidth, int textureHeight,
                       TwRect rect, int layoutWidth, int layoutHeight, float degrees, bool async) {
-    texWordsThrottle(std::max(0, rect.width) * std::max(0, rect.height), async);
+    // A layout's rectangle can be far larger than any canvas; the area saturates.
+    const int64_t area = int64_t(std::max(0, rect.width)) * int64_t(std::max(0, rect.height));
+    texWordsThrottle(int(std::min<int64_t>(area, INT32_MAX)), async);
     if (!layer || layer->stretch != kTwStretchTile) {
         twDrawImageOnce(layer, dst, image, textureWidth, textureHeight, rect, layoutWidth, layoutHeight, degrees, async);
         return;
