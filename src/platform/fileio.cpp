@@ -290,6 +290,26 @@ bool fioReplaceFile(const char* from, const char* to) {
     return true;
 }
 
+bool fioPlaceNewFile(const char* from, const char* to, bool* exists) {
+    if (exists) *exists = false;
+    if (!from || !to) return false;
+    // A hard link never replaces what is there; the temporary name then goes.
+    if (link(from, to) != 0) {
+        if (exists) *exists = errno == EEXIST;
+        return false;
+    }
+    unlink(from);
+    std::string name = to;
+    std::size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    return true;
+}
+
 const char* fioTempFolder() {
     const char* dir = std::getenv("TMPDIR");
     return dir && *dir ? dir : "/tmp";

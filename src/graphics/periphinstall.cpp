@@ -1,0 +1,77 @@
+// Start-up wiring of the frame's outputs and developer tools: screenshots and movie frames,
+// buffer dumps, the detached camera and the image server mode.
+#include "anim/georeload.h"
+#include "anim/trick.h"
+#include "app/cmddebug.h"
+#include "app/services.h"
+#include "entity/dooranim.h"
+#include "entity/entservices.h"
+#include "graphics/camera.h"
+#include "graphics/detachedcam.h"
+#include "graphics/gfxframe.h"
+#include "graphics/imageserver.h"
+#include "graphics/periphinstall.h"
+#include "graphics/screenshot.h"
+#include "graphics/warnlog.h"
+#include "protocol/playercmds.h"
+
+#include <cstring>
+
+namespace {
+
+// Reload results go to the on-screen warning log.
+void screenLine(const char* text) { gfxWarningf(1, "%s", text ? text : ""); }
+
+}  // namespace
+
+void gfxPeripheryInstall() {
+    DevCmdServices dev = devCmdServices();
+    dev.imageServer = [](const char* source, const char* destination) { imageServerStart(source, destination); };
+    dev.costumeCsv = &imageServerCostumeCsv;
+    dev.setScreenFade = &dooranim_SetFade;
+    devCmdSetServices(dev);
+
+    GraphicsServices g = svcGraphics();
+    g.imageServerRun = &imageServerRun;
+    g.detachedCamera = &detachedCamActive;
+    svcSetGraphics(g);
+
+    ShellServices shell = svcShell();
+    shell.imageServerRunning = &imageServerRunning;
+    svcSetShell(shell);
+
+    EntGraphicsServices ent = entSvcGraphics();
+    ent.detachedCameraPos = [](Vec3 out) {
+        if (!detachedCamActive()) return false;
+        std::memcpy(out, cam_info.mat[3], sizeof(Vec3));
+        return true;
+    };
+    entSvcSetGraphics(ent);
+
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.detachCamera = [](int detach) { detachedCamInitCommands(detach != 0, &cam_info); };
+    player.screenshotJpeg = [](const uint8_t* app13, int size) { gfxScreenshot("screenshots", false, app13, size, "jpg"); };
+    player.screenshotTga = [] { gfxScreenshot("screenshots", false, nullptr, 0, "tga"); };
+    commSetPlayerCmdServices(player);
+
+    CameraHooks camera = camHooks();
+    camera.detachedActive = &detachedCamActive;
+    camera.detachedUpdate = &detachedCamUpdate;
+    camSetHooks(camera);
+
+    DemoServices demo = svcDemo();
+    demo.screenshot = [](const char* folder, bool tga) { gfxScreenshot(folder, true, nullptr, 0, tga ? "tga" : "jpg"); };
+    svcSetDemo(demo);
+
+    gfxFrameSteps().dumpBuffers = [](const char* name) { gfxRenderDump("%s", name ? name : ""); };
+
+    static GeoReloadHooks reload{};
+    if (const GeoReloadHooks* current = geoReloadHooks()) reload = *current;
+    reload.screenMessage = &screenLine;
+    geoReloadSetHooks(&reload);
+
+    static TrickServices tricks{};
+    if (const TrickServices* current = trickServices()) tricks = *current;
+    tricks.screenMessage = &screenLine;
+    trickSetServices(&tricks);
+}
