@@ -344,7 +344,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {0, "suppressCloseFxDist", 0, {pFloat(&g_gameVars.suppressCloseFxDist)}, 0, "Renderer setting."},
     {9, "headshot", 0, {pInt(&g_gameVars.headshot)}, 0, "Renderer setting."},
     {1, "headshot_clear", 560, {}, 0, "Clears the head-shot picture cache."},
-    {9, "groupshot", 0, {pInt(&g_gameVars.groupshot)}, 0, "Renderer setting."},
+    {9, "groupshot", 0, {pStrN(g_gameVars.groupshot, int(sizeof g_gameVars.groupshot))}, 0, "Take a thumbnail of a group"},
     {9, "perf", 0, {pInt(&g_gameVars.perf)}, 0, "Renderer setting."},
     {9, "waterDebug", 0, {pInt(&g_gameVars.waterDebug)}, 0, "Renderer setting."},
     {9, "waterReflectionDebug", 0, {pInt(&g_gameVars.waterReflectionDebug)}, 0, "Renderer setting."},

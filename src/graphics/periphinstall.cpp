@@ -1,5 +1,5 @@
 // Start-up wiring of the frame's outputs and developer tools: screenshots and movie frames,
-// buffer dumps, the detached camera and the image server mode.
+// buffer dumps, the debug overlay, the detached camera and the image server mode.
 #include "anim/georeload.h"
 #include "anim/trick.h"
 #include "app/cmddebug.h"
@@ -7,6 +7,8 @@
 #include "entity/dooranim.h"
 #include "entity/entservices.h"
 #include "graphics/camera.h"
+#include "graphics/colorbox.h"
+#include "graphics/debugview.h"
 #include "graphics/detachedcam.h"
 #include "graphics/gfxframe.h"
 #include "graphics/imageserver.h"
@@ -34,6 +36,12 @@ void gfxPeripheryInstall() {
     GraphicsServices g = svcGraphics();
     g.imageServerRun = &imageServerRun;
     g.detachedCamera = &detachedCamActive;
+    g.frameDebugText = &gfxDebugOverlay;
+    g.drawSquare = [](int x, int y, int width, int height, uint32_t argb) {
+        const uint32_t rgba = argb << 8 | argb >> 24;
+        const uint32_t corners[4] = {rgba, rgba, rgba, rgba};
+        drawFilledBox(x, y, x + width, y + height, corners);
+    };
     svcSetGraphics(g);
 
     ShellServices shell = svcShell();

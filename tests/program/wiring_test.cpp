@@ -472,7 +472,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "performance tests"},
     {"renderer", "main view and stencil set-up"},  // the window view's set-up and the stencil state's first use
     {"graphics", "floater scales"},         // the defaults of floating combat text
-    {"graphics", "debug overlay"},  // the per-frame developer overlay and its squares
     {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
     {"graphics", "world traversal"},        // the group tree walk and group drawing
     {"graphics", "texture swaps and mini trackers"},
@@ -1067,9 +1066,9 @@ const Row kRows[] = {
     ROW(GraphicsServices, debugTextAdd, "graphics"),
     ROW(GraphicsServices, debugTextWidth, "graphics"),
     ROW(GraphicsServices, warningLine, "graphics"),
-    LATER(GraphicsServices, drawSquare, "graphics", "debug overlay"),
+    ROW(GraphicsServices, drawSquare, "graphics"),
     ROW(GraphicsServices, imageServerRun, "graphics"),
-    LATER(GraphicsServices, frameDebugText, "graphics", "debug overlay"),
+    ROW(GraphicsServices, frameDebugText, "graphics"),
     ROW(GraphicsServices, clearAtlasUse, "graphics"),
     ROW(GraphicsServices, loadScreenShown, "graphics"),
     ROW(GraphicsServices, detachedCamera, "graphics"),
