@@ -13,11 +13,17 @@
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxsettings.h"
+#include "graphics/loadscreen.h"
 #include "graphics/thumbnail.h"
 #include "graphics/warnlog.h"
 #include "graphics/zocclusion.h"
 #include "protocol/gamecmdservices.h"
+#include "file/conprint.h"
+#include "renderer/rdrrequests.h"
 #include "renderer/sysspecs.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtqueue.h"
+#include "renderthread/rtshader.h"
 
 namespace {
 
@@ -140,3 +146,34 @@ void gfxDebugOverlay() {
 }
 
 void gfxDebugOverlayReset() { g_lastCanEdit = 0; }
+
+void gfxShaderInstructionTiming() {
+    static_assert(sizeof kShaderTimingProgram == 22);
+    const GfxClock& clock = gfxClock();
+    for (int count = kShaderTimingFirst; count <= kShaderTimingLast; ++count) {
+        // The render thread reads the count while it builds programs: it is idle after a flush.
+        rdrQueueFlush();
+        rtShaderOptions().perfTestInstructions = count;
+        loadScreenShowLogin();
+        rdrQueue(RDRCMD_RELOAD_SHADER_FILE, kShaderTimingProgram, sizeof kShaderTimingProgram);
+        loadScreenEndLogin();
+        rdrQueueFlush();
+        const int64_t start = clock.ticks();
+        const double perSecond = double(clock.ticksPerSecond());
+        int frames = 0;
+        double seconds = 0;
+        while (seconds < kShaderTimingSeconds) {
+            rdrClearScreen();
+            gfxUpdateFrame(1, 0);
+            ++frames;
+            seconds = double(clock.ticks() - start) / perSecond;
+        }
+        const double fps = seconds > 0 ? frames / seconds : 0;
+        conPrintf("%d, %f     %d instructions: %d frames in %f seconds, %f fps, %f ms/frame\n", count, fps, count, frames,
+                  seconds, fps, frames > 0 ? seconds * 1000 / frames : 0.0);
+    }
+    // The synthetic programs stay only for the test.
+    rdrQueueFlush();
+    rtShaderOptions().perfTestInstructions = 0;
+    rdrQueue(RDRCMD_RELOAD_SHADER_FILE, kShaderTimingProgram, sizeof kShaderTimingProgram);
+}

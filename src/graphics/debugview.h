@@ -12,5 +12,13 @@ inline constexpr int kArtistEditWindow = 48;
 void gfxDebugOverlay();
 // "showPerf": the shell's display values from column 30, row 31.
 void gfxGameStateDisplay();
+inline constexpr int kShaderTimingFirst = 3, kShaderTimingLast = 83;
+inline constexpr double kShaderTimingSeconds = 10;
+inline constexpr char kShaderTimingProgram[] = "shaders/arb/multi9.fp";
+
+// "shaderperftest": for every instruction count from 3 to 83 the fragment programs are rebuilt
+// as the synthetic program of that length and load-only frames are drawn for 10 seconds; one
+// console line a count. The programs are the real ones again afterwards.
+void gfxShaderInstructionTiming();
 // The flicker state and the last "can_edit" value (tests).
 void gfxDebugOverlayReset();

@@ -13,6 +13,7 @@
 #include "costume/costumeapply.h"
 #include "costume/npcdef.h"
 #include "entity/entclient.h"
+#include "entity/entseq.h"
 #include "entity/entity.h"
 #include "file/conprint.h"
 #include "file/file.h"
@@ -26,6 +27,7 @@
 #include "platform/fileio.h"
 #include "platform/fs.h"
 #include "renderthread/rtqueue.h"
+#include "system/image.h"
 #include "system/log.h"
 #include "system/osutil.h"
 #include "system/timing.h"
@@ -214,18 +216,6 @@ void emptyCostume(Costume* c, ImageServerTextPool* pool) {
     if (pool) pool->used = 0;
 }
 
-void flipRows(uint8_t* pixels, int width, int height) {
-    const size_t stride = size_t(width) * 4;
-    std::vector<uint8_t> row(stride);
-    for (int r = 0; r < height / 2; ++r) {
-        uint8_t* a = pixels + size_t(r) * stride;
-        uint8_t* b = pixels + size_t(height - 1 - r) * stride;
-        std::memcpy(row.data(), a, stride);
-        std::memcpy(a, b, stride);
-        std::memcpy(b, row.data(), stride);
-    }
-}
-
 bool endsWithNoCase(const char* text, const char* ending) {
     const size_t n = std::strlen(text), m = std::strlen(ending);
     return n >= m && strcasecmp(text + n - m, ending) == 0;
@@ -246,6 +236,15 @@ bool writeTgaFile(const std::string& path, const uint8_t* rgba, int width, int h
     return image && fileWriteReplacing(path.c_str(), image, size);
 }
 
+bool fullHealthFx(const EntType* type) {
+    for (int i = 0; i < eaSize(&type->healthFx); ++i) {
+        const HealthFx* h = type->healthFx[i];
+        if (h && h->range[0] <= 1 && h->range[1] >= 1 && eaSize(&h->oneShotFx) + eaSize(&h->continuingFx) > 0)
+            return true;
+    }
+    return false;
+}
+
 // The image renderer of the portraits: the costume's entity framed at the hips (full body) or
 // the head, drawn twice so that the second pass has every texture the first one loaded.
 uint8_t* renderCostume(Costume* costume, const ImageServerParams* p) {
@@ -259,6 +258,11 @@ uint8_t* renderCostume(Costume* costume, const ImageServerParams* p) {
         bone = kBoneHips;
         const EntType* type = e->seq ? e->seq->type : nullptr;
         if (type && type->name && strcasecmp(type->name, "fem") == 0) offset[2] *= kImageServerFemScale;
+        // Objects drawn from library pieces or health effects are framed on their capsule.
+        if (type && ((type->flags & kEntTypeUseDynamicLibraryPiece) || fullHealthFx(type))) {
+            entCapsuleMiddle(e->seq, e->mat, offset);
+            offset[2] += kImageServerFullBodyDistance / float(p->height);
+        }
     }
     rdrQueueFlush();
     AtlasTex* background = atlasLoadTextureEx(p->bgTexture, 0);
@@ -483,7 +487,7 @@ bool imageServerMakeImage(Costume* costume, const ImageServerParams* p, const ch
         conPrintf("No picture could be made of the costume\n");
         return false;
     }
-    flipRows(pixels, p->width, p->height);
+    imageFlipRows(pixels, p->width, p->height, 4);
     bool ok = true;
     std::string path = outputPath;
     if (!g_gameVars.notga) {

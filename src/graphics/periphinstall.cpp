@@ -31,6 +31,7 @@ void gfxPeripheryInstall() {
     dev.imageServer = [](const char* source, const char* destination) { imageServerStart(source, destination); };
     dev.costumeCsv = &imageServerCostumeCsv;
     dev.setScreenFade = &dooranim_SetFade;
+    dev.shaderPerfTest = &gfxShaderInstructionTiming;
     devCmdSetServices(dev);
 
     GraphicsServices g = svcGraphics();

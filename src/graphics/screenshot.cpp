@@ -32,17 +32,6 @@ ScreenshotNaming g_naming;
 bool isTga(const char* ext) { return ext && strcasecmp(ext, "tga") == 0; }
 bool isJpg(const char* ext) { return ext && std::strcmp(ext, "jpg") == 0; }
 
-// The frame buffer's rows come bottom first.
-void flipRows(uint8_t* pixels, int width, int height) {
-    const size_t stride = size_t(width) * 4;
-    std::vector<uint8_t> row(stride);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(row.data(), pixels + size_t(top) * stride, stride);
-        std::memcpy(pixels + size_t(top) * stride, pixels + size_t(bottom) * stride, stride);
-        std::memcpy(pixels + size_t(bottom) * stride, row.data(), stride);
-    }
-}
-
 bool encode(const char* extension, const uint8_t* rgba, int width, int height, const uint8_t* tag, int tagLength,
             std::vector<uint8_t>* out) {
     if (isJpg(extension)) return jpegEncodeRgba(rgba, width, height, tag, tagLength, out);
@@ -159,7 +148,7 @@ std::string gfxScreenshot(const char* folder, bool movieFrame, const uint8_t* ta
     if (width <= 0 || height <= 0) return "";
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     rdrGetFrameBufferSync(0, 0, width, height, kReadColour, pixels.data());
-    flipRows(pixels.data(), width, height);
+    imageFlipRows(pixels.data(), width, height, 4);
     const std::string out = gfxOutputFolder(folder);
     if (out.empty()) {
         conPrintf("Screenshot: there is no per-user data folder\n");

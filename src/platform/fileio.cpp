@@ -276,17 +276,25 @@ int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds) {
     return removed;
 }
 
-bool fioReplaceFile(const char* from, const char* to) {
-    if (!from || !to || std::rename(from, to) != 0) return false;
-    std::string name = to;
+namespace {
+
+// After a rename or link: a folder that cannot be synced leaves it to the next write-back.
+void syncFolderOf(const char* path) {
+    std::string name = path;
     std::size_t slash = name.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        // The rename is done; a folder that cannot be synced leaves it to the next write-back.
         fsync(fd);
         close(fd);
     }
+}
+
+}  // namespace
+
+bool fioReplaceFile(const char* from, const char* to) {
+    if (!from || !to || std::rename(from, to) != 0) return false;
+    syncFolderOf(to);
     return true;
 }
 
@@ -299,14 +307,7 @@ bool fioPlaceNewFile(const char* from, const char* to, bool* exists) {
         return false;
     }
     unlink(from);
-    std::string name = to;
-    std::size_t slash = name.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    syncFolderOf(to);
     return true;
 }
 

@@ -752,7 +752,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, saveTexture, "renderer"),
     ROW(DevCmdServices, normalMapTest, "renderer"),
     ROW(DevCmdServices, texDumpUsage, "renderer"),
-    LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
+    ROW(DevCmdServices, shaderPerfTest, "graphics"),
     ROW(DevCmdServices, makeMapTextures, "graphics"),
     ROW(DevCmdServices, setReflectionValues, "graphics"),
     ROW(DevCmdServices, setScreenFade, "graphics"),
@@ -2882,11 +2882,12 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcGraphics().imageServerRun();
-    svcGraphics().imageServerRun();
+    svcTextures().texWordsEditor();
+    svcTextures().texWordsEditor();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("GraphicsServices.imageServerRun is not installed: no frame"), std::string::npos) << logged()[0];
+    EXPECT_NE(logged()[0].find("TextureServices.texWordsEditor is not installed: no textures"), std::string::npos)
+        << logged()[0];
 }
 
 // A scratch game folder for the sound tests and the sound thread's device on OpenAL Soft's
