@@ -4,7 +4,7 @@
 // the destination folder, and the CSV ends up in "processed" or "failed" (or, after success
 // with DELETECSV, gone).
 #include "costume/costume.h"
-#include "graphics/imageserver.h"
+#include "program/imageserver.h"
 
 #include <cstdlib>
 #include <filesystem>

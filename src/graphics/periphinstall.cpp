@@ -1,5 +1,5 @@
 // Start-up wiring of the frame's outputs and developer tools: screenshots and movie frames,
-// buffer dumps, the debug overlay, the detached camera and the image server mode.
+// buffer dumps, the debug overlay and the detached camera.
 #include "anim/georeload.h"
 #include "anim/trick.h"
 #include "app/cmddebug.h"
@@ -11,7 +11,6 @@
 #include "graphics/debugview.h"
 #include "graphics/detachedcam.h"
 #include "graphics/gfxframe.h"
-#include "graphics/imageserver.h"
 #include "graphics/periphinstall.h"
 #include "graphics/screenshot.h"
 #include "graphics/warnlog.h"
@@ -28,14 +27,11 @@ void screenLine(const char* text) { gfxWarningf(1, "%s", text ? text : ""); }
 
 void gfxPeripheryInstall() {
     DevCmdServices dev = devCmdServices();
-    dev.imageServer = [](const char* source, const char* destination) { imageServerStart(source, destination); };
-    dev.costumeCsv = &imageServerCostumeCsv;
     dev.setScreenFade = &dooranim_SetFade;
     dev.shaderPerfTest = &gfxShaderInstructionTiming;
     devCmdSetServices(dev);
 
     GraphicsServices g = svcGraphics();
-    g.imageServerRun = &imageServerRun;
     g.detachedCamera = &detachedCamActive;
     g.frameDebugText = &gfxDebugOverlay;
     g.drawSquare = [](int x, int y, int width, int height, uint32_t argb) {
@@ -44,10 +40,6 @@ void gfxPeripheryInstall() {
         drawFilledBox(x, y, x + width, y + height, corners);
     };
     svcSetGraphics(g);
-
-    ShellServices shell = svcShell();
-    shell.imageServerRunning = &imageServerRunning;
-    svcSetShell(shell);
 
     EntGraphicsServices ent = entSvcGraphics();
     ent.detachedCameraPos = [](Vec3 out) {

@@ -15,7 +15,6 @@
 #include "entity/entservices.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
-#include "graphics/imageserver.h"
 #include "graphics/periphinstall.h"
 #include "protocol/playercmds.h"
 #include "system/mathutil.h"
@@ -118,7 +117,7 @@ TEST_F(DetachedCam, ResetRollKeepsPitchAndYaw) {
     EXPECT_EQ(cam.pyr[2], 0);
 }
 
-// The program's rows: the lower tables reach the camera and the image server.
+// The program's rows: the lower tables reach the camera.
 TEST_F(DetachedCam, TheInstalledRowsReachTheFrame) {
     gfxPeripheryInstall();
     commPlayerCmdServices().detachCamera(1);
@@ -129,9 +128,6 @@ TEST_F(DetachedCam, TheInstalledRowsReachTheFrame) {
     commPlayerCmdServices().detachCamera(0);
     EXPECT_FALSE(camHooks().detachedActive());
     EXPECT_FALSE(entSvcGraphics().detachedCameraPos(pos));
-    EXPECT_FALSE(svcShell().imageServerRunning());
-    devCmdServices().imageServer("/nonexistent/a", "/nonexistent/b");
-    EXPECT_FALSE(imageServerRunning());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-#include "graphics/imageserver.h"
+#include "program/imageserver.h"
 
 #include "anim/enttype.h"
 #include "anim/geoloader.h"
 #include "anim/seqinst.h"
+#include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
+#include "app/services.h"
 #include "core/earray.h"
 #include "core/stringcache.h"
 #include "core/tokenize.h"
@@ -613,4 +615,19 @@ void imageServerCostumeCsv(const char* file, bool load) {
         costume_Apply(player);
     }
     costume_Destroy(loaded);
+}
+
+void imageServerInstall() {
+    DevCmdServices dev = devCmdServices();
+    dev.imageServer = [](const char* source, const char* destination) { imageServerStart(source, destination); };
+    dev.costumeCsv = &imageServerCostumeCsv;
+    devCmdSetServices(dev);
+
+    GraphicsServices g = svcGraphics();
+    g.imageServerRun = &imageServerRun;
+    svcSetGraphics(g);
+
+    ShellServices shell = svcShell();
+    shell.imageServerRunning = &imageServerRunning;
+    svcSetShell(shell);
 }

@@ -1,6 +1,6 @@
 // The image server's CSV files and folders: parameter items, part lines of 44 and 43 fields,
 // the limits, byte-exact rewrites, output paths, moves after success, and the folder checks.
-#include "graphics/imageserver.h"
+#include "program/imageserver.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
-#include "consolelines.h"
+#include "app/services.h"
+#include "graphics/consolelines.h"
 #include "core/earray.h"
 #include "costume/costume.h"
 #include "costume/costumefixture.h"
@@ -212,6 +214,18 @@ TEST_F(ImageServer, FoldersMustExistAndNotHoldEachOther) {
         imageServerStop();
     }
     EXPECT_NE(console.text().find("may not contain each other"), std::string::npos);
+}
+
+// The program's rows: the console and the frame loop reach the mode through the lower tables.
+TEST_F(ImageServer, TheConsoleAndTheFrameLoopReachTheMode) {
+    imageServerInstall();
+    EXPECT_FALSE(svcShell().imageServerRunning());
+    devCmdServices().imageServer(dir.file("src").c_str(), dir.file("dst").c_str());
+    EXPECT_TRUE(svcShell().imageServerRunning());
+    dir.write("src/Veraviri.csv", "PARAMS: X=8 Y=8\n");
+    for (int i = 0; i < kImageServerStartFrame; ++i) svcGraphics().imageServerRun();
+    EXPECT_EQ(rendered, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("dst/Veraviri.tga")));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The image server mode: costume CSV files dropped into a source folder become character
 // pictures (TGA and JPEG) in a destination folder, and the CSV moves to "processed" or
-// "failed"; also the CSV reader and writer behind "save_csv" and "load_csv".
+// "failed"; also the CSV reader and writer behind "save_csv" and "load_csv". It joins the
+// costume records and the player, which the graphics frame does not reach, with the frame's
+// portraits and JPEG writer, so it is the program's own.
 #pragma once
 
 #include <cstdint>
@@ -76,3 +78,7 @@ void imageServerStop();
 
 // "save_csv" and "load_csv" on the player's costume.
 void imageServerCostumeCsv(const char* file, bool load);
+
+// Start-up: the console's "imageServer", "save_csv" and "load_csv", the shell's mode test and
+// the frame loop's step.
+void imageServerInstall();
