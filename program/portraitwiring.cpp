@@ -18,6 +18,7 @@
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
 #include "graphics/portraits.h"
+#include "program/imageserver.h"
 #include "protocol/gamecmdservices.h"
 #include "renderer/rdrtarget.h"
 #include "ui/sprite.h"
@@ -188,6 +189,7 @@ AtlasTex* smfPortrait(const char* source) {
 }
 
 void portraitWiringInstall() {
+    imageServerInstall();
     PictureCaptureSeam seam = pictureBrowserCaptureSeam();
     seam.makeModel = &makeModel;
     seam.freeModel = &entFree;

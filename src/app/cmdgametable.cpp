@@ -99,7 +99,8 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {9, "edit", 73, {pInt(&g_cmdArgs.int1)}, 0, "When the server allows editing: asks to confirm editing without a local map server."},
     {1, "version", 420, {}, 0, "Shows the client version."},
     {9, "fire1", 78, {}, 0, "Stops the previous test effect and starts the test effect on the controlled entity (fxTestFire)."},
-    {0, "imageServer", 79, {pStr(g_cmdArgs.text1), pStr(g_cmdArgs.text2)}, CMDF_HIDDEN, "Switches into image-server mode and disables sound."},
+    // Level 9: the mode moves and deletes files in the folders it is given.
+    {9, "imageServer", 79, {pStr(g_cmdArgs.text1), pStr(g_cmdArgs.text2)}, CMDF_HIDDEN, "Switches into image-server mode and disables sound."},
     {9, "imageServerDebug", 0, {pInt(&g_gameVars.imageServerDebug)}, CMDF_HIDDEN, "Network and diagnostics setting."},
     {0, "notga", 0, {pInt(&g_gameVars.notga)}, 0, "Network and diagnostics setting."},
     {0, "nojpg", 0, {pInt(&g_gameVars.nojpg)}, 0, "Network and diagnostics setting."},
@@ -343,7 +344,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {0, "suppressCloseFxDist", 0, {pFloat(&g_gameVars.suppressCloseFxDist)}, 0, "Renderer setting."},
     {9, "headshot", 0, {pInt(&g_gameVars.headshot)}, 0, "Renderer setting."},
     {1, "headshot_clear", 560, {}, 0, "Clears the head-shot picture cache."},
-    {9, "groupshot", 0, {pInt(&g_gameVars.groupshot)}, 0, "Renderer setting."},
+    {9, "groupshot", 0, {pStrN(g_gameVars.groupshot, int(sizeof g_gameVars.groupshot))}, 0, "Take a thumbnail of a group"},
     {9, "perf", 0, {pInt(&g_gameVars.perf)}, 0, "Renderer setting."},
     {9, "waterDebug", 0, {pInt(&g_gameVars.waterDebug)}, 0, "Renderer setting."},
     {9, "waterReflectionDebug", 0, {pInt(&g_gameVars.waterReflectionDebug)}, 0, "Renderer setting."},

@@ -232,7 +232,7 @@ struct GameCmdVars {
     int32_t suppressCloseFx;
     float suppressCloseFxDist;
     int32_t headshot;
-    int32_t groupshot;
+    char groupshot[128];  // a group name list: its live thumbnail in the debug view
     int32_t perf;
     int32_t waterDebug;
     int32_t waterReflectionDebug;

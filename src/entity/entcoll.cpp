@@ -211,6 +211,15 @@ int entCapsuleInit(SeqInst* seq, EntityCapsule* cap) {
     return cap->has_offset;
 }
 
+void entCapsuleMiddle(SeqInst* seq, const Mat4 entMat, Vec3 out) {
+    EntityCapsule cap{};
+    entCapsuleInit(seq, &cap);
+    Mat4 mat;
+    entCapsuleGetMat(mat, entMat, &cap);
+    const Vec3 half = {0, cap.length * 0.5f, 0};
+    mulVecMat4(mat, half, out);
+}
+
 int entCapsuleGetMat(Mat4 out, const Mat4 entMat, const EntityCapsule* cap) {
     copyMat3(out, entMat);
     copyVec3(out[3], entMat[3]);

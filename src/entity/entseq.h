@@ -52,6 +52,9 @@ inline constexpr int kEntCollisionDoor = 8;
 inline constexpr int kEntCollisionLibraryPiece = 9;
 inline constexpr int kEntCollisionNone = 10;
 inline constexpr uint32_t kEntTypeUseDynamicLibraryPiece = 8;
+// The middle of the straight part of the type's collision capsule for an entity of the
+// sequencer at entMat, in world space (pictures of objects are framed on it).
+void entCapsuleMiddle(SeqInst* seq, const Mat4 entMat, Vec3 out);
 
 // The fields of an entity type ("ent_types") that the entity code reads.
 struct EntSeqType {

@@ -158,7 +158,8 @@ int fileForceRemove(const char* path) {
 }
 
 namespace {
-bool writeReplacing(const char* path, const void* bytes, std::size_t size, bool ownerOnly) {
+bool writeReplacing(const char* path, const void* bytes, std::size_t size, bool ownerOnly, bool onlyNew = false,
+                    bool* exists = nullptr) {
     fioRemoveStaleTempFiles(path, kFileStaleTempSeconds);
     char temp[kFileDiskPathSize];
     if (!fioMakeTempFileBeside(path, temp, sizeof temp)) return false;
@@ -170,12 +171,18 @@ bool writeReplacing(const char* path, const void* bytes, std::size_t size, bool 
         ok = (size == 0 || fioWrite(fd, bytes, size) == int64_t(size)) && fioSync(fd) == 0;
     }
     if (fd >= 0) fioClose(fd);
-    // The old file is replaced only by a complete new one.
-    ok = ok && fioReplaceFile(temp, path);
+    // The old file is replaced only by a complete new one; a new-only write never replaces it.
+    ok = ok && (onlyNew ? fioPlaceNewFile(temp, path, exists) : fioReplaceFile(temp, path));
     if (!ok) std::remove(temp);
     return ok;
 }
 }  // namespace
+
+bool fileWriteNew(const char* path, const void* bytes, std::size_t size, bool* exists) {
+    if (exists) *exists = false;
+    if (!path) return false;
+    return writeReplacing(path, bytes, size, false, true, exists);
+}
 
 bool fileWriteReplacing(const char* path, const void* bytes, std::size_t size) {
     return writeReplacing(path, bytes, size, false);

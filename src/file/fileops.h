@@ -27,8 +27,11 @@ inline constexpr int kFileStaleTempSeconds = 60;
 // one. Temporary files of writers that died, a minute old, are swept first. False when it
 // could not be written; the old file then stays.
 bool fileWriteReplacing(const char* path, const void* bytes, std::size_t size);
-// The same for a file only its owner may read or write (the new file is made so before any byte
-// goes into it).
+// The same for a name nobody uses yet: a file already there is never replaced (*exists, which
+// may be null, then tells so) and nothing is written.
+bool fileWriteNew(const char* path, const void* bytes, std::size_t size, bool* exists);
+// fileWriteReplacing for a file only its owner may read or write (the new file is made so
+// before any byte goes into it).
 bool fileWriteReplacingPrivate(const char* path, const void* bytes, std::size_t size);
 // Whether fileWriteReplacing could make its temporary file beside the path now.
 bool fileCanWriteBeside(const char* path);

@@ -80,8 +80,9 @@ void fillList(T** list, int length, Push push) {
 void fillFloats(float** list, int length) { fillList(list, length, [](float** l, float v) { eafPush(l, v); }); }
 void fillInts(int** list, int length) { fillList(list, length, [](int** l, int v) { eaiPush(l, v); }); }
 
-// Flip-book frames to grid columns and scales; above 32 the grid stays unset.
-void flipBookGrid(float frames, PartTexLayer* layer) {
+}  // namespace
+
+void partFlipBookGrid(float frames, PartTexLayer* layer) {
     struct Grid {
         float frames;
         int columns;
@@ -98,10 +99,15 @@ void flipBookGrid(float frames, PartTexLayer* layer) {
         }
     }
     // Beyond 32 frames the 32-frame grid: an unset grid would make the flip book divide by 0.
-    flipBookGrid(32, layer);
+    partFlipBookGrid(32, layer);
 }
 
-}  // namespace
+void partTexLayerPrepare(const char* textureName, float frames, PartTexLayer* layer) {
+    layer->texture = textureName && textureName[0] ? texFind(textureName) : nullptr;
+    if (layer->texture) texLoad(layer->texture, kTexLoadInBackground, kTexUseParticles, 0);
+    else layer->texture = texWhite();
+    partFlipBookGrid(frames, layer);
+}
 
 #define PS(field) offsetof(ParticleSystemInfo, field)
 const ParseTableRow ParseParticleSystemInfo[] = {
@@ -233,11 +239,7 @@ bool partPreloadSystems() {
 void partPrepareSystemInfo(ParticleSystemInfo* p) {
     if (!p || p->prepared) return;
     for (int l = 0; l < 2; ++l) {
-        PartTexLayer& layer = p->layers[l];
-        layer.texture = p->textureName[l][0] ? texFind(p->textureName[l]) : nullptr;
-        if (layer.texture) texLoad(layer.texture, kTexLoadInBackground, kTexUseParticles, 0);
-        else layer.texture = texWhite();
-        flipBookGrid(p->animFrames[l], &layer);
+        partTexLayerPrepare(p->textureName[l], p->animFrames[l], &p->layers[l]);
     }
     fillFloats(&p->newPerFrame, 2);
     fillInts(&p->burst, 2);

@@ -38,6 +38,11 @@ struct PartTexLayer {
     int columns;  // 0: the flip-book grid is unset
     float uScale, vScale;
 };
+// Flip-book frames of a texture layer to its grid: columns and the u and v scales of a frame
+// (up to 32 frames; more take the 32-frame grid). Particle systems and fluids share it.
+void partFlipBookGrid(float frames, PartTexLayer* layer);
+// A layer's texture (its load asked for at once; white when the name finds none) and grid.
+void partTexLayerPrepare(const char* textureName, float frames, PartTexLayer* layer);
 
 struct ParticleSystemInfo {
     char* name;

@@ -2,6 +2,7 @@
 // timing and limiter, and the automatic detail control.
 #include "graphics/rdrviewinstall.h"
 #include "graphics/gfxframe.h"
+#include "graphics/colorbox.h"
 
 #include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
@@ -272,6 +273,7 @@ void gfxDraw2DStuffPost3D(int specialView) {
     gfxRunStep(fs().steps.netStatusDisplay);
     debugTextRender();
     gfxRdrViewDebugFlush();
+    frameBoxesFlush();
     gfxRunStep(fs().steps.screenFadeDisplay);
     rdrQueueCmd(RDRCMD_BEGIN_2D);
     rdrQueueCmd(RDRCMD_END_2D);

@@ -267,13 +267,13 @@ bool groupSubtreeHasFx(const DefTracker* t) {
     return false;
 }
 
-void groupSubtreeKillFx(DefTracker* t) {
+void groupSubtreeKillFx(DefTracker* t, bool hard) {
     if (!t) return;
     if (t->fx) {
-        fxDelete(uint32_t(t->fx), false);
+        fxDelete(uint32_t(t->fx), hard);
         t->fx = 0;
     }
-    for (int i = 0; t->entries && i < t->count; ++i) groupSubtreeKillFx(&t->entries[i]);
+    for (int i = 0; t->entries && i < t->count; ++i) groupSubtreeKillFx(&t->entries[i], hard);
 }
 
 void groupDrawTrackerSetup(DefTracker* t, GroupDrawCtx* ctx, GroupDef* def) {

@@ -51,7 +51,7 @@ uint8_t groupHealthStateOf(int dynIndex);
 
 // Whether a tracker or its opened children still hold a live world effect; the kill deletes them.
 bool groupSubtreeHasFx(const DefTracker* tracker);
-void groupSubtreeKillFx(DefTracker* tracker);
+void groupSubtreeKillFx(DefTracker* tracker, bool hard = false);
 
 // For every drawn def with a tracker: its render data and light grid go into the context, the
 // tracker opens when its children need trackers, a tray is made for a vis-tray def and an

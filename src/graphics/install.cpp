@@ -32,6 +32,7 @@
 #include "graphics/zocclusion.h"
 #include "graphics/loadscreen.h"
 #include "graphics/mainbuffer.h"
+#include "graphics/periphinstall.h"
 #include "graphics/warnlog.h"
 #include "protocol/gamesettings.h"
 #include "protocol/mapservices.h"
@@ -296,6 +297,7 @@ void graphicsInstall() {
     entGfxInstall();
     groupExtrasInstall();
     groupWeldInstall();
+    gfxPeripheryInstall();
     fxInstall();
 }
 

@@ -418,8 +418,11 @@ void miniTrackerSetPush() {
 
 void miniTrackerSetWorld() {
     Module& m = md();
-    // A preview set is done with once the world is current again.
-    while (m.sets.size() > 1 && m.sets.back() != m.current) {
+    // A preview set is done with once the world is current again: its records go back to the
+    // pools with it.
+    while (m.sets.size() > 1) {
+        m.current = m.sets.back();
+        miniTrackerSetClear();
         delete m.sets.back();
         m.sets.pop_back();
     }

@@ -276,17 +276,38 @@ int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds) {
     return removed;
 }
 
-bool fioReplaceFile(const char* from, const char* to) {
-    if (!from || !to || std::rename(from, to) != 0) return false;
-    std::string name = to;
+namespace {
+
+// After a rename or link: a folder that cannot be synced leaves it to the next write-back.
+void syncFolderOf(const char* path) {
+    std::string name = path;
     std::size_t slash = name.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        // The rename is done; a folder that cannot be synced leaves it to the next write-back.
         fsync(fd);
         close(fd);
     }
+}
+
+}  // namespace
+
+bool fioReplaceFile(const char* from, const char* to) {
+    if (!from || !to || std::rename(from, to) != 0) return false;
+    syncFolderOf(to);
+    return true;
+}
+
+bool fioPlaceNewFile(const char* from, const char* to, bool* exists) {
+    if (exists) *exists = false;
+    if (!from || !to) return false;
+    // A hard link never replaces what is there; the temporary name then goes.
+    if (link(from, to) != 0) {
+        if (exists) *exists = errno == EEXIST;
+        return false;
+    }
+    unlink(from);
+    syncFolderOf(to);
     return true;
 }
 

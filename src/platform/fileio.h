@@ -85,6 +85,9 @@ int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds);
 // Renames from over to and syncs the folder, so that after a crash to is either the old file
 // or the whole new one (from must have been synced first); false when the rename failed.
 bool fioReplaceFile(const char* from, const char* to);
+// Puts a synced temporary file in place under a name nobody uses yet: never replaces a file of
+// that name (*exists, which may be null, then tells so). The temporary name is gone on success.
+bool fioPlaceNewFile(const char* from, const char* to, bool* exists);
 // The system's folder for temporary files: $TMPDIR, or /tmp.
 const char* fioTempFolder();
 // Bytes this user may still write on the file system that holds path (its nearest existing

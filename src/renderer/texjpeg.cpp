@@ -30,6 +30,15 @@ void onMessage(j_common_ptr) {}
 }  // namespace
 
 uint8_t* jpegDecodeRgb(const uint8_t* bytes, size_t size, int* width, int* height) {
+    return jpegDecodeRgbEx(bytes, size, false, width, height, nullptr, nullptr);
+}
+
+uint8_t* jpegDecodeRgbEx(const uint8_t* bytes, size_t size, bool colourOnly, int* width, int* height,
+                         JpegDecodeResult* result, int* headerError) {
+    JpegDecodeResult ignored;
+    JpegDecodeResult& why = result ? *result : ignored;
+    why = JpegDecodeResult::BadHeader;
+    if (headerError) *headerError = 0;
     *width = *height = 0;
     if (!bytes || size == 0 || size > 0x7fffffff) return nullptr;
     jpeg_decompress_struct info{};
@@ -40,7 +49,10 @@ uint8_t* jpegDecodeRgb(const uint8_t* bytes, size_t size, int* width, int* heigh
     error.manager.emit_message = &onEmit;
     // Set before the jump: longjmp leaves other locals of this frame indeterminate.
     uint8_t* volatile pixels = nullptr;
+    volatile bool headerRead = false;
     if (setjmp(error.exit)) {
+        if (!headerRead && headerError) *headerError = error.manager.msg_code;
+        why = headerRead ? JpegDecodeResult::Failed : JpegDecodeResult::BadHeader;
         jpeg_destroy_decompress(&info);
         std::free(pixels);
         return nullptr;
@@ -51,12 +63,20 @@ uint8_t* jpegDecodeRgb(const uint8_t* bytes, size_t size, int* width, int* heigh
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    info.out_color_space = JCS_RGB;
-    const int64_t w = info.image_width, h = info.image_height;
-    if (w <= 0 || h <= 0 || w > kJpegMaxSide || h > kJpegMaxSide || w * h > kJpegMaxPixels) {
+    headerRead = true;
+    if (colourOnly && info.num_components != 3) {
+        why = JpegDecodeResult::NotColour;
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    info.out_color_space = JCS_RGB;
+    const int64_t w = info.image_width, h = info.image_height;
+    if (w <= 0 || h <= 0 || w > kJpegMaxSide || h > kJpegMaxSide || w * h > kJpegMaxPixels) {
+        why = JpegDecodeResult::TooLarge;
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    why = JpegDecodeResult::Failed;
     jpeg_start_decompress(&info);
     if (info.output_components != 3) {
         jpeg_destroy_decompress(&info);
@@ -81,5 +101,6 @@ uint8_t* jpegDecodeRgb(const uint8_t* bytes, size_t size, int* width, int* heigh
     }
     *width = int(w);
     *height = int(h);
+    why = JpegDecodeResult::Ok;
     return pixels;
 }

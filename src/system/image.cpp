@@ -502,3 +502,16 @@ bool tiffWriteFile(int width, const char* path, const void* data, int height, in
     if (!ok) Errorf("tiffWriteFile: can't write %s", path);
     return ok;
 }
+
+void imageFlipRows(unsigned char* pixels, int width, int height, int bytesPerPixel) {
+    if (!pixels || width <= 0 || height <= 1 || bytesPerPixel <= 0) return;
+    const size_t stride = size_t(width) * size_t(bytesPerPixel);
+    std::vector<unsigned char> row(stride);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = pixels + size_t(top) * stride;
+        unsigned char* b = pixels + size_t(bottom) * stride;
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
+}

@@ -17,6 +17,10 @@ unsigned char* tgaLoadFile(const char* path, int* width, int* height, int flags)
 // The same from a block of memory, always as R, G, B, A and with the black-image alpha rule.
 unsigned char* tgaLoadFromMemory(int size, const void* bytes, int* width, int* height);
 
+// Turns an image of width x height pixels of bytesPerPixel bytes upside down in place (a frame
+// buffer's rows come bottom first).
+void imageFlipRows(unsigned char* pixels, int width, int height, int bytesPerPixel);
+
 // Writes a baseline TIFF file: one uncompressed strip of width x height pixels of
 // samplesPerPixel (1: grey, black is zero; 4: RGB and an extra sample, unassociated alpha when
 // alpha is set) samples of bytesPerSample bytes each, the rows as given with the first row

@@ -42,7 +42,8 @@ TEST(GameCmdTable, RowsLevelsAndIdsAreThoseOfTheClient) {
     // a playing demo whenever it was set: here it only sets its variable.
     EXPECT_EQ(idZero, 365);
     EXPECT_EQ(ids.size(), 510u);
-    EXPECT_EQ(levels, (std::map<int, int>{{0, 408}, {1, 25}, {2, 8}, {3, 1}, {4, 1}, {8, 3}, {9, 468}}));
+    // "imageServer" moves and deletes files in the folders it names: level 9, not the client's 0.
+    EXPECT_EQ(levels, (std::map<int, int>{{0, 407}, {1, 25}, {2, 8}, {3, 1}, {4, 1}, {8, 3}, {9, 469}}));
     EXPECT_GT(hidden, 0);
 }
 

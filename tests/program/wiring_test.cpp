@@ -475,12 +475,9 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "performance tests"},
     {"renderer", "main view and stencil set-up"},  // the window view's set-up and the stencil state's first use
     {"graphics", "floater scales"},         // the defaults of floating combat text
-    {"graphics", "screenshots and debug views"},
     {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
-    {"graphics", "detached camera"},
     {"graphics", "world traversal"},        // the group tree walk and group drawing
     {"graphics", "texture swaps and mini trackers"},
-    {"graphics", "image server mode"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
     {"entity", "status and collision overlays"},  // the connection status texts, the capsules drawn
@@ -653,7 +650,7 @@ const Row kRows[] = {
     ROW(GeoReloadHooks, refreshObjectLibraryNames, "anim"),
     ROW(GeoReloadHooks, refreshCharacterTricks, "anim"),
     ROW(GeoReloadHooks, deriveLods, "anim"),
-    LATER(GeoReloadHooks, screenMessage, "graphics", "screenshots and debug views"),
+    ROW(GeoReloadHooks, screenMessage, "graphics"),
     // ---- anim/gfxtree.h
     ROW(GfxTreeServices, freeSplat, "graphics"),
     LATER(GfxTreeServices, freeMiniTrackers, "graphics", "texture swaps and mini trackers"),
@@ -727,7 +724,7 @@ const Row kRows[] = {
     ROW(TrickServices, refreshTextureHeaders, "renderer"),
     ROW(TrickServices, stagedDataMissing, "anim"),
     ROW(TrickServices, stateBitFromName, "anim"),
-    LATER(TrickServices, screenMessage, "graphics", "screenshots and debug views"),
+    ROW(TrickServices, screenMessage, "graphics"),
     ROW(TrickServices, freeModelCaches, "renderer"),
     ROW(TrickServices, refreshGfxTreeTricks, "anim"),
     ROW(TrickServices, dropDerivedLodInfos, "anim"),
@@ -766,11 +763,11 @@ const Row kRows[] = {
     ROW(DevCmdServices, saveTexture, "renderer"),
     ROW(DevCmdServices, normalMapTest, "renderer"),
     ROW(DevCmdServices, texDumpUsage, "renderer"),
-    LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
+    ROW(DevCmdServices, shaderPerfTest, "graphics"),
     ROW(DevCmdServices, makeMapTextures, "graphics"),
     ROW(DevCmdServices, setReflectionValues, "graphics"),
-    LATER(DevCmdServices, setScreenFade, "graphics", "screenshots and debug views"),
-    LATER(DevCmdServices, perfTest, "graphics", "screenshots and debug views"),
+    ROW(DevCmdServices, setScreenFade, "graphics"),
+    LATER(DevCmdServices, perfTest, "renderer", "performance tests"),
     ROW(DevCmdServices, texWordsLoad, "renderer"),
     LATER(DevCmdServices, texWordEditorAllowed, "renderer", "text-on-texture editor"),
     LATER(DevCmdServices, texWordEditorOpen, "renderer", "text-on-texture editor"),
@@ -809,7 +806,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, costumeReload, "costume"),
     ROW(DevCmdServices, costumeDiff, "costume"),
     ROW(DevCmdServices, critterCostumeCycle, "costume"),
-    LATER(DevCmdServices, costumeCsv, "graphics", "image server mode"),
+    ROW(DevCmdServices, costumeCsv, "graphics"),
     ROW(DevCmdServices, moveControlled, "movement"),
     LATER(DevCmdServices, testLevelUp, "economy", "level-up and respecification"),
     ROW(DevCmdServices, printLists, "missions"),
@@ -828,7 +825,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, loginReset, "frontend"),
     ROW(DevCmdServices, redirect, "charcreate"),
     ROW(DevCmdServices, testPowerCust, "entity"),
-    LATER(DevCmdServices, imageServer, "graphics", "image server mode"),
+    ROW(DevCmdServices, imageServer, "graphics"),
     ROW(DevCmdServices, editAllowed, "devtools"),
     ROW(DevCmdServices, enterEditor, "devtools"),
     ROW(DevCmdServices, mapTool, "devtools"),
@@ -995,7 +992,7 @@ const Row kRows[] = {
     ROW(DemoServices, addLoading, "graphics"),
     ROW(DemoServices, resetLoadProgress, "graphics"),
     ROW(DemoServices, preloadTextures, "graphics"),
-    LATER(DemoServices, screenshot, "graphics", "screenshots and debug views"),
+    ROW(DemoServices, screenshot, "graphics"),
     ROW(DemoServices, wakeTextureLoader, "renderer"),
     ROW(DemoServices, flushTextureLoads, "renderer"),
     ROW(DemoServices, systemFacts, "renderer"),
@@ -1085,12 +1082,12 @@ const Row kRows[] = {
     ROW(GraphicsServices, debugTextAdd, "graphics"),
     ROW(GraphicsServices, debugTextWidth, "graphics"),
     ROW(GraphicsServices, warningLine, "graphics"),
-    LATER(GraphicsServices, drawSquare, "graphics", "screenshots and debug views"),
-    LATER(GraphicsServices, imageServerRun, "graphics", "image server mode"),
-    LATER(GraphicsServices, frameDebugText, "graphics", "screenshots and debug views"),
+    ROW(GraphicsServices, drawSquare, "graphics"),
+    ROW(GraphicsServices, imageServerRun, "graphics"),
+    ROW(GraphicsServices, frameDebugText, "graphics"),
     ROW(GraphicsServices, clearAtlasUse, "graphics"),
     ROW(GraphicsServices, loadScreenShown, "graphics"),
-    LATER(GraphicsServices, detachedCamera, "graphics", "detached camera"),
+    ROW(GraphicsServices, detachedCamera, "graphics"),
     ROW(GraphicsServices, cameraFollowed, "graphics"),
     ROW(GraphicsServices, clearCameraFollow, "graphics"),
     ROW(GraphicsServices, camSetPosition, "graphics"),
@@ -1158,7 +1155,7 @@ const Row kRows[] = {
     ROW(ShellServices, releaseLights, "app"),
     ROW(ShellServices, startLights, "app"),
     ROW(ShellServices, startLauncherPipe, "app"),
-    LATER(ShellServices, imageServerRunning, "graphics", "image server mode"),
+    ROW(ShellServices, imageServerRunning, "graphics"),
     ROW(ShellServices, mainLoop, "app"),
     ROW(ShellServices, bindCheckKeysReleased, "app"),
     ROW(ShellServices, demoPlaying, "app"),
@@ -1654,7 +1651,7 @@ const Row kRows[] = {
     ROW(EntDevServices, entityNetDebug, "devtools"),
     ROW(EntGraphicsServices, skyFade, "graphics"),
     ROW(EntGraphicsServices, cameraFollow, "graphics"),
-    LATER(EntGraphicsServices, detachedCameraPos, "graphics", "detached camera"),
+    ROW(EntGraphicsServices, detachedCameraPos, "graphics"),
     ROW(EntGraphicsServices, xyprintf, "graphics"),
     ROW(EntGraphicsServices, cameraShake, "graphics"),
     ROW(EntHudServices, buffListBegin, "hud"),
@@ -2045,7 +2042,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, playerSetFollow, "movement"),
     ROW(PlayerCmdServices, playerStickyUpdate, "movement"),
     ROW(PlayerCmdServices, cameraFollowSelected, "graphics"),
-    LATER(PlayerCmdServices, detachCamera, "graphics", "detached camera"),
+    ROW(PlayerCmdServices, detachCamera, "graphics"),
     ROW(PlayerCmdServices, targetSelect, "hud"),
     ROW(PlayerCmdServices, targetClear, "hud"),
     ROW(PlayerCmdServices, targetAssist, "hud"),
@@ -2094,8 +2091,8 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, playerPosition, "entity"),
     ROW(PlayerCmdServices, mapFileName, "world"),
     LATER(PlayerCmdServices, mapNameShown, "hud", "zone map and navigation"),
-    LATER(PlayerCmdServices, screenshotJpeg, "graphics", "screenshots and debug views"),
-    LATER(PlayerCmdServices, screenshotTga, "graphics", "screenshots and debug views"),
+    ROW(PlayerCmdServices, screenshotJpeg, "graphics"),
+    ROW(PlayerCmdServices, screenshotTga, "graphics"),
     ROW(PlayerCmdServices, hideWord, "social"),
     ROW(PlayerCmdServices, hideWordSet, "social"),
     ROW(PlayerCmdServices, hideOptionsOpen, "social"),
@@ -2379,8 +2376,8 @@ const Row kRows[] = {
     ROW(CameraHooks, editorActive, "devtools"),
     ROW(CameraHooks, editorLocked, "devtools"),
     ROW(CameraHooks, entityCutSceneApply, "devtools"),
-    LATER(CameraHooks, detachedActive, "graphics", "detached camera"),
-    LATER(CameraHooks, detachedUpdate, "graphics", "detached camera"),
+    ROW(CameraHooks, detachedActive, "graphics"),
+    ROW(CameraHooks, detachedUpdate, "graphics"),
     ROW(CameraHooks, skyDof, "graphics"),
     ROW(CameraHooks, ownEntityInside, "graphics"),
     ROW(AtlasUiHooks, sprite, "ui"),
@@ -2394,7 +2391,7 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, sunVisible, "graphics"),
     ROW(GfxFrameSteps, frameGrab, "renderer"),
     ROW(GfxFrameSteps, frameGrabShow, "renderer"),
-    LATER(GfxFrameSteps, dumpBuffers, "graphics", "screenshots and debug views"),
+    ROW(GfxFrameSteps, dumpBuffers, "graphics"),
     ROW(GfxFrameSteps, texUnloadUnused, "renderer"),
     ROW(GfxFrameSteps, fxFreeDeferredLighting, "fx"),
     ROW(GfxFrameSteps, lightingWorldRefresh, "graphics"),
@@ -2905,11 +2902,12 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcGraphics().imageServerRun();
-    svcGraphics().imageServerRun();
+    svcTextures().texWordsEditor();
+    svcTextures().texWordsEditor();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("GraphicsServices.imageServerRun is not installed: no frame"), std::string::npos) << logged()[0];
+    EXPECT_NE(logged()[0].find("TextureServices.texWordsEditor is not installed: no textures"), std::string::npos)
+        << logged()[0];
 }
 
 // A scratch game folder for the sound tests and the sound thread's device on OpenAL Soft's

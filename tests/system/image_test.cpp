@@ -450,3 +450,19 @@ TEST(TiffWrite, RefusesWhatItCannotWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageFlip, RowsTurnUpsideDownInPlace) {
+    for (int height : {1, 2, 3, 4}) {
+        std::vector<unsigned char> pixels;
+        for (int r = 0; r < height; ++r)
+            for (int b = 0; b < 2 * 3; ++b) pixels.push_back(static_cast<unsigned char>(r * 16 + b));
+        imageFlipRows(pixels.data(), 2, height, 3);
+        for (int r = 0; r < height; ++r)
+            for (int b = 0; b < 6; ++b) EXPECT_EQ(pixels[size_t(r * 6 + b)], (height - 1 - r) * 16 + b) << height;
+    }
+    imageFlipRows(nullptr, 2, 2, 4);  // nothing to do
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "graphics/jpegio.h"
+
+#include "file/conprint.h"
+#include "file/fileops.h"
+#include "renderer/texjpeg.h"
+#include "system/osutil.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct EncodeError {
+    jpeg_error_mgr manager;
+    std::jmp_buf exit;
+};
+
+// libjpeg's own error exit ends the process: ours returns to the encoder's caller.
+[[noreturn]] void onFatal(j_common_ptr info) { std::longjmp(reinterpret_cast<EncodeError*>(info->err)->exit, 1); }
+void onMessage(j_common_ptr) {}
+
+}  // namespace
+
+int jpegDecodeToRgb(const uint8_t* data, int size, JpegImage* out) {
+    if (!data || size <= 0 || !out) return 0;
+    int width = 0, height = 0, code = 0;
+    JpegDecodeResult why = JpegDecodeResult::Failed;
+    uint8_t* pixels = jpegDecodeRgbEx(data, size_t(size), true, &width, &height, &why, &code);
+    if (!pixels) {
+        if (why == JpegDecodeResult::BadHeader) conPrintf("Error: Decoder failed! Error status: %i\n", code);
+        return 0;
+    }
+    out->pixels = pixels;
+    out->format = kJpegFormatRgb8;
+    out->width = width;
+    out->height = height;
+    out->size = width * height * 3;
+    return 1;
+}
+
+void jpegImageFree(JpegImage* image) {
+    if (!image) return;
+    std::free(image->pixels);
+    image->pixels = nullptr;
+    image->width = image->height = image->size = 0;
+}
+
+bool jpegEncodeRgb(const uint8_t* rgb, int width, int height, const uint8_t* tag, int tagLength,
+                   std::vector<uint8_t>* out) {
+    out->clear();
+    if (!rgb || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) return false;
+    if (tagLength < 0 || tagLength > kJpegTagMax || (tagLength > 0 && !tag)) return false;
+    jpeg_compress_struct info{};
+    EncodeError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = &onFatal;
+    error.manager.output_message = &onMessage;
+    // Set before the jump: the destination buffer is libjpeg's until it is handed back.
+    unsigned char* volatile buffer = nullptr;
+    unsigned long volatile length = 0;
+    if (setjmp(error.exit)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        out->clear();
+        return false;
+    }
+    jpeg_create_compress(&info);
+    unsigned char* mem = nullptr;
+    unsigned long memLength = 0;
+    jpeg_mem_dest(&info, &mem, &memLength);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, kJpegWriteQuality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    // The start wrote the start of image and the JFIF header; the tables follow the first row,
+    // so the block lands between them.
+    if (tagLength > 0) jpeg_write_marker(&info, kJpegTagMarker, tag, unsigned(tagLength));
+    const size_t stride = size_t(width) * 3;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(rgb) + size_t(info.next_scanline) * stride;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    buffer = mem;
+    length = memLength;
+    jpeg_destroy_compress(&info);
+    out->assign(buffer, buffer + length);
+    std::free(buffer);
+    return true;
+}
+
+bool jpegEncodeRgba(const uint8_t* rgba, int width, int height, const uint8_t* tag, int tagLength,
+                    std::vector<uint8_t>* out) {
+    out->clear();
+    if (!rgba || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) return false;
+    const size_t pixels = size_t(width) * size_t(height);
+    std::vector<uint8_t> rgb(pixels * 3);
+    for (size_t i = 0; i < pixels; ++i) {
+        rgb[i * 3] = rgba[i * 4];
+        rgb[i * 3 + 1] = rgba[i * 4 + 1];
+        rgb[i * 3 + 2] = rgba[i * 4 + 2];
+    }
+    return jpegEncodeRgb(rgb.data(), width, height, tag, tagLength, out);
+}
+
+bool jpegWriteRgba(const char* path, const uint8_t* rgba, int width, int height, const uint8_t* tag,
+                   int tagLength) {
+    if (!path || !*path) return false;
+    std::vector<uint8_t> bytes;
+    if (!jpegEncodeRgba(rgba, width, height, tag, tagLength, &bytes)) {
+        conPrintf("Could not make the JPEG picture for '%s' (%d x %d)\n", path, width, height);
+        return false;
+    }
+    mkdirtree(path);
+    if (!fileWriteReplacing(path, bytes.data(), bytes.size())) {
+        conPrintf("Could not write the JPEG file '%s'\n", path);
+        return false;
+    }
+    return true;
+}
