@@ -78,18 +78,25 @@ Costume** slotOf(Entity* player) {
     return slot >= 0 && slot < kEntCostumeSlots ? &player->pl->costumes[slot] : nullptr;
 }
 
+// The preview shows the edited costume: it shares that record, so it follows every swap.
+Entity* preview() {
+    Entity* cam = playerGetCamEnt(false);
+    Costume* edited = costumeEditCostume();
+    if (cam && edited && cam->costume != edited) entSetCostumeShared(cam, edited);
+    return cam;
+}
+
 // The slot (and the player, when it wore the slot's costume) takes `c`; the old one is freed
-// unless it is the kept costume.
+// unless it is the kept costume, once nothing shows it any more.
 void putIntoSlot(Entity* player, Costume* c) {
     Costume** slot = slotOf(player);
     if (!slot) return;
     Costume* old = *slot;
     *slot = c;
     if (player->costume == old || !player->costume) entSetCostumeShared(player, c);
+    if (Entity* cam = playerGetCamEnt(false); cam && cam->costume == old) entSetCostumeShared(cam, player->costume);
     if (old && old != c && old != g.kept) costume_Destroy(old);
 }
-
-Entity* preview() { return playerGetCamEnt(false); }
 
 void emptyPreviewCostume() {
     // The preview wears the edited costume: its parts go, its scales and colours stay.

@@ -3,7 +3,7 @@
 // every region) with the NPCs of "setnpcs.nd".
 #include <gtest/gtest.h>
 
-#include "creationfixture.h"
+#include "editorfixture.h"
 
 #include <string>
 #include <vector>
@@ -32,24 +32,17 @@ namespace {
 uint32_t g_seed = 7;
 uint32_t seedSource() { return g_seed; }
 
-class CostumeSets : public creationtest::CreationFixture {
+class CostumeSets : public editortest::EditorFixture {
 protected:
-    void SetUp() override {
-        CreationFixture::SetUp();
-        g_editNpc = 0;
-        costume_ResetKeysForTests();
-        ASSERT_TRUE(editorkit::loadMenus(editorkit::dataFile("setparts.bp"), editorkit::dataFile("sets.ctm")));
+    bool loadMenus() override {
+        if (!editorkit::loadMenus(editorkit::dataFile("setparts.bp"), editorkit::dataFile("sets.ctm"))) return false;
         npc_Clear();
-        ASSERT_TRUE(ParserReadText(editorkit::dataFile("setnpcs.nd").c_str(), ParseNPCDefList, &g_NPCDefList));
+        if (!ParserReadText(editorkit::dataFile("setnpcs.nd").c_str(), ParseNPCDefList, &g_NPCDefList)) return false;
         npc_FinishLoad();
-        entResetForTests();
-        player_ = editorkit::newEditedPlayer();
-        me = player_.me;
-        costume = player_.costume;
-        me->pl->costumes[0] = costume;
-        me->pl->curCostume = 0;
-        costumeModelResetForTests();
-        costumeColorsResetForTests();
+        return true;
+    }
+    void SetUp() override {
+        EditorFixture::SetUp();
         costumeSetsResetForTests();
         costumeSetRandomSeedSource(&seedSource);
         g_seed = 7;
@@ -59,26 +52,9 @@ protected:
     }
     void TearDown() override {
         costumeSetsResetForTests();
-        costumeModelResetForTests();
-        costumeColorsResetForTests();
-        me->pl->costumes[0] = nullptr;
-        editorkit::dropEditedCostume(player_);
-        entSetOwnPlayer(nullptr);
-        entResetForTests();
         npc_Clear();
-        costumeMenu_Clear();
-        bodyParts_Clear();
-        costume_ResetKeysForTests();
-        g_editNpc = 0;
-        CreationFixture::TearDown();
+        EditorFixture::TearDown();
     }
-    static void menu(int id) {
-        menuSetLogin();
-        start_menu(id);
-        serve_menus();
-    }
-    static CostumeOriginSet* origin(int body = 0, int o = 0) { return g_CostumeMenu.bodySets[body]->origins[o]; }
-    CostumePart* part(const char* name) const { return costume->parts[bodyPartIndexFromName(name)]; }
     // What the costume wears, part by part, for comparing two moments.
     std::string worn() const {
         std::string out;
@@ -89,10 +65,8 @@ protected:
         }
         return out;
     }
+    bool saw(const std::string& text) const { return errors.saw(text); }
 
-    editorkit::EditedPlayer player_;
-    Entity* me = nullptr;
-    Costume* costume = nullptr;
     vtrtest::ErrorCapture errors;
 };
 
@@ -123,7 +97,7 @@ TEST_F(CostumeSets, AnUnknownNpcIsLoggedAndStillBecomesTheAppliedSet) {
     costumeSetApply(origin(), 1);
     EXPECT_EQ(costumeEditor().curCostumeSet, 1);
     EXPECT_EQ(worn(), before);
-    EXPECT_TRUE(errors.saw("Unknown npc Vrx_Missing for costume set Ghost"));
+    EXPECT_TRUE(saw("Unknown npc Vrx_Missing for costume set Ghost"));
 }
 
 TEST_F(CostumeSets, ThreeSetsInARowUndoAtOnce) {

@@ -32,7 +32,7 @@ protected:
         CreationFixture::SetUp();
         g_editNpc = 0;
         costume_ResetKeysForTests();
-        ASSERT_TRUE(editorkit::loadEditorMenus());
+        ASSERT_TRUE(loadMenus());
         entResetForTests();
         player_ = editorkit::newEditedPlayer();
         me = player_.me;
@@ -56,6 +56,9 @@ protected:
         g_editNpc = 0;
         CreationFixture::TearDown();
     }
+
+    // The menus the tests edit: the editor's invented menu unless a suite has its own.
+    virtual bool loadMenus() { return editorkit::loadEditorMenus(); }
 
     static CostumeOriginSet* origin(int body = 0, int o = 0) { return g_CostumeMenu.bodySets[body]->origins[o]; }
     static CostumeRegion* region(int r, int body = 0, int o = 0) { return origin(body, o)->regions[r]; }

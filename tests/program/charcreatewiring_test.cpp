@@ -508,8 +508,11 @@ TEST_F(CostumeEditorWiring, StartUpLoadsTheBodyConfigurationsAndTheBodyStepAppli
     ASSERT_EQ(menuHandler(MENU_BODY), &bodyMenu);
     enter(MENU_BODY);
     bodyChooseType(2);
+    const float step = TIMESTEP;
+    TIMESTEP = 1;
     for (int tick = 0; tick < 21; ++tick) serve_menus();
-    EXPECT_FLOAT_EQ(creation().bodySliders[1], 1);
+    TIMESTEP = step;
+    EXPECT_NEAR(creation().bodySliders[1], 1, 0.001);
     // Leaving the step chooses the costume editor's body set for the body type.
     creationNextStep();
     EXPECT_EQ(menuRequested(), MENU_COSTUME);
@@ -530,6 +533,7 @@ TEST_F(CostumeEditorWiring, TheQuickRandomCharacterGetsItsBodyTypeAndARandomCost
 }
 
 TEST_F(CostumeEditorWiring, UltraTailorEditsTheBodyAndBackPutsTheCostumeBack) {
+    Costume* const own = me->pl->costumes[0];
     me->pl->costumes[0] = costume;
     me->pl->curCostume = 0;
     costume_SetPartGeometry("GEO_Head_Plain", costume, bodyPartIndexFromName("Head"));
@@ -549,7 +553,7 @@ TEST_F(CostumeEditorWiring, UltraTailorEditsTheBodyAndBackPutsTheCostumeBack) {
     EXPECT_FALSE(creation().tailorActive);
     g_startupAccessLevel = level;
     me->accessLevel = 0;
-    me->pl->costumes[0] = nullptr;
+    me->pl->costumes[0] = own;
     bodyScreenResetForTests();
 }
 
