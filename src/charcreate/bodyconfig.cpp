@@ -24,9 +24,9 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/entseq.h"
+#include "entity/entservices.h"
 #include "file/foldercache.h"
 #include "file/fileutil.h"
-#include "movement/player.h"
 #include "system/error.h"
 #include "textparser/parserload.h"
 #include "textparser/parserwrite.h"
@@ -93,7 +93,7 @@ float legSlider(float scale, const BodyWeights& w, float keep) {
     return factor > 0 ? scale / factor : keep;
 }
 
-Entity* previewEntity() { return playerGetCamEnt(false); }
+Entity* previewEntity() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
 
 // The sequencers the sliders drive: the preview's and the edited entity's (once each).
 template <class Fn>

@@ -23,7 +23,7 @@
 #include "entity/entappear.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
-#include "movement/player.h"
+#include "entity/entservices.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -78,9 +78,11 @@ Costume** slotOf(Entity* player) {
     return slot >= 0 && slot < kEntCostumeSlots ? &player->pl->costumes[slot] : nullptr;
 }
 
+Entity* camEntity() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+
 // The preview shows the edited costume: it shares that record, so it follows every swap.
 Entity* preview() {
-    Entity* cam = playerGetCamEnt(false);
+    Entity* cam = camEntity();
     Costume* edited = costumeEditCostume();
     if (cam && edited && cam->costume != edited) entSetCostumeShared(cam, edited);
     return cam;
@@ -94,7 +96,7 @@ void putIntoSlot(Entity* player, Costume* c) {
     Costume* old = *slot;
     *slot = c;
     if (player->costume == old || !player->costume) entSetCostumeShared(player, c);
-    if (Entity* cam = playerGetCamEnt(false); cam && cam->costume == old) entSetCostumeShared(cam, player->costume);
+    if (Entity* cam = camEntity(); cam && cam->costume == old) entSetCostumeShared(cam, player->costume);
     if (old && old != c && old != g.kept) costume_Destroy(old);
 }
 

@@ -17,7 +17,7 @@
 #include "costume/costumemenu.h"
 #include "entity/entity.h"
 #include "graphics/gfxview.h"
-#include "movement/player.h"
+#include "entity/entservices.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -38,7 +38,13 @@ float aspect() {
     return h > 0 ? float(w) / float(h) : kUniformAspect;
 }
 
-Entity* preview() { return playerGetCamEnt(false); }
+Entity* preview() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+
+// The preview's turn goes through the entity layer's movement table (the controlled-entity code).
+void turnPreview(float degrees) {
+    if (entSvcMovement().camEntTurn) entSvcMovement().camEntTurn(degrees);
+}
+float previewYaw() { return entSvcMovement().camEntYaw ? entSvcMovement().camEntYaw() : 0; }
 
 void setOffset(float x, float height, float distance) {
     g_cam.offset[0] = x;
@@ -49,7 +55,7 @@ void setOffset(float x, float height, float distance) {
 }
 
 void resetTurn(bool fullSize) {
-    playerCamEntTurn(0);
+    turnPreview(0);
     if (fullSize)
         if (Entity* e = preview()) costume_SetEntScale(e, 0);
 }
@@ -100,7 +106,7 @@ void costumeCameraForMenu(int menu) {
         setOffset(a * 1.3f, 3, 14);
     } else if (menu >= 12 && menu <= 14) {
         setOffset(a * 2.25f, 2.8f, 15);
-        playerCamEntTurn(kPreviewSpinPerTick * TIMESTEP);
+        turnPreview(kPreviewSpinPerTick * TIMESTEP);
     } else if (menu == 15 || menu == 17) {
         setOffset(0, 2.6f, 13.5f);
         resetTurn(true);
@@ -160,8 +166,8 @@ bool avatarRotateButtons(float x, float y, bool zoomButton, bool noExtraButtons)
     static SelectionEntry right = button("icon_arrow", "rotateAvatarButton");
     const bool leftHeld = roundButton(&left, x - 130, y, kCircleBase | kCircleMirror, true) == kCreatorHeld;
     const bool rightHeld = roundButton(&right, x + 130, y, kCircleBase, true) == kCreatorHeld;
-    if (leftHeld) playerCamEntTurn(-kPreviewTurnPerTick * TIMESTEP);
-    if (rightHeld) playerCamEntTurn(kPreviewTurnPerTick * TIMESTEP);
+    if (leftHeld) turnPreview(-kPreviewTurnPerTick * TIMESTEP);
+    if (rightHeld) turnPreview(kPreviewTurnPerTick * TIMESTEP);
     const bool held = leftHeld || rightHeld;
     if (held) {
         creatorSilenceChannel(kInterfaceSoundChannel);
@@ -207,11 +213,11 @@ void drawBackgroundBrightness() {
 bool costumeTurnToFront(bool active) {
     if (!active) return false;
     auto gap = [] {
-        const int a = int(playerCamEntGetYaw());
+        const int a = int(previewYaw());
         return ((kPreviewFacing - a) % 360 + 360) % 360;
     };
     const int before = gap();
-    playerCamEntTurn((before <= 180 ? kPreviewTurnPerTick : -kPreviewTurnPerTick) * TIMESTEP);
+    turnPreview((before <= 180 ? kPreviewTurnPerTick : -kPreviewTurnPerTick) * TIMESTEP);
     const int after = gap();
     const bool crossed = before <= 180 ? after >= 180 : after < 180;
     return !crossed;
@@ -241,7 +247,7 @@ void classicSpinButtons(float xScale, float yScale) {
             shown = uiArt(s.over);
             if (mouseIsDown(kMouseButtonLeft) && !g_canLook) {
                 shown = uiArt(s.activate);
-                playerCamEntTurn(s.turn * TIMESTEP);
+                turnPreview(s.turn * TIMESTEP);
             }
         }
         displaySpriteClippedColour(0xFFFFFFFFu, shown, x, y, 5000, xScale, yScale);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/mainloop.h"
+#include "entity/entservices.h"
 #include "charcreate/bodyconfig.h"
 #include "charcreate/bodyscreen.h"
 #include "charcreate/costumesets.h"
@@ -28,6 +29,8 @@ class BodyScreen : public editortest::EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
+        savedMovement_ = entSvcMovement();
+        entSvcSetMovement(editortest::previewTable());
         bodyConfigResetForTests();
         bodyScreenResetForTests();
         costumeSetsResetForTests();
@@ -48,12 +51,14 @@ protected:
         bodyConfigResetForTests();
         previewCameraResetForTests();
         costumeSetsResetForTests();
+        entSvcSetMovement(savedMovement_);
         EditorFixture::TearDown();
     }
     static void steps(int n) {
         for (int i = 0; i < n; ++i) bodySliderStep();
     }
     Costume* original = nullptr;
+    EntMovementServices savedMovement_;
 };
 
 TEST_F(BodyScreen, TheResetChoosesTheAthleticBuildAndItsSlidersAndClearsTheToggles) {

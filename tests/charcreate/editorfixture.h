@@ -19,12 +19,23 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
+#include "movement/player.h"
 #include "support/charcreate/editorkit.h"
 #include "support/errorcapture.h"
 #include "textparser/parserread.h"
 #include "ui/uimenu.h"
 
 namespace editortest {
+
+// The preview entity and its turn, through the entity layer's table as the program installs them.
+inline EntMovementServices previewTable() {
+    EntMovementServices m = entSvcMovement();
+    m.camEnt = [] { return playerGetCamEnt(false); };
+    m.camEntTurn = &playerCamEntTurn;
+    m.camEntYaw = &playerCamEntGetYaw;
+    return m;
+}
 
 class EditorFixture : public creationtest::CreationFixture {
 protected:

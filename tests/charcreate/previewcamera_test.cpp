@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/mainloop.h"
+#include "entity/entservices.h"
 #include "charcreate/previewcamera.h"
 #include "graphics/gfxview.h"
 #include "movement/player.h"
@@ -26,6 +27,8 @@ class PreviewCamera : public editortest::EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
+        savedMovement_ = entSvcMovement();
+        entSvcSetMovement(editortest::previewTable());
         previewCameraResetForTests();
         mainLoopReset();
         UiSoundHooks sound = uiSoundHooks();
@@ -43,6 +46,7 @@ protected:
         playerSetEnt(nullptr);
         previewCameraResetForTests();
         mainLoopReset();
+        entSvcSetMovement(savedMovement_);
         EditorFixture::TearDown();
     }
     static std::vector<float> offset() {
@@ -58,6 +62,7 @@ protected:
         return avatarRotateButtons(825, 660, true, false);
     }
     Entity* cam = nullptr;
+    EntMovementServices savedMovement_;
 };
 
 TEST_F(PreviewCamera, EachMenuPlacesTheCameraAndEntersThePreviewScene) {

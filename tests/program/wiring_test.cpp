@@ -1675,6 +1675,8 @@ const Row kRows[] = {
     ROW(EntMovementServices, predictsLocally, "movement"),
     ROW(EntMovementServices, camEnt, "movement"),
     ROW(EntMovementServices, makeCamEnt, "movement"),
+    ROW(EntMovementServices, camEntTurn, "movement"),
+    ROW(EntMovementServices, camEntYaw, "movement"),
     ROW(EntMovementServices, altMode, "movement"),
     ROW(EntMovementServices, previewFreed, "movement"),
     ROW(EntMovementServices, checkVolumeTrigger, "movement"),
