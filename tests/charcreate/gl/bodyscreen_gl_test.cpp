@@ -19,13 +19,17 @@ namespace {
 
 using namespace uitest;
 
+// The backdrop dark, the chosen pictures dark red, the rest flat white (tinted by the code).
+uint32_t artColour(const std::string& name) {
+    if (name == "background.tga") return 0x101010ffu;
+    return name.find("_1") != std::string::npos ? 0x801010ffu : 0xffffffffu;
+}
+
 class BodyScreenGl : public uigl::GlUi<ArtFixture> {
 protected:
-    static BodyScreenGl* current;
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;
-        current = this;
         startScreen(MENU_BODY);
         art("background.tga", 1024, 768);
         for (const char* t : {"genderselecttab_frame_0", "genderselecttab_base_0", "genderselecttab_base_1",
@@ -43,7 +47,7 @@ protected:
         art("bodytypebase_mid_0", 430, 10);
         art("bodytype_heightline_mid.tga", 8, 2);
         art("floorpattern_0", 300, 60);
-        uiArtSetLookup(&paintedArt);
+        paintArtWith(&artColour);
         creationResetForTests();
         creatorWidgetsResetForTests();
         creatorFramesResetForTests();
@@ -60,20 +64,9 @@ protected:
             creatorWidgetsResetForTests();
             creatorFramesResetForTests();
         }
-        current = nullptr;
         GlUi::TearDown();
     }
-    // The backdrop dark, the chosen pictures dark red, the rest flat white (tinted by the code).
-    static AtlasTex* paintedArt(const char* name) {
-        AtlasTex* tex = fakeArt(name);
-        if (!tex || tex->data || !current) return tex;
-        const std::string n = name;
-        current->paint(tex, n == "background.tga" ? 0x101010ffu : n.find("_1") != std::string::npos ? 0x801010ffu
-                                                                                                     : 0xffffffffu);
-        return tex;
-    }
 };
-BodyScreenGl* BodyScreenGl::current = nullptr;
 
 TEST_F(BodyScreenGl, TheBodyStepDrawsItsGoldenPicture) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
