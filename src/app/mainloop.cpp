@@ -49,6 +49,7 @@ constexpr float kPhysicsMinTimestep = 0.0000001f;
 constexpr float kShowcaseFovDegrees = 30.0f;
 constexpr Vec3 kShowcasePosition = {20000.0f, 20000.0f, 20000.0f};
 constexpr Vec3 kShowcaseCameraOffset = {3.4f, 3.1f, 20.5f};
+Vec3 g_showcaseCamera = {kShowcaseCameraOffset[0], kShowcaseCameraOffset[1], kShowcaseCameraOffset[2]};
 constexpr const char* kEmptySlotName = "empty";
 constexpr int kChooseRetryMs = 30;
 
@@ -330,9 +331,17 @@ void setGameState(int state) {
         g_frame.showcaseState = kShowcaseActive;
         Vec3 camera;
         ents.position(showcase, camera);
-        for (int i = 0; i < 3; ++i) camera[i] += kShowcaseCameraOffset[i];
+        for (int i = 0; i < 3; ++i) camera[i] += g_showcaseCamera[i];
         gfx.cameraOverride(true, camera, kShowcaseFovDegrees);
     }
+}
+
+void setShowcaseCameraOffset(const Vec3 offset) {
+    for (int i = 0; i < 3; ++i) g_showcaseCamera[i] = offset[i];
+}
+
+void showcaseCameraOffset(Vec3 out) {
+    for (int i = 0; i < 3; ++i) out[i] = g_showcaseCamera[i];
 }
 
 void quickLogin() {
@@ -386,5 +395,6 @@ void mainLoopReset() {
     g_cameraShake = 0.0f;
     g_gamma = 1.0f;
     g_loadTimer = kTimerIdNone;
+    setShowcaseCameraOffset(kShowcaseCameraOffset);
     windowResizeToggleReset();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/process.h"
+#include "system/mathutil.h"
 
 #include <cstdint>
 
@@ -97,6 +98,10 @@ ProcessPriority mainWantedPriority();
 
 // Game states 1 and 2 switch the player's showcase on and off.
 void setGameState(int state);
+// Where the showcase camera stands from the shown entity: sideways, height, distance (3.4, 3.1,
+// 20.5 at start). The creation screens place it for each screen.
+void setShowcaseCameraOffset(const Vec3 offset);
+void showcaseCameraOffset(Vec3 out);
 
 // The quick login that ends start-up: with "quicklogin" naming a character slot (from 1).
 void quickLogin();

@@ -12,6 +12,7 @@
 #include "character/classes.h"
 #include "character/powerdict.h"
 #include "charcreate/costumecolors.h"
+#include "charcreate/costumesets.h"
 #include "charcreate/creation.h"
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -53,7 +54,7 @@ bool hasWord(const char* const* list, const char* word) {
 bool isNone(const char* name) { return !name || !*name || nocase::equal(name, "none"); }
 bool editNpc() { return g_editNpc != 0; }
 int keySelector() { return costumeCritterValue() > 0 ? 1 : 0; }
-bool keysOk(const char* const* keys) { return costume_IsKeyUnlocked(keys, keySelector()); }
+bool keysOk(const char* const* keys) { return costumeKeysUnlocked(keys); }
 bool shellbackUnlocked() { return costume_HasUnlockedKey("ShellbackPack", keySelector()); }
 bool backLikePart(const char* bodyPart) {
     for (const char* name : {"Back", "Cape", "Broach", "Collar"})
@@ -226,6 +227,8 @@ int findBodySet(const char* name, bool lastFirst) {
 }  // namespace
 
 CostumeEditorState& costumeEditor() { return g_editor; }
+
+bool costumeKeysUnlocked(const char* const* keys) { return costume_IsKeyUnlocked(keys, keySelector()); }
 
 int costumeCritterValue() {
     const EntMovementServices& movement = entSvcMovement();
@@ -475,9 +478,8 @@ void costumeMenuSelectForBody(bool applyRandomSet) {
                 if (sameName(set->origins[o]->name, "All")) origin = o;
         if (origin >= 0) g_editor.curOriginSet = origin;
     }
-    // The pending random costume set belongs to the costume sets, which apply it themselves.
-    (void)applyRandomSet;
     costumeMenuRefreshParts(true);
+    if (applyRandomSet) costumePendingSetApply();
 }
 
 void costumeMenuValidateAll(bool allOrigins, bool resetFirst) {
@@ -543,6 +545,9 @@ void costumeReset(bool allOrigins) {
 
 void costumeCreationReset() {
     g_editor.costumeEntered = false;
+    // A new character draws its own pending sets and starts without history.
+    costumePendingSetsForget();
+    costumeUndoClear();
     costumeReset(true);
 }
 

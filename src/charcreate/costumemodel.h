@@ -73,6 +73,9 @@ void costumeMenuReapplyParts();
 // tailor).
 bool costumeEditScreenShown();
 
+// The keys unlocked in the key table the edited entity uses (the critter's or the player's).
+bool costumeKeysUnlocked(const char* const* keys);
+
 // Availability: true when hidden.
 bool regionIsHidden(const CostumeRegion* region, int* count);
 bool costumeChoiceIsHidden(const CostumeBoneSet* boneSet, bool skipOwnRegion);

@@ -49,7 +49,7 @@ struct CreationState {
     int bodyType;  // 0 female, 1 male, 2 huge
     const void* bodyConfig;
     float bodySliders[kCreationBodySliders];
-    bool bodyEditMode;  // "ultra_tailor" and "gender": the body step in edit mode
+    int bodyEditMode;  // 0 off; 1 on ("ultra_tailor", "gender", the tailor); 2 left with another body type
     bool tailorActive;
     bool enteringGame[2];
     // The step the redirect screen names (its reasons are the redirect list).

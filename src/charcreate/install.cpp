@@ -1,14 +1,18 @@
 // Character creation at start-up: the skin colours the start-up stage and the front end ask for,
 // the per-frame tidy-up after the menus (the shared tooltip, the creation frame's sprite modes),
 // the loading screen's arrow tabs, the first steps' screens and the power step, the costume
-// editor's reset and reload answer, the redirect command, the tailor commands and the character
+// editor's reset and reload answer, the body step with its configurations and poses, the quick
+// random character's costume, the redirect command, the tailor commands and the character
 // server's name-check answer, and power customisation's reset, edit rows, preview target (the
 // combat conditions' "Target") and the preview's clear when every entity goes.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
+#include "charcreate/bodyconfig.h"
+#include "charcreate/bodyscreen.h"
 #include "charcreate/costumemodel.h"
+#include "charcreate/costumesets.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
 #include "charcreate/creatorwidgets.h"
@@ -20,6 +24,7 @@
 #include "charcreate/uiutilmenu.h"
 #include "costume/costumemenu.h"
 #include "entity/entclientsvc.h"
+#include "entity/randomchar.h"
 #include "graphics/loadscreen.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
@@ -39,6 +44,8 @@ int loadScreenArrowTab(int direction, float x, float y, float z, float scale) {
 void charCreateInstall() {
     CharCreateServices services = svcCharCreate();
     services.setSkinColors = &uiSetSkinColors;
+    services.defaultBodyCfgLoad = &defaultBodyCfgLoad;
+    services.menuAnimationsLoad = &menuAnimationsLoad;
     svcSetCharCreate(services);
     UiCharCreateHooks ui = uiCharCreateHooks();
     ui.frameTidy = &creationFrameTidy;
@@ -62,6 +69,12 @@ void charCreateInstall() {
     editor.reapplyParts = &costumeMenuReapplyParts;
     costumeMenuSetEditorHooks(editor);
     creationSetNameCheckReset(&nameFieldReset);
+    // The body step; the quick random character's body type and costume.
+    bodyScreenInstall();
+    RandomCharacterHooks random = randomCharacter_Hooks();
+    random.setBodyType = &creatorSetBodyType;
+    random.creatorRandomizeCostume = &creatorRandomizeCostume;
+    randomCharacter_SetHooks(random);
     // The character server's answer to the name check.
     GameCmdServices game = commGameCmdServices();
     game.nameCheckState = &nameCheckState;

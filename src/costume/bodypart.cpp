@@ -1,6 +1,8 @@
 // Body parts: the list's parse tables, its load and fix-up, and the look-ups by name.
 #include "costume/bodypart.h"
 
+#include <cstdint>
+
 #include <cstddef>
 #include <string>
 
@@ -86,13 +88,52 @@ const BodyPart* bodyPartFromName(const char* name) {
     return index >= 0 ? g_BodyPartList.bodyParts[index] : nullptr;
 }
 
-int bodyPartIndexFromName(const char* name) {
-    if (!name) return -1;
+namespace {
+
+// The costume code asks for the same interned names many times a frame (every part of every
+// refresh and apply): the answers are remembered by the name's address for as long as the list
+// keeps its records, and a remembered answer is used only while its body part still has that
+// name, so a name text that moved or changed is looked up again.
+struct NameMemo {
+    static constexpr int kSlots = 64;
+    BodyPart* const* records = nullptr;
+    int count = -1;
+    const char* names[kSlots] = {};
+    int indexes[kSlots] = {};
+};
+
+int scanBodyParts(const char* name) {
     for (int i = 0; i < eaSize(&g_BodyPartList.bodyParts); ++i) {
         const char* own = g_BodyPartList.bodyParts[i]->name;
         if (own && nocase::equal(own, name)) return i;
     }
     return -1;
+}
+
+}  // namespace
+
+int bodyPartIndexFromName(const char* name) {
+    if (!name) return -1;
+    thread_local NameMemo memo;
+    BodyPart* const* records = g_BodyPartList.bodyParts;
+    const int count = eaSize(&g_BodyPartList.bodyParts);
+    if (memo.records != records || memo.count != count) {
+        memo = NameMemo{};
+        memo.records = records;
+        memo.count = count;
+    }
+    const int slot = int((reinterpret_cast<uintptr_t>(name) >> 3) % NameMemo::kSlots);
+    if (memo.names[slot] == name) {
+        const int i = memo.indexes[slot];
+        const char* own = g_BodyPartList.bodyParts[i]->name;
+        if (own && nocase::equal(own, name)) return i;
+    }
+    const int found = scanBodyParts(name);
+    if (found >= 0) {
+        memo.names[slot] = name;
+        memo.indexes[slot] = found;
+    }
+    return found;
 }
 
 int bodyPartCount() {

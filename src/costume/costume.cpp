@@ -255,29 +255,42 @@ const char* costume_NoneOrName(const char* name) {
     return stringCacheAdd(name);
 }
 
+namespace {
+
+// Part strings are interned: a field that already holds the very text asked for keeps it, which
+// spares the editor's refresh a cache look-up for every unchanged slot.
+void setInterned(const char** field, const char* name) {
+    if (*field != name || !name || !*name) *field = internOrNull(name);
+}
+void setNoneOrName(const char** field, const char* name) {
+    if (*field != name || !name || !*name) *field = costume_NoneOrName(name);
+}
+
+}  // namespace
+
 void costume_SetPartTex1(const char* name, Costume* costume, int slot) {
-    if (CostumePart* part = partAt(costume, slot)) part->texture1 = costume_NoneOrName(name);
+    if (CostumePart* part = partAt(costume, slot)) setNoneOrName(&part->texture1, name);
 }
 
 void costume_SetPartTex2(const char* name, Costume* costume, int slot) {
-    if (CostumePart* part = partAt(costume, slot)) part->texture2 = costume_NoneOrName(name);
+    if (CostumePart* part = partAt(costume, slot)) setNoneOrName(&part->texture2, name);
 }
 
 void costume_SetPartNames(const char* displayName, int slot, Costume* costume,
                           const char* regionName, const char* bodySetName) {
     CostumePart* part = partAt(costume, slot);
     if (!part) return;
-    part->displayName = internOrNull(displayName);
-    part->regionName = internOrNull(regionName);
-    part->bodySetName = internOrNull(bodySetName);
+    setInterned(&part->displayName, displayName);
+    setInterned(&part->regionName, regionName);
+    setInterned(&part->bodySetName, bodySetName);
 }
 
 void costume_SetPartGeometry(const char* name, Costume* costume, int slot) {
-    if (CostumePart* part = partAt(costume, slot)) part->geometry = internOrNull(name);
+    if (CostumePart* part = partAt(costume, slot)) setInterned(&part->geometry, name);
 }
 
 void costume_SetPartFx(const char* name, Costume* costume, int slot) {
-    if (CostumePart* part = partAt(costume, slot)) part->fx = internOrNull(name);
+    if (CostumePart* part = partAt(costume, slot)) setInterned(&part->fx, name);
 }
 
 void costume_SetPartName(const char* name, Costume* costume, int slot) {

@@ -126,22 +126,6 @@ void toRgb(uint32_t color, unsigned char out[3]) {
     out[2] = uint8_t(color >> 16);
 }
 
-SeqCostumeScales shapeOf(const Costume* c) {
-    SeqCostumeScales s{};
-    s.bodyType = c->bodyType;
-    s.boneScale = c->scales[kCostumeBoneScale];
-    s.shoulderScale = c->scales[kCostumeShoulderScale];
-    s.hipScale = c->scales[kCostumeHipScale];
-    s.legScale = c->scales[kCostumeLegScale];
-    s.armScale = c->scales[kCostumeArmScale];
-    s.waistScale = c->scales[kCostumeWaistScale];
-    s.chestScale = c->scales[kCostumeChestScale];
-    float* faces[] = {s.headScales, s.browScales, s.cheekScales, s.chinScales,
-                      s.craniumScales, s.jawScales, s.noseScales};
-    for (int f = 0; f < kCostumeFaceScaleSets; ++f)
-        for (int c3 = 0; c3 < 3; ++c3) faces[f][c3] = c->scales[kCostumeFaceScales + f * 3 + c3];
-    return s;
-}
 
 
 void chooseSequencer(Entity* e, const Costume* c) {
@@ -206,6 +190,23 @@ CostumeApplyHooks::CostumeApplyHooks()
 
 void costumeApplySetHooks(const CostumeApplyHooks& hooks) { g_hooks = hooks; }
 const CostumeApplyHooks& costumeApplyHooks() { return g_hooks; }
+
+SeqCostumeScales costume_SeqScales(const Costume* c) {
+    SeqCostumeScales s{};
+    s.bodyType = c->bodyType;
+    s.boneScale = c->scales[kCostumeBoneScale];
+    s.shoulderScale = c->scales[kCostumeShoulderScale];
+    s.hipScale = c->scales[kCostumeHipScale];
+    s.legScale = c->scales[kCostumeLegScale];
+    s.armScale = c->scales[kCostumeArmScale];
+    s.waistScale = c->scales[kCostumeWaistScale];
+    s.chestScale = c->scales[kCostumeChestScale];
+    float* faces[] = {s.headScales, s.browScales, s.cheekScales, s.chinScales,
+                      s.craniumScales, s.jawScales, s.noseScales};
+    for (int f = 0; f < kCostumeFaceScaleSets; ++f)
+        for (int c3 = 0; c3 < 3; ++c3) faces[f][c3] = c->scales[kCostumeFaceScales + f * 3 + c3];
+    return s;
+}
 
 int costume_TextureFlags(const char* tex1) {
     if (empty(tex1)) return 0;
@@ -387,7 +388,7 @@ void costume_Apply(Entity* e) {
     const Costume* c = e->costume;
     chooseSequencer(e, c);
     if (c->scales[kCostumeScale] != 0 || isPlayer(e)) costume_SetEntScale(e, c->scales[kCostumeScale]);
-    const SeqCostumeScales shape = shapeOf(c);
+    const SeqCostumeScales shape = costume_SeqScales(c);
     if (e->seq && g_hooks.applyScales) g_hooks.applyScales(e->seq, &shape);
 
     const int n = std::min(c->numParts, std::min(bodyPartCount(), eaSize(&c->parts)));

@@ -55,6 +55,8 @@ inline constexpr int kCostumeTexFlagA = 1;
 inline constexpr int kCostumeTexFlagX = 2;
 
 void costume_Apply(Entity* e);
+// The costume's shape values as the sequencer takes them.
+SeqCostumeScales costume_SeqScales(const Costume* costume);
 // costume_Apply of a costume an entity update brought; received: the update's received-costume
 // flag is set during the call, and the preview's mirror rule stays out of it.
 void costume_ApplyReceived(Entity* e, bool received);

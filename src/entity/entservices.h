@@ -111,6 +111,10 @@ struct EntMovementServices {
     bool (*predictsLocally)() = nullptr;  // client prediction on and not suspended; neutral: false
     Entity* (*camEnt)() = nullptr;        // the detached-camera (preview) entity, not created
     Entity* (*makeCamEnt)() = nullptr;    // the same, made on first use; neutral: none
+    // Turns the preview entity by degrees (exactly 0 resets its turn); its yaw in degrees.
+    // Neutral: nothing, 0.
+    void (*camEntTurn)(float degrees) = nullptr;
+    float (*camEntYaw)() = nullptr;
     int (*altMode)() = nullptr;           // the controls' alternate mode; neutral: 0
     void (*previewFreed)(Entity* e) = nullptr;  // forgets e when it is the preview entity
     void (*checkVolumeTrigger)(Entity* e) = nullptr;

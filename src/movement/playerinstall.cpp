@@ -21,6 +21,8 @@ void playerInstallServices() {
     ent.setControlledEnt = [](Entity* e) { playerSetControlledEnt(e, nullptr, false); };
     ent.camEnt = [] { return playerGetCamEnt(false); };
     ent.makeCamEnt = [] { return playerGetCamEnt(true); };
+    ent.camEntTurn = &playerCamEntTurn;
+    ent.camEntYaw = &playerCamEntGetYaw;
     ent.altMode = &playerGetAltMode;
     ent.predictsLocally = [] { return g_controlState.settings.predict != 0 && !playerIsInputSuspended(); };
     ent.paused = [] { return g_serverTimeValues.pause != 0; };

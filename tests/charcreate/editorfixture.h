@@ -19,6 +19,8 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
+#include "movement/player.h"
 #include "support/charcreate/editorkit.h"
 #include "support/errorcapture.h"
 #include "textparser/parserread.h"
@@ -26,13 +28,22 @@
 
 namespace editortest {
 
+// The preview entity and its turn, through the entity layer's table as the program installs them.
+inline EntMovementServices previewTable() {
+    EntMovementServices m = entSvcMovement();
+    m.camEnt = [] { return playerGetCamEnt(false); };
+    m.camEntTurn = &playerCamEntTurn;
+    m.camEntYaw = &playerCamEntGetYaw;
+    return m;
+}
+
 class EditorFixture : public creationtest::CreationFixture {
 protected:
     void SetUp() override {
         CreationFixture::SetUp();
         g_editNpc = 0;
         costume_ResetKeysForTests();
-        ASSERT_TRUE(editorkit::loadEditorMenus());
+        ASSERT_TRUE(loadMenus());
         entResetForTests();
         player_ = editorkit::newEditedPlayer();
         me = player_.me;
@@ -56,6 +67,9 @@ protected:
         g_editNpc = 0;
         CreationFixture::TearDown();
     }
+
+    // The menus the tests edit: the editor's invented menu unless a suite has its own.
+    virtual bool loadMenus() { return editorkit::loadEditorMenus(); }
 
     static CostumeOriginSet* origin(int body = 0, int o = 0) { return g_CostumeMenu.bodySets[body]->origins[o]; }
     static CostumeRegion* region(int r, int body = 0, int o = 0) { return origin(body, o)->regions[r]; }

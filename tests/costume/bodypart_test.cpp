@@ -1,6 +1,7 @@
 // Body parts: bone ids from the geometry stems, the list's limit and look-ups by name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "entity/bones.h"
@@ -37,6 +38,26 @@ TEST_F(CostumeData, BodyPartsTakeTheirBonesFromTheirGeometryStems) {
     EXPECT_EQ(bodyPartFromName("Wings"), nullptr);
     EXPECT_EQ(bodyPartIndexFromName(nullptr), -1);
     EXPECT_EQ(bodyPartFromName("Boots")->dontClear, 1);
+}
+
+// Names are remembered by address between look-ups; a renamed record, a text reused at the
+// same address and a list replaced in place are all answered afresh.
+TEST_F(CostumeData, RememberedNamesFollowTheListAndTheTexts) {
+    const char* pants = stringCacheAdd("Pants");
+    const int at = bodyPartIndexFromName(pants);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(bodyPartIndexFromName(pants), at);
+    char text[16] = "Hair";
+    const int hair = bodyPartIndexFromName(text);
+    std::snprintf(text, sizeof text, "%s", "Boots");
+    EXPECT_EQ(bodyPartIndexFromName(text), bodyPartIndexFromName("Boots"));
+    EXPECT_NE(bodyPartIndexFromName(text), hair);
+    g_BodyPartList.bodyParts[at]->name = stringCacheAdd("Sash");
+    EXPECT_EQ(bodyPartIndexFromName(pants), -1);
+    EXPECT_EQ(bodyPartIndexFromName("sash"), at);
+    g_BodyPartList.bodyParts[at]->name = pants;
+    costumetest::loadBodyParts();
+    EXPECT_EQ(bodyPartIndexFromName(pants), at);
 }
 
 BodyPartList listOf(int count, int boneCount) {

@@ -10,13 +10,17 @@
 #include "app/subsystems.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "character/charlinks.h"
 #include "core/earray.h"
 #include "character/classes.h"
+#include "charcreate/bodyconfig.h"
+#include "charcreate/bodyscreen.h"
 #include "character/combateval.h"
 #include "charcreate/costumecolors.h"
+#include "charcreate/costumesets.h"
 #include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
@@ -32,7 +36,10 @@
 #include "support/charcreate/editorkit.h"
 #include "support/character/charkit.h"
 #include "support/errorcapture.h"
+#include "entity/randomchar.h"
+#include "textparser/parserbin.h"
 #include "textparser/parserread.h"
+#include "textparser/structops.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/redirect.h"
@@ -514,6 +521,79 @@ TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirK
     powerStepResetForTests();
     charkit::freePowers();
     g_PowerDictionary = saved;
+}
+
+TEST_F(CostumeEditorWiring, StartUpLoadsTheBodyConfigurationsAndTheBodyStepAppliesThem) {
+    ASSERT_EQ(svcCharCreate().defaultBodyCfgLoad, &defaultBodyCfgLoad);
+    ASSERT_EQ(svcCharCreate().menuAnimationsLoad, &menuAnimationsLoad);
+    const char* text =
+        "BodyConfig\n\tBuild athletic\n\tBodyType Male\n\tScales\n\t\tBone 0.5\n\tEnd\nEnd\n"
+        "BodyConfig\n\tBuild athletic\n\tBodyType Huge\n\tScales\n\t\tBone 1\n\tEnd\nEnd\n";
+    game.write(std::string("data/") + kBodyConfigFile, text);
+    BodyConfigList list{};
+    ASSERT_TRUE(ParserReadText(text, ParseBodyConfigList, &list));
+    std::filesystem::create_directories(game.file("data/bin"));
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, ("/" + game.file("data/bin/defaultBodyCfg.bin")).c_str(),
+                                      ParseBodyConfigList, &list, nullptr, 0));
+    StructClearFields(ParseBodyConfigList, &list);
+    fileDataDirInit();
+    svcCharCreate().defaultBodyCfgLoad();
+    ASSERT_EQ(eaSize(&bodyConfigs().configs), 2);
+    // The creator's reset runs the body step's part: the athletic build of the male body.
+    creation().bodyType = 1;
+    EXPECT_EQ(cmdParse("createHero", 0, 0), 1);
+    EXPECT_FLOAT_EQ(creation().bodySliders[1], 0.5f);
+    // The body step's screen: the huge body takes its own athletic configuration.
+    ASSERT_EQ(menuHandler(MENU_BODY), &bodyMenu);
+    enter(MENU_BODY);
+    bodyChooseType(2);
+    const float step = TIMESTEP;
+    TIMESTEP = 1;
+    for (int tick = 0; tick < 21; ++tick) serve_menus();
+    TIMESTEP = step;
+    EXPECT_NEAR(creation().bodySliders[1], 1, 0.001);
+    // Leaving the step chooses the costume editor's body set for the body type.
+    creationNextStep();
+    EXPECT_EQ(menuRequested(), MENU_COSTUME);
+    bodyConfigResetForTests();
+}
+
+TEST_F(CostumeEditorWiring, TheQuickRandomCharacterGetsItsBodyTypeAndARandomCostumeFromTheCreator) {
+    const RandomCharacterHooks& hooks = randomCharacter_Hooks();
+    ASSERT_EQ(hooks.setBodyType, &creatorSetBodyType);
+    ASSERT_EQ(hooks.creatorRandomizeCostume, &creatorRandomizeCostume);
+    hooks.setBodyType(me, 1);
+    EXPECT_EQ(creation().bodyType, 1);
+    hooks.creatorRandomizeCostume(me);
+    EXPECT_EQ(costumeEditor().curBodySet, 0) << "the male body set";
+    EXPECT_STREQ(part("Head")->regionName, "Head");
+    EXPECT_NE(part("Chest")->geometry, nullptr);
+    costumeSetsResetForTests();
+}
+
+TEST_F(CostumeEditorWiring, UltraTailorEditsTheBodyAndBackPutsTheCostumeBack) {
+    Costume* const own = me->pl->costumes[0];
+    me->pl->costumes[0] = costume;
+    me->pl->curCostume = 0;
+    costume_SetPartGeometry("GEO_Head_Plain", costume, bodyPartIndexFromName("Head"));
+    const int level = g_startupAccessLevel;
+    g_startupAccessLevel = kAccessLevelDeveloper;
+    me->accessLevel = kAccessLevelDeveloper;
+    cmdParse("ultra_tailor", 0, 0);
+    serve_menus();
+    EXPECT_TRUE(menuIsCurrent(MENU_BODY));
+    EXPECT_EQ(bodyKeptCostume(), costume);
+    Costume* worn = me->pl->costumes[0];
+    ASSERT_NE(worn, costume);
+    costume_SetPartGeometry("GEO_Head_Wolf", worn, bodyPartIndexFromName("Head"));
+    bodyEditBack();
+    EXPECT_EQ(me->pl->costumes[0], costume);
+    EXPECT_STREQ(part("Head")->geometry, "GEO_Head_Plain");
+    EXPECT_FALSE(creation().tailorActive);
+    g_startupAccessLevel = level;
+    me->accessLevel = 0;
+    me->pl->costumes[0] = own;
+    bodyScreenResetForTests();
 }
 
 }  // namespace

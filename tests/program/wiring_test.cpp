@@ -53,6 +53,7 @@
 #include "anim/enttype.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
+#include "charcreate/bodyconfig.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powerstep.h"
 #include "frontend/login.h"
@@ -417,6 +418,7 @@ const Table kTables[] = {
     TABLE(UiCharCreateHooks, &uiCharCreateHooks(), kFromSnapshot),
     TABLE(NameTitleHooks, &nameTitleHooks(), kFromSnapshot),
     TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks(), kFromSnapshot),
+    TABLE(BodyCritterHooks, &bodyCritterHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
@@ -490,10 +492,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "developer commands"},
     {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
     {"economy", "trade"},
-    {"charcreate", "body screen"},
-    {"charcreate", "body configurations"},
     {"charcreate", "costume editor"},
-    {"charcreate", "random costume"},
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
     {"charcreate", "power customisation screen"},
@@ -896,8 +895,8 @@ const Row kRows[] = {
     ROW(AnimationServices, clearGeoNameCache, "anim"),
     ROW(BaseServices, editMode, "bases"),
     ROW(BaseServices, editDragUpdate, "bases"),
-    LATER(CharCreateServices, defaultBodyCfgLoad, "charcreate", "body configurations"),
-    LATER(CharCreateServices, menuAnimationsLoad, "charcreate", "body configurations"),
+    ROW(CharCreateServices, defaultBodyCfgLoad, "charcreate"),
+    ROW(CharCreateServices, menuAnimationsLoad, "charcreate"),
     ROW(CharCreateServices, setSkinColors, "charcreate"),
     ROW(CharacterServices, registerRequiresOperators, "character"),
     ROW(CharacterServices, registerCombatOperators, "character"),
@@ -1689,6 +1688,8 @@ const Row kRows[] = {
     ROW(EntMovementServices, predictsLocally, "movement"),
     ROW(EntMovementServices, camEnt, "movement"),
     ROW(EntMovementServices, makeCamEnt, "movement"),
+    ROW(EntMovementServices, camEntTurn, "movement"),
+    ROW(EntMovementServices, camEntYaw, "movement"),
     ROW(EntMovementServices, altMode, "movement"),
     ROW(EntMovementServices, previewFreed, "movement"),
     ROW(EntMovementServices, checkVolumeTrigger, "movement"),
@@ -1745,8 +1746,8 @@ const Row kRows[] = {
     ROW(RandomCharacterHooks, costumeAddPowerKeys, "costume"),
     ROW(RandomCharacterHooks, costumeResetParts, "costume"),
     ROW(RandomCharacterHooks, costumeSetScales, "costume"),
-    LATER(RandomCharacterHooks, setBodyType, "charcreate", "random costume"),
-    LATER(RandomCharacterHooks, creatorRandomizeCostume, "charcreate", "random costume"),
+    ROW(RandomCharacterHooks, setBodyType, "charcreate"),
+    ROW(RandomCharacterHooks, creatorRandomizeCostume, "charcreate"),
     // ---- movement/badges.h
     ROW(BadgeHooks, isVillain, "movement"),
     // ---- movement/control.h
@@ -1953,7 +1954,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, infoSetStatsText, "economy"),
     ROW(GameCmdServices, playerShapeshifted, "entity"),
     LATER(GameCmdServices, tailorSetFullMode, "charcreate", "tailor"),
-    LATER(GameCmdServices, canChooseBodyType, "charcreate", "body screen"),
+    LATER(GameCmdServices, canChooseBodyType, "charcreate", "tailor"),
     LATER(GameCmdServices, villainCostumeEditing, "charcreate", "costume editor"),
     ROW(GameCmdServices, villainCostumeEdit, "costume"),
     ROW(GameCmdServices, contactDialogOpen, "missions"),
@@ -2539,6 +2540,8 @@ const Row kRows[] = {
     ROW(CreatorPowerInfoHooks, drawPanel, "hud"),
     ROW(CreatorPowerInfoHooks, setLevel, "hud"),
     ROW(CreatorPowerInfoHooks, setClass, "hud"),
+    // ---- charcreate/bodyconfig.h
+    ROW(BodyCritterHooks, villainCostumeEdited, "storyarc"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
     ROW(UiBaseHooks, editMode, "bases"),
     ROW(UiBaseHooks, dragState, "bases"),

@@ -223,6 +223,7 @@ protected:
         rtState().defaultTexture = 0;
         rtState().renderWidth = rtState().renderHeight = 0;
         arts_.clear();
+        if (painter().fixture == this) painter() = Painter{};
         if (white_) platGl().DeleteTextures(1, &white_);
         gl_.TearDown();
         Base::TearDown();
@@ -251,6 +252,27 @@ protected:
     void paint(AtlasTex* tex, uint32_t rgba) {
         const uint32_t flat[4] = {rgba, rgba, rgba, rgba};
         paint(tex, flat);
+    }
+    // Every art asked for from here on (the art fixture's sizes) gets a flat texture of the
+    // colour the function gives its name; the lookup lasts until the fixture's end.
+    using ArtColour = uint32_t (*)(const std::string& name);
+    void paintArtWith(ArtColour colour) {
+        painter() = {this, colour};
+        uiArtSetLookup([](const char* name) -> AtlasTex* {
+            AtlasTex* tex = uitest::fakeArt(name);
+            const Painter& p = painter();
+            if (tex && !tex->data && p.fixture) p.fixture->paint(tex, p.colour(name ? name : ""));
+            return tex;
+        });
+    }
+
+    struct Painter {
+        GlUi* fixture = nullptr;
+        ArtColour colour = nullptr;
+    };
+    static Painter& painter() {
+        static Painter p;
+        return p;
     }
 
     Gl gl_;
