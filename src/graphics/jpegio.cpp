@@ -5,6 +5,7 @@
 #include "renderer/texjpeg.h"
 #include "system/osutil.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +49,12 @@ void jpegImageFree(JpegImage* image) {
     image->width = image->height = image->size = 0;
 }
 
-bool jpegEncodeRgb(const uint8_t* rgb, int width, int height, const uint8_t* tag, int tagLength,
-                   std::vector<uint8_t>* out) {
+namespace {
+
+// Rows of `components` bytes a pixel in `space`; libjpeg-turbo takes RGBA rows as they are, so a
+// frame is never copied to drop its alpha.
+bool jpegEncodeRows(const uint8_t* rgb, int components, J_COLOR_SPACE space, int width, int height,
+                    const uint8_t* tag, int tagLength, std::vector<uint8_t>* out) {
     out->clear();
     if (!rgb || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) return false;
     if (tagLength < 0 || tagLength > kJpegTagMax || (tagLength > 0 && !tag)) return false;
@@ -73,18 +78,22 @@ bool jpegEncodeRgb(const uint8_t* rgb, int width, int height, const uint8_t* tag
     jpeg_mem_dest(&info, &mem, &memLength);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, kJpegWriteQuality, TRUE);
     jpeg_start_compress(&info, TRUE);
     // The start wrote the start of image and the JFIF header; the tables follow the first row,
     // so the block lands between them.
     if (tagLength > 0) jpeg_write_marker(&info, kJpegTagMarker, tag, unsigned(tagLength));
-    const size_t stride = size_t(width) * 3;
+    const size_t stride = size_t(width) * size_t(components);
+    constexpr JDIMENSION kRowsAtOnce = 16;
+    JSAMPROW rows[kRowsAtOnce];
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(rgb) + size_t(info.next_scanline) * stride;
-        jpeg_write_scanlines(&info, &row, 1);
+        const JDIMENSION count = std::min<JDIMENSION>(kRowsAtOnce, info.image_height - info.next_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = const_cast<uint8_t*>(rgb) + size_t(info.next_scanline + i) * stride;
+        jpeg_write_scanlines(&info, rows, count);
     }
     jpeg_finish_compress(&info);
     buffer = mem;
@@ -95,18 +104,16 @@ bool jpegEncodeRgb(const uint8_t* rgb, int width, int height, const uint8_t* tag
     return true;
 }
 
+}  // namespace
+
+bool jpegEncodeRgb(const uint8_t* rgb, int width, int height, const uint8_t* tag, int tagLength,
+                   std::vector<uint8_t>* out) {
+    return jpegEncodeRows(rgb, 3, JCS_RGB, width, height, tag, tagLength, out);
+}
+
 bool jpegEncodeRgba(const uint8_t* rgba, int width, int height, const uint8_t* tag, int tagLength,
                     std::vector<uint8_t>* out) {
-    out->clear();
-    if (!rgba || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) return false;
-    const size_t pixels = size_t(width) * size_t(height);
-    std::vector<uint8_t> rgb(pixels * 3);
-    for (size_t i = 0; i < pixels; ++i) {
-        rgb[i * 3] = rgba[i * 4];
-        rgb[i * 3 + 1] = rgba[i * 4 + 1];
-        rgb[i * 3 + 2] = rgba[i * 4 + 2];
-    }
-    return jpegEncodeRgb(rgb.data(), width, height, tag, tagLength, out);
+    return jpegEncodeRows(rgba, 4, JCS_EXT_RGBA, width, height, tag, tagLength, out);
 }
 
 bool jpegWriteRgba(const char* path, const uint8_t* rgba, int width, int height, const uint8_t* tag,
