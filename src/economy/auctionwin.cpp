@@ -65,8 +65,6 @@ AuctionKey auctionEditField(UIEdit* field, float x, float y, float z, float widt
     AuctionKey key;
     if (!field) return key;
     drawFramePlain(0x00000080u, 0xFFFFFFFFu, 1, 6, x, y, z, width, height, scale);
-    uiEditSetBox(field, x + 4 * scale, y + 2 * scale, z + 1, width - 8 * scale, height - 4 * scale, 0);
-    uiEditSetScale(field, scale);
     if (uiHasFocus(field)) {
         for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {
             if (r->type != kInpTextKey) continue;
@@ -79,7 +77,9 @@ AuctionKey auctionEditField(UIEdit* field, float x, float y, float z, float widt
             }
         }
     }
-    uiEditProcess(field);
+    uiEditSetScale(field, scale);
+    // Placing the box also takes this frame's keys and draws it.
+    uiEditSetBox(field, x + 4 * scale, y + 2 * scale, z + 1, width - 8 * scale, height - 4 * scale, 0);
     CBox box;
     BuildCBox(&box, x, y, width, height);
     if (mouseClickHit(&box, kMouseButtonLeft)) uiEditTakeFocus(field);

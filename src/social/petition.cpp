@@ -112,10 +112,10 @@ int textFieldKeyPressed() {
 int petitionTextField(UIEdit* field, float x, float y, float z, float width, float height, float scale) {
     if (!field) return 0;
     drawFramePlain(0x00000080u, kWhite, 1, 6, x, y, z, width, height, scale);
-    uiEditSetBox(field, x + 4 * scale, y + 2 * scale, z + 1, width - 8 * scale, height - 4 * scale, 0);
-    uiEditSetScale(field, scale);
     const int key = uiHasFocus(field) ? textFieldKeyPressed() : 0;
-    uiEditProcess(field);
+    uiEditSetScale(field, scale);
+    // Placing the box also takes this frame's keys and draws it.
+    uiEditSetBox(field, x + 4 * scale, y + 2 * scale, z + 1, width - 8 * scale, height - 4 * scale, 0);
     CBox box;
     BuildCBox(&box, x, y, width, height);
     if (mouseClickHit(&box, kMouseButtonLeft)) {

@@ -3,6 +3,8 @@
 // sorting, the status sweeps, the selected row's history, offers, buying and find matching.
 #include "auctionfixture.h"
 
+#include "app/input.h"
+
 #include "economy/auctionui.h"
 #include "widgets/uiedit.h"
 
@@ -336,6 +338,21 @@ using auctiontest::AuctionFixture;
 using auctiontest::clock;
 
 class AuctionWindowTest : public AuctionFixture {};
+
+// A focused field takes each typed character once a frame.
+TEST_F(AuctionWindowTest, AFocusedFieldTakesATypedCharacterOnce) {
+    UIEdit* field = uiEditCreateSimple();
+    auctionEditField(field, 10, 10, 5, 300, 24, 1);
+    uiEditTakeFocus(field);
+    inpAddText('W', kInpTextChar, 0);
+    inpAddText('e', kInpTextChar, 0);
+    auctionEditField(field, 10, 10, 5, 300, 24, 1);
+    inpClear();
+    std::string text;
+    uiEditGetUTF8Text(field, &text);
+    EXPECT_EQ(text, "We");
+    uiEditDestroy(field);
+}
 
 // Below the search panel 400 units at scale 1: the bottom may take 0.2 .. 0.8 of it while both
 // parts keep 26 units (the middle also loses the 23-unit gap).

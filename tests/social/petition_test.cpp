@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/input.h"
 #include "socialfixture.h"
 #include "widgets/uiedit.h"
 
@@ -87,6 +88,19 @@ TEST_F(Petition, FileBugReportKeepsTheTexts) {
     windowState(kPetitionWindow)->base.mode = kWdwClosed;
     petitionWindow();
     EXPECT_EQ(petitionMode(), kPetitionClosed);
+}
+
+// A focused field takes each typed character once a frame, however its caller places it.
+TEST_F(Petition, AFocusedFieldTakesATypedCharacterOnce) {
+    UIEdit* field = uiEditCreateSimple();
+    petitionTextField(field, 10, 10, 5, 300, 24, 1);
+    uiEditTakeFocus(field);
+    inpAddText('W', kInpTextChar, 0);
+    inpAddText('e', kInpTextChar, 0);
+    petitionTextField(field, 10, 10, 5, 300, 24, 1);
+    inpClear();
+    EXPECT_EQ(text(field), "We");
+    uiEditDestroy(field);
 }
 
 }  // namespace
