@@ -5,7 +5,7 @@
 #include "economy/enhicon.h"
 
 #include "../widgets/widgetfixture.h"
-#include "economyplayer.h"
+#include "ownplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
     CharacterOrigin origins[5]{};
     AttribName types[2]{};
     BasePowerSet crafted{};
-    economytest::EconomyPlayer player;
+    econtest::OwnPlayer player;
     Entity* me = nullptr;
     Character c{};
     BoostTables savedTables;
@@ -66,7 +66,8 @@ protected:
         art("Veraviri_Spark.tga", 48, 48);
         art("E_Number_Frame_2digit.tga", 24, 12);
         c.level = 24;  // no entity: the level is the experience level
-        me = player.attach(&c);
+        entResetForTests();
+        me = player.take(&c);
     }
     void TearDown() override {
         for (BasePower* p : made) {
@@ -77,7 +78,8 @@ protected:
         eaDestroy(&g_AttribNames.ppBoost);
         boostTables() = savedTables;
         economySetHooks(EconomyHooks{});
-        player.detach();
+        player.giveBack();
+        entResetForTests();
         GameWindowsFixture::TearDown();
     }
     BasePower* def(const char* name, std::vector<int> allowed, const BasePowerSet* set = nullptr) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../widgets/widgetfixture.h"
-#include "economyplayer.h"
+#include "ownplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ protected:
     Salvage gear{}, coil{}, pack{}, crate{}, relic{};
     const char* rewards[2] = {"VeraviriRewards", nullptr};
     const char** rewardList = nullptr;
-    economytest::EconomyPlayer player;
+    econtest::OwnPlayer player;
     Entity* me = nullptr;
     Character c{};
 
@@ -79,7 +79,8 @@ protected:
         define(&relic, 5, "Veraviri_Relic", "Alpha_Tab", "RelicHelp", 5, kSalvageFlag_NoDelete);
         eaPush(&rewardList, rewards[0]);
         pack.ppchRewardTables = crate.ppchRewardTables = rewardList;
-        me = player.attach(&c);
+        entResetForTests();
+        me = player.take(&c);
         EconomyHooks h;
         h.atlasTexture = &uitest::fakeArt;
         h.menuAddGive = [](ContextMenu* m) {
@@ -106,7 +107,8 @@ protected:
         genericinv_SetServices(GenericInvServices{});
         uiSetFrontendHooks(UiFrontendHooks{});
         economySetHooks(EconomyHooks{});
-        player.detach();
+        player.giveBack();
+        entResetForTests();
         commNewInputPacket();
         keybind_popProfile(widgettest::consoleRecorder(nullptr));
         GameWindowsFixture::TearDown();

@@ -4,7 +4,7 @@
 // golden.
 #include "../../ui/gl/uigl.h"
 #include "economygl.h"
-#include "../economyplayer.h"
+#include "../ownplayer.h"
 
 #include "app/mainloop.h"
 #include "character/attribnames.h"
@@ -48,7 +48,7 @@ constexpr uint32_t kSalvageIcon = 0x40c060ffu;
 class SalvageGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
     static SalvageGl* current;
-    economytest::EconomyPlayer player;
+    econtest::OwnPlayer player;
     Entity* me = nullptr;
     Character c{};
     Salvage gear{}, crate{};
@@ -97,7 +97,8 @@ protected:
         for (int e : {1, 3, 4}) eaiPush(&twoOrigins.pBoostsAllowed, e);
         for (int e : {2, 4}) eaiPush(&oneOrigin.pBoostsAllowed, e);
 
-        me = player.attach(&c);
+        entResetForTests();
+        me = player.take(&c);
         for (Salvage* s : {&gear, &crate}) {
             s->pchName = s->pchDisplayName = s == &gear ? "Gear" : "Crate";
             s->pchDisplayTabName = s == &gear ? kLimitedSalvageTab : "PackTab";
@@ -127,7 +128,8 @@ protected:
             eaiDestroy(&oneOrigin.pBoostsAllowed);
             uiTabControlResetForTests();
             economySetHooks(EconomyHooks{});
-            player.detach();
+            player.giveBack();
+            entResetForTests();
             windowSetMode(kSalvageWindow, kWdwModeNone);
             faces_.restore();
         }
