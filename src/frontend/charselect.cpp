@@ -535,6 +535,7 @@ void charSelectListArrived() {
 // ---- The login screen's steps that need the character select
 
 void loginSetCreationHooks(const LoginCreationHooks& hooks) { g.creation = hooks; }
+const LoginCreationHooks& loginCreationHooks() { return g.creation; }
 
 int uiSkin() { return menuMessagesGetUiSkin(); }
 void uiSetSkin(int skin) { menuMessagesSetUiSkin(skin); }

@@ -105,6 +105,7 @@ struct LoginCreationHooks {
     void (*applySkinColours)() = nullptr;       // uiSetSkinColors
 };
 void loginSetCreationHooks(const LoginCreationHooks& hooks);
+const LoginCreationHooks& loginCreationHooks();
 // From the character select to the first creation screen (only while menu 0 is current).
 void loginReset();
 void loginCreationReset();

@@ -417,6 +417,7 @@ const Table kTables[] = {
     TABLE(UiEconomyHooks, &uiEconomyHooks(), kFromSnapshot),
     TABLE(UiCharCreateHooks, &uiCharCreateHooks(), kFromSnapshot),
     TABLE(NameTitleHooks, &nameTitleHooks(), kFromSnapshot),
+    TABLE(LoginCreationHooks, &loginCreationHooks(), kFromSnapshot),
     TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks(), kFromSnapshot),
     TABLE(BodyCritterHooks, &bodyCritterHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
@@ -2536,6 +2537,11 @@ const Row kRows[] = {
     LATER(UiCharCreateHooks, creatorLaunched, "charcreate", "game entry"),
     ROW(UiCharCreateHooks, frameTidy, "charcreate"),
     ROW(NameTitleHooks, baseTitle, "social"),
+    // ---- frontend/login.h: character select's creation table
+    ROW(LoginCreationHooks, reset, "charcreate"),
+    LATER(LoginCreationHooks, setCostumeEditorFlag, "charcreate", "costume editor"),
+    ROW(LoginCreationHooks, resetCostumeEditor, "charcreate"),
+    ROW(LoginCreationHooks, applySkinColours, "charcreate"),
     // ---- charcreate/powerstep.h
     ROW(CreatorPowerInfoHooks, drawPanel, "hud"),
     ROW(CreatorPowerInfoHooks, setLevel, "hud"),
