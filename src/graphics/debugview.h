@@ -1,7 +1,7 @@
 // The developers' per-frame overlay of the frame: switches and tinting modes named, the
-// system specification and the live and saved graphics settings, the tuning values, the
-// shell's display values, the warning log, the last client error, the atlas and occlusion
-// displays, the artist's edit window, and a group's live thumbnail ("groupshot").
+// machine's hardware and driver details, the live and saved graphics settings, the tuning
+// values, the shell's display values, the warning log, the last client error, the atlas and
+// occlusion displays, the artist's edit window, and a group's live thumbnail ("groupshot").
 #pragma once
 
 inline constexpr int kTestValueCount = 10;

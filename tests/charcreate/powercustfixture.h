@@ -833,16 +833,16 @@ VillainDef Veraviri_Imp
 
 // Palettes of the edited costume's origin set: "Embers" first (so "CustomPowerDefault"), then
 // "Cinder".
-struct PaletteSpec {
+struct PaletteColours {
     const char* name;
     std::vector<std::array<float, 3>> colors;
 };
-inline const std::vector<PaletteSpec>& palettes() {
-    static const std::vector<PaletteSpec> specs = {
+inline const std::vector<PaletteColours>& palettes() {
+    static const std::vector<PaletteColours> list = {
         {"Embers", {{200, 40, 0}, {250, 250, 250}, {0, 0, 0}}},
         {"Cinder", {{255, 0, 0}, {0, 0, 255}, {128, 0, 128}}},
     };
-    return specs;
+    return list;
 }
 
 struct Color {
@@ -890,10 +890,10 @@ protected:
         costumes.clone = &costume_Clone;
         costumes.destroy = &costume_Destroy;
         entSvcSetCostume(costumes);
-        for (const PaletteSpec& spec : palettes()) {
+        for (const PaletteColours& source : palettes()) {
             auto* palette = static_cast<ColorPalette*>(calloc(1, sizeof(ColorPalette)));
-            palette->name = spec.name;
-            for (const auto& rgb : spec.colors) {
+            palette->name = source.name;
+            for (const auto& rgb : source.colors) {
                 auto* color = static_cast<PaletteColor*>(calloc(1, sizeof(PaletteColor)));
                 std::memcpy(color->rgb, rgb.data(), sizeof color->rgb);
                 eaPush(&palette->colors, color);
