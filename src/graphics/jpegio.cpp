@@ -9,8 +9,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -22,6 +25,49 @@ struct EncodeError {
 // libjpeg's own error exit ends the process: ours returns to the encoder's caller.
 [[noreturn]] void onFatal(j_common_ptr info) { std::longjmp(reinterpret_cast<EncodeError*>(info->err)->exit, 1); }
 void onMessage(j_common_ptr) {}
+
+// The compressed bytes go straight into the caller's vector, so an error exit part-way leaves
+// nothing of libjpeg's to free and a finished image needs no copy.
+struct VectorDestination {
+    jpeg_destination_mgr manager{};
+    std::vector<uint8_t>* out;
+
+    static constexpr size_t kChunk = 64 * 1024;
+
+    explicit VectorDestination(std::vector<uint8_t>* target) : out(target) {
+        manager.init_destination = &init;
+        manager.empty_output_buffer = &empty;
+        manager.term_destination = &term;
+    }
+    static VectorDestination* of(j_compress_ptr info) { return reinterpret_cast<VectorDestination*>(info->dest); }
+    // Grows the vector and points libjpeg at the new free space; false when memory runs out.
+    static bool grow(j_compress_ptr info, size_t used) {
+        VectorDestination* self = of(info);
+        bool grown = true;
+        try {
+            self->out->resize(used + std::max(kChunk, used));
+        } catch (const std::bad_alloc&) {
+            grown = false;
+        }
+        if (!grown) return false;
+        self->manager.next_output_byte = self->out->data() + used;
+        self->manager.free_in_buffer = self->out->size() - used;
+        return true;
+    }
+    static void init(j_compress_ptr info) {
+        of(info)->out->clear();
+        if (!grow(info, 0)) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    }
+    // libjpeg calls this with the whole buffer full.
+    static boolean empty(j_compress_ptr info) {
+        if (!grow(info, of(info)->out->size())) ERREXIT(info, JERR_OUT_OF_MEMORY);
+        return TRUE;
+    }
+    static void term(j_compress_ptr info) {
+        VectorDestination* self = of(info);
+        self->out->resize(self->out->size() - self->manager.free_in_buffer);
+    }
+};
 
 }  // namespace
 
@@ -63,19 +109,14 @@ bool jpegEncodeRows(const uint8_t* rgb, int components, J_COLOR_SPACE space, int
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = &onFatal;
     error.manager.output_message = &onMessage;
-    // Set before the jump: the destination buffer is libjpeg's until it is handed back.
-    unsigned char* volatile buffer = nullptr;
-    unsigned long volatile length = 0;
     if (setjmp(error.exit)) {
         jpeg_destroy_compress(&info);
-        std::free(buffer);
         out->clear();
         return false;
     }
     jpeg_create_compress(&info);
-    unsigned char* mem = nullptr;
-    unsigned long memLength = 0;
-    jpeg_mem_dest(&info, &mem, &memLength);
+    VectorDestination destination(out);
+    info.dest = &destination.manager;
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
     info.input_components = components;
@@ -96,11 +137,7 @@ bool jpegEncodeRows(const uint8_t* rgb, int components, J_COLOR_SPACE space, int
         jpeg_write_scanlines(&info, rows, count);
     }
     jpeg_finish_compress(&info);
-    buffer = mem;
-    length = memLength;
     jpeg_destroy_compress(&info);
-    out->assign(buffer, buffer + length);
-    std::free(buffer);
     return true;
 }
 

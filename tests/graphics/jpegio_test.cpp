@@ -81,6 +81,27 @@ TEST(JpegIo, OwnPicturesDecodeWithinTheQualityBound) {
     jpegImageFree(&image);
 }
 
+// Noise compresses badly, so the output outgrows the writer's first block twice over.
+TEST(JpegIo, PicturesLargerThanOneOutputBlockAreWhole) {
+    const int w = 400, h = 300;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    uint32_t seed = 12345;
+    for (uint8_t& b : rgba) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 24);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(jpegEncodeRgba(rgba.data(), w, h, nullptr, 0, &bytes));
+    ASSERT_GT(bytes.size(), size_t(2 * 64 * 1024));
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
+    JpegImage image{};
+    ASSERT_EQ(jpegDecodeToRgb(bytes.data(), int(bytes.size()), &image), 1);
+    EXPECT_EQ(image.width, w);
+    EXPECT_EQ(image.height, h);
+    jpegImageFree(&image);
+}
+
 TEST(JpegIo, StreamsThatGiveNoImage) {
     const std::vector<uint8_t> grey = greyJpeg(8, 8);
     std::vector<uint8_t> colour;
