@@ -282,8 +282,14 @@ void seqAllocLastBoneTransforms(SeqInst* inst) {
     for (Quat& q : inst->lastBones->rot) q[3] = 1;
 }
 
+SeqInstStats& seqInstStats() {
+    static SeqInstStats stats{};
+    return stats;
+}
+
 void seqLoadInst(SeqInst* inst, const char* typeName, bool rebindWinds, uint32_t seed, Entity* e) {
     if (!inst) return;
+    ++seqInstStats().loadCalls;
     inst->entity = e;
     const EntType* type = typeName ? entTypeFind(typeName) : nullptr;
     if (!type) {
@@ -379,6 +385,7 @@ void seqFreeGfx(SeqInst* inst, bool keepCostumeFx, bool hard) {
 
 SeqInst* seqFreeInst(SeqInst* inst) {
     if (!inst) return nullptr;
+    ++seqInstStats().freeCalls;
     if (inst->lastBones) mpFree(g_lastBonesPool, inst->lastBones);
     inst->lastBones = nullptr;
     seqFreeGfx(inst, false, true);

@@ -235,6 +235,11 @@ SeqInst* seqFreeInst(SeqInst* inst);
 void seqFreeGfx(SeqInst* inst, bool keepCostumeFx, bool hard);
 int seqReloadInst(SeqInst* inst, uint32_t seed, Entity* e);
 int seqLiveInstCount();
+// Loads and frees since the developers' render display last read them.
+struct SeqInstStats {
+    int loadCalls, freeCalls;
+};
+SeqInstStats& seqInstStats();
 void seqAllocLastBoneTransforms(SeqInst* inst);
 
 // The draw of the sequencer's choices: a multiply-add step on the caller's state, bits 16..30.

@@ -692,6 +692,10 @@ int fxLiveCount() { return g.live; }
 int fxPeakLiveCount() { return g.peak; }
 int fxCreatedCount() { return g.created; }
 int fxDeletedCount() { return g.deleted; }
+void fxStatsReset() {
+    g.created = g.deleted = 0;
+    g.peak = g.live;
+}
 FxObject* fxFirst() { return g.head; }
 void fxSetKillMode(int mode) {
     g.killMode = mode;

@@ -154,6 +154,8 @@ int fxLiveCount();
 int fxPeakLiveCount();
 int fxCreatedCount();
 int fxDeletedCount();
+// The developers' render display starts the created, deleted and peak counts again.
+void fxStatsReset();
 FxObject* fxFirst();  // the newest live effect
 void fxSetKillMode(int mode);  // 1 delete every effect in the next run, 2 soft-delete
 void fxEngineResetForTests();

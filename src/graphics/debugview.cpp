@@ -17,6 +17,14 @@
 #include "graphics/thumbnail.h"
 #include "graphics/warnlog.h"
 #include "graphics/zocclusion.h"
+#include "anim/seqinst.h"
+#include "entity/entclient.h"
+#include "entity/entgfx.h"
+#include "fx/fxengine.h"
+#include "graphics/groupdraw.h"
+#include "renderer/rendertree.h"
+#include "renderer/texlib.h"
+#include "renderthread/rtstats.h"
 #include "protocol/gamecmdservices.h"
 #include "file/conprint.h"
 #include "renderer/rdrrequests.h"
@@ -24,6 +32,9 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshader.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -106,6 +117,119 @@ void gfxGameStateDisplay() {
     xyprintf(30, row++, "game_state.voSoundVolume        %f", double(s.voiceoverSoundVolume));
 }
 
+namespace {
+
+constexpr const char* kBlendModeNames[kBlendModeCount] = {
+    "MODULATE", "MULTIPLY", "COLORBLEND_DUAL", "ADDGLOW", "ALPHADETAIL",
+    "BUMPMAP_MULTIPLY", "BUMPMAP_COLORBLEND_DUAL", "WATER", "MULTI", "SUNFLARE"};
+
+// Draw types 1..15 by name; the two debug types after them have none.
+constexpr const char* kDrawModeRows[] = {
+    "%02x: DRAWMODE_SPRITE                   %d / %d", "%02x: DRAWMODE_DUALTEX                  %d / %d",
+    "%02x: DRAWMODE_COLORONLY                %d / %d", "%02x: DRAWMODE_DUALTEX_NORMALS          %d / %d",
+    "%02x: DRAWMODE_DUALTEX_LIT_PP           %d / %d", "%02x: DRAWMODE_FILL                     %d / %d",
+    "%02x: DRAWMODE_BUMPMAP_SKINNED          %d / %d", "%02x: DRAWMODE_BUMPMAP_SKINNED_MULTITEX %d / %d",
+    "%02x: DRAWMODE_HW_SKINNED               %d / %d", "%02x: DRAWMODE_BUMPMAP_NORMALS          %d / %d",
+    "%02x: DRAWMODE_BUMPMAP_NORMALS_PP       %d / %d", "%02x: DRAWMODE_BUMPMAP_DUALTEX          %d / %d",
+    "%02x: DRAWMODE_BUMPMAP_RGBS             %d / %d", "%02x: DRAWMODE_BUMPMAP_MULTITEX         %d / %d",
+    "%02x: DRAWMODE_BUMPMAP_MULTITEX_RGBS    %d / %d"};
+constexpr int kNamedDrawModes = int(sizeof kDrawModeRows / sizeof kDrawModeRows[0]);
+static_assert(kNamedDrawModes < kRtDrawTypeCount);
+
+// One switch order: a hex digit a column from column 2, and under it the letters of the stages
+// at the switch they began with ("S" only while stencil shadows are drawn).
+void printSwitchOrder(int row, const uint8_t* order, int count, const int16_t* stages, bool shadows) {
+    char digits[kRtSwitchHistory + 1];
+    char letters[kRtSwitchHistory + 2];
+    const int n = std::min(count, kRtSwitchHistory);
+    for (int i = 0; i < n; ++i) digits[i] = "0123456789abcdef"[order[i] & 0xf];
+    digits[n] = 0;
+    std::memset(letters, ' ', sizeof letters);
+    int last = -1;
+    for (int s = 0; s < kRtStageCount; ++s) {
+        if (stages[s] < 0 || (s == kRtStageShadow && !shadows)) continue;
+        const int at = std::min<int>(stages[s], n);
+        letters[at] = kRtStageLetters[s];
+        last = std::max(last, at);
+    }
+    letters[last + 1] = 0;
+    xyprintf(2, row, "%s", digits);
+    xyprintf(2, row + 1, "%s", letters);
+}
+
+}  // namespace
+
+void gfxRenderStatsDisplay() {
+    xyprintf(10, 5, "maxSimultaneousFx %d", fxPeakLiveCount());
+    xyprintf(10, 6, "fxCreatedCount %d", fxCreatedCount());
+    xyprintf(10, 7, "fxDestroyedCount %d", fxDeletedCount());
+    SeqInstStats& seq = seqInstStats();
+    xyprintf(10, 9, "seqLoadInstCalls %d", seq.loadCalls);
+    xyprintf(10, 10, "seqFreeInstCalls %d", seq.freeCalls);
+    RenderTreeStats& tree = rendertreeStats();
+    xyprintf(10, 12, "drawGfxNodeCalls %d", tree.gfxNodeCalls);
+    xyprintf(10, 13, "drawOrder %d", tree.alphaAdded + tree.opaqueAdded);
+    xyprintf(10, 14, "boned\t\t%d", tree.boned);
+    xyprintf(10, 15, "nonboned\t%d", tree.nonBoned);
+    xyprintf(10, 16, "nonboned2\t%d", tree.nonBonedAlpha);
+    const RtFrameStats rt = rtFrameStatsLast();
+    xyprintf(10, 18, "pbufInitCalls %d", int(rt.pbufInitCalls));
+
+    xyprintfcolor(10, 20, 255, 20, 20, "                                 calls / changes");
+    int calls = 0, changes = 0;
+    for (int i = 0; i < kBlendModeCount; ++i) {
+        xyprintf(10, 21 + i, "%02x: BLENDMODE_%24s %d / %d", i, kBlendModeNames[i], int(rt.blendCalls[i]),
+                 int(rt.blendChanges[i]));
+        calls += int(rt.blendCalls[i]);
+        changes += int(rt.blendChanges[i]);
+    }
+    xyprintf(10, 21 + kBlendModeCount, "   Totals                              %d / %d", calls, changes);
+    xyprintfcolor(60, 20, 255, 20, 20, "                               calls / changes");
+    calls = changes = 0;
+    for (int type = 1; type < kRtDrawTypeCount; ++type) {
+        calls += int(rt.drawCalls[type]);
+        changes += int(rt.drawChanges[type]);
+        if (type <= kNamedDrawModes)
+            xyprintf(60, 20 + type, kDrawModeRows[type - 1], type, int(rt.drawCalls[type]), int(rt.drawChanges[type]));
+    }
+    xyprintf(60, 21 + kNamedDrawModes, "   Totals                              %d / %d", calls, changes);
+
+    const bool shadows = (gfx_state.flags & kGfxStencilAvailable) && (gfx_state.flags & kGfxStencilShadowsThisView);
+    xyprintf(2, 38, "Order Blend Mode Switches are being made");
+    printSwitchOrder(39, rt.blendOrder, rt.blendOrderCount, rt.stageBlend, shadows);
+    xyprintf(2, 42, "Order Draw Mode Switches are being made");
+    printSwitchOrder(43, rt.drawOrder, rt.drawOrderCount, rt.stageDraw, shadows);
+    xyprintf(10, 46, "sortedByDist\t       %d", tree.sortedByDist);
+    xyprintf(10, 47, "sortedByType\t       %d", tree.sortedByType);
+    xyprintf(40, 49, "Nodes Drawn     %d", tree.nodesDrawn);
+    const int* walk = groupDrawState().counters;
+    for (int i = 0; i < 8; ++i) xyprintf(10, 50 + i, "callsToDrawDefInternal[%d] %d", i, walk[i]);
+    TexLoadStats& tex = texLoadStats();
+    xyprintf(10, 59, "texLoadCalls %d", tex.loadCalls);
+    xyprintf(10, 60, "texLoadStdCalls %d", tex.loadByNameCalls);
+    xyprintf(10, 61, "texBindCalls %d", int(rt.texBindCalls));
+    const uint32_t f = gfx_state.flags;
+    xyprintf(10, 63, "gfx_state.waterThisFrame  %d", (f & kGfxWaterThisFrame) ? 1 : 0);
+    xyprintf(10, 64, "gfx_state.postprocessing  %d", (f & kGfxPostprocessing) ? 1 : 0);
+    xyprintf(10, 65, "gfx_state.renderscale     %d", (f & kGfxRenderScale) ? 1 : 0);
+    xyprintf(10, 66, "gfx_state.renderToPBuffer %d", (f & kGfxRenderToPBuffer) ? 1 : 0);
+    xyprintf(10, 67, "antialiasing              %d", (f & kGfxRenderToPBuffer) ? g_gameVars.antialiasing : 0);
+
+    // The render thread's counts are a finished frame's and start at zero each frame.
+    fxStatsReset();
+    seq = SeqInstStats{};
+    tree.gfxNodeCalls = tree.alphaAdded = tree.opaqueAdded = 0;
+    tree.boned = tree.nonBoned = tree.nonBonedAlpha = 0;
+    tree.sortedByDist = tree.sortedByType = tree.nodesDrawn = 0;
+    tex = TexLoadStats{};
+}
+
+void gfxEntityStatsDisplay() {
+    // Both walks start their counts at zero each frame.
+    xyprintf(0, 12, "entsUpdatedByClient     : %d ", entClientFrame().updated);
+    xyprintf(0, 13, "entsProcessedForDrawing : %d ", entGfxFrame().drawn);
+}
+
 void gfxDebugOverlay() {
     int row = 4;
     if (g_gameVars.showalpha > 1) {
@@ -120,6 +244,7 @@ void gfxDebugOverlay() {
     if (g_gameVars.oldvid) xyprintf(1, row++, "GeForce4 Simulation mode");
 
     if (g_gameVars.showSpecs) showSpecs();
+    if (g_gameVars.renderinfo == 1) gfxRenderStatsDisplay();
     if (g_gameVars.forcelod) xyprintf(1, 41, "lod_entity_override %d", g_gameVars.forcelod);
 
     for (int i = 0, testRow = 43; i < kTestValueCount; ++i) {
@@ -128,6 +253,7 @@ void gfxDebugOverlay() {
     }
     if (g_gameVars.waterDebug) xyprintf(1, 61, "waterDebug: %d", g_gameVars.waterDebug);
 
+    if (g_gameVars.seqInfo) gfxEntityStatsDisplay();
     gfxWarningsDraw();
     if (g_gameVars.showPerf) gfxGameStateDisplay();
     if (const char* error = clientErrorCurrent()) xyprintf(0, kDebugTextAnchor + 59, "%s", error);
@@ -143,6 +269,7 @@ void gfxDebugOverlay() {
         AtlasTex* shot = groupThumbnailGet(g_gameVars.groupshot, true, false, nullptr);
         if (shot && atlasUiHooks().sprite) atlasUiHooks().sprite(shot, kGroupshotX, kGroupshotY, kGroupshotZ, 1, 1, 0xffffffffu);
     }
+    if (gfxUpperHooks().debugPointsDraw) gfxUpperHooks().debugPointsDraw();
 }
 
 void gfxDebugOverlayReset() { g_lastCanEdit = 0; }

@@ -12,6 +12,11 @@ inline constexpr int kArtistEditWindow = 48;
 void gfxDebugOverlay();
 // "showPerf": the shell's display values from column 30, row 31.
 void gfxGameStateDisplay();
+// The counters of the frame's effects, sequencers, drawing, textures and render thread, zeroed
+// once shown ("renderinfo").
+void gfxRenderStatsDisplay();
+// The entity walks' counts ("seq_info").
+void gfxEntityStatsDisplay();
 inline constexpr int kShaderTimingFirst = 3, kShaderTimingLast = 83;
 inline constexpr double kShaderTimingSeconds = 10;
 inline constexpr char kShaderTimingProgram[] = "shaders/arb/multi9.fp";

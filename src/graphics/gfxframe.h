@@ -155,6 +155,7 @@ struct GfxUpperHooks {
     bool (*interfaceShown)();
     const char* (*activeVolumeName)();  // the sound volume the camera is in
     void (*drawBackground)(BasicTexture* image, float scaleX, float scaleY);
+    void (*debugPointsDraw)();  // the point lists the server sent, when it sent any
 };
 GfxUpperHooks& gfxUpperHooks();
 

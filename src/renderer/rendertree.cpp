@@ -484,9 +484,11 @@ int alphaThunk(const void* a, const void* b) {
 void sortModels(bool sortOpaque, bool sortAlpha) {
     RenderTreeLists* d = rendertreeDrawing();
     const int vt = rdrTreeView().viewType;
-    if (sortOpaque && d->opaque.count > 1)
+    if (sortOpaque && d->opaque.count > 1) {
+        g_stats.sortedByType += d->opaque.count;
         qsortG(d->opaque.data, std::size_t(d->opaque.count), sizeof(SortEntry),
                (vt >= 2 && vt <= 5) ? &byModelThunk : &opaqueThunk);
+    }
     if (!sortAlpha || d->alpha.count < 2) return;
     if (rdrTreeOptions().perf & 0x2000) {
         for (int i = d->alpha.count - 1; i > 0; --i) {
@@ -497,6 +499,7 @@ void sortModels(bool sortOpaque, bool sortAlpha) {
         }
         return;
     }
+    g_stats.sortedByDist += d->alpha.count;
     qsortG(d->alpha.data, std::size_t(d->alpha.count), sizeof(SortEntry), &alphaThunk);
 }
 
@@ -563,6 +566,7 @@ void drawSortedList(const TreeArray<SortEntry>& list, int pass, bool skipFlag, b
             ModelInstance* inst = rendertreeInstance(int(e->owner));
             if (!inst) continue;
             if ((inst->flags & kInstSkippable) && skipFlag) continue;
+            ++(pass == 0 ? g_stats.nonBoned : g_stats.nonBonedAlpha);
             modelDrawInstance(inst, e->renderKey, e->subObject);
         }
     }
@@ -603,6 +607,7 @@ void rendertreeDrawPass(int pass, bool skipFlag, bool force) {
 
 void modelDrawGfxNode(GfxNode* node, uint32_t key, int sub, const SortEntry* entry) {
     ++g_stats.nodesDrawn;
+    ++g_stats.boned;
     const RdrTreeView& v = rdrTreeView();
     if (rdrTreeOptions().shadowvol != 2 && !v.stencilSuppressed) {
         const bool entity = entry && (entry->flags & kEntryEntity);

@@ -111,6 +111,13 @@ struct RenderTreeStats {
     int nodesConsidered;
     int matrixPoolDropped;          // cloth and stencil nodes dropped: the matrix pool was full
     int passCounters[4][2];
+    // For the developers' render display, zeroed when it reads them.
+    int gfxNodeCalls;     // gfx tree nodes visited by the adds
+    int boned;            // skinned nodes drawn
+    int nonBoned;         // other models drawn opaque
+    int nonBonedAlpha;    // other models drawn in the alpha passes
+    int sortedByType;     // opaque entries sorted
+    int sortedByDist;     // alpha entries sorted
 };
 RenderTreeStats& rendertreeStats();
 

@@ -435,8 +435,14 @@ void loadCubeFaces(BasicTexture* face0, int mode, uint32_t use, int raw) {
 
 }  // namespace
 
+TexLoadStats& texLoadStats() {
+    static TexLoadStats stats{};
+    return stats;
+}
+
 int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
     if (!texture) return 0;
+    ++texLoadStats().loadCalls;
     Library& l = lib();
     const int callerMode = mode;
     const bool face0 = isCubeFace0(texture);
@@ -493,6 +499,7 @@ int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
 }
 
 BasicTexture* texLoadByName(const char* name, int mode, uint32_t use) {
+    ++texLoadStats().loadByNameCalls;
     BasicTexture* t = texFind(name);
     if (!t) return lib().white;
     texLoad(t->actual, mode, use, 0);

@@ -48,6 +48,11 @@ uint32_t texNormalizeName(const char* name, char out[kTexNameMax]);
 BasicTexture* texFind(const char* name);
 TexBind* texFindComposite(const char* name);
 int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw);
+// Calls since the developers' render display last read them: every load, and loads by name.
+struct TexLoadStats {
+    int loadCalls, loadByNameCalls;
+};
+TexLoadStats& texLoadStats();
 BasicTexture* texLoadByName(const char* name, int mode, uint32_t use);
 void texBindLoadLayers(TexBind* bind, int mode, uint32_t use);
 TexBind* texBindLoadByName(const char* name, int mode, uint32_t use);

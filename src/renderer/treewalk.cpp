@@ -193,6 +193,7 @@ void addPlainNode(GfxNode* n, const float world[12], uint8_t alpha) {
 
 void gfxTreeAddVisibleNodes(GfxNode* first, const float parent[12]) {
     for (GfxNode* n = first; n; n = n->next) {
+        ++rendertreeStats().gfxNodeCalls;
         Mat4 scaledLocal;
         const float* local = nodeLocal(n, parent, scaledLocal);
         if (!local) continue;

@@ -1,6 +1,7 @@
 // The blend-mode layer. Every switch early-outs when nothing changed, so a run of draws with one
 // material costs one compare each.
 #include "renderthread/rtblend.h"
+#include "renderthread/rtstats.h"
 #include "renderthread/rtmodelsettings.h"
 
 #include "platform/media/glapi.h"
@@ -318,6 +319,7 @@ RtDrawState& rtDrawState() {
 
 void rtDrawStateReset() {
     g_draw = RtDrawState{};
+    rtFrameStatsReset();
     g_lighting = RtLightingBlock{};
     g_sunSet = false;
     g_savedFogForcedOff = 0;
@@ -325,8 +327,14 @@ void rtDrawStateReset() {
 
 void rtSetBlendMode(uint32_t word, bool force) {
     const int mode = blendModeOf(word);
-    if (mode >= 0 && mode < kBlendModeCount) ++g_draw.modeUses[mode];
+    RtFrameStats& stats = rtFrameStats();
+    const bool counted = mode >= 0 && mode < kBlendModeCount;
+    if (counted) ++stats.blendCalls[mode];
     if (!force && word == g_draw.blendMode) return;
+    if (counted) {
+        ++stats.blendChanges[mode];
+        if (stats.blendOrderCount < kRtSwitchHistory) stats.blendOrder[stats.blendOrderCount++] = uint8_t(mode);
+    }
     const uint32_t chip = rdr_caps.chip;
     if (chip & (kRdrChipArbFp | kRdrChipGlsl)) {
         const bool fixedFunction =
@@ -363,11 +371,11 @@ void rtSetBlendMode(uint32_t word, bool force) {
 int rtSetBlendState(int type, int flags) {
     const int kept = flags & ~kRtDrawForce;
     if (type < 1 || type > 17) return kept;
-    ++g_draw.typeUses[type];
+    RtFrameStats& stats = rtFrameStats();
+    ++stats.drawCalls[type];
     if (!(flags & kRtDrawForce) && type == g_draw.drawType && kept == g_draw.drawFlags) return kept;
-    ++g_draw.typeChanges[type];
-    if (g_draw.historyCount < int(sizeof g_draw.history))
-        g_draw.history[g_draw.historyCount++] = uint8_t(type);
+    ++stats.drawChanges[type];
+    if (stats.drawOrderCount < kRtSwitchHistory) stats.drawOrder[stats.drawOrderCount++] = uint8_t(type);
     g_draw.drawType = type;
     g_draw.drawFlags = kept;
     applyDrawType(type, kept);
@@ -382,6 +390,7 @@ void rtPlainColorSetup() {
 
 void rtTexBindUnit(GLuint texture, int unit) {
     if (!texture || unit < 0 || unit >= 16) return;
+    ++rtFrameStats().texBindCalls;
     if (unit < rdr_caps.numTexUnits && !texEnvOnly())
         WCW_BindTexture(unit, texture, GL_TEXTURE_2D);
     else if (texEnvOnly() && unit < rdr_caps.numTexUnits)

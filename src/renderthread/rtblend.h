@@ -59,11 +59,6 @@ struct RtDrawState {
     uint32_t blendMode = 0xffffffffu;
     bool texEnvDirty = true;
     int drawType = 0, drawFlags = 0;
-    uint32_t modeUses[kBlendModeCount] = {};
-    uint32_t typeUses[18] = {};
-    uint32_t typeChanges[18] = {};
-    uint8_t history[200] = {};
-    int historyCount = 0;
     bool normalize = false;
     // What each logical texture slot holds.
     GLuint unitTexture[16] = {};

@@ -1,5 +1,6 @@
 // Filters, 2-D set-up and bitmap-font text on the render thread.
 #include "renderthread/rtfilter.h"
+#include "renderthread/rtstats.h"
 #include "renderthread/rtreflmenu.h"
 
 #include "platform/media/cgeffect.h"
@@ -447,6 +448,7 @@ void rtDrawTextQueue() {
 // ---- Render commands 21, 22, 25 ----
 
 void rtSetup2DCmd(void*) {
+    rtFrameStatsMark(kRtStageEnd);
     rdrSetup2DRendering();
 }
 

@@ -2,6 +2,7 @@
 // wireframe trick and the open-edge view), drawn texture group by texture group from the model's
 // vertex-buffer record, and the reset of the render state.
 #include "renderthread/rtmodel.h"
+#include "renderthread/rtstats.h"
 
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
@@ -445,10 +446,12 @@ void rtDrawModelAlpha(RtDrawRecord* d) {
 }
 
 void rtDrawModelCmd(void* payload) {
+    rtFrameStatsMark(kRtStageWorld);
     rtDrawModel(static_cast<RtDrawRecord*>(payload));
 }
 
 void rtDrawModelAlphaCmd(void* payload) {
+    rtFrameStatsMark(kRtStageDepth);
     rtDrawModelAlpha(static_cast<RtDrawRecord*>(payload));
 }
 

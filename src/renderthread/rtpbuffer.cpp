@@ -1,5 +1,6 @@
 // Render targets on the render thread: frame-buffer objects or back-buffer copies.
 #include "renderthread/rtpbuffer.h"
+#include "renderthread/rtstats.h"
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
@@ -377,6 +378,7 @@ bool rtPbufferCreate(const PBufferRequest* request) {
 
 void rtPbufferInit(const PBufferRequest* request) {
     if (!request || !request->target) return;
+    ++rtFrameStats().pbufInitCalls;
     if (rtPbufferCreate(request)) return;
     PBufferRequest r = *request;
     for (;;) {

@@ -1,6 +1,7 @@
 // Shadow volumes: welding and edge flags are built once per model (quadratic, but only at the
 // first cast); each volume is rebuilt per draw into static scratch without allocation.
 #include "renderthread/rtstencil.h"
+#include "renderthread/rtstats.h"
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtblend.h"
@@ -294,6 +295,7 @@ const uint8_t* stippleLevelRandom(int level) {
 }
 
 void rtStencilShadowVolumeCmd(void* payload) {
+    rtFrameStatsMark(kRtStageShadow);
     RtStencilVolumeCmd p;
     std::memcpy(&p, payload, sizeof p);
     auto* vbo = const_cast<VBO*>(p.vbo);

@@ -1,5 +1,6 @@
 // The context on the game window, the swap, gamma and vertical sync.
 #include "renderthread/rtwin.h"
+#include "renderthread/rtstats.h"
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
@@ -259,6 +260,7 @@ void rtSwapBuffersCmd(void*) {
     // A frame terminator exists only under one maker's GL debugger: nothing to call here.
     g_history.index = (i + 1) & (kRtHistory - 1);
     g_timerStart = rtPlatform().milliseconds();  // the frame timer restarts
+    rtFrameStatsPublish();
     if (rtHooks().frameDone) rtHooks().frameDone();
 }
 

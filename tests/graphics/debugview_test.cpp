@@ -12,6 +12,9 @@
 #include "graphics/atlas.h"
 #include "graphics/debugtext.h"
 #include "graphics/thumbnail.h"
+#include "renderer/rendertree.h"
+#include "renderer/texlib.h"
+#include "renderthread/rtstats.h"
 #include "support/world/worldkit.h"
 
 namespace {
@@ -75,6 +78,10 @@ TEST_F(DebugOverlay, SwitchesPrintTheirLines) {
         {&GameCmdVars::forcelod, 3, "lod_entity_override 3", 1, 41},
         {&GameCmdVars::waterDebug, 2, "waterDebug: 2", 1, 61},
         {&GameCmdVars::showPerf, 1, "game_state.screen_x", 30, 31},
+        {&GameCmdVars::renderinfo, 1, "maxSimultaneousFx", 10, 5},
+        {&GameCmdVars::renderinfo, 1, "gfx_state.renderToPBuffer", 10, 66},
+        {&GameCmdVars::seqInfo, 1, "entsUpdatedByClient     : ", 0, 12},
+        {&GameCmdVars::seqInfo, 1, "entsProcessedForDrawing : ", 0, 13},
     };
     for (const auto& c : cases) {
         g_gameVars = saved_;
@@ -96,6 +103,62 @@ TEST_F(DebugOverlay, SwitchesPrintTheirLines) {
     const Line* second = find(both, "GeForce4");
     ASSERT_NE(second, nullptr);
     EXPECT_FLOAT_EQ(second->y, 5 * cell) << "the next free row";
+}
+
+// The render thread's finished frame: switches in order, the stages under them, and the
+// main thread's counters zeroed once shown.
+TEST_F(DebugOverlay, RenderStatisticsShowTheLastFrameAndStartAgain) {
+    rtFrameStatsReset();
+    RtFrameStats& rt = rtFrameStats();
+    const int blends[] = {kBlendModeModulate, kBlendModeMultiply, kBlendModeAddGlow, kBlendModeModulate};
+    for (int mode : blends) {
+        if (mode == kBlendModeAddGlow) rtFrameStatsMark(kRtStageWorld);
+        ++rt.blendCalls[mode];
+        ++rt.blendChanges[mode];
+        rt.blendOrder[rt.blendOrderCount++] = uint8_t(mode);
+    }
+    rt.blendCalls[kBlendModeModulate] += 5;
+    rtFrameStatsMark(kRtStageEnd);
+    rt.drawCalls[11] = 7;
+    rt.drawChanges[11] = 2;
+    rt.texBindCalls = 9;
+    rtFrameStatsPublish();
+    EXPECT_EQ(rtFrameStats().blendOrderCount, 0) << "the next frame starts at zero";
+    texLoadStats().loadCalls = 4;
+    rendertreeStats().sortedByDist = 6;
+
+    debugTextClear();
+    gfxRenderStatsDisplay();
+    std::vector<Line> all = lines();
+    const float cell = debugTextCellToPixels(1);
+    const struct {
+        const char* text;
+        int column, row;
+    } shown[] = {
+        {"00: BLENDMODE_                MODULATE 7 / 2", 10, 21},
+        {"03: BLENDMODE_                 ADDGLOW 1 / 1", 10, 24},
+        {"   Totals                              9 / 4", 10, 31},
+        {"0b: DRAWMODE_BUMPMAP_NORMALS_PP       7 / 2", 60, 31},
+        {"0130", 2, 39},
+        {"T W E", 2, 40},
+        {"texBindCalls 9", 10, 61},
+        {"texLoadCalls 4", 10, 59},
+        {"sortedByDist\t       6", 10, 46},
+        {"callsToDrawDefInternal[7] 0", 10, 57},
+    };
+    for (const auto& c : shown) {
+        const Line* l = find(all, c.text);
+        ASSERT_NE(l, nullptr) << c.text;
+        EXPECT_FLOAT_EQ(l->x, c.column * cell) << c.text;
+        EXPECT_FLOAT_EQ(l->y, c.row * cell) << c.text;
+    }
+    debugTextClear();
+    gfxRenderStatsDisplay();
+    all = lines();
+    EXPECT_NE(find(all, "texLoadCalls 0"), nullptr);
+    EXPECT_NE(find(all, "sortedByDist\t       0"), nullptr);
+    EXPECT_NE(find(all, "texBindCalls 9"), nullptr) << "the render thread's frame stays until the next swap";
+    rtFrameStatsReset();
 }
 
 TEST_F(DebugOverlay, TuningValuesAndTheirFlicker) {

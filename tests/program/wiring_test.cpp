@@ -2446,6 +2446,7 @@ const Row kRows[] = {
     LATER(GfxUpperHooks, interfaceShown, "hud", "HUD windows"),
     ROW(GfxUpperHooks, activeVolumeName, "movement"),
     ROW(GfxUpperHooks, drawBackground, "ui"),
+    ROW(GfxUpperHooks, debugPointsDraw, "devtools"),
     // ---- graphics/gfxsettings.h: the presets fall back to the options code's own
     OVERRIDE(GfxSettingsHooks, ambientPreset, "frontend"),
     OVERRIDE(GfxSettingsHooks, shadowPreset, "frontend"),

@@ -18,6 +18,7 @@
 #include "renderer/texlib.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
+#include "renderthread/rtstats.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtvbo.h"
 
@@ -150,8 +151,8 @@ TEST_F(ModelDrawTest, EveryGroupOfAnInstanceDrawsWithTheFirstGroupsBlendMode) {
     rdrFeaturesEnabled = kGfxFeatureBumpmaps;
     rtDrawStateReset();
     modelDrawInstance(&inst, 0, -1);
-    EXPECT_EQ(rtDrawState().modeUses[5], 3u);
-    EXPECT_EQ(rtDrawState().modeUses[1] + rtDrawState().modeUses[2], 0u);
+    EXPECT_EQ(rtFrameStats().blendCalls[5], 3u);
+    EXPECT_EQ(rtFrameStats().blendCalls[1] + rtFrameStats().blendCalls[2], 0u);
     EXPECT_EQ(binds[1]->blend, 1u) << "the bindings get their own modes back";
     EXPECT_EQ(modelGroupBlend(m, 2) & 0xffff, 2u);
 }

@@ -1,6 +1,7 @@
 // The blend-mode layer on the recording GL table: the blend word, the draw types, the trick
 // material state with its undo, and render command 77.
 #include "renderthread/rtblend.h"
+#include "renderthread/rtstats.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rtshader.h"
 #include "rtfixture.h"
@@ -184,20 +185,43 @@ TEST_F(BlendLayer, DrawTypesSwitchOnlyOnChange) {
     const uint64_t after = rec_.total;
     rtSetBlendState(16, 0);
     EXPECT_EQ(rec_.total, after);  // nothing changed
-    EXPECT_EQ(rtDrawState().typeUses[16], 2u);
-    EXPECT_EQ(rtDrawState().typeChanges[16], 1u);
+    EXPECT_EQ(rtFrameStats().drawCalls[16], 2u);
+    EXPECT_EQ(rtFrameStats().drawChanges[16], 1u);
     EXPECT_EQ(rtSetBlendState(16, kRtDrawForce | kRtDrawHighQuality), kRtDrawHighQuality);
-    EXPECT_EQ(rtDrawState().typeChanges[16], 2u);
+    EXPECT_EQ(rtFrameStats().drawChanges[16], 2u);
     // Normalize only for the lit fixed-function types.
     rtSetBlendState(4, 0);
     EXPECT_TRUE(rtDrawState().normalize);
     rtSetBlendState(8, 0);
     EXPECT_FALSE(rtDrawState().normalize);
-    EXPECT_EQ(rtDrawState().historyCount, 4);
-    EXPECT_EQ(rtDrawState().history[2], 4);
+    EXPECT_EQ(rtFrameStats().drawOrderCount, 4);
+    EXPECT_EQ(rtFrameStats().drawOrder[2], 4);
     // Unknown types change nothing but the return.
     EXPECT_EQ(rtSetBlendState(18, 0), 0);
     EXPECT_EQ(rtDrawState().drawType, 8);
+}
+
+// Blend modes are counted like draw types, and a swap hands the frame's counts over.
+TEST_F(BlendLayer, BlendModeSwitchesAreCountedInOrderUntilTheSwap) {
+    rdr_caps.chip = kRdrChipArbVp | kRdrChipArbFp;
+    const uint32_t glow = blendModeMake(kBlendModeAddGlow, 0), multiply = blendModeMake(kBlendModeMultiply, 0);
+    rtSetBlendMode(glow, false);
+    rtSetBlendMode(glow, false);
+    rtFrameStatsMark(kRtStageWorld);
+    rtSetBlendMode(multiply, false);
+    rtSetBlendMode(glow, true);
+    const RtFrameStats& s = rtFrameStats();
+    EXPECT_EQ(s.blendCalls[kBlendModeAddGlow], 3u);
+    EXPECT_EQ(s.blendChanges[kBlendModeAddGlow], 2u);
+    EXPECT_EQ(s.blendChanges[kBlendModeMultiply], 1u);
+    ASSERT_EQ(s.blendOrderCount, 3);
+    EXPECT_EQ(s.blendOrder[1], kBlendModeMultiply);
+    EXPECT_EQ(s.stageBlend[kRtStageWorld], 1);
+    EXPECT_EQ(s.stageBlend[kRtStageDepth], -1) << "not reached";
+    rtFrameStatsPublish();
+    EXPECT_EQ(rtFrameStatsLast().blendCalls[kBlendModeAddGlow], 3u);
+    EXPECT_EQ(rtFrameStats().blendCalls[kBlendModeAddGlow], 0u);
+    EXPECT_EQ(rtFrameStats().stageBlend[kRtStageTop], 0);
 }
 
 // The lighting command turns the programs off behind the draws' caches: the first draw after it
