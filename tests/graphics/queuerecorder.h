@@ -3,6 +3,7 @@
 // (the id and the payload, padded to the ring's 16-byte slots). Nothing runs on a GL context.
 #pragma once
 
+#include "app/renderqueue.h"
 #include "renderthread/rtqueue.h"
 #include "system/workerthread.h"
 
@@ -28,7 +29,14 @@ inline int& recorderCursor() {
     return cursor;
 }
 
+// The swaps a recorder holds never run, so the frames they close are counted done here: a later
+// frame in the same process would otherwise wait for them.
+inline void queueRecorderSettleFrames() {
+    while (renderQueueFramesInFlight() > 0) renderQueueFrameDone();
+}
+
 inline void queueRecorderStart() {
+    queueRecorderSettleFrames();
     rdrDestroyQueue();
     rdrCreateQueue(kRecorderSlots);
     rdrSetThreaded(true);
@@ -36,6 +44,7 @@ inline void queueRecorderStart() {
 }
 
 inline void queueRecorderStop() {
+    queueRecorderSettleFrames();
     rdrDestroyQueue();
     recorderCursor() = 0;
 }
