@@ -9,18 +9,17 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "core/language/msgformat.h"
+#include "entity/entclient.h"
 #include "entity/entity.h"
 #include "file/conprint.h"
 #include "font/smfutil.h"
-#include "movement/player.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
+#include "protocol/gamecmdservices.h"
 #include "protocol/gamecmdutil.h"
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
-#include "social/chatroute.h"
-#include "sound/sound.h"
 #include "system/timing.h"
 #include "ui/uiwindows.h"
 
@@ -107,7 +106,8 @@ uint32_t arenaServerNow() { return timerServerSecondsSince2000(); }
 
 void arenaReceiveKioskList(Packet* packet, int) {
     if (pktGetBits(packet, 1) != 1) {
-        addChatMsgEx(localizedPrintf("NoArenaServer"), kArenaChatTypeNotice, kArenaNoServerChatSeconds, 0, nullptr);
+        if (const auto chat = commGameCmdServices().chatMessage)
+            chat(localizedPrintf("NoArenaServer"), kArenaChatTypeNotice, kArenaNoServerChatSeconds, 0, nullptr);
         return;
     }
     if (pktGetBits(packet, 1) == 1) emptyKiosk();
@@ -154,7 +154,7 @@ void arenaReceiveEventUpdate(Packet* packet, int) {
     pktGetBitsPack(packet, 1);
     arenaEventReceiveFull(packet, e);
 
-    const Entity* player = playerPtr();
+    const Entity* player = entPlayerPtr();
     if (player && e->lastRequesterId == player->dbId) {
         switch (e->lastRequestCommand) {
             case kArenaRequestCreate:
@@ -248,7 +248,7 @@ void arenaReceiveLeaveChoice(Packet* packet, int) {
     dialog.kind = kMapDialogYesNo;
     dialog.button = "TeleportYes";
     dialog.onYes = &leaveChoiceAnswer;
-    const Entity* player = playerPtr();
+    const Entity* player = entPlayerPtr();
     if (inEvent) {
         dialog.text = localizedPrintf("DropAndTeleport");
         dialog.secondButton = "StayCurrentEvent";
@@ -368,10 +368,23 @@ void arenaClearState() {
 
 void arenaPlayResultSound() {
     if (!g_arena.resultsPending) return;
-    constexpr float kOrigin[3] = {0, 0, 0};
-    constexpr int32_t kSoundId = 100000;
-    constexpr uint16_t kFlags = 5;  // 4: no further test of the position against the listener
-    sndPlaySpatial(kOrigin, "stats_loop", kSoundId, 0, 100.0f, 100000.0f, 1.0f, 1.0f, kFlags, nullptr, 0.0f);
+    // At the world origin: inner radius 100, dropped beyond 100,000, full volume, flags 5 (4: no
+    // further test of the position against the listener).
+    constexpr int kSoundId = 100000;
+    constexpr int kParameters[5] = {100, 100000, 1, 1, 5};
+    if (const auto play = commGameCmdServices().playSpatial) play("stats_loop", kSoundId, kParameters);
+}
+
+const char* arenaCompassCountdown() {
+    const char* text = arenaTimerText();
+    return text[0] ? text : nullptr;
+}
+
+bool arenaDeathWindowEvent(bool* respawnRule, int* period, uint32_t* start) {
+    if (respawnRule) *respawnRule = arenaHasVictoryCounters();
+    if (period) *period = g_arena.period;
+    if (start) *start = g_arena.endTime ? g_arena.endTime - uint32_t(g_arena.periodOffset) : 0;
+    return g_arena.inEvent;
 }
 
 void arenaClientResetForTests() {

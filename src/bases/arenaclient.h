@@ -85,6 +85,11 @@ void arenaPrintKioskEvents();
 void arenaClearState();
 // While results wait: the "stats_loop" sound (called by the creation window while drawn).
 void arenaPlayResultSound();
+// The navigation bar's countdown: arenaTimerText, null when it is empty.
+const char* arenaCompassCountdown();
+// The death window's view of the event: whether the player is in one; its respawn rule (either
+// counter it waits on set), its period and the period's start (the timer's end less the phase).
+bool arenaDeathWindowEvent(bool* respawnRule, int* period, uint32_t* start);
 // The server's clock: seconds since 2000 with the server's offset.
 uint32_t arenaServerNow();
 

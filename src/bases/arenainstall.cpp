@@ -4,33 +4,14 @@
 #include "bases/arenaclient.h"
 #include "bases/arenamaps.h"
 #include "bases/arenastats.h"
-#include "bases/arenawindows.h"
 #include "character/loaddef.h"
-#include "hud/compass.h"
-#include "hud/contextmenus.h"
-#include "hud/hudhooks.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
-#include "social/chatroute.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
-
-const char* compassCountdown() {
-    const char* text = arenaTimerText();
-    return text[0] ? text : nullptr;
-}
-
-// The death window's view of the event: its respawn rule is on when either counter it waits on
-// is set; the period's start is the timer's end less the period's phase.
-bool deathWindowEvent(bool* respawnRule, int* period, uint32_t* start) {
-    if (respawnRule) *respawnRule = arenaHasVictoryCounters();
-    if (period) *period = arenaPeriod();
-    if (start) *start = arenaEndTime() ? arenaEndTime() - uint32_t(arenaPeriodOffset()) : 0;
-    return arenaIsInEvent();
-}
 
 void installGameCommands() {
     const struct {
@@ -59,30 +40,9 @@ void installGameCommands() {
 void arenaInstallHooks() {
     installGameCommands();
 
-    CompassHooks compass = compassHooks();
-    compass.arenaText = &arenaCompassGetText;
-    compass.arenaCountdown = &compassCountdown;
-    compass.arenaScoreButton = &arenaShowScoreButton;
-    compassSetHooks(compass);
-
-    HudHooks hud = hudHooks();
-    hud.arenaEvent = &deathWindowEvent;
-    hud.arenaPetRule = &arenaEventRuleActive;
-    hudSetHooks(hud);
-
-    EntMenuHooks menu = entMenuHooks();
-    menu.arenaTakesPart = &arenaIsInEvent;
-    menu.arenaInviteState = &arenaWindowInviteState;
-    entMenuSetHooks(menu);
-
     WorldClickHooks click = worldClickHooks();
     click.arenaForbidsGift = &arenaEventRuleActive;
     worldClickSetHooks(click);
-
-    ChatRouteHooks chat = chatRouteHooks();
-    chat.arenaChatAdd = &arenaWindowChatHistoryAdd;
-    chat.arenaEventActive = &arenaIsInEvent;
-    chatSetRouteHooks(chat);
 
     LoadDefHooks defs = loaddef_Hooks();
     defs.arenaMapsLoad = &arenaLoadMaps;

@@ -1,7 +1,8 @@
-// The arena's start-up installs into the tables of the subsystems below it: the arena game
-// commands, the navigation bar's arena text, the death window's and pet window's arena rules,
-// the player menu's and chat's arena questions, the map link's clearing on connection, the
-// definitions start-up's map load and the game commands' kiosk request.
+// The arena's start-up installs into the tables of the subsystems it builds on: the arena game
+// commands, the game commands' kiosk request and event question, the map link's clearing on
+// connection, the definitions start-up's map load and the world click's gift rule. The tables of
+// the HUD and of chat, which the arena does not build on, are filled by the program's wiring
+// (program/arenawiring.h).
 #pragma once
 
 // Each table is taken, the arena's members set, and put back; other members stay.
