@@ -6,6 +6,7 @@
 #include "arenafuzz.h"
 #include "bases/arenaclient.h"
 #include "core/earray.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -19,15 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)once;
     if (size < 1) return 0;
-    Packet* packet = pktCreate(__FILE__, __LINE__);
     const uint32_t bytes = uint32_t(size - 1);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data + 1, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
-
+    Packet* packet = fuzz::packetOver(data + 1, bytes);
     static const char* const kPools[] = {"ArenaEvent", "ArenaParticipant", "ArenaSeating", "ArenaRankingTable",
                                          "ArenaRankingTableEntry", "ArenaPlayer"};
     int before[6];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,30 @@ TEST_F(ArenaSeeds, EverySeedIsReadWhole) {
         arenaClientResetForTests();
     }
     EXPECT_EQ(int(readers.size()), arenafuzz::kReaderCount) << "a seed for every reader";
+}
+
+// Every seed cut short at each byte: the readers stop at the end, and what they made goes back.
+TEST_F(ArenaSeeds, EverySeedCutShortIsReadSafely) {
+    const char* pools[] = {"ArenaEvent", "ArenaParticipant", "ArenaSeating", "ArenaRankingTableEntry", "ArenaPlayer"};
+    for (const Seed& s : seeds()) {
+        Packet* w = pktCreate(__FILE__, __LINE__);
+        if (s.write) s.write(w);
+        else gcw::put(w, s.fields);
+        const uint32_t bytes = (w->stream.bitLength + 7) / 8;
+        for (uint32_t cut = 0; cut < bytes; ++cut) {
+            int before[5];
+            for (int i = 0; i < 5; ++i) before[i] = arenaPoolAllocated(pools[i]);
+            Packet* r = vtrtest::receivedCopy(w);
+            r->stream.bitLength = cut * 8;
+            r->stream.size = cut;
+            arenafuzz::read(s.reader, r);
+            pktFree(r);
+            commNewInputPacket();
+            arenaClientResetForTests();
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(arenaPoolAllocated(pools[i]), before[i]) << s.name << " " << pools[i];
+        }
+        pktFree(w);
+    }
 }
 
 }  // namespace
