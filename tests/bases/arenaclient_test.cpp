@@ -54,6 +54,21 @@ TEST_F(ArenaClient, AnUnavailableKioskReadsOneBitAndKeepsTheList) {
     EXPECT_EQ(windowRecord().listRebuilds, 0);
 }
 
+TEST_F(ArenaClient, ACommandCutBeforeItsFieldsChangesNothing) {
+    ArenaEvent* server = veraviriEvent();
+    ASSERT_TRUE(run(&arenaReceiveEventForEdit, detailedFields(server)));
+    ArenaEventDestroy(server);
+    Packet* empty = received({});
+    arenaReceiveEventUpdate(empty, SERVER_ARENA_EVENTUPDATE);
+    EXPECT_TRUE(arenaHasCurrentEvent()) << "no present bit is not an absent event";
+    arenaReceiveStartCount(empty, SERVER_ARENA_START_COUNT);
+    EXPECT_FALSE(arenaCountdown().running);
+    arenaReceiveLeaveChoice(empty, SERVER_ARENA_SCHEDULED_TELEPORT);
+    EXPECT_TRUE(dialogsSeen().empty());
+    EXPECT_EQ(arenaTeleportOfferId(), 0);
+    pktFree(empty);
+}
+
 TEST_F(ArenaClient, TheKioskReplacesOrAppendsItsEvents) {
     ArenaEvent* a = veraviriEvent();
     a->eventId = 1;

@@ -339,6 +339,16 @@ TEST_F(ArenaForms, RankingsRoundTripAndANamelessEntryHasNoName) {
     eaPush(&t->entries, ArenaRankingTableEntryCreate());
     Packet* w = pktCreate(__FILE__, __LINE__);
     arenaRankingTableSend(w, t);
+    const auto entry = [](float rating, uint32_t rank, uint32_t kills, uint32_t death, const char* name) {
+        Fields f = {gcw::f32(0), gcw::f32(0), pack(1, 0), gcw::f32(0), gcw::f32(name ? 2.5f : 0), pack(1, kills),
+                    pack(1, 0), pack(1, rank), pack(1, name ? 1 : 0)};
+        if (name) f.push_back(str(name));
+        for (const gcw::Field& x : {gcw::f32(rating), pack(1, 0), pack(1, death)}) f.push_back(x);
+        return f;
+    };
+    EXPECT_EQ(bitString(w, w->stream.bitLength),
+              fieldsBits(gcw::join({{pack(1, 2)}, entry(1612.5f, 1, 4, 30, "Tesmavi"), entry(0, 0, 0, 0, nullptr),
+                                    {pack(4, 1), pack(2, 1), pack(4, 3), pack(4, 4), str("Veraviri Cup")}})));
     Packet* r = vtrtest::receivedCopy(w);
     ArenaRankingTable* got = ArenaRankingTableCreate();
     arenaRankingTableReceive(r, got);
@@ -365,6 +375,14 @@ TEST_F(ArenaForms, TheLeaderboardIsTenByTen) {
     eaPush(&sent[kArenaRatingStar], top);
     Packet* w = pktCreate(__FILE__, __LINE__);
     arenaLeaderboardSend(w, sent);
+    Fields board;
+    for (int c = 0; c < kArenaRatingCount; ++c)
+        for (int i = 0; i < kArenaLeaderboardSize; ++i) {
+            const bool top = c == kArenaRatingStar && i == 0;
+            board.push_back(pack(22, top ? 0x3FFFFF : 0));
+            board.push_back(gcw::f32(top ? 1800.0f : 0.0f));
+        }
+    EXPECT_EQ(bitString(w, w->stream.bitLength), fieldsBits(board));
     Packet* r = vtrtest::receivedCopy(w);
     ArenaRankingTableEntry** got[kArenaRatingCount] = {};
     arenaLeaderboardReceive(r, got);

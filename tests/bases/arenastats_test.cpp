@@ -73,6 +73,17 @@ TEST_F(ArenaStats, NoRatedMatchesAverageZeroAndHiddenCategoriesStillCount) {
               std::string::npos);
 }
 
+TEST_F(ArenaStats, SumsOfLargeCountersDoNotWrap) {
+    player_->ratedWins[0] = 2147483647;
+    player_->ratedWins[5] = 2147483647;
+    player_->rating[0] = 1000;
+    player_->rating[5] = 1000;
+    const std::string table = arenaPlayerRatedTable(player_);
+    EXPECT_NE(table.find("OverallString</color></TD><TD align=right>1000</TD><TD align=right>4294967294</TD>"),
+              std::string::npos)
+        << table;
+}
+
 TEST_F(ArenaStats, TheFullTableIsExactAndShowsNoRatings) {
     player_->wins = 9;
     player_->losses = 4;
@@ -102,6 +113,31 @@ TEST_F(ArenaStats, TheFullTableIsExactAndShowsNoRatings) {
     size_t rows = 0;
     for (size_t at = table.find("<TR>"); at != std::string::npos; at = table.find("<TR>", at + 1)) ++rows;
     EXPECT_EQ(rows, 2u + 4u + 10u + 3u + 5u + 11u);
+}
+
+TEST_F(ArenaStats, TheRecordsFormIsGolden) {
+    player_->playerKey = 3;
+    player_->wins = 1;
+    player_->kindDraws[0] = 2;
+    player_->rating[9] = 1.5f;
+    player_->provisional[9] = 1;
+    arenaCopyText(player_->name, kArenaPlayerNameSize, "Tesmavi");
+    Fields f = {pack(1, 3), pack(1, 0), str("Tesmavi"), pack(1, 1), pack(1, 0), pack(1, 0)};
+    for (int i = 0; i < kArenaStatsEventKindCount + kArenaTeamTypeCount + kArenaVictoryTypeCount + kArenaWeightClassCount;
+         ++i)
+        for (int k = 0; k < 3; ++k) f.push_back(pack(1, i == 0 && k == 1 ? 2 : 0));
+    for (int c = 0; c < kArenaRatingCount; ++c) {
+        for (int k = 0; k < 3; ++k) f.push_back(pack(1, 0));
+        f.push_back(gcw::f32(c == 9 ? 1.5f : 0.0f));
+        f.push_back(bits(4, c == 9 ? 1 : 0));
+    }
+    Packet* w = pktCreate(__FILE__, __LINE__);
+    arenaPlayerSend(w, player_);
+    Packet* expected = pktCreate(__FILE__, __LINE__);
+    gcw::put(expected, f);
+    EXPECT_EQ(vtrtest::bitString(w, w->stream.bitLength), vtrtest::bitString(expected, expected->stream.bitLength));
+    pktFree(expected);
+    pktFree(w);
 }
 
 TEST_F(ArenaStats, TheRecordTravelsWholeAndItsNameIsCut) {
