@@ -111,6 +111,7 @@ void arenaReceiveKioskList(Packet* packet, int) {
         return;
     }
     if (pktGetBits(packet, 1) == 1) emptyKiosk();
+    // Each event flagged to follow must have at least a summary's bits behind its flag.
     while (!pktEnd(packet) && pktGetBits(packet, 1) == 1 && arenaCappedCount(packet, 1, kArenaSummaryMinBits)) {
         ArenaEvent* e = ArenaEventCreate();
         arenaEventReceiveFull(packet, e);
