@@ -139,6 +139,12 @@ TEST_F(TradeWiring, TheInventoriesAndTheGridTakeItemsOffTheOffer) {
     Character* c = me_->pchar;
     ASSERT_NE(c, nullptr);
     c->salvageCapacity = 20;
+    c->entity = me_;
+    // The salvage-shown option would go out first; only the trade's commands are read here.
+    const GenericInvServices saved = genericinv_Services();
+    GenericInvServices quiet = saved;
+    quiet.optionSet = nullptr;
+    genericinv_SetServices(quiet);
     tradeBegin(55);
     genericinv_SetItem(2, genericinv_ListOf(c, kInventoryType_Salvage), c, kInventoryType_Salvage, &gear, 5, "test");
     tradeAddSalvage(me_, 2, 5);
@@ -155,6 +161,7 @@ TEST_F(TradeWiring, TheInventoriesAndTheGridTakeItemsOffTheOffer) {
     t.myInspirationCount = 1;
     charNetServices().tradeInspirationRemoved(1, 2);
     EXPECT_FALSE(tradeIsInspirationOffered(1, 2));
+    genericinv_SetServices(saved);
 }
 
 TEST_F(TradeWiring, TheShellsCancelTheTraysRefusalAndTheHudsIconsReachTheTrade) {
