@@ -40,7 +40,6 @@ constexpr uint32_t kPowerIcon = 0xc040c0ffu;
 
 class TradeGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
-    static TradeGl* current;
     econtest::OwnPlayer player;
     Entity* me = nullptr;
     Entity* partner = nullptr;
@@ -51,7 +50,6 @@ protected:
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;
-        current = this;
         startScreen(MENU_GAME);
         faces_.use(mono_);
         uiTextSetSeam(uigl::defaultFaceTextSeam());
@@ -64,11 +62,11 @@ protected:
         art("Veraviri_Salvage.tga", 32, 32);
         art("Veraviri_Spark.tga", 20, 20);
         art("Veraviri_Lamp.tga", 20, 20);
-        art("trade_readyarrow_R.tga", 16, 24);
+        art("trade_readyarrow_R.tga", 16, 24);  // white
         art("white.tga", 8, 8);
-        uiArtSetLookup(&paintedArt);
+        paintArtWith(&colourOf);
         EconomyHooks h;
-        h.atlasTexture = &paintedArt;
+        h.atlasTexture = [](const char* name) { return uiArt(name); };
         economySetHooks(h);
         entResetForTests();
         me = player.take(&c);
@@ -116,24 +114,18 @@ protected:
             windowSetMode(kTradeWindow, kWdwModeNone);
             faces_.restore();
         }
-        current = nullptr;
         GlUi::TearDown();
     }
-    static AtlasTex* paintedArt(const char* name) {
-        AtlasTex* tex = fakeArt(name);
-        if (!tex || tex->data || !current) return tex;
-        static const std::map<std::string, uint32_t> colours = {
-            {"Veraviri_Salvage.tga", kSalvageIcon}, {"Veraviri_Spark.tga", kSparkIcon},
-            {"Veraviri_Lamp.tga", kPowerIcon},      {"trade_readyarrow_R.tga", 0xf0f0f0ffu},
-            {"Contact_fadebar_L.tga", 0xffffffffu}, {"Contact_fadebar_MID.tga", 0xffffffffu},
-            {"Contact_fadebar_R.tga", 0xffffffffu}};
-        const std::string n = name;
-        const auto found = colours.find(n);
-        if (found != colours.end()) current->paint(tex, found->second);
-        else if (n.find("GenericButton_rest_") == 0)
-            current->paint(tex, n.find("meat") != std::string::npos ? 0xa0c0ffffu : 0x00000000u);
-        else current->paint(tex, 0xffffffffu);
-        return tex;
+    // Flat art: the icons in their colours, the button's body light blue and its other layers
+    // clear, everything else white (tinted by the window's colours).
+    static uint32_t colourOf(const std::string& name) {
+        static const std::map<std::string, uint32_t> colours = {{"Veraviri_Salvage.tga", kSalvageIcon},
+                                                                {"Veraviri_Spark.tga", kSparkIcon},
+                                                                {"Veraviri_Lamp.tga", kPowerIcon}};
+        const auto found = colours.find(name);
+        if (found != colours.end()) return found->second;
+        if (name.find("GenericButton_rest_") == 0) return name.find("meat") != std::string::npos ? 0xa0c0ffffu : 0;
+        return 0xffffffffu;
     }
     std::vector<uint8_t> frame() {
         mouseSetFrameForTests(nullptr, 0, 0, 0);
@@ -145,7 +137,6 @@ protected:
     }
     economygl::MonoFaces faces_;
 };
-TradeGl* TradeGl::current = nullptr;
 
 TEST_F(TradeGl, TheTradeWindowDrawsItsGoldenPicture) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
