@@ -568,7 +568,7 @@ const Row kRows[] = {
     ROW(TradeHooks, powerBusy, "hud"),
     ROW(TradeHooks, clearPendingPlacement, "hud"),
     ROW(TradeHooks, powerStartDrag, "hud"),
-    ROW(TradeHooks, boostTradeable, "bases"),
+    ROW(TradeHooks, boostTradeable, "economy"),
     // ---- social/gifts.h
     ROW(GiftHooks, inspiration, "social"),
     ROW(GiftHooks, removeInspiration, "social"),
