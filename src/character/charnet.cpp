@@ -325,6 +325,10 @@ const BasePower* basePower_Receive(Packet* packet, Entity* e) {
     return power;
 }
 
+void charnet_ReportUnknownPower(Entity* e, int id) {
+    if (id != 0) reportUnknownPower(e, id);
+}
+
 void charnet_WriteUnknownPower(Packet* packet, int dbId, int uniqueId, int crc) {
     pktSendBitsAuto(packet, toWire(dbId));
     pktSendBitsAuto(packet, toWire(uniqueId));

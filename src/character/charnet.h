@@ -47,6 +47,8 @@ void basePower_Send(Packet* packet, const BasePower* power);
 // to the map server once per map connection, naming e's database and unique ids (0 and 0
 // without an entity).
 const BasePower* basePower_Receive(Packet* packet, Entity* e);
+// The same report for an id read some other way (0 is never reported).
+void charnet_ReportUnknownPower(Entity* e, int id);
 // The report's body: three Auto values.
 void charnet_WriteUnknownPower(Packet* packet, int dbId, int uniqueId, int crc);
 // Forgets which ids were reported (a new map connection forgets them by itself).

@@ -22,6 +22,7 @@
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
 #include "economy/insptray.h"
+#include "economy/trade.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/grouprecords.h"
@@ -43,7 +44,6 @@
 namespace {
 
 constexpr int kFrameRadius = 10, kFramePx = 3;
-constexpr int kTradeWindow = 19;
 constexpr int kAuctionHouseWindow = 113;
 constexpr uint32_t kGrey = 0xA0A0A0FFu;
 constexpr uint32_t kInspirationsDisabled = 1u << 7;  // challenge 8
@@ -183,7 +183,7 @@ void inspDrawCell(Entity* player, Character* c, int column, int row, float left,
             econStartDrag(&obj, economyArt(cell->power->pchIconName), 1);
         } else if (mouseClickHit(&box, kMouseButtonLeft)) {
             if (windowIsOpen(kTradeWindow)) {
-                // The trade window offers it; nothing is used.
+                tradeAddInspiration(column, row, player);  // offered, not used
             } else if (usable) {
                 inspUseClick(c, column, row);
                 econDragEnd();

@@ -6,7 +6,8 @@
 // inspiration (12), converter (126), badge (36) and costume slot (34) windows; the enhancement
 // icons every window draws through the hook; the salvage (53) and personal storage (83)
 // windows with the server's open and use-now questions and the storage object's position; the
-// recipe (81), incarnate (108), concept (54) and invention (56) windows.
+// recipe (81), incarnate (108), concept (54) and invention (56) windows; the trade (19) and
+// store (27) windows.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -36,6 +37,7 @@
 #include "economy/salvagewin.h"
 #include "economy/storedata.h"
 #include "economy/storedsalvage.h"
+#include "economy/trade.h"
 #include "economy/uienhancement.h"
 #include "entity/entity.h"
 #include "entity/entplayerfull.h"
@@ -170,6 +172,7 @@ void economyInstall() {
     commSetGameCmdHandler(SERVER_AUCTION_ITEMSTATUS, &auctionReceiveItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_BATCH_ITEMSTATUS, &auctionReceiveBatchItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_LIST_ITEMSTATUS, &auctionReceiveListItemStatus);
+    tradeStoreInstall();
 }
 
 }  // namespace

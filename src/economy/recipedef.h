@@ -61,4 +61,5 @@ struct DetailRecipe {
     const char* pchPowerReward;        // full name of a power
     const char* pchIncarnateReward;    // full name of the incarnate ability made
     const char** ppchReward;           // reward table names
+    int32_t sellToVendor;              // influence a store's recipe multiplier applies to
 };

@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "core/staticdefine.h"
+#include "core/stringutil.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/clientcommreceive.h"
@@ -38,14 +39,15 @@ void receiveTradeInit(Packet* packet, int) {
     gameCall(&GameCmdServices::windowOpen, kWindowTrade);
 }
 
+// The server's trade texts are shown as they stand: markup in them is not obeyed.
 void receiveTradeCancel(Packet* packet, int) {
     const std::string reason = gcmdGetString(packet);
     gameCall(&GameCmdServices::tradeCancelled);
-    notice(reason);
+    notice(strEscapeMarkup(reason));
 }
 
 void receiveTradeSuccess(Packet* packet, int) {
-    notice(gcmdGetString(packet));
+    notice(strEscapeMarkup(gcmdGetString(packet)));
     gameCall(&GameCmdServices::tradeClose);
 }
 
@@ -68,6 +70,8 @@ void receiveStoreOpen(Packet* packet, int) {
              static_cast<const char* const*>(pointers.data()));
     gameCall(&GameCmdServices::windowOpen, kWindowStore);
 }
+
+void receiveStoreClose(Packet*, int) { gameCall(&GameCmdServices::storeClose); }
 
 void receiveSalvageUseStatus(Packet* packet, int) {
     const std::string name = gcmdGetString(packet);
@@ -187,6 +191,7 @@ void economyCmdsInstallHandlers() {
     commSetGameCmdHandler(SERVER_BOOSTER_RESPONSE, &receiveCombineResponse);
     commSetGameCmdHandler(SERVER_CATALYST_RESPONSE, &receiveCombineResponse);
     commSetGameCmdHandler(SERVER_STORE_OPEN, &receiveStoreOpen);
+    commSetGameCmdHandler(SERVER_STORE_CLOSE, &receiveStoreClose);
     commSetGameCmdHandler(SERVER_SALVAGE_IMMEDIATE_USE_STATUS, &receiveSalvageUseStatus);
     commSetGameCmdHandler(SERVER_OPEN_SALVAGE_REQUEST, &receiveOpenSalvageRequest);
     commSetGameCmdHandler(SERVER_OPEN_SALVAGE_RESULTS, &receiveOpenSalvageResults);

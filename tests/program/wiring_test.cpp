@@ -20,6 +20,7 @@
 #include "economy/auctioncat.h"
 #include "economy/econhooks.h"
 #include "economy/salvagewin.h"
+#include "economy/trade.h"
 #include "social/friendwindow.h"
 #include "social/groupwindow.h"
 #include "social/gifts.h"
@@ -242,6 +243,7 @@ const Table kTables[] = {
     TABLE(BadgeWindowHooks, &badgeWindowHooks(), kFromSnapshot),
     TABLE(EconomyHooks, &economyHooks(), kFromSnapshot),
     TABLE(SalvageBaseHooks, &salvageBaseHooks(), kFromSnapshot),
+    TABLE(TradeHooks, &tradeHooks(), kFromSnapshot),
     TABLE(GiftHooks, &giftHooks(), kFromSnapshot),
     TABLE(InfoHooks, &infoHooks(), kFromSnapshot),
     TABLE(PictureCaptureSeam, &pictureBrowserCaptureSeam(), kFromSnapshot),
@@ -489,10 +491,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"anim", "sequencer stance bits"},  // no state record carries a stance list yet
     {"widgets", "standard buttons"},
     {"economy", "level-up and respecification"},
-    {"economy", "store and auction windows"},
     {"economy", "developer commands"},
     {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
-    {"economy", "trade"},
     {"charcreate", "costume editor"},
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
@@ -562,6 +562,13 @@ const Row kRows[] = {
     ROW(SalvageBaseHooks, canAddSalvage, "bases"),
     ROW(SalvageBaseHooks, transferSalvage, "bases"),
     ROW(EconomyHooks, summonsActiveVillain, "hud"),
+    // ---- economy/trade.h
+    ROW(TradeHooks, originIconName, "hud"),
+    ROW(TradeHooks, archetypeIconName, "hud"),
+    ROW(TradeHooks, powerBusy, "hud"),
+    ROW(TradeHooks, clearPendingPlacement, "hud"),
+    ROW(TradeHooks, powerStartDrag, "hud"),
+    ROW(TradeHooks, boostTradeable, "economy"),
     // ---- social/gifts.h
     ROW(GiftHooks, inspiration, "social"),
     ROW(GiftHooks, removeInspiration, "social"),
@@ -1013,8 +1020,8 @@ const Row kRows[] = {
     ROW(DevToolsServices, markTrackerAt, "devtools"),
     ROW(DevToolsServices, aStarRecordingReceive, "devtools"),
     ROW(EconomyServices, loadStores, "economy"),
-    LATER(EconomyServices, clearStoreCache, "economy", "store and auction windows"),
-    LATER(EconomyServices, setItemDataLoaded, "economy", "store and auction windows"),
+    ROW(EconomyServices, clearStoreCache, "economy"),
+    ROW(EconomyServices, setItemDataLoaded, "economy"),
     LATER(EconomyServices, loadSalvageCards, "economy", "salvage opening results"),
     ROW(EconomyServices, auctionInitCatalog, "economy"),
     ROW(EntityServices, playerExists, "entity"),
@@ -1293,13 +1300,13 @@ const Row kRows[] = {
     // ---- character/charnet.h
     ROW(CharNetServices, inspirationsRefresh, "economy"),
     ROW(CharNetServices, inspirationChanged, "economy"),
-    LATER(CharNetServices, tradeInspirationRemoved, "economy", "trade"),
+    ROW(CharNetServices, tradeInspirationRemoved, "economy"),
     // ---- character/genericinv.h
     ROW(GenericInvServices, conceptItemInit, "character"),
     ROW(GenericInvServices, conceptItemDestroy, "character"),
     ROW(GenericInvServices, optionSet, "frontend"),
-    LATER(GenericInvServices, tradeClampSalvage, "economy", "trade"),
-    LATER(GenericInvServices, tradeClampRecipe, "economy", "trade"),
+    ROW(GenericInvServices, tradeClampSalvage, "economy"),
+    ROW(GenericInvServices, tradeClampRecipe, "economy"),
     ROW(GenericInvServices, incarnateTreeChanged, "economy"),
     ROW(GenericInvServices, recipeMaxInvAmount, "bases"),
     ROW(GenericInvServices, recipeComponentCount, "bases"),
@@ -1934,11 +1941,11 @@ const Row kRows[] = {
     LATER(GameCmdServices, badgeDisplayRefresh, "hud", "HUD windows"),
     ROW(GameCmdServices, tooltipFree, "hud"),
     ROW(GameCmdServices, petWindowUpdate, "hud"),
-    LATER(GameCmdServices, tradeInit, "economy", "trade"),
-    LATER(GameCmdServices, tradeCancelled, "economy", "trade"),
-    LATER(GameCmdServices, tradeClose, "economy", "trade"),
+    ROW(GameCmdServices, tradeInit, "economy"),
+    ROW(GameCmdServices, tradeCancelled, "economy"),
+    ROW(GameCmdServices, tradeClose, "economy"),
     LATER(GameCmdServices, combineResult, "economy", "enhancement combining"),
-    LATER(GameCmdServices, storeOpen, "economy", "store and auction windows"),
+    ROW(GameCmdServices, storeOpen, "economy"),
     ROW(GameCmdServices, salvageUseStatus, "economy"),
     ROW(GameCmdServices, salvageFind, "economy"),
     ROW(GameCmdServices, salvageOpenConfirm, "economy"),
@@ -1948,7 +1955,7 @@ const Row kRows[] = {
     LATER(GameCmdServices, respecTooLow, "economy", "level-up and respecification"),
     ROW(GameCmdServices, trayAdd, "hud"),
     ROW(GameCmdServices, rewardTokenSet, "entity"),
-    LATER(GameCmdServices, storeClose, "economy", "store and auction windows"),
+    ROW(GameCmdServices, storeClose, "economy"),
     ROW(GameCmdServices, infoReceivePlayer, "economy"),
     ROW(GameCmdServices, infoReceiveSalvageDrops, "economy"),
     ROW(GameCmdServices, infoNotFound, "economy"),
@@ -2494,7 +2501,7 @@ const Row kRows[] = {
     ROW(UiChatHooks, friendsTabControl, "social"),
     ROW(UiChatHooks, playerNotesLoad, "social"),
     LATER(UiEconomyHooks, levelSpecClearSlotChoices, "economy", "level-up and respecification"),
-    LATER(UiEconomyHooks, sendTradeCancel, "economy", "trade"),
+    ROW(UiEconomyHooks, sendTradeCancel, "economy"),
     ROW(UiEconomyHooks, infoShowSelf, "economy"),
     ROW(CustomWindowHooks, macroDragStart, "hud"),
     LATER(HelpHooks, helperStatus, "entity", "helper status"),
@@ -2588,7 +2595,7 @@ const Row kRows[] = {
     ROW(WindowHooks, hasSalvage, "economy"),
     // ---- hud/hudhooks.h
     ROW(HudHooks, chatLoggedIn, "social"),
-    LATER(HudHooks, tradeOffersPower, "economy", "trade"),
+    ROW(HudHooks, tradeOffersPower, "economy"),
     ROW(HudHooks, clearPendingInspirations, "economy"),
     ROW(HudHooks, infoOpen, "economy"),
     ROW(HudHooks, petCommandAtLocation, "hud"),
