@@ -28,21 +28,14 @@ using namespace uitest;
 constexpr uint32_t kClear = 0x182030;
 constexpr uint32_t kScience = 0x3070e0ffu;
 
-class EnhManageGl : public uigl::GlUi<smftest::SmfFixture>, public managetest::ManagePlayer {
+class EnhManageGl : public economygl::ChromeGl, public managetest::ManagePlayer {
 protected:
     static EnhManageGl* current;
     void SetUp() override {
-        GlUi::SetUp();
+        ChromeGl::SetUp();
         if (!ready()) return;
         current = this;
-        startScreen(MENU_COMBINE_SPEC);
-        faces_.use(mono_);
-        uiTextSetSeam(uigl::defaultFaceTextSeam());
-        frameArt(kFrameModeNormal, 3, 10, 10);
-        for (const char* side : {"L", "MID", "R"}) {
-            art(std::string("map_tab_active_") + side + ".tga", 8, 16);
-            art(std::string("map_tab_inactive_") + side + ".tga", 8, 16);
-        }
+        useChrome(MENU_COMBINE_SPEC);
         for (const char* half : {"E_orgin_scientific_L.tga", "E_orgin_scientific_R.tga"}) art(half, 20, 40);
         art("E_Icon_Damage.tga", 24, 24);
         art("E_Number_Frame_2digit.tga", 20, 10);
@@ -71,10 +64,9 @@ protected:
         if (ready()) {
             unmake();
             uiTabControlResetForTests();
-            faces_.restore();
         }
         current = nullptr;
-        GlUi::TearDown();
+        ChromeGl::TearDown();
     }
     static AtlasTex* fakeArtPainted(const char* name) { return uiArt(name); }
     static uint32_t colourOf(const std::string& name) {
@@ -91,7 +83,6 @@ protected:
         combineSpecMenu();
         return uigl::drawFrame(gl_, kClear);
     }
-    economygl::MonoFaces faces_;
 };
 EnhManageGl* EnhManageGl::current = nullptr;
 
