@@ -204,7 +204,7 @@ int combineSpecCombineRing(int ring, float x, float xs, float ys) {
         auto* record = static_cast<uiEnhancement*>(b->pDisplay ? b->pDisplay : uiEnhancementCreateFromBoost(b));
         if (record) {
             uiEnhancementSetColor(record, 0xFFFFFFFFu);
-            uiEnhancementDraw(record, px * xs, py * ys, 200, 1.1f * scale * s * 0.5f, 1.1f * scale * s,
+            uiEnhancementDraw(record, px * xs, py * ys, 200, 1.1f * scale * s, 1.1f * scale * s,
                               kToolTipGameMenu, 0, false, false, 0);
         }
     }

@@ -45,6 +45,7 @@ TEST_F(EnhCombine, TheChanceIsIndexedByTheLevelDifferenceAndTheLastEntryServesPa
         SetUp();
         chooseFirst(k.first);
         stock(3, k.second, nullptr, k.secondCombines);
+        combineEvaluate(&c);
         ASSERT_EQ(combineState().state, kCombineChooseSecond);
         ASSERT_TRUE(combineChooseSecond(&c, c.boosts[3], 0, 0, 1, true));
         EXPECT_FLOAT_EQ(combineChance(), k.chance) << k.first << " and " << k.second;
@@ -96,6 +97,7 @@ TEST_F(EnhCombine, TheFirstHasAPartnerInThePowerTheInventoryOrAHeldSalvage) {
 TEST_F(EnhCombine, TheCountdownHoldsCombineThenTheRequestCarriesBothReferences) {
     chooseFirst(24);
     stock(3, 29);
+    combineEvaluate(&c);
     ASSERT_TRUE(combineChooseSecond(&c, c.boosts[3], 0, 0, 1, true));
     EXPECT_EQ(combineState().countdown, kChanceCountdown);
     frames(10);
@@ -148,6 +150,7 @@ TEST_F(EnhCombine, AFailureDropsTheRingTheServerNamed) {
         chooseFirst(24, k.booster ? &boosterBase : nullptr);
         if (k.second) {
             stock(3, 25);
+            combineEvaluate(&c);
             ASSERT_TRUE(combineChooseSecond(&c, c.boosts[3], 0, 0, 1, true)) << k.what;
         }
         if (k.booster) combineChooseBooster(&booster, 0, 0);
@@ -177,6 +180,7 @@ TEST_F(EnhCombine, AFailureDropsTheRingTheServerNamed) {
 TEST_F(EnhCombine, ACombineAnsweredOneOneEndsChoosingAgainWithTheResultInItsSlot) {
     chooseFirst(24);
     Boost* partner = slot(3, 25);
+    combineEvaluate(&c);
     ASSERT_TRUE(combineChooseSecond(&c, partner, 0, 0, 1, false));
     frames(10);
     combineState().countdown = 0;

@@ -12,6 +12,7 @@
 #include "character/attribnames.h"
 #include "character/boost.h"
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/classes.h"
 #include "character/genericinv.h"
 #include "character/itemdict.h"
@@ -22,6 +23,7 @@
 #include "core/earray.h"
 #include "economy/econhooks.h"
 #include "economy/enhmanage.h"
+#include "economy/uienhancement.h"
 #include "entity/entclient.h"
 #include "entity/tray.h"
 #include "net/packet.h"
@@ -53,6 +55,7 @@ public:
     Power* power = nullptr;
     BoostTables saved;
     float savedStep = 0;
+    CharServices savedChars{};
 
     void make() {
         savedStep = TIMESTEP;
@@ -96,8 +99,9 @@ public:
         eaPush(&c.powerSets[1]->ppPowerList, power);
         for (int i = 0; i < 6; ++i) eaPush(&power->ppSlots, static_cast<Boost*>(nullptr));
         saved = boostTables();
-        boostTables().effectAbove = {1, 1, 1, 1};
-        boostTables().effectBelow = {1, 1, 1, 1};
+        // Full strength ten levels either side.
+        boostTables().effectAbove = std::vector<float>(10, 1.0f);
+        boostTables().effectBelow = std::vector<float>(10, 1.0f);
         boostTables().effectBoosters = {1, 1.05f, 1.1f, 1.15f};
         boostTables().combineSameSet = {0.95f, 0.9f, 0.85f, 0.8f, 0.75f, 0.42f, 0.3f};
         boostTables().combineBooster = {0.7f, 0.6f, 0.5f};
@@ -112,6 +116,10 @@ public:
         hooks.trayDragged = []() -> const TrayObj* { return g_dragging ? &g_drag : nullptr; };
         hooks.trayDragEnd = [] { g_dragging = false; };
         economySetHooks(hooks);
+        CharServices chars = charServices();
+        savedChars = chars;
+        chars.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;  // as the economy's install does
+        charSetServices(chars);
         manageResetForTests();
         dialogClearQueue(0);
     }
@@ -139,6 +147,7 @@ public:
         player.giveBack();
         entResetForTests();
         commNewInputPacket();
+        charSetServices(savedChars);
     }
 
     // level is the level index.

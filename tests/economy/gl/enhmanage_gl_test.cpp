@@ -104,8 +104,8 @@ TEST_F(EnhManageGl, TheCombinePanelOverTheScreenDrawsItsGoldenPicture) {
     ASSERT_EQ(g.state, kCombineChooseSecond);
     EXPECT_EQ(manageState().stripY, kStripCombine);
     const std::vector<uint8_t> rgba = frame();
-    // The first in its ring: the science frame left of the ring's centre.
-    EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 360, 300), kScience >> 8)) << std::hex << uigl::pixelAt(rgba, 360, 300);
+    // The first in its ring: the science half below and left of the type icon.
+    EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 354, 330), kScience >> 8)) << std::hex << uigl::pixelAt(rgba, 354, 330);
     EXPECT_TRUE(vtrtest::matchesGolden("economy_manage_combine", rgba, uigl::kWidth, uigl::kHeight));
 }
 
