@@ -115,6 +115,32 @@ TEST_F(EnhCombine, TheCountdownHoldsCombineThenTheRequestCarriesBothReferences) 
                 {1, 0}, {1, 1}, {2, 2}});
 }
 
+TEST_F(EnhCombine, ABoosterSends43AndACatalyst44WithTheFirstsSlot) {
+    struct Case {
+        Salvage* salvage;
+        const char* name;
+        uint32_t id;
+    } cases[] = {{&booster, kBoosterSalvage, CLIENTINP_BOOSTER_BOOST},
+                 {&booster, "s_enhancementbooster", CLIENTINP_BOOSTER_BOOST},
+                 {&catalyst, kCatalystSalvage, CLIENTINP_CATALYST_BOOST}};
+    for (const Case& k : cases) {
+        TearDown();
+        SetUp();
+        k.salvage->pchName = k.name;
+        hold(&booster, 1);
+        chooseFirst(20, &boosterBase);
+        combineChooseBooster(k.salvage, 0, 0);
+        combineState().countdown = 0;
+        ASSERT_TRUE(combineSubmit(&c)) << k.name;
+        Packet* p = sentPacket();
+        EXPECT_EQ(pktGetBitsPack(p, 1), k.id) << k.name;
+        for (uint32_t v : {1u, 0u, 0u}) EXPECT_EQ(pktGetBitsPack(p, 1), v) << k.name;
+        EXPECT_TRUE(pktEnd(p)) << k.name;
+        pktFree(p);
+    }
+    booster.pchName = kBoosterSalvage;
+}
+
 TEST_F(EnhCombine, AReplyOutsideWaitingChangesNothing) {
     for (int state : {kCombineNothing, kCombineChooseFirst, kCombineChooseSecond, kCombineSuccess,
                       kCombineShowResult, kCombineFailure, kCombineFailureCleanup, kCombineDone}) {
