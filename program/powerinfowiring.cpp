@@ -2,7 +2,8 @@
 // pseudo-pet rules read a villain's class, first rank's name and power list. The economy's
 // enhancement tables and the HUD's power information meet here too: the HUD reads a power's
 // enhancement strengths from the economy's totals, and the tables write their rows through the
-// HUD's statistics writer and ask its villain rules whether a summoned entity fights.
+// HUD's statistics writer and ask its villain rules whether a summoned entity fights; the
+// enhancement management screen draws the HUD's power information panel.
 #include "program/powerinfowiring.h"
 
 #include "core/earray.h"
@@ -11,6 +12,7 @@
 #include "economy/enhtables.h"
 #include "hud/hudhooks.h"
 #include "hud/powercompare.h"
+#include "hud/powerinfopanel.h"
 #include "hud/powerrules.h"
 
 void powerInfoWiringInstall() {
@@ -39,6 +41,14 @@ void powerInfoWiringInstall() {
     economy.summonsActiveVillain = [](const char* name) {
         const VillainDef* def = powerRulesFindVillain(name);
         return def && !villainDefHasOnlyAutoPowers(def);
+    };
+    // The enhancement management screen shows the panel in place of a column's powers.
+    economy.powerInfoPanel = [](const BasePower* power, float x, float y, float z, float width, float height) {
+        drawPowerInfoPanel(power, x, y, z, width, height, nullptr, 0);
+    };
+    economy.powerInfoSetPanel = [](int level, const CharacterClass* cls) {
+        powerInfoSetLevel(level);
+        powerInfoSetClassDef(cls);
     };
     economySetHooks(economy);
 }

@@ -10,6 +10,7 @@ struct AtlasTex;
 struct BasePower;
 struct ContextMenu;
 struct Character;
+struct CharacterClass;
 struct DetailRecipe;
 struct GenericInvItem;
 struct TrayObj;
@@ -67,6 +68,10 @@ struct EconomyHooks {
     // The HUD's villain rules: the entity definition names a known villain with a power that is
     // not automatic. Neutral: false.
     bool (*summonsActiveVillain)(const char* entityDef) = nullptr;
+    // The HUD's power information panel: drawn for a definition (the hint without one) in a box,
+    // and told the level index and class it shows numbers for. Neutral: nothing.
+    void (*powerInfoPanel)(const BasePower* power, float x, float y, float z, float width, float height) = nullptr;
+    void (*powerInfoSetPanel)(int level, const CharacterClass* cls) = nullptr;
 };
 void economySetHooks(const EconomyHooks& hooks);
 const EconomyHooks& economyHooks();

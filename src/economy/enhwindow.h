@@ -43,4 +43,7 @@ void enhDrawSlot(Character* c, Boost* boost, float cx, float cy, float z, float 
 void enhMoveToAuction(Character* c, int slot);
 // The border flash's angle: 0 idle; the base storage starts it at 0.0001.
 float* enhWindowFlash();
+// The enhancement context menu for an inventory slot, under the slot in the upper half of the
+// screen and above it in the lower half (the management screen opens it too).
+void enhOpenContextMenu(int slot, float cx, float cy);
 void enhWindowResetForTests();

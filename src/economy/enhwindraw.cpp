@@ -188,13 +188,17 @@ void enhDrawSlot(Character* c, Boost* boost, float cx, float cy, float z, float 
     if (left) {
         if (windowIsOpen(kAuctionHouseWindow) && !windowIsOpen(kTradeWindow)) enhMoveToAuction(c, slot);
     } else if (right) {
-        w().context = TrayObj{};
-        w().context.type = kTrayItemType_Enhancement;
-        w().context.itemIndex = slot;
-        const float top = cy - kSlotBox / 2;
-        // Below the slot in the upper half of the screen, above it in the lower half.
-        contextMenu_display(&w().context, menu(), cx, top < 384 ? cy + kSlotBox / 2 : top);
+        enhOpenContextMenu(slot, cx, cy);
     }
+}
+
+void enhOpenContextMenu(int slot, float cx, float cy) {
+    w().context = TrayObj{};
+    w().context.type = kTrayItemType_Enhancement;
+    w().context.itemIndex = slot;
+    const float top = cy - kSlotBox / 2;
+    // Below the slot in the upper half of the screen, above it in the lower half.
+    contextMenu_display(&w().context, menu(), cx, top < 384 ? cy + kSlotBox / 2 : top);
 }
 
 void enhDrawRow(Character* c, int row, float x, float y, float z, float scale, float width, uint32_t colour) {

@@ -6,8 +6,9 @@
 // inspiration (12), converter (126), badge (36) and costume slot (34) windows; the enhancement
 // icons every window draws through the hook; the salvage (53) and personal storage (83)
 // windows with the server's open and use-now questions and the storage object's position; the
-// recipe (81), incarnate (108), concept (54) and invention (56) windows; the trade (19) and
-// store (27) windows.
+// recipe (81), incarnate (108), concept (54) and invention (56) windows; the enhancement
+// management screen (menu 12) and the server's combine answers; the trade (19) and store (27)
+// windows.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -23,8 +24,10 @@
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
 #include "economy/econdraw.h"
+#include "economy/enhcombine.h"
 #include "economy/enhconvert.h"
 #include "economy/enhicon.h"
+#include "economy/enhmanage.h"
 #include "economy/enhwindow.h"
 #include "economy/incarnatewin.h"
 #include "economy/infowin.h"
@@ -49,6 +52,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 #include "protocol/playercmds.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
 #include "widgets/uiworldclick.h"
@@ -120,6 +124,7 @@ void economyInstall() {
     game.salvageUseStatus = &salvageImmediateUseStatus;
     game.salvageFind = [](const char* name) -> const void* { return salvageFindByName(name); };
     game.salvageOpenConfirm = [](const void* s) { salvageOpenConfirm(static_cast<const Salvage*>(s)); };
+    game.combineResult = [](int which, int success) { combineSpecReceiveResult(which, success); };
     commSetGameCmdServices(game);
     WorldClickHooks click = worldClickHooks();
     click.rememberStorage = &personalStorageRemember;
@@ -127,6 +132,7 @@ void economyInstall() {
     WindowHooks windows = windowHooks();
     windows.hasSalvage = &playerHoldsSalvage;
     windowSetHooks(windows);
+    menuSetHandler(MENU_COMBINE_SPEC, &combineSpecMenu);
     windowSetDrawFunction(kRecipeWindow, &recipesWindow);
     windowSetDrawFunction(kIncarnateWindow, &incarnateWindow);
     windowSetDrawFunction(kWindowConceptInv, &conceptInventoryWindow);

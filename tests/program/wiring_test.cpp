@@ -499,7 +499,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"charcreate", "power customisation screen"},
     {"charcreate", "game entry"},
     {"economy", "inventory refresh"},  // the inventory windows told of the supergroup's stored items
-    {"economy", "enhancement combining"},  // the combine screen and its server result
     {"frontend", "character names"},
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
     {"hud", "HUD windows"},
@@ -557,6 +556,8 @@ const Row kRows[] = {
     LATER(EconomyHooks, powerFromTray, "hud", "power trays"),
     ROW(EconomyHooks, atlasTexture, "economy"),
     ROW(EconomyHooks, powerStatsRows, "hud"),
+    ROW(EconomyHooks, powerInfoPanel, "hud"),
+    ROW(EconomyHooks, powerInfoSetPanel, "hud"),
     // ---- economy/salvagewin.h
     ROW(SalvageBaseHooks, openBin, "bases"),
     ROW(SalvageBaseHooks, canAddSalvage, "bases"),
@@ -1944,7 +1945,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, tradeInit, "economy"),
     ROW(GameCmdServices, tradeCancelled, "economy"),
     ROW(GameCmdServices, tradeClose, "economy"),
-    LATER(GameCmdServices, combineResult, "economy", "enhancement combining"),
+    ROW(GameCmdServices, combineResult, "economy"),
     ROW(GameCmdServices, storeOpen, "economy"),
     ROW(GameCmdServices, salvageUseStatus, "economy"),
     ROW(GameCmdServices, salvageFind, "economy"),

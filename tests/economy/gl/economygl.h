@@ -1,10 +1,15 @@
 // What the economy windows' pictures share: every interface face swapped for the test's invented
-// monospaced one (and back), and a window opened at scale 1 with the test's colours.
+// monospaced one (and back), the screen with the window frame and tab art they draw with, and a
+// window opened at scale 1 with the test's colours.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "../../ui/gl/uigl.h"
+#include "font/smffixture.h"
 #include "ui/uiart.h"
+#include "ui/uiframe.h"
 #include "ui/uifont.h"
 #include "ui/uiwindows.h"
 
@@ -33,6 +38,27 @@ private:
     TTDrawContext body_{}, default_{}, title_{};
     UiTextSeam seam_{};
     bool used_ = false;
+};
+
+// A picture's fixture: useChrome starts the menu's screen with the monospaced faces, the default
+// face's text seam, the window frame art and the tab strip art; the faces come back at the end.
+class ChromeGl : public uigl::GlUi<smftest::SmfFixture> {
+protected:
+    void useChrome(int menuId) {
+        startScreen(menuId);
+        faces_.use(mono_);
+        uiTextSetSeam(uigl::defaultFaceTextSeam());
+        frameArt(kFrameModeNormal, 3, 10, 10);
+        for (const char* side : {"L", "MID", "R"}) {
+            art(std::string("map_tab_active_") + side + ".tga", 8, 16);
+            art(std::string("map_tab_inactive_") + side + ".tga", 8, 16);
+        }
+    }
+    void TearDown() override {
+        if (ready()) faces_.restore();
+        GlUi::TearDown();
+    }
+    MonoFaces faces_;
 };
 
 inline void openWindow(int id, uint32_t colour, uint32_t back, float x, float y, float width, float height) {

@@ -45,7 +45,7 @@ DetailRecipe& veraviriRecipe() {
     return r;
 }
 
-class IncarnateGl : public uigl::GlUi<smftest::SmfFixture> {
+class IncarnateGl : public economygl::ChromeGl {
 protected:
     static IncarnateGl* current;
     Entity* me = nullptr;
@@ -53,17 +53,10 @@ protected:
     Character c{};
 
     void SetUp() override {
-        GlUi::SetUp();
+        ChromeGl::SetUp();
         if (!ready()) return;
         current = this;
-        startScreen(MENU_GAME);
-        faces_.use(mono_);
-        uiTextSetSeam(uigl::defaultFaceTextSeam());
-        frameArt(kFrameModeNormal, 3, 10, 10);
-        for (const char* side : {"L", "MID", "R"}) {
-            art(std::string("map_tab_active_") + side + ".tga", 8, 16);
-            art(std::string("map_tab_inactive_") + side + ".tga", 8, 16);
-        }
+        useChrome(MENU_GAME);
         uiArtSetLookup(&paintedArt);
         uiTabControlSetClock([] { return 1000u; });
         EconomyHooks h;
@@ -87,10 +80,9 @@ protected:
             player.giveBack();
             entResetForTests();
             windowSetMode(kIncarnateWindow, kWdwModeNone);
-            faces_.restore();
         }
         current = nullptr;
-        GlUi::TearDown();
+        ChromeGl::TearDown();
     }
     static AtlasTex* paintedArt(const char* name) {
         AtlasTex* tex = fakeArt(name);
@@ -105,7 +97,6 @@ protected:
         incarnateWindow();
         return uigl::drawFrame(gl_, kClear);
     }
-    economygl::MonoFaces faces_;
 };
 IncarnateGl* IncarnateGl::current = nullptr;
 

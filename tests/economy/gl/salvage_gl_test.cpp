@@ -45,7 +45,7 @@ constexpr uint32_t kScience = 0x3070e0ffu;
 constexpr uint32_t kTech = 0xe0a030ffu;
 constexpr uint32_t kSalvageIcon = 0x40c060ffu;
 
-class SalvageGl : public uigl::GlUi<smftest::SmfFixture> {
+class SalvageGl : public economygl::ChromeGl {
 protected:
     static SalvageGl* current;
     econtest::OwnPlayer player;
@@ -58,17 +58,10 @@ protected:
     BoostTables savedTables;
 
     void SetUp() override {
-        GlUi::SetUp();
+        ChromeGl::SetUp();
         if (!ready()) return;
         current = this;
-        startScreen(MENU_GAME);
-        faces_.use(mono_);
-        uiTextSetSeam(uigl::defaultFaceTextSeam());
-        frameArt(kFrameModeNormal, 3, 10, 10);
-        for (const char* side : {"L", "MID", "R"}) {
-            art(std::string("map_tab_active_") + side + ".tga", 8, 16);
-            art(std::string("map_tab_inactive_") + side + ".tga", 8, 16);
-        }
+        useChrome(MENU_GAME);
         art("Veraviri_Salvage.tga", 48, 48);
         for (const char* half : {"E_orgin_scientific_L.tga", "E_orgin_tech_R.tga", "E_orgin_mutant_L.tga",
                                  "E_orgin_mutant_R.tga"})
@@ -131,10 +124,9 @@ protected:
             player.giveBack();
             entResetForTests();
             windowSetMode(kSalvageWindow, kWdwModeNone);
-            faces_.restore();
         }
         current = nullptr;
-        GlUi::TearDown();
+        ChromeGl::TearDown();
     }
     static AtlasTex* paintedArt(const char* name) {
         AtlasTex* tex = fakeArt(name);
@@ -159,7 +151,6 @@ protected:
         drawEnhancementRing(nullptr, 470, 220, 50, 1, kEnhRingLocked, MENU_COMBINE_SPEC, false);
         return uigl::drawFrame(gl_, kClear);
     }
-    economygl::MonoFaces faces_;
 };
 SalvageGl* SalvageGl::current = nullptr;
 

@@ -37,7 +37,7 @@ constexpr uint32_t kBackColour = 0x102040ffu;
 constexpr uint32_t kClear = 0x182030;
 constexpr uint32_t kIcon = 0xe08020ffu;
 
-class TraysGl : public uigl::GlUi<smftest::SmfFixture> {
+class TraysGl : public economygl::ChromeGl {
 protected:
     static TraysGl* current;
     Entity* me = nullptr;
@@ -47,17 +47,10 @@ protected:
     TaskForce tf{};
 
     void SetUp() override {
-        GlUi::SetUp();
+        ChromeGl::SetUp();
         if (!ready()) return;
         current = this;
-        startScreen(MENU_GAME);
-        faces_.use(mono_);
-        uiTextSetSeam(uigl::defaultFaceTextSeam());
-        frameArt(kFrameModeNormal, 3, 10, 10);
-        for (const char* side : {"L", "MID", "R"}) {
-            art(std::string("map_tab_active_") + side + ".tga", 8, 16);
-            art(std::string("map_tab_inactive_") + side + ".tga", 8, 16);
-        }
+        useChrome(MENU_GAME);
         art("tray_ring_power.tga", 16, 16);
         art("EnhncTray_RingHole.tga", 24, 24);
         art("Insp_ring_back.tga", 32, 32);
@@ -102,10 +95,9 @@ protected:
             entResetForTests();
             windowSetMode(kEnhWindow, kWdwModeNone);
             windowSetMode(kInspTrayWindow, kWdwModeNone);
-            faces_.restore();
         }
         current = nullptr;
-        GlUi::TearDown();
+        ChromeGl::TearDown();
     }
     static AtlasTex* paintedArt(const char* name) {
         AtlasTex* tex = fakeArt(name);
@@ -125,7 +117,6 @@ protected:
         inspirationWindow();
         return uigl::drawFrame(gl_, kClear);
     }
-    economygl::MonoFaces faces_;
 };
 TraysGl* TraysGl::current = nullptr;
 
