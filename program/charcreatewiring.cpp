@@ -4,6 +4,7 @@
 // frames, and the power step shows the HUD's power information panel.
 #include "app/subsystems.h"
 #include "charcreate/costumemodel.h"
+#include "charcreate/costumescreen.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorframes.h"
 #include "charcreate/namecheck.h"
@@ -44,6 +45,10 @@ void charCreateWiringInstall() {
     hooks.applySkinColours = &uiSetSkinColors;
     // A skin change that asks for it resets the player's costume in the editor.
     hooks.resetCostumeEditor = [] { costumeReset(true); };
+    // A new creation: the costume editor forgets its state, so the costume screen starts afresh.
+    hooks.setCostumeEditorFlag = [](int on) {
+        if (on) costumeEditorReset();
+    };
     loginSetCreationHooks(hooks);
     NameTitleHooks titles = nameTitleHooks();
     titles.baseTitle = &baseTitle;
