@@ -9,13 +9,16 @@
 #include "charcreate/creatorframes.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powerstep.h"
+#include "charcreate/register.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
 #include "frontend/login.h"
 #include "hud/hudhooks.h"
+#include "hud/pets.h"
 #include "hud/powerinfopanel.h"
+#include "hud/powerswindow.h"
 #include "social/titles.h"
 
 namespace {
@@ -72,6 +75,14 @@ void charCreateWiringInstall() {
     info.setLevel = &powerInfoSetLevel;
     info.setClass = &powerInfoSetClassDef;
     creatorSetPowerInfoHooks(info);
+    // Registration: the strict name rules, and a new Mastermind's pet commands in its tray.
+    RegisterHooks registration;
+    registration.nameCheck = &nameValidateLimited;
+    registration.isMastermind = &entityIsMastermind;
+    registration.petCommand = [](int index, TrayObj* out) {
+        if (index >= 0 && index < kPetCommandPowers) pseudoPowerTrayObj(&powersWindowPetCommands()[index], out);
+    };
+    registerSetHooks(registration);
 }
 
 }  // namespace

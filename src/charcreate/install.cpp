@@ -32,6 +32,7 @@
 #include "entity/initclient.h"
 #include "entity/randomchar.h"
 #include "graphics/loadscreen.h"
+#include "net/packet.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
@@ -121,6 +122,10 @@ void charCreateInstall() {
     UiCharCreateHooks launched = uiCharCreateHooks();
     launched.creatorLaunched = &registerCreatorLaunched;
     uiSetCharCreateHooks(launched);
+    // The connect message that carries the new character must arrive, and in its order.
+    EntPlayerFullServices full = entPlayerFullServices();
+    full.markNewCharacter = [](Packet* packet) { pktSetOrdered(packet, 1); };
+    entPlayerFullSetServices(full);
     GameStartServices start = gameStartServices();
     start.creationFailed = &registerEntryFailed;
     gameStartSetServices(start);

@@ -39,10 +39,7 @@
 #include "graphics/atlas.h"
 #include "font/smfedit.h"
 #include "font/smfutil.h"
-#include "hud/pets.h"
-#include "hud/powerswindow.h"
 #include "protocol/playersettings.h"
-#include "social/titles.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -59,6 +56,7 @@ constexpr int kPowerListBytes = 2047;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 RegisterState g;
+RegisterHooks g_hooks;
 
 struct StartRow {
     int stage;
@@ -143,14 +141,12 @@ void askLoyalistOrResistance(void*) {
 
 // The pet commands of a new Mastermind in slots 6 to 8 of the first tray of its build.
 void placePetCommands(Entity* e) {
-    if (!e || !e->pchar || !entityIsMastermind()) return;
+    if (!e || !e->pchar || !g_hooks.isMastermind || !g_hooks.isMastermind() || !g_hooks.petCommand) return;
     const int build = e->pchar->currentBuild;
     Tray* tray = tray_Of(e);
     if (!tray || !tray->internals || build < 0 || build > 7) return;
-    const PseudoPower* commands = powersWindowPetCommands();
-    for (int i = 0; i < kPetCommandPowers; ++i)
-        if (TrayObj* slot = tray_GetSlot(&tray->internals->slot, build * 90 + 5 + i))
-            pseudoPowerTrayObj(&commands[i], slot);
+    for (int i = 0; i < kRegisterPetCommands; ++i)
+        if (TrayObj* slot = tray_GetSlot(&tray->internals->slot, build * 90 + 5 + i)) g_hooks.petCommand(i, slot);
 }
 
 std::string withThousands(int value) {
@@ -296,6 +292,8 @@ void destroyBlocks() {
 }  // namespace
 
 RegisterState& registerState() { return g; }
+void registerSetHooks(const RegisterHooks& hooks) { g_hooks = hooks; }
+const RegisterHooks& registerHooks() { return g_hooks; }
 bool& registerEntryRequested() { return creation().enteringGame[0]; }
 bool& registerEnteringGame() { return creation().enteringGame[1]; }
 
@@ -359,7 +357,7 @@ void registerStoreTexts(Entity* e, bool withName) {
 int registerCheckName(const char* name) {
     // The name field holds 20 bytes: a longer name would be cut to another name.
     if (!name || !*name || std::strlen(name) > size_t(kRegisterNameBytes) ||
-        nameValidateLimited(name, true, kRegisterNameBytes) != kNameOk) {
+        (g_hooks.nameCheck && g_hooks.nameCheck(name, true, kRegisterNameBytes) != 0)) {
         okDialog(localizedPrintf("InvalidName"));
         return 0;
     }

@@ -7,6 +7,7 @@
 
 struct Entity;
 struct SMFBlock;
+struct TrayObj;
 
 inline constexpr int kRegisterNameBytes = 20;
 inline constexpr int kRegisterBattleCryBytes = 32;
@@ -39,6 +40,20 @@ RegisterState& registerState();
 // The creation state's two entry flags.
 bool& registerEntryRequested();
 bool& registerEnteringGame();
+
+// What the step needs of chat and social (the name rules) and of the HUD (the Mastermind class
+// and its pet commands); the program's wiring fills it. Neutral: no rule refuses a name, no class
+// is the Mastermind's.
+struct RegisterHooks {
+    // The name check's result code: 0 when the name may be used.
+    int (*nameCheck)(const char* name, bool strict, int maxChars) = nullptr;
+    bool (*isMastermind)() = nullptr;
+    // Pet command 0..2 as the tray macro it places.
+    void (*petCommand)(int index, TrayObj* out) = nullptr;
+};
+void registerSetHooks(const RegisterHooks& hooks);
+const RegisterHooks& registerHooks();
+inline constexpr int kRegisterPetCommands = 3;
 
 void registerMenu();
 void registerOnEnter();
