@@ -534,13 +534,12 @@ void costumeMenu() {
     costumeCameraMove(view, false);
     costumeSetSelector(kCostumeModeScreen);
     costumeSidePanel(kCostumeModeScreen);
-    (void)bottom;
-    bottomButton(0, "SaveString", "icon_costume_save", 820, 710, false, [] { previewCamera().rotateToFront = true; });
-    bottomButton(1, "LoadString", "icon_costume_load", 890, 710, false, [] { previewCamera().rotateToFront = true; });
-    bottomButton(2, "PreviousString", "icon_costume_previous", 140, 710, costumeUndoDepth() == 0,
+    bottomButton(0, "SaveString", "icon_costume_save", 820, bottom, false, [] { previewCamera().rotateToFront = true; });
+    bottomButton(1, "LoadString", "icon_costume_load", 890, bottom, false, [] { previewCamera().rotateToFront = true; });
+    bottomButton(2, "PreviousString", "icon_costume_previous", 140, bottom, costumeUndoDepth() == 0,
                  [] { costumeUndoButton(); });
-    bottomButton(3, "RandomString", "icon_costume_random", 205, 710, false, [] { costumeRandomButton(); });
-    bottomButton(4, "ClearString", "icon_costume_clearall", 270, 710, false, [] { costumeClearButton(); });
+    bottomButton(3, "RandomString", "icon_costume_random", 205, bottom, false, [] { costumeRandomButton(); });
+    bottomButton(4, "ClearString", "icon_costume_clearall", 270, bottom, false, [] { costumeClearButton(); });
     costumeFaceAnimate();
     costumeAvatarSize();
     if (!critterFlow) {
@@ -548,11 +547,17 @@ void costumeMenu() {
         drawNextBackButtons(1, 0, nullptr);
         return;
     }
-    const float s = std::min(1.0f, 1.0f);
-    if (drawGlowArrowButton(40, 740, 5000, s, -1, false, "BackString") == kCreatorClicked) {
+    float xs = 1, ys = 1;
+    calcScreenScale(&xs, &ys);
+    const float s = std::min(xs, ys);
+    float bx = 40, by = 740, nx = 980, ny = 740;
+    toScreen(&bx, &by);
+    toScreen(&nx, &ny);
+    if (drawGlowArrowButton(bx, by, 5000, s, 0, false, "BackString") == kCreatorClicked) {
         costumeScreenLeave();
         start_menu(MENU_GENDER);
-    } else if (drawGlowArrowButton(980, 740, 5000, s, 1, false, "NextString") == kCreatorClicked || inpEnterPressed()) {
+    } else if (drawGlowArrowButton(nx, ny, 5000, s, 1, false, "NextString") == kCreatorClicked ||
+               inpEnterPressed()) {
         costumeScreenLeave();
         start_menu(MENU_PCC_PROFILE);
     }
@@ -561,7 +566,8 @@ void costumeMenu() {
 void costumeScreenEnter() {
     setGameState(2);
     if (Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr) previewStandingPose(cam);
-    costumeMenuReapplyParts();
+    // The menus' hidden choices follow the key table of whoever is edited now.
+    costumeMenu_Resolve(&g_CostumeMenu);
     ComboBox* combo = menuAnimationCombo();
     if (combo) combo->current = 0;
     if (!costumeEditor().costumeEntered) {

@@ -13,6 +13,7 @@
 #include "character/character.h"
 #include "character/charattribs.h"
 #include "character/classes.h"
+#include "character/experience.h"
 #include "character/origins.h"
 #include "character/powerdefs.h"
 #include "character/powerdisplay.h"
@@ -39,6 +40,7 @@
 #include "graphics/atlas.h"
 #include "font/smfedit.h"
 #include "font/smfutil.h"
+#include "protocol/groups.h"
 #include "protocol/playersettings.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
@@ -180,15 +182,26 @@ void drawSummary(Entity* e, bool existing) {
     const bool usable = existing || s.archetype;
     summaryValue(1, cls && usable ? localizedPrintf(cls->pchDisplayName) : localizedPrintf("RegisterNoneSelected"));
     if (cls && c) {
-        summaryValue(2, withThousands(int(c->attrMax.fHitPoints)).c_str());
-        summaryValue(3, withThousands(int(c->attrMax.fEndurance)).c_str());
+        // Until the server has sent the character's own values, the class's starting ones.
+        const CharacterAttributes* start = eaSize(&cls->ppattrBase) > 0 ? cls->ppattrBase[0] : nullptr;
+        const float hp = c->attrMax.fHitPoints != 0 || !start ? c->attrMax.fHitPoints : start->fHitPoints;
+        const float end = c->attrMax.fEndurance != 0 || !start ? c->attrMax.fEndurance : start->fEndurance;
+        summaryValue(2, withThousands(int(hp)).c_str());
+        summaryValue(3, withThousands(int(end)).c_str());
     }
-    char text[64];
+    char text[128];
     std::snprintf(text, sizeof text, "%d", (c ? c->level : 0) + 1);
     summaryValue(4, text);
-    std::snprintf(text, sizeof text, "%d", c ? c->experience : 0);
+    const std::string xp = withThousands(c ? c->experience : 0);
+    if (c && c->experienceDebt >= 1)
+        std::snprintf(text, sizeof text, "%s (%s %s)", xp.c_str(), withThousands(c->experienceDebt).c_str(),
+                      localizedPrintf("DebtString"));
+    else
+        std::snprintf(text, sizeof text, "%s", xp.c_str());
     summaryValue(5, text);
-    summaryValue(7, localizedPrintf("NoneString"));
+    summaryValue(6, withThousands(c ? character_ExperienceToNextLevel(c) : 0).c_str());
+    const Supergroup* sg = e ? e->supergroup : nullptr;
+    summaryValue(7, sg && sg->name[0] ? sg->name : localizedPrintf("NoneString"));
     if (existing && c) summaryValue(8, withThousands(c->influence).c_str());
 }
 
@@ -281,6 +294,9 @@ void preview(Entity* e) {
     setGameState(2);
     if (e) costume_Apply(e);
 }
+
+// The turning stops once the player has used the rotate buttons on this step.
+bool g_spin = true;
 
 void destroyBlocks() {
     for (SMFBlock** b : {&g.descriptionBlock, &g.battleCryBlock, &g.summaryBlock}) {
@@ -433,6 +449,7 @@ void registerPlayFromEdit() {
 }
 
 void registerOnEnter() {
+    g_spin = true;
     Entity* e = entPlayerPtr();
     CreationState& s = creation();
     if (e && e->pchar) e->pchar->origin = s.origin ? static_cast<const CharacterOrigin*>(s.origin->definition) : nullptr;
@@ -485,7 +502,7 @@ void registerMenu() {
     scaleToScreen(&lx, &ly, true);
     const char* logo = creation().roreduzaro ? "flooricon_dizavozirnlogo" : "flooricon_hero_villainlogo";
     displaySpriteAnchored(0xFFFFFF60u, uiArt(logo), lx, ly, 5, 1, 1, kAnchorCentre, kAnchorCentre);
-    if (avatarRotateButtons(790, 670, false, true)) previewCamera().rotateToFront = false;
+    if (avatarRotateButtons(790, 670, false, true)) g_spin = false;
     if (existing) {
         if (drawNextBackButtons(3, 0, "PlayGameString")) registerPlayFromEdit();
     } else {
@@ -493,6 +510,7 @@ void registerMenu() {
         playButton(e);
     }
     preview(e);
+    costumeCameraShowcase(g_spin);
 }
 
 void registerReset() {

@@ -167,6 +167,41 @@ TEST_F(CostumeScreen, EnteringAndLeavingCountTheOpenScreens) {
     EXPECT_EQ(costumeUndoDepth(), 0);
 }
 
+TEST_F(CostumeScreen, InTheCritterFlowEnterIsNextOnlyWhileNothingHasTheFocus) {
+    const EntMovementServices saved = entSvcMovement();
+    EntMovementServices critter = saved;
+    critter.altMode = [] { return 1; };  // a custom critter is edited
+    entSvcSetMovement(critter);
+    for (const bool focus : {true, false}) {
+        menu(MENU_COSTUME);
+        creationtest::focusHeld() = focus;
+        pointer(5, 5);
+        pressEnter();
+        costumeMenu();
+        EXPECT_EQ(menuRequested() == MENU_PCC_PROFILE, !focus) << "focus " << focus;
+        inpClear();
+        spriteListReset();
+    }
+    creationtest::focusHeld() = false;
+    entSvcSetMovement(saved);
+}
+
+TEST_F(CostumeScreen, EnteringKeepsThePreviewsYaw) {
+    const EntMovementServices saved = entSvcMovement();
+    entSvcSetMovement(editortest::previewTable());
+    playerSetEnt(me);
+    Entity* cam = playerGetCamEnt(true);
+    ASSERT_NE(cam, nullptr);
+    playerCamEntTurn(37);
+    const float before = playerCamEntGetYaw();
+    costumeScreenEnter();
+    EXPECT_FLOAT_EQ(playerCamEntGetYaw(), before) << "turning by the present yaw would double it";
+    costumeScreenLeave();
+    entFree(cam);
+    playerClearCamEnt();
+    entSvcSetMovement(saved);
+}
+
 TEST_F(CostumeScreen, AFrameDrawsWithoutAnOpenList) {
     costumeScreenEnter();
     pointer(5, 5);

@@ -147,30 +147,9 @@ protected:
         if (!s.takeConnect()) return;
         s.sendList({SlotDesc{}, SlotDesc{.name = "EMPTY", .className = "", .originName = ""}});
         s.answerFirstSlot();
-        if (Packet* p = s.expect(DBCLIENT_START_CHOICE)) {
-            s.note("start choice %u", pktGetBitsAuto(p));
-            pktFree(p);
-            Packet* r = s.message(DBSERVER_REPLY_VALUE);
-            pktSendBitsPack(r, 1, start);
-            s.send(r);
-        }
-        if (start) {
-            if (Packet* p = s.expect(DBCLIENT_CHOOSE_PLAYER)) {
-                const uint32_t slot = pktGetBitsPack(p, 1);
-                pktGetBitsPack(p, 1);
-                const std::string name = pktGetString(p);
-                s.note("choose %u %s %u", slot, name.c_str(), pktGetBitsAuto(p));
-                pktFree(p);
-                s.sendMapAddress(0x0100007F, mapPort, cookie);
-            }
-        }
-        for (;;) {
-            int command = -1;
-            Packet* p = s.next(&command, 3000);
-            if (!p) return;
-            pktFree(p);
-            if (command == DBCLIENT_LOGOUT) return;
-        }
+        s.answerStartChoice(start);
+        if (start) s.answerChoose(mapPort, cookie);
+        s.serveUntilLogout();
     }
     CharacterClass cls{};
     CharacterOrigin origin{};

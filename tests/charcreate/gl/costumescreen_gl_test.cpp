@@ -90,13 +90,7 @@ protected:
             creationResetForTests();
             creatorWidgetsResetForTests();
             creatorFramesResetForTests();
-            player_.me->pl->costumes[0] = nullptr;
-            editorkit::dropEditedCostume(player_);
-            entSetOwnPlayer(nullptr);
-            entResetForTests();
-            costumeMenu_Clear();
-            bodyParts_Clear();
-            costume_ResetKeysForTests();
+            editorkit::clearEditedPlayer(player_);
         }
         current = nullptr;
         GlUi::TearDown();
