@@ -4,17 +4,21 @@
 // frames, and the power step shows the HUD's power information panel.
 #include "app/subsystems.h"
 #include "charcreate/costumemodel.h"
+#include "charcreate/costumescreen.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorframes.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powerstep.h"
+#include "charcreate/register.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
 #include "frontend/login.h"
 #include "hud/hudhooks.h"
+#include "hud/pets.h"
 #include "hud/powerinfopanel.h"
+#include "hud/powerswindow.h"
 #include "social/titles.h"
 
 namespace {
@@ -44,6 +48,10 @@ void charCreateWiringInstall() {
     hooks.applySkinColours = &uiSetSkinColors;
     // A skin change that asks for it resets the player's costume in the editor.
     hooks.resetCostumeEditor = [] { costumeReset(true); };
+    // A new creation: the costume editor forgets its state, so the costume screen starts afresh.
+    hooks.setCostumeEditorFlag = [](int on) {
+        if (on) costumeEditorReset();
+    };
     loginSetCreationHooks(hooks);
     NameTitleHooks titles = nameTitleHooks();
     titles.baseTitle = &baseTitle;
@@ -67,6 +75,14 @@ void charCreateWiringInstall() {
     info.setLevel = &powerInfoSetLevel;
     info.setClass = &powerInfoSetClassDef;
     creatorSetPowerInfoHooks(info);
+    // Registration: the strict name rules, and a new Mastermind's pet commands in its tray.
+    RegisterHooks registration;
+    registration.nameCheck = &nameValidateLimited;
+    registration.isMastermind = &entityIsMastermind;
+    registration.petCommand = [](int index, TrayObj* out) {
+        if (index >= 0 && index < kPetCommandPowers) pseudoPowerTrayObj(&powersWindowPetCommands()[index], out);
+    };
+    registerSetHooks(registration);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "charcreate/bodyconfig.h"
 #include "charcreate/bodyscreen.h"
 #include "charcreate/costumemodel.h"
+#include "charcreate/costumescreen.h"
 #include "charcreate/costumesets.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
@@ -21,11 +22,17 @@
 #include "charcreate/powercustpreview.h"
 #include "charcreate/powerstep.h"
 #include "charcreate/redirect.h"
+#include "charcreate/register.h"
 #include "charcreate/uiutilmenu.h"
 #include "costume/costumemenu.h"
+#include "anim/seqinst.h"
 #include "entity/entclientsvc.h"
+#include "entity/entlooksvc.h"
+#include "entity/entplayerfull.h"
+#include "entity/initclient.h"
 #include "entity/randomchar.h"
 #include "graphics/loadscreen.h"
+#include "net/packet.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
@@ -99,6 +106,29 @@ void charCreateInstall() {
     EntScreenServices screens = entSvcScreens();
     screens.powerCustClearPreview = &powerCustClearPreview;
     entSvcSetScreens(screens);
+
+    // The costume screen: its step actions, which screen edits the look, and the preview's
+    // skeleton following the camera entity while any costume screen is open.
+    costumeScreenInstall();
+    EntLookCostumeServices look = entLookCostume();
+    look.costumeScreen = &costumeScreenKind;
+    entLookSetCostume(look);
+    SeqInstServices seq = seqInstServices();
+    seq.inCostumeScreens = &costumeScreensOpen;
+    seqSetInstServices(&seq);
+    // Registration and the entry into the game: the loading screen's uniform scale while an
+    // entry is under way, and the creator's step usable again after a failed connection.
+    registerInstall();
+    UiCharCreateHooks launched = uiCharCreateHooks();
+    launched.creatorLaunched = &registerCreatorLaunched;
+    uiSetCharCreateHooks(launched);
+    // The connect message that carries the new character must arrive, and in its order.
+    EntPlayerFullServices full = entPlayerFullServices();
+    full.markNewCharacter = [](Packet* packet) { pktSetOrdered(packet, 1); };
+    entPlayerFullSetServices(full);
+    GameStartServices start = gameStartServices();
+    start.creationFailed = &registerEntryFailed;
+    gameStartSetServices(start);
 }
 
 }  // namespace

@@ -92,6 +92,12 @@ int roundButton(SelectionEntry* e, float x, float y, int flags, bool enabled) {
 
 PreviewCameraState& previewCamera() { return g_cam; }
 
+void costumeCameraShowcase(bool spin) {
+    setOffset(aspect() * 2.25f, 2.8f, 15);
+    if (spin) turnPreview(kPreviewSpinPerTick * TIMESTEP);
+    setGameState(kGameStateShowcase);
+}
+
 void costumeCameraForMenu(int menu) {
     const float a = aspect();
     if (menu >= 0 && menu <= 7) {
@@ -105,8 +111,8 @@ void costumeCameraForMenu(int menu) {
     } else if (menu == 11) {
         setOffset(a * 1.3f, 3, 14);
     } else if (menu >= 12 && menu <= 14) {
-        setOffset(a * 2.25f, 2.8f, 15);
-        turnPreview(kPreviewSpinPerTick * TIMESTEP);
+        costumeCameraShowcase(true);
+        return;
     } else if (menu == 15 || menu == 17) {
         setOffset(0, 2.6f, 13.5f);
         resetTurn(true);

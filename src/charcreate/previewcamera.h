@@ -31,6 +31,9 @@ struct PreviewCameraState {
 PreviewCameraState& previewCamera();
 
 void costumeCameraForMenu(int menu);
+// The showcase view of the enhancement and registration screens (2.25 x the aspect, 2.8, 15),
+// turning by 0.4 a tick while spin is set.
+void costumeCameraShowcase(bool spin);
 void costumeDefaultView(bool centred, float out[3]);
 void costumeZoomView(int row, float out[3]);
 void costumeCameraMove(const float view[3], bool jump);

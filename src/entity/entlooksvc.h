@@ -25,6 +25,7 @@ enum EntCostumeScreen : int {
     kCostumeScreenTailor,  // the three tailor screens
     kCostumeScreenLoad,
     kCostumeScreenSupergroup,  // the supergroup-costume screens
+    kCostumeScreenCostume,     // the creator's costume screen
 };
 
 // Costumes and NPC definitions (subsystem 10) and the costume screens (subsystem 26).

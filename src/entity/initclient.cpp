@@ -178,6 +178,10 @@ int initClientCreationFailure(const char* raw) {
 bool initClientChoosePlayer(int value) { return choose(value, false); }
 bool initClientChoosePlayerAlt() { return choose(g.creationChoice, true); }
 
+static void creationFailed(bool nameRefused) {
+    if (g_svc.creationFailed) g_svc.creationFailed(nameRefused);
+}
+
 bool initClientConnectMap() {
     Entity* e = entPlayerPtr();
     if (!g.newCharacterPending) {
@@ -187,6 +191,7 @@ bool initClientConnectMap() {
     if (!dbSendStartChoice(g.creationChoice, initClientWaitSeconds())) {
         setGameState(kGameStateCreator);
         dialogKey(kOverloadKey);
+        creationFailed(false);
         return false;
     }
     if (g_svc.loadScreenReset) g_svc.loadScreenReset();
@@ -205,7 +210,8 @@ bool initClientConnectMap() {
     if (!chosen) {
         const std::string text = dbLostConnMessage();
         markSelectedEmpty();
-        switch (initClientCreationFailure(text.c_str())) {
+        const int failure = initClientCreationFailure(text.c_str());
+        switch (failure) {
         case kCreationFailOverload:
             setGameState(kGameStateCreator);
             dialogPlain(text.c_str());
@@ -219,6 +225,7 @@ bool initClientConnectMap() {
             loginScreen();
             break;
         }
+        creationFailed(failure == kCreationFailDuplicateName);
         return false;
     }
     g.sendNewCharacter = true;
@@ -229,11 +236,13 @@ bool initClientConnectMap() {
         resetScene();
         if (g_svc.clearToBlack) g_svc.clearToBlack();
         if (commRequestScene(0)) g.newCharacterPending = false;
-    } else {
-        markSelectedEmpty();
-        dialogKey(kNoMapserverKey);
-        loginScreen();
+        // Connected: the shell may enter the game menu.
+        return true;
     }
+    markSelectedEmpty();
+    dialogKey(kNoMapserverKey);
+    loginScreen();
+    creationFailed(false);
     return false;
 }
 

@@ -54,6 +54,9 @@ struct GameStartServices {
     void (*sendNewCharacter)(Packet* packet, Entity* e) = nullptr;
     // The modal one-button box with the text as given; neutral: a console line.
     void (*dialog)(const char* text) = nullptr;
+    // A new character's entry failed: the creator's step is usable again; nameRefused when the
+    // character server refused the name (the player stays to pick another).
+    void (*creationFailed)(bool nameRefused) = nullptr;
     void (*loginScreen)() = nullptr;     // back to the login screen
     void (*loadScreenReset)() = nullptr;  // progress 0 of an expected 1,000,001
     void (*resetScene)() = nullptr;       // keeping the login background

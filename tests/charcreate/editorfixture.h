@@ -57,13 +57,7 @@ protected:
     void TearDown() override {
         costumeModelResetForTests();
         costumeColorsResetForTests();
-        me->pl->costumes[0] = nullptr;
-        editorkit::dropEditedCostume(player_);
-        entSetOwnPlayer(nullptr);
-        entResetForTests();
-        costumeMenu_Clear();
-        bodyParts_Clear();
-        costume_ResetKeysForTests();
+        editorkit::clearEditedPlayer(player_);
         g_editNpc = 0;
         CreationFixture::TearDown();
     }

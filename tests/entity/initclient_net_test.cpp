@@ -56,30 +56,10 @@ TEST_F(InitClientNet, AnInvalidNameShowsTheDuplicateNameBox) {
         if (!s.takeConnect()) return;
         s.sendList({SlotDesc{}, SlotDesc{.name = "EMPTY", .className = "", .originName = ""}});
         s.answerFirstSlot();
-        if (Packet* p = s.expect(DBCLIENT_START_CHOICE)) {
-            s.note("start choice %u", pktGetBitsAuto(p));
-            pktFree(p);
-            Packet* r = s.message(DBSERVER_REPLY_VALUE);
-            pktSendBitsPack(r, 1, 1);
-            s.send(r);
-        }
-        for (uint32_t cookie : {0u, 0xFEEDu}) {
-            Packet* p = s.expect(DBCLIENT_CHOOSE_PLAYER);
-            if (!p) return;
-            const uint32_t slot = pktGetBitsPack(p, 1);
-            pktGetBitsPack(p, 1);
-            const std::string name = pktGetString(p);
-            s.note("choose %u %s %u", slot, name.c_str(), pktGetBitsAuto(p));
-            pktFree(p);
-            s.sendMapAddress(0x0100007F, 7200, cookie);
-        }
-        for (;;) {
-            int command = -1;
-            Packet* p = s.next(&command, 3000);
-            if (!p) return;
-            pktFree(p);
-            if (command == DBCLIENT_LOGOUT) return;
-        }
+        s.answerStartChoice(1);
+        for (uint32_t cookie : {0u, 0xFEEDu})
+            if (!s.answerChoose(7200, cookie)) return;
+        s.serveUntilLogout();
     });
     ASSERT_EQ(dbConnect("127.0.0.1", server.port(), kAccountId, kCookie, 0, 5.0f, 0), kDbConnectList);
     initPlayerEntity();

@@ -20,6 +20,12 @@
 #include "charcreate/bodyscreen.h"
 #include "character/combateval.h"
 #include "charcreate/costumecolors.h"
+#include "charcreate/costumescreen.h"
+#include "charcreate/register.h"
+#include "anim/seqinst.h"
+#include "entity/entlookrecv.h"
+#include "entity/entplayerfull.h"
+#include "net/packet.h"
 #include "charcreate/costumesets.h"
 #include "charcreate/costumemodel.h"
 #include "charcreate/creation.h"
@@ -340,6 +346,56 @@ TEST_F(CharCreateWiring, PowerCustomisationReachesTheCombatTheEntitiesAndTheRese
     EXPECT_FALSE(powerCustEdit().started);
     powerCustModelResetForTests();
     charkit::freePowers();
+}
+
+// The costume screen and the registration step through the tables below them: the entity layer
+// sees the look being edited, the sequencers follow the preview while a costume screen is open,
+// character select starts the editor afresh, the loading screen keeps its uniform scale while an
+// entry is under way, and the connect message with a new character goes out ordered.
+TEST_F(CharCreateWiring, TheCostumeScreenAndTheEntryReachTheTablesBelowThem) {
+    entResetForTests();
+    Entity* me = entCreate();
+    entTypes[me->slot].kind = kEntKindPlayer;
+    entInitPlayerVars(kEntKindPlayer, me);
+    entSetOwnPlayer(me);
+    menuSetLogin();
+    EXPECT_FALSE(entIsEditingCostume(me));
+    start_menu(MENU_COSTUME);
+    serve_menus();
+    ASSERT_EQ(menuCurrent(), MENU_COSTUME);
+    EXPECT_TRUE(entIsEditingCostume(me)) << "an update's costume waits while it is edited";
+    spriteListReset();
+
+    costumeScreenResetForTests();
+    ASSERT_NE(seqInstServices().inCostumeScreens, nullptr);
+    EXPECT_FALSE(seqInstServices().inCostumeScreens());
+    costumeScreenEnter();
+    EXPECT_TRUE(seqInstServices().inCostumeScreens());
+    costumeScreenLeave();
+    EXPECT_FALSE(seqInstServices().inCostumeScreens());
+
+    costumeEditor().costumeEntered = true;
+    loginCreationReset();
+    EXPECT_FALSE(costumeEditor().costumeEntered) << "a new creation resets the editor on its next entry";
+
+    start_menu(MENU_REGISTER);
+    serve_menus();
+    ASSERT_EQ(menuCurrent(), MENU_REGISTER);
+    registerEnteringGame() = false;
+    registerEntryRequested() = false;
+    EXPECT_FALSE(menuUsesUniformScale());
+    registerEnteringGame() = true;
+    EXPECT_TRUE(menuUsesUniformScale());
+    registerEnteringGame() = false;
+    spriteListReset();
+
+    Packet* connect = pktCreate(__FILE__, __LINE__);
+    entSendNewCharacter(connect, me);
+    EXPECT_TRUE(pktGetOrdered(connect));
+    pktFree(connect);
+    menuSetLogin();
+    entSetOwnPlayer(nullptr);
+    entResetForTests();
 }
 
 TEST_F(CharCreateWiring, TheLevelUpPowerInformationSitsInTheSmallBlueFrame) {

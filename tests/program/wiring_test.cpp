@@ -57,6 +57,7 @@
 #include "charcreate/bodyconfig.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powerstep.h"
+#include "charcreate/register.h"
 #include "frontend/login.h"
 #include "graphics/portraits.h"
 #include "widgets/uipicturebrowser.h"
@@ -421,6 +422,7 @@ const Table kTables[] = {
     TABLE(NameTitleHooks, &nameTitleHooks(), kFromSnapshot),
     TABLE(LoginCreationHooks, &loginCreationHooks(), kFromSnapshot),
     TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks(), kFromSnapshot),
+    TABLE(RegisterHooks, &registerHooks(), kFromSnapshot),
     TABLE(BodyCritterHooks, &bodyCritterHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
@@ -497,7 +499,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
     {"charcreate", "power customisation screen"},
-    {"charcreate", "game entry"},
     {"economy", "inventory refresh"},  // the inventory windows told of the supergroup's stored items
     {"frontend", "character names"},
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
@@ -696,7 +697,7 @@ const Row kRows[] = {
     ROW(SeqInstServices, entityVillain, "anim"),
     ROW(SeqInstServices, entityAnimList, "anim"),
     ROW(SeqInstServices, entityAiAnimList, "anim"),
-    LATER(SeqInstServices, inCostumeScreens, "charcreate", "costume editor"),
+    ROW(SeqInstServices, inCostumeScreens, "charcreate"),
     ROW(SeqInstServices, cameraInst, "anim"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),
     ROW(SeqInstServices, releaseVertexColors, "graphics"),
@@ -1491,7 +1492,7 @@ const Row kRows[] = {
     ROW(EntLookCostumeServices, apply, "costume"),
     ROW(EntLookCostumeServices, palettes, "costume"),
     ROW(EntLookCostumeServices, emblemKnown, "costume"),
-    LATER(EntLookCostumeServices, costumeScreen, "charcreate", "costume editor"),
+    ROW(EntLookCostumeServices, costumeScreen, "charcreate"),
     LATER(EntLookCostumeServices, tailorLeave, "charcreate", "tailor"),
     LATER(EntLookCostumeServices, tailorPowerCustList, "charcreate", "tailor"),
     ROW(EntLookRuleServices, rewardTokenAward, "entity"),
@@ -1566,7 +1567,7 @@ const Row kRows[] = {
     ROW(EntPlayerFullServices, traySend, "entity"),
     ROW(EntPlayerFullServices, costumeSend, "costume"),
     ROW(EntPlayerFullServices, powerCustSend, "character"),
-    LATER(EntPlayerFullServices, markNewCharacter, "charcreate", "game entry"),
+    ROW(EntPlayerFullServices, markNewCharacter, "charcreate"),
     ROW(EntPlayerFullServices, baseValues, "bases"),
     ROW(EntPlayerFullServices, windowInitAll, "ui"),
     ROW(EntPlayerFullServices, windowColours, "ui"),
@@ -1740,6 +1741,7 @@ const Row kRows[] = {
     ROW(GameStartServices, setDefaultCostume, "costume"),
     ROW(GameStartServices, sendNewCharacter, "entity"),
     ROW(GameStartServices, dialog, "widgets"),
+    ROW(GameStartServices, creationFailed, "charcreate"),
     ROW(GameStartServices, loginScreen, "frontend"),
     ROW(GameStartServices, loadScreenReset, "graphics"),
     ROW(GameStartServices, resetScene, "graphics"),
@@ -2543,18 +2545,22 @@ const Row kRows[] = {
     ROW(WidgetOwnerHooks, chatTabColours, "social"),
     ROW(WidgetOwnerHooks, chatTabSetColours, "social"),
     ROW(WidgetOwnerHooks, chatSettingsSend, "social"),
-    LATER(UiCharCreateHooks, creatorLaunched, "charcreate", "game entry"),
+    ROW(UiCharCreateHooks, creatorLaunched, "charcreate"),
     ROW(UiCharCreateHooks, frameTidy, "charcreate"),
     ROW(NameTitleHooks, baseTitle, "social"),
     // ---- frontend/login.h: character select's creation table
     ROW(LoginCreationHooks, reset, "charcreate"),
-    LATER(LoginCreationHooks, setCostumeEditorFlag, "charcreate", "costume editor"),
+    ROW(LoginCreationHooks, setCostumeEditorFlag, "charcreate"),
     ROW(LoginCreationHooks, resetCostumeEditor, "charcreate"),
     ROW(LoginCreationHooks, applySkinColours, "charcreate"),
     // ---- charcreate/powerstep.h
     ROW(CreatorPowerInfoHooks, drawPanel, "hud"),
     ROW(CreatorPowerInfoHooks, setLevel, "hud"),
     ROW(CreatorPowerInfoHooks, setClass, "hud"),
+    // ---- charcreate/register.h
+    ROW(RegisterHooks, nameCheck, "social"),
+    ROW(RegisterHooks, isMastermind, "hud"),
+    ROW(RegisterHooks, petCommand, "hud"),
     // ---- charcreate/bodyconfig.h
     ROW(BodyCritterHooks, villainCostumeEdited, "storyarc"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),

@@ -219,6 +219,39 @@ public:
             sendDetails(0, "new detail a", "new detail b");
         }
     }
+    // A new character's start code (command 23), noted, answered with the reply value.
+    void answerStartChoice(uint32_t reply) {
+        Packet* p = expect(DBCLIENT_START_CHOICE);
+        if (!p) return;
+        note("start choice %u", pktGetBitsAuto(p));
+        pktFree(p);
+        Packet* r = message(DBSERVER_REPLY_VALUE);
+        pktSendBitsPack(r, 1, reply);
+        send(r);
+    }
+    // A slot chosen (command 3), noted as "choose <slot> <name> <start code>", answered with a
+    // map server's address on the loopback (cookie 0: the name refused). False without one.
+    bool answerChoose(int mapPort, uint32_t cookie) {
+        Packet* p = expect(DBCLIENT_CHOOSE_PLAYER);
+        if (!p) return false;
+        const uint32_t slot = pktGetBitsPack(p, 1);
+        pktGetBitsPack(p, 1);
+        const std::string name = pktGetString(p);
+        note("choose %u %s %u", slot, name.c_str(), pktGetBitsAuto(p));
+        pktFree(p);
+        sendMapAddress(0x0100007F, mapPort, cookie);
+        return true;
+    }
+    // Whatever else comes is read until the client logs out or goes quiet for 3 seconds.
+    void serveUntilLogout() {
+        for (;;) {
+            int command = -1;
+            Packet* p = next(&command, 3000);
+            if (!p) return;
+            pktFree(p);
+            if (command == DBCLIENT_LOGOUT) return;
+        }
+    }
     // The connect message, its fields noted.
     bool takeConnect() {
         Packet* p = expect(DBCLIENT_CONNECT);

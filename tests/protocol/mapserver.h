@@ -465,6 +465,8 @@ public:
     // The full update's body after its id (an entity update the real reader takes, say); none:
     // the single 0 of the tests' stand-in reader, then no commands.
     std::function<void(Packet*)> fullUpdateBody;
+    // Reads the new character a connect carries (the rest of that message).
+    std::function<void(Packet*)> newCharacterReader;
     // Runs after a reply is sent (a test can add a message behind it).
     std::function<void(int command)> afterReply;
 
@@ -526,6 +528,7 @@ private:
                 r.values.push_back(pktGetBitsPack(p, 1));  // cookie
                 r.values.push_back(pktGetBits(p, 1));      // development data
                 r.values.push_back(pktGetBits(p, 1));      // new character
+                if (r.values.back() && s.newCharacterReader) s.newCharacterReader(p);
                 if (s.answerConnect)
                     s.reply(SERVER_CONNECT_MSG, [&](Packet* out) {
                         pktSendBitsPack(out, 1, s.connectOk ? 1 : 0);

@@ -66,4 +66,16 @@ inline void dropEditedCostume(EditedPlayer& p) {
     p.costume = nullptr;
 }
 
+// After a test: the slot's and the entity's costume dropped and freed, the entities, the menus,
+// the body parts and the key tables gone.
+inline void clearEditedPlayer(EditedPlayer& p) {
+    if (p.me && p.me->pl) p.me->pl->costumes[0] = nullptr;
+    dropEditedCostume(p);
+    entSetOwnPlayer(nullptr);
+    entResetForTests();
+    costumeMenu_Clear();
+    bodyParts_Clear();
+    costume_ResetKeysForTests();
+}
+
 }  // namespace editorkit

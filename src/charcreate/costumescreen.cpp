@@ -1,0 +1,689 @@
+// The costume screen. It draws and acts in one pass a frame; the selection it edits is the
+// costume model's (the open flags of regions and geo sets live there too), the slide heights of
+// its rows and panels are its own.
+#include "charcreate/costumescreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "anim/seqinst.h"
+#include "app/cmdgamevars.h"
+#include "app/input.h"
+#include "app/mainloop.h"
+#include "character/character.h"
+#include "character/classes.h"
+#include "charcreate/bodyconfig.h"
+#include "charcreate/bodyscreen.h"
+#include "charcreate/costumecolors.h"
+#include "charcreate/costumemodel.h"
+#include "charcreate/costumesets.h"
+#include "charcreate/creation.h"
+#include "charcreate/creatorframes.h"
+#include "charcreate/creatorwidgets.h"
+#include "charcreate/previewcamera.h"
+#include "charcreate/spritehelpers.h"
+#include "charcreate/uiutilmenu.h"
+#include "core/earray.h"
+#include "core/language/msgformat.h"
+#include "costume/costume.h"
+#include "costume/costumeapply.h"
+#include "costume/costumemenu.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entlooksvc.h"
+#include "entity/entplayer.h"
+#include "entity/entservices.h"
+#include "graphics/atlas.h"
+#include "system/error.h"
+#include "ui/screenscale.h"
+#include "ui/uiart.h"
+#include "ui/uimenu.h"
+#include "widgets/uicombobox.h"
+#include "widgets/uiscrollselector.h"
+
+namespace {
+
+constexpr float kSlidePerTick = 40;
+constexpr float kGeoSlidePerTick = 45;
+constexpr float kListScalePerTick = 0.03f;
+constexpr float kFadePerTick = 0.5f;
+
+CostumeScreenState g;
+Costume* g_kept = nullptr;
+std::unordered_map<const CostumeGeoSet*, float> g_geoSlide;
+SelectionEntry g_regionTabs[kCostumeRegionRows] = {};
+SelectionEntry g_geoTabs[64] = {};
+SelectionEntry g_colorTab{}, g_scaleTab{};
+SelectionEntry g_buttons[5] = {};
+
+template <typename T>
+int countOf(T** list) {
+    return eaSize(&list);
+}
+
+float toward(float value, float target, float rate) {
+    return value < target ? std::min(target, value + rate) : std::max(target, value - rate);
+}
+
+float alphaOf() { return 1 - 0.5f * g.screenFade; }
+
+void toScreen(float* x, float* y) { scaleToScreen(x, y, true); }
+
+CostumeOriginSet* origin() { return const_cast<CostumeOriginSet*>(costumeCurrentOrigin()); }
+
+CostumeRegion* regionAt(int r) {
+    CostumeOriginSet* o = origin();
+    return o && r >= 0 && r < countOf(o->regions) && r < kCostumeShownRegions ? o->regions[r] : nullptr;
+}
+
+bool regionShown(int r) {
+    CostumeRegion* region = regionAt(r);
+    int count = 0;
+    return region && !regionIsHidden(region, &count);
+}
+
+bool costumeSetRowShown() { return !costumeUsableSets(costumeCurrentOrigin()).empty(); }
+
+// The choices a chooser lists: shown texture choices (one per run of the same geometry for the
+// geometry chooser, those of the current geometry for the texture chooser) and shown masks.
+bool choiceShown(CostumeGeoSet* geo, int i) { return i >= 0 && i < countOf(geo->info) && !texChoiceIsHidden(geo, i, false); }
+
+const char* geoOf(CostumeGeoSet* geo, int i) {
+    return i >= 0 && i < countOf(geo->info) && geo->info[i]->geo ? geo->info[i]->geo : "";
+}
+
+void stepWhere(CostumeGeoSet* geo, bool forward, int* current, int count, const std::function<bool(int)>& fits) {
+    if (count <= 0) return;
+    for (int n = 1; n <= count; ++n) {
+        const int i = ((*current + (forward ? n : -n)) % count + count) % count;
+        if (fits(i)) {
+            *current = i;
+            return;
+        }
+    }
+    (void)geo;
+}
+
+void refresh() {
+    costumeMenuRefreshParts(false);
+    if (Entity* e = costumeEditEntity()) costume_Apply(e);
+}
+
+void regionBody(int r, int mode, float x, float* y, float scale);
+
+// One chooser row: the bar with its arrows; a step acts at once.
+bool chooserRow(const char* text, float y, float scale, const std::function<void(bool)>& step) {
+    float x = 193 + 153, yy = y;
+    toScreen(&x, &yy);
+    const int result = scrollSelectorBar(text, x, yy, 5000, scale, 306, false, false, nullptr);
+    if (result == kBarPrevious || result == kBarNext) {
+        step(result == kBarNext);
+        return true;
+    }
+    return false;
+}
+
+const char* choiceText(CostumeGeoSet* geo) {
+    CostumeTexSet* t = costumeCurrentTexChoice(geo);
+    return t && t->displayName ? localizedPrintf(t->displayName) : "";
+}
+
+void geoSetRow(CostumeGeoSet* geo, int mode, int index, float* y, float scale) {
+    const float rowH = kCostumeRowHeight * scale;
+    SelectionEntry& tab = g_geoTabs[index % 64];
+    tab.name = geo->displayName;
+    float x = 193, ty = *y + rowH / 2;
+    toScreen(&x, &ty);
+    const bool selected = mode >= 2 ? costumeEditor().pickedGeoSet == geo : geo->isOpen != 0;
+    const int flags = kSelTipLeft | (std::strlen(localizedPrintf(geo->displayName ? geo->displayName : "")) >= 15
+                                         ? kSelSmallLabel
+                                         : 0);
+    if (drawSelectionTab(&tab, selected, x, ty, 5000, 306, std::min(1.0f, rowH / 56), flags, alphaOf(), 0) ==
+        kCreatorClicked) {
+        if (mode >= 2) {
+            costumeEditor().pickedGeoSet = geo;
+            costumeColors().colorsLinked = false;
+            if (costumeColors().colorSlot == 4) costumeColors().colorSlot = 0;
+        } else {
+            costumeToggleGeoSet(geo);
+        }
+    }
+    *y += rowH;
+    const int rows = costumeGeoSetChoiceRows(geo) - 1;
+    float& slide = g_geoSlide[geo];
+    slide = toward(slide, geo->isOpen ? float(rows) * kCostumeRowHeight : 0, kGeoSlidePerTick * TIMESTEP);
+    if (!geo->isOpen || rows <= 0) {
+        *y += slide * scale;
+        return;
+    }
+    int shownRows = int(slide / kCostumeRowHeight + 0.5f);
+    float cy = *y + rowH / 2;
+    auto row = [&](const char* text, const std::function<void(bool)>& step) {
+        if (shownRows-- <= 0) return;
+        if (chooserRow(text, cy, scale, step)) refresh();
+        cy += rowH;
+    };
+    if (countOf(geo->faces) > 0) {
+        row(localizedPrintf("FaceString"), [geo](bool f) {
+            const int n = countOf(geo->faces);
+            geo->currentInfo = ((geo->currentInfo + (f ? 1 : -1)) % n + n) % n;
+            if (Costume* c = costumeEditCostume())
+                std::memcpy(c->scales + kCostumeFaceScales, geo->faces[geo->currentInfo]->scales, sizeof(float) * 21);
+        });
+    } else if (geo->type == 0) {
+        row(choiceText(geo), [geo](bool f) { costumeStepCombined(geo, f); });
+        if (countOf(geo->mask) > 0) row(localizedPrintf("MaskString"), [geo](bool f) { costumeStepMask(geo, f); });
+    } else {
+        CostumeTexSet* t = costumeCurrentTexChoice(geo);
+        row(t && t->geoName ? localizedPrintf(t->geoName) : "", [geo](bool f) { costumeStepGeometry(geo, f); });
+        // A texture made hidden by the new geometry steps on to a shown one.
+        if (!choiceShown(geo, geo->currentInfo)) costumeStepTexture(geo, true);
+        row(choiceText(geo), [geo](bool f) { costumeStepTexture(geo, f); });
+        if (!choiceShown(geo, geo->currentInfo)) {
+            CostumeTexSet* now = costumeCurrentTexChoice(geo);
+            CostumeBoneSet* bone = geo->boneSet;
+            Errorf("Reverting %s->%s->%s", bone && bone->name ? bone->name : "", geo->displayName ? geo->displayName : "",
+                   now && now->displayName ? now->displayName : "");
+            costumeStepTexture(geo, true);
+        }
+        if (countOf(geo->mask) > 0) row(localizedPrintf("MaskString"), [geo](bool f) { costumeStepMask(geo, f); });
+    }
+    *y += slide * scale;
+}
+
+void regionBody(int r, int mode, float x, float* y, float scale) {
+    CostumeRegion* region = regionAt(r);
+    if (!region) return;
+    (void)x;
+    const bool open = costumeEditor().openRegion == r;
+    float full = 0;
+    if (open) {
+        if (countOf(region->boneSets) > 1) full += kCostumeRowHeight;
+        if (CostumeBoneSet* bone = costumeCurrentBoneSet(region))
+            for (int i = 0; i < countOf(bone->geo); ++i)
+                if (!geoSetIsHidden(bone->geo[i])) full += kCostumeRowHeight * float(costumeGeoSetChoiceRows(bone->geo[i]));
+    }
+    float& expand = g.regionExpand[r];
+    expand = std::min(toward(expand, open ? full : 0, kSlidePerTick * TIMESTEP), std::max(full, expand));
+    if (!open && expand <= 0) return;
+    g.regionAlpha[r] = full > 0 ? 1 - expand / full : 0;
+    const float bottom = *y + expand * scale;
+    if (countOf(region->boneSets) > 1 && *y < bottom) {
+        float bx = 193 + 153, by = *y + kCostumeRowHeight * scale / 2;
+        toScreen(&bx, &by);
+        CostumeBoneSet* bone = costumeCurrentBoneSet(region);
+        const int result = scrollSelectorBar(bone && bone->displayName ? localizedPrintf(bone->displayName) : "", bx, by,
+                                             5000, scale, 306, false, false, nullptr);
+        if (result == kBarPrevious || result == kBarNext) {
+            const int n = countOf(region->boneSets);
+            region->currentBoneSet = ((region->currentBoneSet + (result == kBarNext ? 1 : -1)) % n + n) % n;
+            refresh();
+        }
+        *y += kCostumeRowHeight * scale;
+    }
+    if (CostumeBoneSet* bone = costumeCurrentBoneSet(region)) {
+        for (int i = 0; i < countOf(bone->geo) && *y < bottom; ++i) {
+            CostumeGeoSet* geo = bone->geo[i];
+            if (geoSetIsHidden(geo)) {
+                geo->isOpen = 0;
+                continue;
+            }
+            if (mode >= 2 && !((costumeLastTransparentPartMask() >> std::max(0, geo->index)) & 1u)) continue;
+            geoSetRow(geo, mode, r * 8 + i, y, scale);
+        }
+    }
+    *y = bottom;
+}
+
+bool veraviriLook() {
+    const CostumeEditorState& s = costumeEditor();
+    if (s.veraviriSoldier || s.veraviriWidow) return true;
+    Entity* e = costumeEditEntity();
+    if (!e || !e->pl || e->pl->curCostume != 0 || !e->pchar || !e->pchar->characterClass) return false;
+    const char** words = e->pchar->characterClass->ppchSpecialRestrictions;
+    for (int i = 0; i < eaSize(&words); ++i)
+        if (words[i] && (std::strcmp(words[i], "VeraviriSoldier") == 0 || std::strcmp(words[i], "VeraviriWidow") == 0))
+            return true;
+    return false;
+}
+
+const char* regionIcon(int r, bool selected, char* out, int size) {
+    static const char* const kIcons[8] = {"icon_costume_head",      "icon_costume_upperbody", "icon_costume_lowerbody",
+                                          "icon_costume_weapons",   "icon_costume_shields",   "icon_costume_bakdetails",
+                                          "icon_costume_auras",     "icon_costume_sets"};
+    static const char* const kVeraviri[3] = {"icon_costume_sets", "icon_costume_weapons", "icon_costume_auras"};
+    const char* base = r < 3 && veraviriLook() ? kVeraviri[r] : kIcons[std::clamp(r, 0, 7)];
+    std::snprintf(out, size_t(size), "%s_%d", base, selected ? 1 : 0);
+    return out;
+}
+
+void bottomButton(int i, const char* label, const char* icon, float x, float y, bool disabled,
+                  const std::function<void()>& act) {
+    SelectionEntry& b = g_buttons[i];
+    b.name = label;
+    b.help = label;
+    b.pictures[0] = icon;
+    toScreen(&x, &y);
+    const uint32_t mask = disabled ? 0xFFFFFF55u : 0xFFFFFFFFu;
+    if (drawCircularButton(&b, x, y, 5000, 1, mask, kCircleBase, nullptr) == kCreatorClicked && !disabled) act();
+}
+
+void previewPoseFrame(Entity* e) {
+    const CostumeGeoSet* current = costumeMenuGetCurrentPart(0);
+    if (current) {
+        const char** bits = previewCamera().zoomedIn ? current->zoomBits : current->animBits;
+        if (eaSize(&bits) > 0) previewSetBits(e, bits);
+        return;
+    }
+    if (!g_editNpc) {
+        previewStandingPose(e);
+        return;
+    }
+    ComboBox* combo = menuAnimationCombo();
+    const int before = combo->current;
+    if (combo->type) comboboxDisplay(combo);
+    if (combo->current != before) g.animationOnce = true;
+    previewPose(e, combo->current, &g.animationOnce);
+}
+
+}  // namespace
+
+CostumeScreenState& costumeScreenState() { return g; }
+
+int costumeGeoSetChoiceRows(const CostumeGeoSet* geo) {
+    if (!geo) return 0;
+    if (!geo->isOpen) return 1;
+    if (eaSize(&geo->faces) > 0) return 2;
+    return 1 + 1 + (eaSize(&geo->mask) > 0 ? 1 : 0) + (geo->type != 0 ? 1 : 0);
+}
+
+float costumeListHeight() {
+    float total = costumeSetRowShown() ? kCostumeRowHeight : 0;
+    for (int r = 0; r < kCostumeShownRegions; ++r) {
+        if (!regionShown(r)) continue;
+        total += kCostumeRowHeight;
+        if (costumeEditor().openRegion != r) continue;
+        CostumeRegion* region = regionAt(r);
+        if (countOf(region->boneSets) > 1) total += kCostumeRowHeight;
+        if (CostumeBoneSet* bone = costumeCurrentBoneSet(region))
+            for (int i = 0; i < countOf(bone->geo); ++i)
+                if (!geoSetIsHidden(bone->geo[i]))
+                    total += kCostumeRowHeight * float(costumeGeoSetChoiceRows(bone->geo[i]));
+    }
+    return total;
+}
+
+float costumeListTargetScale() {
+    if (g_editNpc) return 1;
+    const float total = costumeListHeight();
+    return total > 0 ? std::min(1.0f, kCostumeListHeight / total) : 1;
+}
+
+void costumeToggleRegion(int r) {
+    int& open = costumeEditor().openRegion;
+    if (open == r) {
+        open = -1;
+        return;
+    }
+    open = r;
+    creatorPlayOn("N_MenuExpand", kCreationSoundLoopOwner);
+}
+
+void costumeToggleGeoSet(CostumeGeoSet* geo) {
+    if (!geo) return;
+    if (geo->isOpen) {
+        geo->isOpen = 0;
+        return;
+    }
+    if (CostumeBoneSet* bone = geo->boneSet)
+        for (int i = 0; i < countOf(bone->geo); ++i) bone->geo[i]->isOpen = 0;
+    geo->isOpen = 1;
+}
+
+void costumeStepCombined(CostumeGeoSet* geo, bool forward) {
+    stepWhere(geo, forward, &geo->currentInfo, countOf(geo->info), [geo](int i) { return choiceShown(geo, i); });
+}
+
+void costumeStepGeometry(CostumeGeoSet* geo, bool forward) {
+    const int n = countOf(geo->info);
+    if (n <= 0) return;
+    const std::string now = geoOf(geo, geo->currentInfo);
+    // The first shown choice of the next run of another geometry.
+    stepWhere(geo, forward, &geo->currentInfo, n, [geo, &now, n](int i) {
+        if (!choiceShown(geo, i) || now == geoOf(geo, i)) return false;
+        const int before = (i - 1 + n) % n;
+        return !choiceShown(geo, before) || std::strcmp(geoOf(geo, before), geoOf(geo, i)) != 0;
+    });
+}
+
+void costumeStepTexture(CostumeGeoSet* geo, bool forward) {
+    const std::string now = geoOf(geo, geo->currentInfo);
+    stepWhere(geo, forward, &geo->currentInfo, countOf(geo->info),
+              [geo, &now](int i) { return choiceShown(geo, i) && now == geoOf(geo, i); });
+}
+
+void costumeStepMask(CostumeGeoSet* geo, bool forward) {
+    int current = std::max(0, geo->currentMask);
+    stepWhere(geo, forward, &current, countOf(geo->mask), [geo](int i) { return !maskIsHidden(geo, i); });
+    geo->currentMask = current;
+}
+
+bool costumeRegionHeader(const char* label, SelectionEntry* tab, float x, float y, float rowHeight, bool selected,
+                         bool endsAtX) {
+    tab->name = label;
+    toScreen(&x, &y);
+    const char* shown = localizedPrintf(label ? label : "");
+    const int flags = (endsAtX ? kSelRightEnd : kSelTipLeft) | (std::strlen(shown) >= 15 ? kSelSmallLabel : 0);
+    return drawSelectionTab(tab, selected, x, y, 5000, 306, std::min(1.0f, rowHeight / 56), flags, alphaOf(), 0) ==
+           kCreatorClicked;
+}
+
+void costumeSetSelector(int mode) {
+    const float target = costumeListTargetScale();
+    g.listScale = g_editNpc ? 1 : toward(g.listScale, target, kListScalePerTick * TIMESTEP);
+    const float scale = g.listScale;
+    const float rowH = kCostumeRowHeight * scale;
+    float y = 100;
+    char icon[64];
+    if (costumeSetRowShown()) {
+        SelectionEntry& tab = g_regionTabs[kOpenRegionCostumeSets];
+        tab.pictures[0] = regionIcon(7, costumeEditor().openRegion == 7, icon, sizeof icon);
+        if (costumeRegionHeader("CostumeSets", &tab, 50, y + 25 * scale, rowH, costumeEditor().openRegion == 7, false))
+            costumeEditor().openRegion = costumeEditor().openRegion == 7 ? -1 : 7;
+        y += rowH;
+        float& expand = g.regionExpand[7];
+        expand = toward(expand, costumeEditor().openRegion == 7 ? kCostumeRowHeight : 0, kSlidePerTick * TIMESTEP);
+        if (expand >= kCostumeRowHeight / 2) {
+            float bx = 193 + 153, by = y + rowH / 2;
+            toScreen(&bx, &by);
+            const CostumeOriginSet* o = costumeCurrentOrigin();
+            const int result = scrollSelectorBar(localizedPrintf(costumeSetChooserText(o)), bx, by, 5000, scale, 306,
+                                                 false, false, nullptr);
+            if (result == kBarPrevious || result == kBarNext) costumeSetStep(o, result == kBarNext);
+        }
+        y += expand * scale;
+    }
+    for (int r = 0; r < kCostumeShownRegions; ++r) {
+        if (!regionShown(r)) continue;
+        CostumeRegion* region = regionAt(r);
+        if (mode >= 2) {
+            CostumeBoneSet* bone = costumeCurrentBoneSet(region);
+            bool any = false;
+            for (int i = 0; bone && i < countOf(bone->geo); ++i) any = any || !geoSetIsHidden(bone->geo[i]);
+            if (!any) continue;
+        }
+        const float headerY = y + rowH / 2;
+        y += rowH;
+        regionBody(r, mode, 50, &y, scale);
+        SelectionEntry& tab = g_regionTabs[r];
+        const bool open = costumeEditor().openRegion == r;
+        tab.pictures[0] = regionIcon(r, open, icon, sizeof icon);
+        if (costumeRegionHeader(region->displayName, &tab, 50, headerY, rowH, open, false)) costumeToggleRegion(r);
+    }
+}
+
+void costumeScalePanel(float x, float y) {
+    const float f = g.scalePanelHeight / kCostumePanelHeight;
+    float fx = x, fy = y;
+    toScreen(&fx, &fy);
+    float sx = 1, sy = 1;
+    creatorScreenScale(&sx, &sy);
+    drawDescriptionFrame(fx, fy, 5, 320 * sx, 190 * f * sy, 0, 0, 1, 0.5f, 0);
+    float tx = x + 160, ty = y + 24;
+    toScreen(&tx, &ty);
+    uiTextPrint(kUiFontTitle12, tx + 2, ty + 2, 5001, 1, 1, 0, 0x00000099u, 0x00000099u, localizedPrintf("Face"));
+    uiTextPrint(kUiFontTitle12, tx, ty, 5001, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, localizedPrintf("Face"));
+    static SelectionEntry randomFace{};
+    randomFace.name = randomFace.help = "randomFaceButton";
+    randomFace.pictures[0] = "icon_costume_random";
+    float bx = x + 300, by = y + 20;
+    toScreen(&bx, &by);
+    if (drawCircularButton(&randomFace, bx, by, 5002, 0.6f, 0xFFFFFFFFu, kCircleBase, nullptr) == kCreatorClicked)
+        costumeRandomFace();
+    const char* columns[3] = {"WidthString", "HeightString", "DepthString"};
+    const float cx[3] = {162, 212, 270};
+    for (int i = 0; i < 3; ++i) {
+        float lx = x + cx[i], ly = y + 40;
+        toScreen(&lx, &ly);
+        uiTextPrint(kUiFontDefault, lx, ly, 5001, 0.8f, 0.8f, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, localizedPrintf(columns[i]));
+    }
+    if (f > 0.5f)
+        for (int feature = 0; feature < 7; ++feature) faceSlider(feature, x, y + 55 + 18.75f * f * float(feature), 5001);
+    const float bodyY = y + 200 * f;
+    float bfx = x, bfy = bodyY;
+    toScreen(&bfx, &bfy);
+    drawDescriptionFrame(bfx, bfy, 5, 320 * sx, 175 * f * sy, 0, 0, 1, 0.5f, 0);
+    float btx = x + 160, bty = bodyY + 24;
+    toScreen(&btx, &bty);
+    uiTextPrint(kUiFontTitle12, btx, bty, 5001, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, localizedPrintf("Body"));
+    if (f > 0.5f) bodySliders(x + 20, bodyY + 40, 5001, 0.8f, 280, 175 * f);
+    Entity* e = costumeEditEntity();
+    if (e && e->seq && e->costume) costume_Apply(e);  // the skeleton takes the costume's scales
+}
+
+void costumeSidePanel(int mode) {
+    const float R = 1024;
+    const float rate = kSlidePerTick * TIMESTEP;
+    g.normalPanelHeight = toward(g.normalPanelHeight, kCostumePanelHeight, rate);
+    g.colorPanelHeight = toward(g.colorPanelHeight, g.colorPanelOpen ? kCostumePanelHeight : 0, rate);
+    g.scalePanelHeight = toward(g.scalePanelHeight, g.colorPanelOpen ? 0 : kCostumePanelHeight, rate);
+    g.colorPanelHeight = std::min(g.colorPanelHeight, g.normalPanelHeight);
+    g.scalePanelHeight = std::min(g.scalePanelHeight, g.normalPanelHeight);
+    g_colorTab.pictures[0] = g.colorPanelOpen ? "icon_costume_colors_1" : "icon_costume_colors_0";
+    float hx = R - 20, hy = 125;
+    toScreen(&hx, &hy);
+    if (drawSelectionTab(&g_colorTab, g.colorPanelOpen, hx, hy, 5000, 306, 0.892857f, kSelRightEnd, alphaOf(), 0) ==
+            kCreatorClicked &&
+        !g.colorPanelOpen) {
+        g.colorPanelOpen = true;
+        creatorPlayOn("N_MenuExpand", kCreationSoundLoopOwner);
+    }
+    float f = g.colorPanelHeight / kCostumePanelHeight;
+    if (f > 0.95f) f = 1;
+    if (f > 0.05f) costumeColorPanel(mode, R - 334, 150, f);
+    float lx = R - 299, ly = g.colorPanelHeight + 160;
+    toScreen(&lx, &ly);
+    if (costumeLinkButton(lx, ly, 5000, 0.6f)) costumeToggleLinked();
+    float tx = R - 274, ty = g.colorPanelHeight + 165;
+    toScreen(&tx, &ty);
+    uiTextPrint(kUiFontDefault, tx, ty, 5000, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                localizedPrintf(costumeColors().colorsLinked ? "LinkCostumeColorsString" : "UnlinkCostumeColorsString"));
+    Entity* e = costumeEditEntity();
+    if (costumeColors().colorsLinked) costumeApplyLinkedColors(e);
+    if (e) costume_Apply(e);
+    const float y1 = g.colorPanelHeight + 150 + 30 * f;
+    if (g.normalPanelHeight >= kCostumePanelHeight) {
+        if (mode < 2 &&
+            costumeRegionHeader("Scales", &g_scaleTab, R - 20, y1 + 25, kCostumeRowHeight, !g.colorPanelOpen, true) &&
+            g.colorPanelOpen) {
+            g.colorPanelOpen = false;
+            creatorPlayOn("N_MenuExpand", kCreationSoundLoopOwner);
+        }
+        g_scaleTab.pictures[0] = g.colorPanelOpen ? "icon_costume_scales_0" : "icon_costume_scales_1";
+        if (g.scalePanelHeight / kCostumePanelHeight > 0.05f) costumeScalePanel(R - 334, y1 + 50);
+    }
+}
+
+void costumeMenu() {
+    const int critter = costumeCritterValue();
+    const bool critterFlow = critter != 0;
+    const bool open = scrollSelectorDrawAll(32, 712);
+    g.screenFade = std::clamp(g.screenFade + (open ? kFadePerTick : -kFadePerTick) * TIMESTEP, 0.0f, 1.0f);
+    float bottom = 710;
+    if (!critterFlow) {
+        if (drawCreationScreenBase(kNavNew)) return;
+    } else {
+        drawCreationScreenBase(kNavNone);
+        bottom = 675;
+    }
+    Entity* e = costumeEditEntity();
+    previewPoseFrame(entSvcMovement().camEnt ? entSvcMovement().camEnt() : e);
+    PreviewCameraState& cam = previewCamera();
+    cam.rotateToFront = costumeTurnToFront(cam.rotateToFront);
+    avatarRotateButtons(512, 675, true, false);
+    float view[3];
+    if (const CostumeGeoSet* geo = cam.zoomedIn ? costumeMenuGetCurrentPart(0) : nullptr)
+        std::copy(std::begin(geo->zoomView), std::end(geo->zoomView), view);
+    else
+        costumeDefaultView(false, view);
+    costumeCameraMove(view, false);
+    costumeSetSelector(kCostumeModeScreen);
+    costumeSidePanel(kCostumeModeScreen);
+    bottomButton(0, "SaveString", "icon_costume_save", 820, bottom, false, [] { previewCamera().rotateToFront = true; });
+    bottomButton(1, "LoadString", "icon_costume_load", 890, bottom, false, [] { previewCamera().rotateToFront = true; });
+    bottomButton(2, "PreviousString", "icon_costume_previous", 140, bottom, costumeUndoDepth() == 0,
+                 [] { costumeUndoButton(); });
+    bottomButton(3, "RandomString", "icon_costume_random", 205, bottom, false, [] { costumeRandomButton(); });
+    bottomButton(4, "ClearString", "icon_costume_clearall", 270, bottom, false, [] { costumeClearButton(); });
+    costumeFaceAnimate();
+    costumeAvatarSize();
+    if (!critterFlow) {
+        drawNextBackButtons(0, 0, nullptr);
+        drawNextBackButtons(1, 0, nullptr);
+        return;
+    }
+    float xs = 1, ys = 1;
+    calcScreenScale(&xs, &ys);
+    const float s = std::min(xs, ys);
+    float bx = 40, by = 740, nx = 980, ny = 740;
+    toScreen(&bx, &by);
+    toScreen(&nx, &ny);
+    if (drawGlowArrowButton(bx, by, 5000, s, 0, false, "BackString") == kCreatorClicked) {
+        costumeScreenLeave();
+        start_menu(MENU_GENDER);
+    } else if (drawGlowArrowButton(nx, ny, 5000, s, 1, false, "NextString") == kCreatorClicked ||
+               inpEnterPressed()) {
+        costumeScreenLeave();
+        start_menu(MENU_PCC_PROFILE);
+    }
+}
+
+void costumeScreenEnter() {
+    setGameState(2);
+    if (Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr) previewStandingPose(cam);
+    // The menus' hidden choices follow the key table of whoever is edited now.
+    costumeMenu_Resolve(&g_CostumeMenu);
+    ComboBox* combo = menuAnimationCombo();
+    if (combo) combo->current = 0;
+    if (!costumeEditor().costumeEntered) {
+        costumeReset(true);
+        costumeEditor().costumeEntered = true;
+    }
+    ++g.openScreens;
+    // The yaw is kept as it is: turning by the present yaw would double it.
+    previewCamera().zoomedIn = false;
+    float view[3];
+    costumeDefaultView(false, view);
+    costumeCameraMove(view, true);
+    costumeMenuSelectForBody(true);
+    g_gameVars.fxkill = 1;
+    costumeRestoreKept();
+    scrollSelectorsCloseAll();
+}
+
+void costumeScreenEnterCritter() {
+    setGameState(2);
+    costumeMenuSelectForBody(false);
+    if (Entity* e = costumeEditEntity()) costume_Apply(e);
+    costumeRestoreKept();
+    setGameState(4);
+}
+
+void costumeScreenLeave() {
+    previewCamera().rotateToFront = true;
+    g.openScreens = std::max(0, g.openScreens - 1);
+    setGameState(4);
+    if (const CostumeGeoSet* geo = costumeMenuGetCurrentPart(0)) const_cast<CostumeGeoSet*>(geo)->isOpen = 0;
+}
+
+void costumeEditorReset() {
+    CostumeEditorState& s = costumeEditor();
+    s.curBodySet = 0;
+    s.curOriginSet = 0;
+    s.openRegion = kOpenRegionCostumeSets;
+    s.curCostumeSet = -1;
+    s.costumeEntered = false;
+    costumeColorsReset();
+    costumePendingSetsForget();
+    previewCamera().bgBrightness = 0;
+    previewCamera().rotateToFront = true;
+    costumeUndoClear();
+}
+
+void costumeKeepForScreen(const Costume* kept) {
+    if (g_kept) costume_Destroy(g_kept);
+    g_kept = kept ? costume_Clone(kept) : nullptr;
+}
+
+void costumeRestoreKept() {
+    if (!g_kept) return;
+    Costume* kept = g_kept;
+    g_kept = nullptr;
+    const int want = creation().bodyType;
+    const int have = kept->bodyType == 0 ? kBodyMale : kept->bodyType == 1 ? kBodyFemale : kept->bodyType == 4 ? kBodyHuge : -1;
+    Entity* e = costumeEditEntity();
+    costumeReset(false);
+    if (have == want && e && e->costume) {
+        costumeColors().colorsLinked = false;
+        Costume* copy = costume_Clone(kept);
+        // The body keeps the entity's proportions; the face keeps the kept costume's.
+        std::copy(e->costume->scales, e->costume->scales + kCostumeFaceScales, copy->scales);
+        if (e->pl) {
+            const int slot = e->pl->curCostume;
+            if (slot >= 0 && slot < kEntCostumeSlots && e->pl->costumes[slot] == e->costume) {
+                costume_Destroy(e->pl->costumes[slot]);
+                e->pl->costumes[slot] = copy;
+            }
+        }
+        entSetCostumeShared(e, copy);
+        costumeMenuFollowBodyType(e, false);
+        costumeMenuRefreshParts(true);
+        costume_Apply(e);
+    }
+    costume_Destroy(kept);
+}
+
+void costumeResetScales() {
+    Entity* e = costumeEditEntity();
+    Costume* c = costumeEditCostume();
+    if (!e || !e->pl || !c) return;
+    const int slot = e->pl->curCostume;
+    const Costume* saved = slot >= 0 && slot < kEntCostumeSlots ? e->pl->costumes[slot] : nullptr;
+    if (!saved || saved == c) return;
+    std::copy(saved->scales, saved->scales + kCostumeScaleCount, c->scales);
+}
+
+int costumeScreenKind() {
+    switch (menuCurrent()) {
+        case MENU_BODY: return kCostumeScreenBody;
+        case MENU_GENDER: return kCostumeScreenGender;
+        case MENU_TAILOR: return kCostumeScreenTailor;
+        case MENU_LOADCOSTUME: return kCostumeScreenLoad;
+        case MENU_SUPERCOSTUME: return kCostumeScreenSupergroup;
+        case MENU_COSTUME: return kCostumeScreenCostume;
+        default: return kCostumeScreenNone;
+    }
+}
+
+bool costumeScreensOpen() { return g.openScreens > 0; }
+
+void costumeScreenInstall() {
+    menuSetHandler(MENU_COSTUME, &costumeMenu);
+    creationSetStepActions(kNavNew, MENU_COSTUME, nullptr, &costumeScreenEnter, &costumeScreenLeave);
+}
+
+void costumeScreenResetForTests() {
+    g = CostumeScreenState{};
+    g_geoSlide.clear();
+    if (g_kept) costume_Destroy(g_kept);
+    g_kept = nullptr;
+    for (SelectionEntry& t : g_regionTabs) t = SelectionEntry{};
+    for (SelectionEntry& t : g_geoTabs) t = SelectionEntry{};
+    g_colorTab = g_scaleTab = SelectionEntry{};
+    for (SelectionEntry& t : g_buttons) t = SelectionEntry{};
+}
