@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
@@ -22,9 +24,13 @@
 #include "system/timing.h"
 #include "textparser/cmdoldparse.h"
 #include "textparser/parserload.h"
+#include "textparser/parserread.h"
+#include "textparser/structops.h"
 #include "textparser/structops.h"
 
 namespace {
+
+constexpr size_t kDebugMenuFileMax = 1 << 20;  // a developer's file; more is cut
 
 // ---- The menu file
 
@@ -54,6 +60,8 @@ extern const ParseTableRow ParseAddCommandEntry[];
 const ParseTableRow ParseMenuEntry[] = {
     {"Name", kString | STRUCTPARAM, offsetof(MenuFileEntry, name), 0, nullptr, 0},
     {"Open:", TOK_INT, offsetof(MenuFileEntry, open), 0, nullptr, 0},
+    // Never written in a menu: it gives the list's first table every field of the record.
+    {"CommandText", kString, offsetof(MenuFileEntry, command), 0, nullptr, 0},
     DEBUG_MENU_ENTRY_ROWS(MenuFileEntry, children),
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
@@ -402,12 +410,14 @@ void debugMenuInitKeybinds() {
     if (!m.clock) m.clock = &defaultClock;
     cmdOldInitTable(g_menuCmds);
     m.list.entries[0].table = g_menuCmds;
-    m.profile = std::make_unique<KeyBindProfile>();
-    m.profile->name = kDebugMenuProfileName;
-    // What the menu does not know falls through to the game's profile.
-    m.profile->flags = kKeyBindTrickle;
-    m.profile->handler = &debugMenuHandleCommand;
-    for (const auto& b : kBindings) keybind_setFromString(b.command, m.profile.get(), b.key, false, 0);
+    if (!m.profile) {
+        m.profile = std::make_unique<KeyBindProfile>();
+        m.profile->name = kDebugMenuProfileName;
+        // What the menu does not know falls through to the game's profile.
+        m.profile->flags = kKeyBindTrickle;
+        m.profile->handler = &debugMenuHandleCommand;
+        for (const auto& b : kBindings) keybind_setFromString(b.command, m.profile.get(), b.key, false, 0);
+    }
     m.openStates.reserve(kDebugMenuStateRoom);
 }
 
@@ -436,10 +446,12 @@ void debugMenuReloadFile(bool force) {
     StructClearAndZero(ParseMenuFile, &m.file, sizeof m.file);
     m.state.fileLoaded = true;
     const std::string path = debugMenuFilePath();
-    if (FILE* probe = std::fopen(path.c_str(), "rb")) {
-        std::fclose(probe);
-        ParserLoadFiles(nullptr, path.c_str(), nullptr, 0, ParseMenuFile, &m.file, nullptr, nullptr, nullptr);
-    }
+    // The file lives outside the game's data folders: read whole, then parsed as text.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > kDebugMenuFileMax) text.resize(kDebugMenuFileMax);
+    ParserReadText(text.c_str(), ParseMenuFile, &m.file);
 }
 
 DebugMenuItem* debugMenuReadTree(Packet* packet) {
@@ -698,6 +710,10 @@ void debugMenuResetForTests() {
         StructClearAndZero(ParseMenuFile, &m.file, sizeof m.file);
     }
     m.openStates.clear();
+    if (m.profile) {
+        keybindClearProfile(m.profile.get());
+        m.profile.reset();
+    }
     m.initialised = false;
     g_args = Args{};
     m.clock = nullptr;

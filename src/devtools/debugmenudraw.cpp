@@ -141,7 +141,7 @@ void debugMenuDraw() {
     debugMenuSearchAndBind(now);
     if (!s.root) return;
     Frame f{};
-    windowClientSize(&f.width, &f.height);
+    windowGetSize(&f.width, &f.height);
     const int W = f.width, H = f.height;
     const int count = debugMenuVisibleCount(s.root);
     int mx = 0, my = 0;

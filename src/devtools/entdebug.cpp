@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/demo.h"
 #include "app/mainloop.h"
+#include "app/services.h"
 #include "app/cmdparse.h"
 #include "renderthread/rtqueue.h"
 #include "app/window.h"
@@ -18,7 +19,6 @@
 #include "entity/entity.h"
 #include "entity/entrecv.h"
 #include "graphics/loadscreen.h"
-#include "movement/player.h"
 #include "ui/sprite.h"
 #include "ui/uimenu.h"
 
@@ -52,7 +52,8 @@ void passStart() {
     entDebugMouseOverControl = false;
 }
 
-bool inGame() { return playerPtr() && menuIsCurrent(MENU_GAME); }
+// The controlled entity: the override, else the player, else the alternate one.
+bool inGame() { return svcEntities().controlled() && menuIsCurrent(MENU_GAME); }
 
 // A load ended: the covering starts its fade.
 void watchLoads() {

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "app/cmdcontrol.h"
-#include "character/charnet.h"
 #include "devtools/entdebug.h"
 #include "entity/entity.h"
 #include "entity/entrecv.h"
+#include "entity/entservices.h"
 #include "net/packet.h"
 #include "system/rand.h"
 #include "textparser/structnet.h"
@@ -221,7 +221,10 @@ void entDebugReceiveButtons(Packet* packet) {
     }
 }
 
-void entDebugReceivePower(Packet* packet, int) { global().power = basePower_Receive(packet, nullptr); }
+void entDebugReceivePower(Packet* packet, int) {
+    const EntCharacterServices& characters = entSvcCharacter();
+    global().power = characters.basePowerReceive ? characters.basePowerReceive(packet) : nullptr;
+}
 
 const EntDebugInfo* entDebugInfoOf(const Entity* e) {
     if (!e || e->slot < 0 || e->slot >= kEntTableSize) return nullptr;

@@ -19,7 +19,6 @@
 #include "font/ttsize.h"
 #include "graphics/colorbox.h"
 #include "ui/uifont.h"
-#include "widgets/uimouse.h"
 
 const uint32_t kEntDebugPalette[kEntDebugPaletteSize] = {
     0xeef8ff, 0xff99aa, 0x88ff99, 0xeebbbb, 0xf9ab77, 0x43b6fa, 0xff9452, 0xffff32, 0x68ffff, 0xaa99ff, 0xffde8c,
@@ -48,14 +47,8 @@ void box(int x0, int y0, int x1, int y1, uint32_t colour) {
 
 int windowHeight() {
     int w = 0, h = 0;
-    windowClientSize(&w, &h);
+    windowGetSize(&w, &h);
     return h;
-}
-
-int windowWidth() {
-    int w = 0, h = 0;
-    windowClientSize(&w, &h);
-    return w;
 }
 
 // Boxes are given in window pixels with y up; the frame's box list is y down.
@@ -277,9 +270,16 @@ struct Printer {
 
 bool entDebugLastButtonHovered() { return g_lastHovered; }
 
+namespace {
+TTDrawContext g_font;
+bool g_fontBuilt;
+}  // namespace
+
 TTDrawContext* entDebugFont() {
-    static TTDrawContext* font = [] {
-        static TTDrawContext context;
+    if (!g_fontBuilt) {
+        g_fontBuilt = true;
+        TTDrawContext& context = g_font;
+        context = TTDrawContext{};
         fontsLoad();
         TTFontChain* chain = ttFontChainCreate();
         ttFontChainAppend(chain, uiFontFile(4));  // the bold interface face (or its stand-in)
@@ -289,9 +289,16 @@ TTDrawContext* entDebugFont() {
         if (uiFontManager()) ttCacheRegisterChain(uiFontManager(), chain);
         context.pointSize = context.renderSize = kEntDebugFontPoints;
         context.chain = context.lookupChain = chain;
-        return &context;
-    }();
-    return font;
+    }
+    return &g_font;
+}
+
+void entDebugFontResetForTests() {
+    if (!g_fontBuilt) return;
+    g_fontBuilt = false;
+    ttFontRelease(g_font.chain);
+    ttFontChainDestroy(g_font.chain);
+    g_font = TTDrawContext{};
 }
 
 int entDebugFrameCounter() {
@@ -370,14 +377,15 @@ bool entDebugButton(int width, int height, int y, int x, bool centred, const cha
                     const char* command, int* clicked) {
     g_lastHovered = false;
     int windowW = 0, windowH = 0;
-    windowClientSize(&windowW, &windowH);
+    windowGetSize(&windowW, &windowH);
     const int right = x + width, top = y + height;
     if (x > windowW || right < 0 || y > windowH || top < 0) return false;
 
     int mx = 0, my = 0;
     inpMousePos(&mx, &my);
     my = windowH - my;
-    const bool hovered = !uiMouseCaptured && x <= mx && mx < right && y <= my && my < top;
+    const bool captured = svcWidgets().mouseCaptured();
+    const bool hovered = !captured && x <= mx && mx < right && y <= my && my < top;
     if (hovered) {
         entDebugMouseOverControl = true;
         g_lastHovered = true;
@@ -412,8 +420,7 @@ bool entDebugButton(int width, int height, int y, int x, bool centred, const cha
         entDebugPrintColoredText(label, 0, 0, scale, 7, forced, 0, 255, size);
         entDebugPrintColoredText(label, x + 3, y + (height - size[1]) / 2, scale, 11, forced, 0, 255, nullptr);
     }
-    if (hovered && !uiMouseCaptured && mouseLeftClick()) {
-        mouseClearEvents();
+    if (hovered && !captured && svcWidgets().takeLeftClick()) {
         if (command) entDebugRunCommands(command);
         if (clicked) *clicked = 1;
         return true;

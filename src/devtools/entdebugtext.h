@@ -34,6 +34,7 @@ bool entDebugLastButtonHovered();
 // The debug font: point size 11 over the bold interface face with the two Asian fallbacks,
 // built once.
 TTDrawContext* entDebugFont();
+void entDebugFontResetForTests();  // built again on next use
 
 // Window pixels, origin bottom-left, y up. forcedColour -1..10 (-1 none), defaultColour 0..10.
 // With size (width, height) nothing is drawn and the block is only measured.

@@ -165,13 +165,13 @@ TEST_F(DebugMenu, MovementStopsAtBothEndsAndRepeatsWhileHeld) {
     load(devtest::group("Server", rows, true));
     settle();
     world().mouseX = 900;
-    state().selected = 29;
+    state().selected = 30;  // rows: the root, 30 commands, "Local"
     run("+debugmenu_down");
     run("-debugmenu_down");
-    EXPECT_EQ(state().selected, 30) << "down onto the last row";
+    EXPECT_EQ(state().selected, 31) << "down onto the last row";
     run("+debugmenu_down");
     run("-debugmenu_down");
-    EXPECT_EQ(state().selected, 30) << "and no further";
+    EXPECT_EQ(state().selected, 31) << "and no further";
     state().selected = 5;
     run("+debugmenu_pageup");
     run("-debugmenu_pageup");
@@ -390,9 +390,9 @@ TEST_F(DebugMenu, ScrollingKeepsMarginsInASmallWindow) {
     const int visible = (500 - 20) / 16;
     EXPECT_EQ(visible, 30);
     EXPECT_EQ(state().firstVisible, 40 - visible + 5) << "5 rows of margin below";
-    state().selected = 20;
+    state().selected = 17;
     debugMenuDraw();
-    EXPECT_EQ(state().firstVisible, 16) << "4 above";
+    EXPECT_EQ(state().firstVisible, 13) << "4 above";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file/conprint.h"
+#include "widgets/install.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ using devtest::world;
 
 uint32_t palette(int index, int alpha = 255) { return (kEntDebugPalette[index] << 8) | uint32_t(alpha); }
 
-struct Run {
+struct PrintedRun {
     std::string text;
     float x;
     uint32_t rgba;
 };
-std::vector<Run> runs() {
-    std::vector<Run> out;
+std::vector<PrintedRun> runs() {
+    std::vector<PrintedRun> out;
     for (int i = 0; i < entDebugRunCount(); ++i)
         out.push_back({entDebugRunAt(i)->text, entDebugRunAt(i)->x, entDebugRunAt(i)->rgba});
     return out;
@@ -52,7 +53,7 @@ TEST_F(DebugText, CaretColoursAndTheForcedColour) {
     for (const auto& c : cases) {
         frameReset();
         entDebugPrintColoredText(c.text, 10, 100, 1, 11, c.forced, 0, 255, nullptr);
-        const std::vector<Run> got = runs();
+        const std::vector<PrintedRun> got = runs();
         ASSERT_EQ(got.size(), c.want.size()) << c.text;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].text, c.want[i].first) << c.text;
@@ -200,6 +201,8 @@ TEST_F(DebugText, AlignedPrintMovesTheBlockInsideTheBox) {
 }
 
 TEST_F(DebugText, ButtonsHoverClickOnceAndStayQuietOffScreen) {
+    const WidgetServices saved = svcWidgets();
+    widgetsInstall();  // the frame's click and capture come from the widgets
     // The pointer over a button at (100, 100)-(230, 125), window 768 high: client y 768 - 110.
     world().mouseX = 150;
     world().mouseY = 768 - 110;
@@ -220,6 +223,7 @@ TEST_F(DebugText, ButtonsHoverClickOnceAndStayQuietOffScreen) {
     EXPECT_FALSE(entDebugButton(130, 25, -500, 100, true, "Below", 1, nullptr, nullptr));
     EXPECT_EQ(frameBoxCount(), 0) << "nothing drawn outside the window";
     EXPECT_TRUE(mouseLeftClick()) << "and the click is still there for others";
+    svcSetWidgets(saved);
 }
 
 std::vector<std::string>& printed() {

@@ -23,11 +23,12 @@
 #include "entity/entrecv.h"
 #include "file/file.h"
 #include "graphics/colorbox.h"
-#include "movement/player.h"
 #include "net/packet.h"
 #include "support/packetcopy.h"
 #include "support/testutil.h"
+#include "font/ttfont.h"
 #include "ui/sprite.h"
+#include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "widgets/uimouse.h"
 
@@ -39,6 +40,7 @@ struct World {
     int frame = 0;
     int mouseX = 900, mouseY = 700;  // client coordinates, y down
     int warpX = -1, warpY = -1;
+    Entity* controlled = nullptr;
 };
 inline World& world() {
     static World w;
@@ -105,6 +107,7 @@ protected:
         EntityServices e = svcEntities();
         e.playerExists = [] { return true; };
         e.playerAccessLevel = [] { return world().access; };
+        e.controlled = [] { return world().controlled; };
         svcSetEntities(e);
         ShellServices shell = svcShell();
         shell.frameNumber = [] { return world().frame; };
@@ -126,7 +129,7 @@ protected:
         player_ = Entity{};
         player_.slot = 1;
         player_.serverId = 1;
-        playerSetEnt(&player_);
+        world().controlled = &player_;
         debugMenuResetForTests();
         debugMenuSetClock([] { return world().now; });
         entDebugResetForTests();
@@ -142,11 +145,13 @@ protected:
         entDebugResetForTests();
         entDebugReceiveResetForTests();
         entDebugTraceRuns(false);
+        entDebugFontResetForTests();
+        fontsUnloadForTests();
+        ttFontCacheResetForTests();
         entReceiveState()->entDebugFollows = false;
         frameBoxesReset();
         spriteListReset();
         mouseResetForTests();
-        playerResetForTests();
         menuResetForTests();
         windowClearForcedSize();
         svcSetEntities(saved_);

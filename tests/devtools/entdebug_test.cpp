@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cmddebug.h"
+#include "app/mainloop.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdcontrol.h"
 #include "entity/entservices.h"
