@@ -152,7 +152,8 @@ constexpr struct {
 struct Menu {
     bool initialised = false;
     DebugMenuState state{};
-    std::unique_ptr<KeyBindProfile> profile;
+    // Lives for the process (the key-binding stack may hold it to the end).
+    KeyBindProfile* profile = nullptr;
     bool pushed = false;
     CmdList list{};
     std::unordered_map<std::string, bool> openStates;
@@ -177,13 +178,13 @@ void copyCut(char* out, const char* a, const char* b = "") {
 void push() {
     Menu& m = menu();
     if (m.pushed) return;
-    keybind_pushProfile(m.profile.get());
+    keybind_pushProfile(m.profile);
     m.pushed = true;
 }
 void pop() {
     Menu& m = menu();
     if (!m.pushed) return;
-    keybind_popProfile(m.profile.get());
+    keybind_popProfile(m.profile);
     m.pushed = false;
 }
 
@@ -411,12 +412,12 @@ void debugMenuInitKeybinds() {
     cmdOldInitTable(g_menuCmds);
     m.list.entries[0].table = g_menuCmds;
     if (!m.profile) {
-        m.profile = std::make_unique<KeyBindProfile>();
+        m.profile = new KeyBindProfile{};
         m.profile->name = kDebugMenuProfileName;
         // What the menu does not know falls through to the game's profile.
         m.profile->flags = kKeyBindTrickle;
         m.profile->handler = &debugMenuHandleCommand;
-        for (const auto& b : kBindings) keybind_setFromString(b.command, m.profile.get(), b.key, false, 0);
+        for (const auto& b : kBindings) keybind_setFromString(b.command, m.profile, b.key, false, 0);
     }
     m.openStates.reserve(kDebugMenuStateRoom);
 }
@@ -428,7 +429,7 @@ DebugMenuState& debugMenuState() {
 
 KeyBindProfile* debugMenuProfile() {
     debugMenuInitKeybinds();
-    return menu().profile.get();
+    return menu().profile;
 }
 
 void debugMenuSetClock(uint32_t (*nowMs)()) { menu().clock = nowMs ? nowMs : &defaultClock; }
@@ -711,8 +712,9 @@ void debugMenuResetForTests() {
     }
     m.openStates.clear();
     if (m.profile) {
-        keybindClearProfile(m.profile.get());
-        m.profile.reset();
+        keybindClearProfile(m.profile);
+        delete m.profile;
+        m.profile = nullptr;
     }
     m.initialised = false;
     g_args = Args{};

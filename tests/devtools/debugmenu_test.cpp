@@ -372,7 +372,7 @@ TEST_F(DebugMenu, AnOpenMenuFrame) {
     state().lastMouseY = world().mouseY;
     debugMenuDraw();
     EXPECT_EQ(debugMenuRect().freeTop, 768 - 201);
-    devtest::matchGolden(devtest::dumpFrame(), "devtools/debugmenu_open.txt");
+    uitest::matchGolden(devtest::dumpFrame(), "devtools/debugmenu_open.txt");
 }
 
 TEST_F(DebugMenu, ScrollingKeepsMarginsInASmallWindow) {

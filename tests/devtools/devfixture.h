@@ -28,6 +28,7 @@
 #include "support/testutil.h"
 #include "font/ttfont.h"
 #include "ui/sprite.h"
+#include "ui/uifixture.h"
 #include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "widgets/uimouse.h"
@@ -80,21 +81,6 @@ inline std::string dumpFrame() {
         out += line;
     }
     return out;
-}
-
-inline bool matchGolden(const std::string& got, const char* relativePath) {
-    const std::string path = std::string(VTR_TEST_DATA_DIR) + "/" + relativePath;
-    if (const char* update = std::getenv("VTR_UPDATE_GOLDENS"); update && update[0] == '1') {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path) << got;
-        return true;
-    }
-    std::ifstream in(path);
-    EXPECT_TRUE(in) << path;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(got, want.str());
-    return false;
 }
 
 class DevFixture : public ::testing::Test {
