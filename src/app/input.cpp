@@ -583,6 +583,10 @@ void inpMousePosOfFrame(int* x, int* y) {
     if (y) *y = g_in.mouseY;
 }
 
+void inpWarpCursor(int x, int y) {
+    if (g_devices->warpCursor) g_devices->warpCursor(x, y);
+}
+
 void inpMouseCapture(bool on) {
     if (on == g_in.capture) return;
     g_in.capture = on;

@@ -155,6 +155,8 @@ bool inpKeyRoutingOpen(int code);
 // size honoured). Either output may be null.
 bool inpMousePos(int* x, int* y);
 void inpMousePosOfFrame(int* x, int* y);
+// Moves the pointer to client coordinates (the desktop: SDL_WarpMouseInWindow).
+void inpWarpCursor(int x, int y);
 void inpMouseCapture(bool on);
 bool inpMouseCaptured();
 void inpMouseLookPos(int* x, int* y);  // the virtual cursor of mouse-look

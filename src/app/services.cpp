@@ -184,6 +184,8 @@ const WidgetServices kWidgets = {
     [](const void*) { return false; },
     [](const char*, int, int) {},
     [](const char*) {},
+    &no,
+    &no,
 };
 const OptionServices kOptions = {
     .get = [](int id) { return id == kOptionEnableJoystick ? 1 : 0; },
@@ -522,7 +524,7 @@ void svcSetWidgets(const WidgetServices& t) {
     VTR_INSTALL_WITH_STAND_INS(g_widgets, t, kWidgets, "WidgetServices", "no interface controls, focus or cursor", &T::imeEvent, &T::freeCursorCaches, &T::mouseInputBlocked,
             &T::focusHeld, &T::focusTakesAllKeys, &T::mouseReset, &T::contextMenuOpen,
             &T::dialogRemove, &T::nextId, &T::takeFocus, &T::releaseFocus, &T::holdsFocus,
-            &T::setCursor, &T::dialogOk);
+            &T::setCursor, &T::dialogOk, &T::mouseCaptured, &T::takeLeftClick);
 }
 void svcSetOptions(const OptionServices& t) {
     VTR_INSTALL_WITH_STAND_INS(g_options, t, kOptions, "OptionServices", "options read as their defaults and are not stored", &OptionServices::get, &OptionServices::setUnsaved, &OptionServices::getf);

@@ -201,6 +201,10 @@ struct WidgetServices {
     bool (*holdsFocus)(const void* owner) = nullptr;
     void (*setCursor)(const char* texture, int hotX, int hotY) = nullptr;  // for this frame
     void (*dialogOk)(const char* text) = nullptr;  // queues an OK box showing the text
+    // An interface control or window took the mouse this frame.
+    bool (*mouseCaptured)() = nullptr;
+    // The frame's left click, taken so that nothing after sees it; false when there was none.
+    bool (*takeLeftClick)() = nullptr;
 };
 
 // Front end: the user options, by id (unset: 1 for "EnableJoystick", else 0; as floats 1.0 for

@@ -81,6 +81,7 @@ EntCharacterServices costumeCharacterServices() {
         if (!c || c->attrMax.fHitPoints <= 0) return 1.0f;
         return c->attrCur.fHitPoints / c->attrMax.fHitPoints;
     };
+    t.basePowerReceive = [](Packet* packet) { return basePower_Receive(packet, nullptr); };
     t.setDiminishing = [](int boostsOn, int attribsOn) {
         g_boostDiminishOn = boostsOn;
         g_attribDiminishOn = attribsOn;

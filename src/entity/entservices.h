@@ -189,6 +189,8 @@ struct EntCharacterServices {
     void (*statsReceived)(Entity* e) = nullptr;
     // The server's two diminishing-returns switches (enhancements, attributes).
     void (*setDiminishing)(int boostsOn, int attribsOn) = nullptr;
+    // A power reference read from the packet (null when it names none). Neutral: reads nothing.
+    const BasePower* (*basePowerReceive)(Packet* packet) = nullptr;
 };
 
 // Graphics frame and camera.

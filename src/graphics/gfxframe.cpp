@@ -263,6 +263,7 @@ void gfxDraw2DStuffPost3D(int specialView) {
         gfxSetup2DScreen();
         gfxSetViewport3D(gfxMainViewport(), -1);
     }
+    if (specialView == 0) gfxRunStep(ui.debugOverlay2D);
     if (g_frame.gameState == kGameModeShowcase) {
         gfxFontRenderAndReset(1, g_gameVars.nearz);
     } else {

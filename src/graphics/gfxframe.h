@@ -151,6 +151,10 @@ struct GfxUpperHooks {
     void (*fontRender)(int depthMode, float depth);
     void (*clearSpriteCounters)();
     void (*editorDraw3D)();
+    // The developer overlays: the 2-D pass before the frame's screen text goes out, and the
+    // 3-D pass after the camera is set and before the frame's debug lines are drawn.
+    void (*debugOverlay2D)();
+    void (*debugOverlay3D)();
     bool (*effectPreview)();  // the front end's effect preview is on
     bool (*interfaceShown)();
     const char* (*activeVolumeName)();  // the sound volume the camera is in

@@ -351,7 +351,10 @@ void gfxRenderViewport(Viewport* viewport) {
     if (viewport->drawSky) gfxRunStep(s.drawSky);
 
     if (viewport->drawOpaque) gfxRunStep(s.drawSortedModels, kPassOpaque, viewport, viewport->specialView, false);
-    if (mainView) gfxDrawDebugLines();
+    if (mainView) {
+        gfxRunStep(gfxUpperHooks().debugOverlay3D);
+        gfxDrawDebugLines();
+    }
     if (viewport->drawAmbient) {
         if (gfxEditorActive()) gfxRunStep(gfxUpperHooks().editorDraw3D);
         gfxRunStep(s.ambientOcclusion);

@@ -43,6 +43,12 @@ void widgetsInstall() {
     WidgetServices widgets = svcWidgets();
     widgets.imeEvent = &uiImeWindowProc;
     widgets.mouseInputBlocked = &mouseInputBlocked;
+    widgets.mouseCaptured = [] { return uiMouseCaptured != 0; };
+    widgets.takeLeftClick = [] {
+        if (!mouseLeftClick()) return false;
+        mouseClearEvents();
+        return true;
+    };
     widgets.focusHeld = [] { return !uiFocusIsFree(); };
     widgets.focusTakesAllKeys = [] { return !uiFocusIsFree() && uiFocusRecord().lossCallback == &uiFocusRefuse; };
     widgets.mouseReset = &mouseClearEvents;

@@ -1,0 +1,44 @@
+// The developer tools' start-up install: the overlay passes into the graphics frame, the debug
+// menu into the map link, the interface and the console, the entity debug readers into the
+// entity update, and the debug power's game command.
+#include "devtools/install.h"
+
+#include "app/cmddebug.h"
+#include "app/subsystems.h"
+#include "devtools/debugmenu.h"
+#include "devtools/entdebug.h"
+#include "devtools/entdebugrecv.h"
+#include "entity/entservices.h"
+#include "graphics/gfxframe.h"
+#include "protocol/clientcommreceive.h"
+#include "protocol/mapcmds.h"
+#include "protocol/mapservices.h"
+#include "ui/uihooks.h"
+
+void devtoolsInstall() {
+    GfxUpperHooks& frame = gfxUpperHooks();
+    frame.debugOverlay2D = &displayDebugUI;
+    frame.debugOverlay3D = &displayDebug3D;
+
+    MapLinkServices link{};
+    link.debugMenuLoad = &debugMenuLoad;
+    commSetMapServices(link);
+
+    DevCmdServices dev = devCmdServices();
+    dev.reloadEntDebugMenus = [] { debugMenuReloadFile(true); };
+    devCmdSetServices(dev);
+
+    UiDevHooks ui = uiDevHooks();
+    ui.debugMenuOpen = [] { return debugMenuState().root != nullptr; };
+    ui.debugMenuOwnsMouse = &debugMenuIsActive;
+    uiSetDevHooks(ui);
+
+    EntDevServices ent = entSvcDev();
+    ent.debugReceiveEntity = &entDebugReceiveEntity;
+    ent.debugReceiveButtons = &entDebugReceiveButtons;
+    entSvcSetDev(ent);
+
+    commSetGameCmdHandler(SERVER_SETDEBUGPOWER, &entDebugReceivePower);
+}
+
+extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);
