@@ -50,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g.state = start;
     // Nothing is sent without a first, so a waiting panel always holds one.
     if ((data[0] & 0x10) || start == kCombineWaiting) g.first = boost_Create(&g_def, 0, nullptr, 10, 0, nullptr, 0, nullptr, 0);
-    if (data[0] & 0x20) g.second = boost_Create(&g_def, 3, nullptr, 12, 0, nullptr, 0, nullptr, 0);
+    // Nor without a partner: a second, a booster or a catalyst.
+    const bool partner = (data[0] & 0x60) != 0;
+    if ((data[0] & 0x20) || (start == kCombineWaiting && !partner))
+        g.second = boost_Create(&g_def, 3, nullptr, 12, 0, nullptr, 0, nullptr, 0);
     if (data[0] & 0x40) g.booster = &g_booster;
     for (CombineMove& m : g.moves) m.progress = 1;
     const uint32_t written = commInputPacket()->stream.bitLength;

@@ -110,6 +110,8 @@ void returnStep(int ring) {
             } else if (ring == kRingFirst) {
                 // The first was lost; the first chosen is always slotted in the chosen power.
                 if (g.second) flyHome(kRingSecond, g.second->ppowParent ? g.second->idx : g.first ? g.first->idx : 0);
+                // A booster left in its ring would hold the panel in the clean-up for good.
+                else if (g.booster) combineSendBack(kMoveBooster);
             } else if (ring == kRingSecond) {
                 if (g.first) flyHome(kRingFirst, g.first->idx);
             }

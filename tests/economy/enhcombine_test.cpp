@@ -168,6 +168,7 @@ TEST_F(EnhCombine, AFailureDropsTheRingTheServerNamed) {
         {"which 1 drops the first", true, false, 1, kRingFirst, 372},
         {"which 0 drops the second", true, false, 0, kRingSecond, 512},
         {"which 0 with a booster drops the booster", false, true, 0, kMoveBooster, 512},
+        {"which 1 with a booster drops the first, the booster goes back", false, true, 1, kRingFirst, 372},
     };
     for (const Case& k : cases) {
         TearDown();
