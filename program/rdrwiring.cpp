@@ -7,6 +7,8 @@
 #include "graphics/gfxframe.h"
 #include "graphics/loadscreen.h"
 #include "graphics/splat.h"
+#include "physics/nwwrapper.h"
+#include "renderer/debugprim.h"
 #include "renderer/rdroverlay.h"
 #include "renderer/rdrsprite.h"
 #include "renderer/rdrtarget.h"
@@ -60,6 +62,15 @@ void rendererUpperInstall() {
     };
     uiSetLowerState(lower);
     rendertreeSetSplatServices(&kSplatServices);
+    // The physics wrapper's debug shapes join the frame's batched 3-D primitives.
+    NwServices nw = nwServices();
+    nw.drawLine = [](const Vec3 from, const Vec3 to, uint32_t colour, float width) {
+        drawLine3DColorWidth(from, to, colour, width);
+    };
+    nw.drawTriangle = [](const Vec3 a, const Vec3 b, const Vec3 c, uint32_t colour) {
+        drawTriangle3DColor(a, b, c, colour);
+    };
+    nwSetServices(nw);
 }
 
 }  // namespace
