@@ -473,9 +473,6 @@ struct UnbuiltPart {
 };
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
-    {"renderer", "text-on-texture editor"},
-    {"renderer", "debug primitives"},
-    {"renderer", "performance tests"},
     {"renderer", "main view and stencil set-up"},  // the window view's set-up and the stencil state's first use
     {"graphics", "floater scales"},         // the defaults of floating combat text
     {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
@@ -767,10 +764,10 @@ const Row kRows[] = {
     ROW(DevCmdServices, makeMapTextures, "graphics"),
     ROW(DevCmdServices, setReflectionValues, "graphics"),
     ROW(DevCmdServices, setScreenFade, "graphics"),
-    LATER(DevCmdServices, perfTest, "renderer", "performance tests"),
+    ROW(DevCmdServices, perfTest, "renderer"),
     ROW(DevCmdServices, texWordsLoad, "renderer"),
-    LATER(DevCmdServices, texWordEditorAllowed, "renderer", "text-on-texture editor"),
-    LATER(DevCmdServices, texWordEditorOpen, "renderer", "text-on-texture editor"),
+    ROW(DevCmdServices, texWordEditorAllowed, "renderer"),
+    ROW(DevCmdServices, texWordEditorOpen, "renderer"),
     ROW(DevCmdServices, texWordFlush, "renderer"),
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
@@ -1218,7 +1215,7 @@ const Row kRows[] = {
     ROW(TextureServices, sendLightingState, "renderer"),
     ROW(TextureServices, loadHeaders, "renderer"),
     ROW(TextureServices, loadBuiltinTextures, "renderer"),
-    LATER(TextureServices, texWordsEditor, "renderer", "text-on-texture editor"),
+    ROW(TextureServices, texWordsEditor, "renderer"),
     ROW(UiServices, windowsResized, "ui"),
     ROW(UiServices, windowDragging, "ui"),
     ROW(UiServices, gameViewActive, "ui"),
@@ -1812,8 +1809,8 @@ const Row kRows[] = {
     ROW(NwServices, fxDebrisInit, "fx"),
     ROW(NwServices, fxDebrisFreeAll, "fx"),
     ROW(NwServices, fxDebrisSetLimit, "fx"),
-    LATER(NwServices, drawLine, "renderer", "debug primitives"),
-    LATER(NwServices, drawTriangle, "renderer", "debug primitives"),
+    ROW(NwServices, drawLine, "renderer"),
+    ROW(NwServices, drawTriangle, "renderer"),
     // ---- protocol/dbclient.h
     ROW(DbClientHooks, listArrived, "frontend"),
     ROW(DbClientHooks, slotCacheLoad, "frontend"),
