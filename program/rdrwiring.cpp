@@ -2,13 +2,16 @@
 // frame's 2-D pass draws the interface's sprites through the renderer's quad batches (and the
 // loading screen waits while they are being sent), and the
 // interface measures the screen as the render target current on the main thread; the render tree
-// draws the graphics frame's splat nodes.
+// draws the graphics frame's splat nodes; the physics wrapper's debug shapes join the renderer's
+// batched debug primitives, and the throughput test finds its models in the object library.
 #include "app/subsystems.h"
 #include "graphics/gfxframe.h"
 #include "graphics/loadscreen.h"
 #include "graphics/splat.h"
 #include "physics/nwwrapper.h"
 #include "renderer/debugprim.h"
+#include "renderer/renderperf.h"
+#include "world/group.h"
 #include "renderer/rdroverlay.h"
 #include "renderer/rdrsprite.h"
 #include "renderer/rdrtarget.h"
@@ -71,6 +74,11 @@ void rendererUpperInstall() {
         drawTriangle3DColor(a, b, c, colour);
     };
     nwSetServices(nw);
+    // The throughput test's models are object-library definitions.
+    perfSetModelFinder([](const char* name) -> Model* {
+        GroupDef* def = groupDefFindWithLoad(name);
+        return def ? def->model : nullptr;
+    });
 }
 
 }  // namespace

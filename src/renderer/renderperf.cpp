@@ -11,7 +11,6 @@
 #include "renderer/texture.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtqueue.h"
-#include "world/group.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -37,6 +36,7 @@ void queueRun(RtPerfTestRecord* record, const RtPerfTestCmd* request) {
 }
 
 PerfRunner g_runner = &queueRun;
+PerfModelFinder g_finder = nullptr;
 
 const char* const kPrefixes[2] = {"PerfModel_rock_gray_", "PerfModel2_rock_gray_"};
 
@@ -78,10 +78,10 @@ void perfModelsLoad() {
             char name[64];
             std::snprintf(name, sizeof name, "%s%d", kPrefixes[which], kPerfModelTriangles[row]);
             ++g_loads;
-            GroupDef* def = groupDefFindWithLoad(name);
-            if (!def || !def->model) continue;
-            modelCacheSetupVbo(def->model, 1, 0);
-            g_models[row][which] = def->model;
+            Model* model = g_finder ? g_finder(name) : nullptr;
+            if (!model) continue;
+            modelCacheSetupVbo(model, 1, 0);
+            g_models[row][which] = model;
         }
     }
 }
@@ -106,6 +106,10 @@ int perfRequestAddModel(Model* model, RtPerfTestCmd* request) {
     }
     ++request->count;
     return model->triangleCount;
+}
+
+void perfSetModelFinder(PerfModelFinder finder) {
+    g_finder = finder;
 }
 
 void perfSetRunner(PerfRunner runner) {

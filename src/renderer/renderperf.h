@@ -38,6 +38,10 @@ void perfRunRequest(int times, int mode, RtPerfTestCmd* request, double* triangl
 // One run of the render thread's test; tests put their own in place of the queue round trip.
 using PerfRunner = void (*)(RtPerfTestRecord* record, const RtPerfTestCmd* request);
 void perfSetRunner(PerfRunner runner);
+// The model of an object-library definition by name, loading its file when needed: the world's,
+// which the program's wiring installs (the renderer cannot reach the world).
+using PerfModelFinder = Model* (*)(const char* name);
+void perfSetModelFinder(PerfModelFinder finder);
 
 void rdrThroughputTest(PerfResultList* list, int mode, int times);
 void rdrThroughputTestSuite(int times);

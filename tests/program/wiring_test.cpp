@@ -2221,6 +2221,12 @@ const Row kRows[] = {
     ROW(RtPlatform, setGammaRamp, "renderthread"),
     ROW(RtPlatform, milliseconds, "renderthread"),
     ROW(RtPlatform, sleepMs, "renderthread"),
+    ROW(RtPlatform, pixelFormats, "renderthread"),
+    ROW(RtPlatform, displayDevices, "renderthread"),
+    ROW(RtPlatform, glxExtensions, "renderthread"),
+    ROW(RtPlatform, gluVersion, "renderthread"),
+    ROW(RtPlatform, gluExtensions, "renderthread"),
+    ROW(RtPlatform, stateFolder, "renderthread"),
     // ---- system/error.h
     STARTED(ErrorLogHooks, logFolder, "system"),
     STARTED(ErrorLogHooks, categoryEnabled, "system"),
