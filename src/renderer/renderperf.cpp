@@ -49,6 +49,20 @@ void buildRequest(int row, int mode, RtPerfTestCmd* request, int* triangles) {
     }
 }
 
+// One row of a mode: its request built and run; false when the row has no models.
+bool runRow(int row, int mode, int times, double reference, PerfResult* out) {
+    RtPerfTestCmd request;
+    int triangles = 0;
+    buildRequest(row, mode, &request, &triangles);
+    if (!request.count) return false;
+    PerfResult r{triangles, 0, 0, 0, 0};
+    perfRunRequest(times, mode, &request, &r.trianglesPerSecond, &r.callsPerSecond);
+    r.secondsPerCall = r.callsPerSecond > 0 ? 1.0 / r.callsPerSecond : 0.0;
+    r.cost = r.callsPerSecond > 0 ? (reference - r.trianglesPerSecond) / r.callsPerSecond : 0.0;
+    *out = r;
+    return true;
+}
+
 FILE* openAppend(const std::string& path, bool* existed) {
     FILE* probe = std::fopen(path.c_str(), "rb");
     *existed = probe != nullptr;
@@ -139,14 +153,10 @@ void rdrThroughputTest(PerfResultList* list, int mode, int times) {
     out = PerfResultList{};
     out.rows.reserve(kPerfModelRows);
     double highest = 0, lowest = DBL_MAX;
-    RtPerfTestCmd request;
     for (int row = 0; row < kPerfModelRows; ++row) {
-        int triangles = 0;
-        buildRequest(row, mode, &request, &triangles);
-        if (!request.count) continue;
-        PerfResult r{triangles, 0, 0, 0, 0};
-        perfRunRequest(times, mode, &request, &r.trianglesPerSecond, &r.callsPerSecond);
-        r.secondsPerCall = r.callsPerSecond > 0 ? 1.0 / r.callsPerSecond : 0.0;
+        PerfResult r;
+        if (!runRow(row, mode, times, 0, &r)) continue;
+        r.cost = 0;
         out.rows.push_back(r);
         highest = std::max(highest, r.trianglesPerSecond);
         lowest = std::min(lowest, r.secondsPerCall);
@@ -258,16 +268,10 @@ void rdrThroughputTestSuite(int times) {
     for (const PerfResult& r : base.rows)
         modes[0].rows.push_back({r.triangles, r.callsPerSecond > 0 ? (reference - r.trianglesPerSecond) / r.callsPerSecond : 0,
                                  r.secondsPerCall, r.trianglesPerSecond, r.callsPerSecond});
-    RtPerfTestCmd request;
     for (int mode = 1; mode < 32; ++mode) {
         for (int row = 0; row < kPerfModelRows; ++row) {
-            int triangles = 0;
-            buildRequest(row, mode, &request, &triangles);
-            if (!request.count) continue;
-            PerfResult r{triangles, 0, 0, 0, 0};
-            perfRunRequest(times, mode, &request, &r.trianglesPerSecond, &r.callsPerSecond);
-            r.cost = r.callsPerSecond > 0 ? (reference - r.trianglesPerSecond) / r.callsPerSecond : 0;
-            r.secondsPerCall = r.callsPerSecond > 0 ? 1.0 / r.callsPerSecond : 0;
+            PerfResult r;
+            if (!runRow(row, mode, times, reference, &r)) continue;
             modes[mode].rows.push_back(r);
             conPrintf("Tris per model: %d", r.triangles);
             conPrintf(" Cost: %f  tris/call", r.cost);

@@ -2914,11 +2914,11 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcTextures().texWordsEditor();
-    svcTextures().texWordsEditor();
+    svcMissions().updateObjectiveSound();
+    svcMissions().updateObjectiveSound();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("TextureServices.texWordsEditor is not installed: no textures"), std::string::npos)
+    EXPECT_NE(logged()[0].find("MissionServices.updateObjectiveSound is not installed: no mission data"), std::string::npos)
         << logged()[0];
 }
 

@@ -321,19 +321,20 @@ TEST_F(EditorFiles, ASaveKeepsTheOldFileAsBackupAndAFailedOneKeepsTheChangesMark
     EXPECT_EQ(readAll(layoutFile() + ".bak"), first);
     EXPECT_NE(readAll(layoutFile()).find("renamed"), std::string::npos);
 
-    // A folder that cannot be written: the save fails, the file on disk stays, the flag stays.
-    if (geteuid() == 0) GTEST_SKIP() << "the owner of every folder can write it";
-    const std::string folder = layoutFile().substr(0, layoutFile().rfind('/'));
-    const std::string before = readAll(layoutFile());
+    // A place the new file cannot take (a folder with something in it stands at its name): the
+    // save fails, what was there stays, and the changes stay marked.
+    const std::string backup = readAll(layoutFile() + ".bak");
+    ASSERT_EQ(std::rename(layoutFile().c_str(), (layoutFile() + ".moved").c_str()), 0);
+    ASSERT_EQ(mkdir(layoutFile().c_str(), 0700), 0);
+    dir_.write("data/texts/Base/texture_library/veraviri/sign.texword/keep", "x");
     answers_.text = "again";
     twEditCommand("layername 1", 0, 0);
     ASSERT_TRUE(s.unsaved);
-    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
     EXPECT_FALSE(twEditSave());
-    chmod(folder.c_str(), 0700);
     EXPECT_TRUE(s.unsaved);
     EXPECT_STREQ(s.status, "File saved FAILED");
-    EXPECT_EQ(readAll(layoutFile()), before);
+    EXPECT_EQ(readAll(layoutFile() + "/keep"), "x");
+    EXPECT_EQ(readAll(layoutFile() + ".bak"), backup);
 }
 
 TEST_F(EditorFiles, OpeningOutsideTheDataFolderIsRefused) {
