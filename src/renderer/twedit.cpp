@@ -535,9 +535,7 @@ bool layoutDiskPath(const std::string& layoutPath, std::string* out) {
 
 bool twEditOpen(const char* name) {
     TwEditState& s = twEditState();
-    const TwEditDialogs& d = g_dialogs;
-    if (s.unsaved &&
-        !(d.confirm && d.confirm("You have unsaved changes.  Do you want to discard all changes and continue with opening a new file?")))
+    if (s.unsaved && !twEditConfirm("You have unsaved changes.  Do you want to discard all changes and continue with opening a new file?"))
         return false;
     std::string p = slashes(name);
     // Paths inside the data folder only: an absolute one is made relative when it lies in it.

@@ -41,6 +41,8 @@ struct TwEditDialogs {
     void (*frameInput)() = nullptr;
 };
 void twEditSetDialogs(const TwEditDialogs& dialogs);
+// A yes/no question: the installed dialog, else the desktop's modal box.
+bool twEditConfirm(const char* question);
 const TwEditDialogs& twEditDialogs();
 
 enum TwGrab : int { kTwGrabLeft = 1, kTwGrabTop = 2, kTwGrabRight = 4, kTwGrabBottom = 8, kTwGrabAll = 16 };

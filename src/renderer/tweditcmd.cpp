@@ -11,6 +11,7 @@
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderer/texword.h"
+#include "system/errordialog.h"
 #include "textparser/cmdoldparse.h"
 #include "textparser/structops.h"
 
@@ -150,8 +151,25 @@ bool ask(const char* prompt, const char* initial, char* out, int size) {
     return dialogs().ask && dialogs().ask(prompt, initial, out, size);
 }
 
+}  // namespace
+
+bool twEditConfirm(const char* question) {
+    if (dialogs().confirm) return dialogs().confirm(question);
+    static constexpr DialogButton kYesNo[] = {{kDialogIdOk, "Yes", true, false}, {kDialogIdCancel, "No", false, true}};
+    DialogBoxRequest request{};
+    request.caption = "TexWords Editor";
+    request.text = question;
+    request.icon = DialogIcon::Question;
+    request.buttons = kYesNo;
+    request.buttonCount = 2;
+    int pressed = -1;
+    return dialogShowBox(&request, &pressed) && pressed == kDialogIdOk;
+}
+
+namespace {
+
 bool confirm(const char* question) {
-    return dialogs().confirm && dialogs().confirm(question);
+    return twEditConfirm(question);
 }
 
 void setText(char** field, const char* text) {
