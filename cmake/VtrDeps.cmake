@@ -48,6 +48,9 @@ vtr_require(SDL2_FOUND libsdl2-dev "SDL2")
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL QUIET COMPONENTS OpenGL EGL GLX)
 vtr_require(OpenGL_FOUND "libgl-dev and libegl-dev" "OpenGL")
+# The GL information file names the GLU library's version and extensions.
+pkg_check_modules(VTR_GLU QUIET IMPORTED_TARGET glu)
+vtr_require(VTR_GLU_FOUND libglu1-mesa-dev "GLU")
 
 # The renderer decodes DXT images through libsquish (Debian's libsquish.pc names no prefix, so
 # the library is found by its files).
@@ -71,12 +74,6 @@ if(VTR_BUILD_TESTS)
   # Link escapes are checked against an independent URI parser.
   pkg_check_modules(VTR_URIPARSER QUIET IMPORTED_TARGET liburiparser)
   vtr_require(VTR_URIPARSER_FOUND liburiparser-dev "uriparser")
-endif()
-
-if(VTR_BUILD_TESTS OR VTR_BUILD_BENCH)
-  # The reference mip-level builder that ours is compared with and timed against.
-  pkg_check_modules(VTR_GLU QUIET IMPORTED_TARGET glu)
-  vtr_require(VTR_GLU_FOUND libglu1-mesa-dev "GLU")
 endif()
 
 if(VTR_BUILD_BENCH)

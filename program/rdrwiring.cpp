@@ -2,11 +2,16 @@
 // frame's 2-D pass draws the interface's sprites through the renderer's quad batches (and the
 // loading screen waits while they are being sent), and the
 // interface measures the screen as the render target current on the main thread; the render tree
-// draws the graphics frame's splat nodes.
+// draws the graphics frame's splat nodes; the physics wrapper's debug shapes join the renderer's
+// batched debug primitives, and the throughput test finds its models in the object library.
 #include "app/subsystems.h"
 #include "graphics/gfxframe.h"
 #include "graphics/loadscreen.h"
 #include "graphics/splat.h"
+#include "physics/nwwrapper.h"
+#include "renderer/debugprim.h"
+#include "renderer/renderperf.h"
+#include "world/group.h"
 #include "renderer/rdroverlay.h"
 #include "renderer/rdrsprite.h"
 #include "renderer/rdrtarget.h"
@@ -60,6 +65,20 @@ void rendererUpperInstall() {
     };
     uiSetLowerState(lower);
     rendertreeSetSplatServices(&kSplatServices);
+    // The physics wrapper's debug shapes join the frame's batched 3-D primitives.
+    NwServices nw = nwServices();
+    nw.drawLine = [](const Vec3 from, const Vec3 to, uint32_t colour, float width) {
+        drawLine3DColorWidth(from, to, colour, width);
+    };
+    nw.drawTriangle = [](const Vec3 a, const Vec3 b, const Vec3 c, uint32_t colour) {
+        drawTriangle3DColor(a, b, c, colour);
+    };
+    nwSetServices(nw);
+    // The throughput test's models are object-library definitions.
+    perfSetModelFinder([](const char* name) -> Model* {
+        GroupDef* def = groupDefFindWithLoad(name);
+        return def ? def->model : nullptr;
+    });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "renderer/gpucounters.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdroverlay.h"
@@ -169,6 +170,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     GfxFrameSteps& s = fs().steps;
     const int32_t savedFxdebug = g_gameVars.fxdebug;
     rdrSendFrameSettings();
+    if (normal) gpuCountersFrame();  // an installed counter provider samples once a frame
 
     if (gfx_state.resetPreviousNearest) {
         gfx_state.resetPreviousNearest = false;

@@ -14,6 +14,7 @@
 #include "renderthread/rtqueue.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
+#include "renderer/debugprim.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdroverlay.h"
@@ -292,6 +293,7 @@ void gfxDrawDebugLines() {
         rdrQueue(RDRCMD_DRAW_LINE_3D, &p, sizeof p);
     }
     debugLinesClear();
+    debugPrimFlush();  // the batched 3-D primitives, drawn with this view's matrices
 }
 
 void gfxRenderViewport(Viewport* viewport) {

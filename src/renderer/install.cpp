@@ -50,6 +50,7 @@ void installRenderThread() {
     settings.farz = &g_gameVars.farz;
     settings.newFeatureToggle = &g_gameVars.newfeaturetoggle;
     settings.forceCubeFace = &g_gameVars.forceCubeFace;
+    settings.graphfps = &g_gameVars.graphfps;
     // The graphics frame adds its time steps and the ambient-occlusion setting.
     const RtSettings& before = rtSettings();
     settings.frameTimeStep = before.frameTimeStep;

@@ -7,6 +7,7 @@
 #include "anim/seqskel.h"
 #include "anim/trick.h"
 #include "app/cmddebug.h"
+#include "renderer/renderperf.h"
 #include "renderer/blendsel.h"
 #include "renderer/modelcache.h"
 #include "renderer/modelsetup.h"
@@ -99,6 +100,7 @@ void rendererModelInstall() {
         else rdr_caps.rdrCapsFlags &= ~kRdrCapsVbo;
     };
     dev.freeGeometry = &rdrFreeAllGeometry;
+    dev.perfTest = &rdrPerfTestCommand;
     // After the texture units changed: the current words again, with their clamps and the VBO switch.
     dev.reapplyFeatures = [] { rdrApplyFeatureChanges(0, 0, false); };
     dev.applyFeatureChanges = [](uint32_t off, uint32_t on) { rdrApplyFeatureChanges(off, on, false); };

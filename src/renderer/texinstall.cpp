@@ -1,5 +1,6 @@
 // Start-up wiring of the texture library: what the shell, the entities, the tricks, the geometry
 // loader, demos, the map link and the developer commands ask of it.
+#include "renderer/twedit.h"
 #include "renderer/texinstall.h"
 
 #include "anim/geo.h"
@@ -108,6 +109,7 @@ void installTextureServices() {
         if (!texWordsInit()) Errorf("The texture-words thread could not start");
     };
     s.setTexWordLocale = [](int locale) { texWordsSetLocale(locGetName(locale)); };
+    s.texWordsEditor = [] { texWordsEditor(0); };  // the standalone editor, run instead of the game
     svcSetTextures(s);
 }
 
@@ -195,6 +197,8 @@ void installLoadPauses() {
     dev.saveTexture = &texSave;
     dev.texWordsLoad = &texWordsLoadLocaleCommand;
     dev.texWordFlush = &texWordsFlush;
+    dev.texWordEditorAllowed = &twEditAllowed;
+    dev.texWordEditorOpen = &twEditOpenCommand;
     dev.normalMapTest = &rdrSetNormalMapTest;
     // "nothread": every texture request is served at once from now on.
     dev.recordOnlyThread = &texForegroundBegin;

@@ -542,6 +542,25 @@ TexWord* texWordAt(int index) {
 }
 int texWordsTexturesAssigned() { return L().assigned; }
 
+void texWordAddLayout(TexWord* layout) {
+    if (!layout) return;
+    Layouts& l = L();
+    if (!l.index) l.index = stashTableCreateWithStringKeys(16, kStashCreateCopyKeys, __FILE__, __LINE__);
+    eaPush(&l.list.texWords, layout);
+    const std::string key = fileStem(layout->name);
+    stashRemovePointer(l.index, key.c_str(), nullptr);
+    stashAddPointer(l.index, key.c_str(), layout, false);
+}
+
+void texWordRemoveLayout(TexWord* layout) {
+    if (!layout) return;
+    Layouts& l = L();
+    eaFindAndRemove(&l.list.texWords, layout);
+    if (!l.index) return;
+    const std::string key = fileStem(layout->name);
+    if (indexFind(key.c_str()) == layout) stashRemovePointer(l.index, key.c_str(), nullptr);
+}
+
 bool texWordsWriteFile(const char* path, const TexWordList* list) {
     if (!path || !list) return false;
     return ParserWriteTextFile(path, ParseTexWordList, list) != 0;

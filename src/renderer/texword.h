@@ -122,6 +122,11 @@ TexWord* texWordAt(int index);
 // How many texture headers the last load attached a layout to.
 int texWordsTexturesAssigned();
 
+// Puts a layout into the loaded list and the name index (under its file's name), or takes it
+// out of both (the caller frees it).
+void texWordAddLayout(TexWord* layout);
+void texWordRemoveLayout(TexWord* layout);
+
 // Writes the layouts that came from one file back as text, whole: a failed or interrupted
 // write leaves the old file. The editor's save goes through it.
 bool texWordsWriteFile(const char* path, const TexWordList* list);

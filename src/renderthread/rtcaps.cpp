@@ -1,5 +1,6 @@
 // The card's render path and feature words, its limits, the default GL state, and the shader
 // folders and reloads.
+#include "renderthread/rtglinfo.h"
 #include "renderthread/rtcaps.h"
 
 #include "file/fileutil.h"
@@ -282,6 +283,7 @@ void rtDefaultGLStateCmd(void*) {
 void rtInit(void*) {
     rtInitGLContext();
     rtDetectGLCaps();
+    rtWriteGLInfoFile();  // a folder that cannot be written only loses the file
     if (rtHooks().cgfxStartup) rtHooks().cgfxStartup();
 }
 

@@ -1,4 +1,5 @@
 // One table of 119 entries, indexed by id - 3.
+#include "renderthread/rtperf.h"
 #include "renderthread/rtdispatch.h"
 
 #include "renderthread/rdrcmd.h"
@@ -64,6 +65,7 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_CUBEMAP_USE_FIXED_MATRIX, &rtCubemapFixedMatrixCmd);
     set(RDRCMD_DRAW_CLOTH, &rtDrawClothCmd);
     set(RDRCMD_FREE_CLOTH, &rtFreeClothCmd);
+    set(RDRCMD_PERF_TEST, &rtPerfTestCmd);
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
     set(RDRCMD_STENCIL_SHADOW_FINISH, &rtStencilShadowFinishCmd);

@@ -3,7 +3,9 @@
 
 #include "platform/clock.h"
 #include "platform/media/glapi.h"
+#include "platform/fs.h"
 #include "platform/media/glcontext.h"
+#include "platform/media/glinfo.h"
 #include "platform/media/window.h"
 #include "platform/thread.h"
 
@@ -18,6 +20,7 @@ int g_ownNoPBuffers = 0;
 int32_t g_ownNewFeatureToggle = 0;
 int32_t g_ownForceCubeFace = 0;
 int g_ownAmbientStrength = 0;
+const float kTopMargin = 20.0f;  // the interface's top margin before it says otherwise
 
 RtSettings defaultSettings() {
     RtSettings s{&kZero, &kZeroFloat, &kZero, &kZero, &kZero, &kZero, &kZeroInt, &g_ownNoVbos,
@@ -27,6 +30,8 @@ RtSettings defaultSettings() {
     s.newFeatureToggle = &g_ownNewFeatureToggle;
     s.forceCubeFace = &g_ownForceCubeFace;
     s.ambientStrength = &g_ownAmbientStrength;
+    s.graphfps = &kZero;
+    s.topMargin = &kTopMargin;
     return s;
 }
 
@@ -42,6 +47,12 @@ RtPlatform defaultPlatform() {
         &platWindowSetGammaRamp,
         [] { return double(clockCounter()) * 1000.0 / double(kClockCounterFrequency); },
         &threadSleepMs,
+        &platGlPixelFormats,
+        &platDisplayDevices,
+        &platGlxExtensions,
+        &platGluVersion,
+        &platGluExtensions,
+        &fsStateDir,
     };
 }
 
@@ -77,6 +88,8 @@ void rtSetSettings(const RtSettings& settings) {
     if (!s.frameTimeStep) s.frameTimeStep = d.frameTimeStep;
     if (!s.frameTime) s.frameTime = d.frameTime;
     if (!s.ambientStrength) s.ambientStrength = d.ambientStrength;
+    if (!s.graphfps) s.graphfps = d.graphfps;
+    if (!s.topMargin) s.topMargin = d.topMargin;
     g_settings = s;
 }
 

@@ -5,10 +5,13 @@
 // calls; tests replace its members to run without a desktop or to make it fail.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct PlatWindow;
 struct PlatGlContext;
+struct PlatPixelFormat;
+struct PlatDisplayDevice;
 
 struct RtSettings {
     const int32_t* usenvfence;  // "Use NV fences instead of ARB queries."
@@ -36,6 +39,9 @@ struct RtSettings {
     const float* frameTimeStep = nullptr;
     const float* frameTime = nullptr;
     int* ambientStrength = nullptr;  // the ambient-occlusion setting, 0 once its buffers fail
+    // The frame-time graph's switch (1 SWAP, 2 GPU, 4 CPU, 8 SLI) and the interface's top margin.
+    const int32_t* graphfps = nullptr;
+    const float* topMargin = nullptr;
 };
 
 struct RtHooks {
@@ -95,6 +101,14 @@ struct RtPlatform {
                          const uint16_t* blue);
     double (*milliseconds)();  // the swap's frame timer
     void (*sleepMs)(uint32_t ms);
+    // What the GL information file lists (platform/media/glinfo.h), and the per-user folder
+    // it is written to.
+    int (*pixelFormats)(PlatPixelFormat* out, int max) = nullptr;
+    int (*displayDevices)(PlatDisplayDevice* out, int max) = nullptr;
+    const char* (*glxExtensions)() = nullptr;
+    const char* (*gluVersion)() = nullptr;
+    const char* (*gluExtensions)() = nullptr;
+    bool (*stateFolder)(char* buf, std::size_t size) = nullptr;
 };
 
 void rtSetSettings(const RtSettings& settings);

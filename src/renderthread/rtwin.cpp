@@ -5,6 +5,7 @@
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcommands.h"
+#include "renderthread/rtgraphfps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rttweak.h"
 #include "renderthread/rtqueue.h"
@@ -251,6 +252,7 @@ void rtSwapBuffersCmd(void*) {
             if (!tested) break;
         }
     }
+    rtGraphFps();
     tweakDraw();  // the open tweak menu joins the frame's debug text
     g_history.beforeSwap[i] = float(frameMs());
     if (gl.GetError) gl.GetError();  // a pending error is dropped before the swap

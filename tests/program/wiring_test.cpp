@@ -477,9 +477,6 @@ struct UnbuiltPart {
 };
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
-    {"renderer", "text-on-texture editor"},
-    {"renderer", "debug primitives"},
-    {"renderer", "performance tests"},
     {"renderer", "main view and stencil set-up"},  // the window view's set-up and the stencil state's first use
     {"graphics", "floater scales"},         // the defaults of floating combat text
     {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
@@ -785,10 +782,10 @@ const Row kRows[] = {
     ROW(DevCmdServices, makeMapTextures, "graphics"),
     ROW(DevCmdServices, setReflectionValues, "graphics"),
     ROW(DevCmdServices, setScreenFade, "graphics"),
-    LATER(DevCmdServices, perfTest, "renderer", "performance tests"),
+    ROW(DevCmdServices, perfTest, "renderer"),
     ROW(DevCmdServices, texWordsLoad, "renderer"),
-    LATER(DevCmdServices, texWordEditorAllowed, "renderer", "text-on-texture editor"),
-    LATER(DevCmdServices, texWordEditorOpen, "renderer", "text-on-texture editor"),
+    ROW(DevCmdServices, texWordEditorAllowed, "renderer"),
+    ROW(DevCmdServices, texWordEditorOpen, "renderer"),
     ROW(DevCmdServices, texWordFlush, "renderer"),
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
@@ -1236,7 +1233,7 @@ const Row kRows[] = {
     ROW(TextureServices, sendLightingState, "renderer"),
     ROW(TextureServices, loadHeaders, "renderer"),
     ROW(TextureServices, loadBuiltinTextures, "renderer"),
-    LATER(TextureServices, texWordsEditor, "renderer", "text-on-texture editor"),
+    ROW(TextureServices, texWordsEditor, "renderer"),
     ROW(UiServices, windowsResized, "ui"),
     ROW(UiServices, windowDragging, "ui"),
     ROW(UiServices, gameViewActive, "ui"),
@@ -1834,8 +1831,8 @@ const Row kRows[] = {
     ROW(NwServices, fxDebrisInit, "fx"),
     ROW(NwServices, fxDebrisFreeAll, "fx"),
     ROW(NwServices, fxDebrisSetLimit, "fx"),
-    LATER(NwServices, drawLine, "renderer", "debug primitives"),
-    LATER(NwServices, drawTriangle, "renderer", "debug primitives"),
+    ROW(NwServices, drawLine, "renderer"),
+    ROW(NwServices, drawTriangle, "renderer"),
     // ---- protocol/dbclient.h
     ROW(DbClientHooks, listArrived, "frontend"),
     ROW(DbClientHooks, slotCacheLoad, "frontend"),
@@ -2246,6 +2243,12 @@ const Row kRows[] = {
     ROW(RtPlatform, setGammaRamp, "renderthread"),
     ROW(RtPlatform, milliseconds, "renderthread"),
     ROW(RtPlatform, sleepMs, "renderthread"),
+    ROW(RtPlatform, pixelFormats, "renderthread"),
+    ROW(RtPlatform, displayDevices, "renderthread"),
+    ROW(RtPlatform, glxExtensions, "renderthread"),
+    ROW(RtPlatform, gluVersion, "renderthread"),
+    ROW(RtPlatform, gluExtensions, "renderthread"),
+    ROW(RtPlatform, stateFolder, "renderthread"),
     // ---- system/error.h
     STARTED(ErrorLogHooks, logFolder, "system"),
     STARTED(ErrorLogHooks, categoryEnabled, "system"),
@@ -2940,11 +2943,11 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcTextures().texWordsEditor();
-    svcTextures().texWordsEditor();
+    svcMissions().updateObjectiveSound();
+    svcMissions().updateObjectiveSound();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("TextureServices.texWordsEditor is not installed: no textures"), std::string::npos)
+    EXPECT_NE(logged()[0].find("MissionServices.updateObjectiveSound is not installed: no mission data"), std::string::npos)
         << logged()[0];
 }
 
