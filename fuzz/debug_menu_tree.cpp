@@ -1,6 +1,6 @@
 // Fuzzes the debug menu's tree as the map server sends it: the tree is read (prefix pairs, nesting
-// held to 32) or refused whole, every item's size lies inside the message, and the rows it shows
-// are found again by number.
+// held to 32) or refused whole, every item's size lies inside the message (a last zero byte may
+// lie in the clean byte after it), and the rows it shows are found again by number.
 #include <cstring>
 
 #include "devtools/debugmenu.h"
@@ -12,7 +12,8 @@ namespace {
 
 void checkItem(const DebugMenuItem* item, int depth, uint32_t bits) {
     fuzz::check(depth <= kDebugMenuDepthMax + 1);
-    fuzz::check(item->packetBits >= 0 && uint32_t(item->packetBits) <= bits);
+    // A last string's zero byte may lie in the clean byte after the data.
+    fuzz::check(item->packetBits >= 0 && uint32_t(item->packetBits) <= bits + 8);
     fuzz::check(std::strlen(item->displayText) <= size_t(kDebugMenuTextMax));
     fuzz::check(std::strlen(item->commandText) <= size_t(kDebugMenuTextMax));
     for (const DebugMenuItem* c = item->firstChild; c; c = c->nextSibling) {

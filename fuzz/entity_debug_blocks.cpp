@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
+    // Each input stands alone: a block older than the last one is dropped, which would leave
+    // the previous input's record in place.
+    entDebugReceiveResetForTests();
     static Entity e{};
     e.slot = 5;
     e.serverId = 50;
