@@ -192,13 +192,14 @@ TEST(BaseRooms, BlocksAtPositionsAndTheirHeights) {
 
 TEST(BaseRooms, HalfSizeRoomsFindDoorsOnTheDoorGrid) {
     ScopedBase b;
-    b.base.roomBlockSize = 32;
+    g_base.roomBlockSize = 32;   // the held base's block size decides
     BaseRoom* room = addRoom(&b.base, 1, 4, 4, 0, 0);
     room->blockSize = 16;
     addDoor(room, 2, -1, 0, 48);
     float h[2];
     EXPECT_TRUE(roomDoorHeights(3, -5, room, h));
     EXPECT_FALSE(roomDoorHeights(4, -1, room, h));
+    g_base.roomBlockSize = 0;
 }
 
 TEST(BaseItems, RemovedAndResetItemsAreFreedWithTheirRequests) {

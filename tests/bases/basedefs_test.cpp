@@ -51,7 +51,8 @@ TEST(BaseDetailPrepare, GroupNamesAndSurfacesFollowTheGroupName) {
         {"GroupName Shelf_w\nSurface Floor", "Shelf_w_N_P", "Shelf_w_N_U", "Shelf_w_X_X", "Shelf_w_MNT_N_P",
          "Shelf_w_MNT_N_U", kSurfaceFloor},
         {"GroupName Tech01_pillar", "Tech01_pillar", "<none>", "<none>", "<none>", "<none>", kSurfaceFloor},
-        {"GroupName _c", "_c", "<none>", "<none>", "<none>", "<none>", kSurfaceFloor},
+        // Too short to name a surface, long enough to end in "_c".
+        {"GroupName _c", "_c_N_P", "_c_N_U", "_c_X_X", "_c_MNT_N_P", "_c_MNT_N_U", kSurfaceFloor},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

@@ -30,6 +30,9 @@ std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The file layer's form of a disk path (one leading slash is a game path).
+std::string disk(const std::string& path) { return "/" + path; }
+
 std::string textOf(Base* base) {
     char* text = nullptr;
     baseToText(base, &text);
@@ -132,7 +135,9 @@ TEST_F(BaseFile, WriteReadWriteIsByteIdenticalWithEveryKeyword) {
                                 "UsingBattery", "Controlled", "ParentID", "StoredSalvage", "Permissions", "Geo", "Tex",
                                 "Type", "Color", "BlockX", "BlockZ", "Floor", "Ceiling", "Salvage", "Amount",
                                 "NameEntFrom", "End"})
-        EXPECT_NE(first.find(std::string(keyword) + " "), std::string::npos) << keyword;
+        EXPECT_TRUE(first.find(std::string("\t") + keyword + " ") != std::string::npos ||
+                    first.find(std::string(keyword) + "\r\n") != std::string::npos)
+            << keyword;
     EXPECT_EQ(first.rfind("Base", 0), 0u);
 
     Base back{};
@@ -183,14 +188,14 @@ TEST_F(BaseFile, SavesTakeTheBaseExtension) {
     for (const auto& [path, file] : cases) {
         EXPECT_EQ(baseFilePath(path.c_str()), file);
         std::filesystem::remove(file);
-        EXPECT_EQ(baseSaveFile(b, path.c_str()), int(expected.size())) << path;
+        EXPECT_EQ(baseSaveFile(b, disk(path).c_str()), int(expected.size())) << path;
         EXPECT_EQ(slurp(file), expected) << path;
     }
     // A path far longer than 260 characters is written whole.
     std::string deep = root;
     while (deep.size() < 400) deep += "/Veraviri_folder_of_bases";
     std::filesystem::create_directories(deep);
-    EXPECT_EQ(baseSaveFile(b, (deep + "/deep").c_str()), int(expected.size()));
+    EXPECT_EQ(baseSaveFile(b, disk(deep + "/deep").c_str()), int(expected.size()));
     EXPECT_EQ(slurp(deep + "/deep.base"), expected);
 }
 
@@ -199,14 +204,14 @@ TEST_F(BaseFile, LoadingHandsOutFreshIdsAndOneMore) {
     for (BaseRoom* room : {b->rooms[0], b->rooms[1]})
         for (int i = 0; i < eaSize(&room->details); ++i) room->details[i]->id = 90 + i;
     const std::string path = dir.path() + "/two.base";
-    ASSERT_GT(baseSaveFile(b, path.c_str()), 0);
+    ASSERT_GT(baseSaveFile(b, disk(path).c_str()), 0);
     Base loaded{};
-    ASSERT_TRUE(baseLoadFile(&loaded, path.c_str()));
+    ASSERT_TRUE(baseLoadFile(&loaded, disk(path).c_str()));
     EXPECT_EQ(loaded.rooms[0]->id, 1);
     EXPECT_EQ(loaded.rooms[1]->id, 2);
     EXPECT_EQ(loaded.rooms[1]->details[2]->id, 8);
     EXPECT_EQ(loaded.lastId, 9);
-    EXPECT_FALSE(baseLoadFile(&loaded, (dir.path() + "/missing.base").c_str()));
+    EXPECT_FALSE(baseLoadFile(&loaded, disk(dir.path() + "/missing.base").c_str()));
     EXPECT_EQ(eaSize(&loaded.rooms), 2);   // a missing file changes nothing
     baseClear(&loaded);
 }
@@ -216,23 +221,23 @@ TEST_F(BaseFile, AFailedSaveIsReportedAndKeepsTheOldFile) {
     const std::string folder = dir.path() + "/locked";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/veraviri.base";
-    ASSERT_GT(baseSaveFile(b, path.c_str()), 0);
+    ASSERT_GT(baseSaveFile(b, disk(path).c_str()), 0);
     const std::string old = slurp(path);
     b->supergroupId = 7002;
-    EXPECT_GT(baseSaveFile(b, path.c_str()), 0);
+    EXPECT_GT(baseSaveFile(b, disk(path).c_str()), 0);
     EXPECT_EQ(slurp(path + ".bak"), old);   // the backup is the file before this save
     const std::string saved = slurp(path);
     if (geteuid() != 0) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         b->supergroupId = 7003;
         vtrtest::ErrorCapture errors;
-        EXPECT_EQ(baseSaveFile(b, path.c_str()), -1);
+        EXPECT_EQ(baseSaveFile(b, disk(path).c_str()), -1);
         EXPECT_TRUE(errors.saw("Couldn't save base file"));
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
         EXPECT_EQ(slurp(path), saved);
     }
     vtrtest::ErrorCapture errors;
-    EXPECT_EQ(baseSaveFile(b, (dir.path() + "/no/such/folder/x").c_str()), -1);
+    EXPECT_EQ(baseSaveFile(b, disk(dir.path() + "/no/such/folder/x").c_str()), -1);
     EXPECT_TRUE(errors.saw("Couldn't save base file"));
 }
 
@@ -241,10 +246,10 @@ TEST_F(BaseFile, ASaveKilledMidwayLeavesAWholeFile) {
     Base* b = twoRooms();
     for (int i = 0; i < 2000; ++i) eaPush(&b->baselog, strdup("Veraviri moved a crate across the hall"));
     const std::string path = dir.path() + "/killed.base";
-    ASSERT_GT(baseSaveFile(b, path.c_str()), 0);
+    ASSERT_GT(baseSaveFile(b, disk(path).c_str()), 0);
     const std::string first = slurp(path);
     b->supergroupId = 9999;
-    ASSERT_GT(baseSaveFile(b, path.c_str()), 0);
+    ASSERT_GT(baseSaveFile(b, disk(path).c_str()), 0);
     const std::string second = slurp(path);
     ASSERT_NE(first, second);
     for (int delayMs : {2, 7, 19}) {
@@ -254,7 +259,7 @@ TEST_F(BaseFile, ASaveKilledMidwayLeavesAWholeFile) {
         if (child == 0) {
             for (int i = 0;; ++i) {
                 b->supergroupId = i % 2 ? 9999 : 7001;
-                baseSaveFile(b, path.c_str());
+                baseSaveFile(b, disk(path).c_str());
             }
         }
         usleep(useconds_t(delayMs) * 1000);
