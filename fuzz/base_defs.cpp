@@ -14,6 +14,7 @@
 #include "bases/baseupkeep.h"
 #include "core/earray.h"
 #include "core/simplebuf.h"
+#include "fuzzrecord.h"
 #include "fuzzutil.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
@@ -21,17 +22,6 @@
 
 namespace {
 
-bool read(const ParseTableRow* table, bool binary, const uint8_t* data, size_t size, void* rec) {
-    if (!binary) {
-        const std::string text(reinterpret_cast<const char*>(data), size);
-        return ParserReadText(text.c_str(), table, rec);
-    }
-    SimpleBuf* in = SimpleBufSetData(data, size);
-    int bytes = 0;
-    const bool ok = ParserReadBinaryTable(in, table, rec, &bytes);
-    SimpleBufClose(in);
-    return ok;
-}
 
 volatile int g_sink;
 
@@ -46,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     baseDefsClear();
     switch (file) {
     case 0:
-        read(ParseDetailDict, binary, data, size, &g_DetailDict);
+        fuzz::readRecord(ParseDetailDict, binary, data, size, &g_DetailDict);
         if (!binary) baseDetailsPrepare(ParseDetailDict, &g_DetailDict);
         baseDetailsIndex(ParseDetailDict, &g_DetailDict, false);
         for (int i = 0; i < eaSize(&g_DetailDict.ppDetails); ++i) {
@@ -61,27 +51,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         baseDetailCategoriesLink(ParseDetailCategoryDict, &g_DetailCategoryDict);
         break;
     case 1:
-        read(ParseDetailCategoryDict, binary, data, size, &g_DetailCategoryDict);
+        fuzz::readRecord(ParseDetailCategoryDict, binary, data, size, &g_DetailCategoryDict);
         baseDetailCategoriesLink(ParseDetailCategoryDict, &g_DetailCategoryDict);
         break;
     case 2:
-        read(ParseRoomCategoryDict, binary, data, size, &g_RoomCategoryDict);
+        fuzz::readRecord(ParseRoomCategoryDict, binary, data, size, &g_RoomCategoryDict);
         g_sink = roomCategoryFind("Work") != nullptr;
         break;
     case 3:
-        read(ParseRoomTemplateDict, binary, data, size, &g_RoomTemplateDict);
+        fuzz::readRecord(ParseRoomTemplateDict, binary, data, size, &g_RoomTemplateDict);
         baseRoomTemplatesResolve(ParseRoomTemplateDict, &g_RoomTemplateDict);
         for (int i = 0; i < eaSize(&g_RoomTemplateDict.ppRooms); ++i)
             g_sink = roomTemplateFind(g_RoomTemplateDict.ppRooms[i]->pchName) != nullptr;
         break;
     case 4:
-        read(ParsePlotDict, binary, data, size, &g_PlotDict);
+        fuzz::readRecord(ParsePlotDict, binary, data, size, &g_PlotDict);
         basePlotsCheck(ParsePlotDict, &g_PlotDict);
         for (int i = 0; i < eaSize(&g_PlotDict.ppPlots); ++i)
             fuzz::check(g_PlotDict.ppPlots[i]->iLength % 4 == 0 && g_PlotDict.ppPlots[i]->iWidth % 4 == 0);
         break;
     default:
-        read(ParseBaseUpkeepTable, binary, data, size, &g_BaseUpkeep);
+        fuzz::readRecord(ParseBaseUpkeepTable, binary, data, size, &g_BaseUpkeep);
         g_sink = baseUpkeepCheck(&g_BaseUpkeep);
         for (int p : {-1, 0, 999, 1000, 123456, 2147483647}) g_sink = int(upkeepRentRate(p) * 100);
         break;

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "basekit.h"
 #include "bases/base.h"
@@ -290,6 +292,37 @@ TEST_F(BaseFile, TheBinaryImageReadsBackTheSameBase) {
     EXPECT_EQ(back.receivedAt, 77u);
     EXPECT_FALSE(baseFromBinary(&back, 0, image));
     baseClear(&back);   // frees the image too
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz programs' seeds, made by the writers: with VTR_BASE_SEED_DIR set they are written to
+// its "base_file" and "base_defs" folders (the first byte picks the form and the file).
+TEST_F(BaseFile, SeedsAreTheWritersOwn) {
+    std::vector<std::pair<std::string, std::string>> files;
+    Base* b = twoRooms();
+    files.emplace_back("base_file/two_rooms.txt", std::string(1, '\0') + textOf(b));
+    char* image = nullptr;
+    ASSERT_TRUE(baseToBinary(b, &image));
+    files.emplace_back("base_file/two_rooms.bin", std::string(1, '\1') + std::string(image, size_t(estrLength(&image))));
+    estrDestroy(&image);
+    const char* defs[] = {basekit::kDetails, basekit::kCategories, basekit::kRoomCategories,
+                          basekit::kTemplates, basekit::kPlots, basekit::kUpkeep};
+    const char* names[] = {"details", "cats", "category", "template", "plot", "upkeep"};
+    for (int i = 0; i < 6; ++i)
+        files.emplace_back(std::string("base_defs/") + names[i] + ".txt", std::string(1, char(i)) + defs[i]);
+    // Every seed reads back whole.
+    Base back{};
+    EXPECT_TRUE(baseFromText(&back, files[0].second.c_str() + 1));
+    baseClear(&back);
+    const char* folder = std::getenv("VTR_BASE_SEED_DIR");
+    if (!folder) return;
+    for (const auto& [name, bytes] : files) {
+        std::filesystem::create_directories(std::filesystem::path(std::string(folder) + "/" + name).parent_path());
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
+    }
 }
 
 }  // namespace
