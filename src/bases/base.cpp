@@ -396,9 +396,11 @@ BaseRoom* baseRoomCreateOrUpdate(int id, const int size[2], int turns, const Vec
         roomAllocArrays(room);
         roomReset(heights, room);
     } else if (turns) {
-        const float ocx = room->size[0] * room->blockSize * 0.5f, ocz = room->size[1] * room->blockSize * 0.5f;
+        const float ocx = float(room->size[0]) * float(room->blockSize) * 0.5f;
+        const float ocz = float(room->size[1]) * float(room->blockSize) * 0.5f;
         roomRotateBlocks(room, size, turns);
-        const float ncx = size[0] * room->blockSize * 0.5f, ncz = size[1] * room->blockSize * 0.5f;
+        const float ncx = float(size[0]) * float(room->blockSize) * 0.5f;
+        const float ncz = float(size[1]) * float(room->blockSize) * 0.5f;
         Mat3 turn;
         identityMat3(turn);
         yawMat3(turn, float(turns) * float(-M_PI / 2));
@@ -433,7 +435,7 @@ BaseRoom* baseFindRoomById(Base* base, int id) {
 namespace {
 float blockCoord(float d, int blockSize, int count) {
     if (d == 0) d += 1;
-    if (d == float(blockSize * count)) d -= 1;
+    if (d == float(int64_t(blockSize) * count)) d -= 1;
     return d > 0 ? std::floor((d + 0.01f) / float(blockSize)) : std::floor((d - 0.01f) / float(blockSize));
 }
 }  // namespace
@@ -471,7 +473,7 @@ bool roomBlockAtPoint(const BaseRoom* room, const Vec3 worldPos, int* x, int* z)
     const float px = worldPos[0] - room->pos[0], pz = worldPos[2] - room->pos[2];
     for (int bx = 0; bx < room->size[0]; ++bx) {
         for (int bz = 0; bz < room->size[1]; ++bz) {
-            const float x0 = float(bx * room->blockSize), z0 = float(bz * room->blockSize);
+            const float x0 = float(bx) * float(room->blockSize), z0 = float(bz) * float(room->blockSize);
             if (px >= x0 && px <= x0 + float(room->blockSize) && pz >= z0 && pz <= z0 + float(room->blockSize)) {
                 if (x) *x = bx;
                 if (z) *z = bz;
@@ -484,9 +486,9 @@ bool roomBlockAtPoint(const BaseRoom* room, const Vec3 worldPos, int* x, int* z)
 
 bool roomBlockPos(const BaseRoom* room, int index, Vec3 pos) {
     if (index < 0 || index >= room->size[0] * room->size[1] || room->size[0] <= 0) return false;
-    pos[0] = float((index % room->size[0]) * room->blockSize);
+    pos[0] = float(int64_t(index % room->size[0]) * room->blockSize);
     pos[1] = 0;
-    pos[2] = float((index / room->size[0]) * room->blockSize);
+    pos[2] = float(int64_t(index / room->size[0]) * room->blockSize);
     return true;
 }
 

@@ -427,7 +427,8 @@ void stampOne(ReachGrid* grid, RoomDetail* item) {
 }
 
 void doorCell(const BaseRoom* room, const BaseDoor* door, int size, int axis, int* start, bool* clamped) {
-    int v = room->blockSize * door->pos[axis] + room->blockSize / 2 - 4;
+    const int64_t at = int64_t(room->blockSize) * door->pos[axis] + room->blockSize / 2 - 4;
+    int v = int(std::clamp<int64_t>(at, -1, int64_t(size) + 1));
     *clamped = false;
     if (v < 1) {
         v = 0;
