@@ -201,8 +201,14 @@ const ParseTableRow ParseBaseFile[] = {
 
 // ---- Whole base ----
 
+namespace {
+void forget(RoomDetail* item);
+}  // namespace
+
 void baseClear(Base* base) {
     if (!base) return;
+    // The parse table frees the items; their entities and places in the list of created items go
+    // first.
     for (int r = 0; r < eaSize(&base->rooms); ++r) {
         BaseRoom* room = base->rooms[r];
         for (int i = 0; room && i < eaSize(&room->details); ++i) {
@@ -211,6 +217,7 @@ void baseClear(Base* base) {
             if (item->e) entFree(item->e);
             if (item->e2) entFree(item->e2);
             item->e = item->e2 = nullptr;
+            forget(item);
         }
     }
     StructClearFields(ParseBase, base);
@@ -813,12 +820,17 @@ void basePieceLibraryFinish() {
             i = 0;
         }
     }
+    // By the text each name shows as (a name that is no message key shows as itself; one with a
+    // '%' is never handed to the formatter).
     for (auto& list : g_pieces.kinds) {
-        std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
-            const std::string la = localizedPrintf(a.c_str()) ? localizedPrintf(a.c_str()) : a;
-            const std::string lb = localizedPrintf(b.c_str()) ? localizedPrintf(b.c_str()) : b;
-            return std::strcmp(la.c_str(), lb.c_str()) < 0;
-        });
+        std::vector<std::pair<std::string, std::string>> keyed;
+        for (const std::string& name : list) {
+            const char* shown = name.find('%') == std::string::npos ? localizedPrintf(name.c_str()) : nullptr;
+            keyed.emplace_back(shown ? shown : name, name);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; });
+        for (size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
     }
     refreshViews();
 }

@@ -234,6 +234,11 @@ TEST(BaseItems, RemovedAndResetItemsAreFreedWithTheirRequests) {
     EXPECT_EQ(eaSize(&room->swaps), 0);
     EXPECT_EQ(eaSize(&room->doors), 0);
     EXPECT_EQ(roomDetailCreatedCount(), 0);
+    // Items still in a room when the base is cleared leave the list with it.
+    eaPush(&room->details, roomDetailCreate(&power));
+    EXPECT_EQ(roomDetailCreatedCount(), 1);
+    baseClear(&b.base);
+    EXPECT_EQ(roomDetailCreatedCount(), 0);
 }
 
 TEST(BaseItems, ItemsByPositionMatrixAndCategory) {
