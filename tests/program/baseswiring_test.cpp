@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(BasesWiring, TheStartUpDefinitionLoadReadsTheBaseCaches) {
+TEST_F(BasesWiring, TheDefinitionLoadReadsTheBaseCaches) {
     cache<DetailDict>(basekit::kDetails, "details.bin", ParseDetailDict, &baseDetailsPrepare);
     cache<DetailCategoryDict>(basekit::kCategories, "detailcats.bin", ParseDetailCategoryDict, nullptr);
     cache<RoomCategoryDict>(basekit::kRoomCategories, "roomcategories.bin", ParseRoomCategoryDict, nullptr);
@@ -62,10 +62,9 @@ TEST_F(BasesWiring, TheStartUpDefinitionLoadReadsTheBaseCaches) {
     fileResetForTests();
     FolderCacheSetMode(kPigModeSemiProduction);
     fileDataDirInit();
-    vtrtest::ErrorCapture errors;   // the character sets without files are reported
-    testing::internal::CaptureStdout();
-    load_def();
-    testing::internal::GetCapturedStdout();
+    vtrtest::ErrorCapture errors;
+    ASSERT_NE(loaddef_Hooks().baseDataLoad, nullptr);
+    loaddef_Hooks().baseDataLoad();
     const Detail* desk = detailFind("Desk_Tech01");
     ASSERT_NE(desk, nullptr);
     EXPECT_STREQ(desk->pchGroupName, "Desk_w_N_P");
