@@ -20,6 +20,7 @@
 #include "character/powers.h"
 #include "core/earray.h"
 #include "core/simplebuf.h"
+#include "fuzzrecord.h"
 #include "fuzzutil.h"
 #include "powerdictfuzz.h"
 #include "system/error.h"
@@ -93,22 +94,11 @@ void makeDictionary() {
     boostTables().effectBelow = {1.f, 1.f};
 }
 
-bool read(const ParseTableRow* table, bool binary, const uint8_t* data, size_t size, void* rec) {
-    if (!binary) {
-        const std::string text(reinterpret_cast<const char*>(data), size);
-        return ParserReadText(text.c_str(), table, rec);
-    }
-    SimpleBuf* in = SimpleBufSetData(data, size);
-    int bytes = 0;
-    const bool ok = ParserReadBinaryTable(in, table, rec, &bytes);
-    SimpleBufClose(in);
-    return ok;
-}
 
 volatile int g_sink;
 
 void boostSets(bool binary, const uint8_t* data, size_t size) {
-    read(ParseBoostSetList, binary, data, size, &g_BoostSets);
+    fuzz::readRecord(ParseBoostSetList, binary, data, size, &g_BoostSets);
     g_PowerDictionary.ppBoostSets = g_BoostSets.ppBoostSets;
     boostset_CheckDisplayNames(&g_PowerDictionary);
     boostset_BuildIndexes(&g_PowerDictionary, false, kBoostSetsPath, true);
@@ -150,7 +140,7 @@ void boostSets(bool binary, const uint8_t* data, size_t size) {
 }
 
 void conversionSets(bool binary, const uint8_t* data, size_t size) {
-    read(ParseConversionSetList, binary, data, size, &g_ConversionSets);
+    fuzz::readRecord(ParseConversionSetList, binary, data, size, &g_ConversionSets);
     for (int i = 0; i < eaSize(&g_ConversionSets.ppConversionSets); ++i) {
         const ConversionSet* set = g_ConversionSets.ppConversionSets[i];
         if (set && set->pchName) fuzz::check(boostset_FindByName(set->pchName) != nullptr);
@@ -161,21 +151,21 @@ void conversionSets(bool binary, const uint8_t* data, size_t size) {
 void rewardMods(bool binary, const uint8_t* data, size_t size) {
     CustomCritterRewardMods mods{};
     StructInitFields(sizeof mods, &mods, ParseCustomCritterRewardMods);
-    read(ParseCustomCritterRewardMods, binary, data, size, &mods);
+    fuzz::readRecord(ParseCustomCritterRewardMods, binary, data, size, &mods);
     customCritterRewardMods_Check(&mods);
     StructClearFields(ParseCustomCritterRewardMods, &mods);
 }
 
 void powerSetConversions(bool binary, const uint8_t* data, size_t size) {
     PowerSetConversions set{};
-    read(ParsePowerSetConversions, binary, data, size, &set);
+    fuzz::readRecord(ParsePowerSetConversions, binary, data, size, &set);
     powerSetConversions_BuildIndex(&set);
     powerSetConversions_Clear(&set);
 }
 
 void weaponStances(bool binary, const uint8_t* data, size_t size) {
     CostumeWeaponStances set{};
-    read(ParseCostumeWeaponStances, binary, data, size, &set);
+    fuzz::readRecord(ParseCostumeWeaponStances, binary, data, size, &set);
     for (int i = 0; i < eaSize(&set.ppStances); ++i) {
         if (set.ppStances[i]) g_sink = set.ppStances[i]->iStance;
     }
@@ -183,7 +173,7 @@ void weaponStances(bool binary, const uint8_t* data, size_t size) {
 }
 
 void attribNames(bool binary, const uint8_t* data, size_t size) {
-    read(ParseAttribNames, binary, data, size, &g_AttribNames);
+    fuzz::readRecord(ParseAttribNames, binary, data, size, &g_AttribNames);
     const int heal = attribnames_HealOffset();
     fuzz::check(heal == -1 || heal >= 0);
     for (int offset : {-1, 0, 6, 79, 80, 104, 183, 376, 455, 456, 1 << 30})
