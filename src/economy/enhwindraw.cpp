@@ -1,6 +1,8 @@
 // The enhancement window (35) drawn: the frame with its border flash, the row tabs, one row of
-// ten slots, drags between slots, the context menu and the move to the auction house.
+// ten slots, drags between slots, the context menu, and the ways out to the trade, the store
+// and the auction house.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,12 +20,15 @@
 #include "economy/enhwindow.h"
 #include "economy/infowin.h"
 #include "economy/insptray.h"
+#include "economy/store.h"
+#include "economy/trade.h"
 #include "economy/uienhancement.h"
 #include "entity/tray.h"
 #include "protocol/clientcmds.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "ui/uiframe.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
@@ -35,7 +40,6 @@
 namespace {
 
 constexpr int kFrameRadius = 10, kFramePx = 3;
-constexpr int kTradeWindow = 19;
 constexpr int kAuctionHouseWindow = 113;
 constexpr int kOptionHideDeletePrompt = 38;
 constexpr float kSlotBox = 32;
@@ -81,6 +85,22 @@ int auctionVisible(void*) {
 }
 void auctionRun(void*) { enhMoveToAuction(econCharacter(), w().context.itemIndex); }
 
+// The management screen opens this menu too: a front-end menu owns the screen there, and no
+// trade runs under it.
+int tradeVisible(void*) { return windowIsOpen(kTradeWindow) && !shellMenuActive() ? 3 : 0; }
+void tradeRun(void*) { tradeOfferEnhancement(econPlayer(), w().context.itemIndex); }
+
+// Only beside an open store window; a store that does not buy it shows 0, greyed.
+int sellForVisible(void*) {
+    if (!windowIsOpen(kStoreWindow)) return 0;
+    return storeEnhancementSellPrice(w().context.itemIndex) > 0 ? 3 : 1;
+}
+const char* sellForText(void*) {
+    const int64_t price = std::clamp<int64_t>(storeEnhancementSellPrice(w().context.itemIndex), 0, INT_MAX);
+    return localizedPrintf("CMSellFor", int(price));
+}
+void sellForRun(void*) { storeSellEnhancement(w().context.itemIndex); }
+
 void removeRun(void*) {
     Character* c = econCharacter();
     enhRemove(c, w().context.itemIndex, econOption(kOptionHideDeletePrompt) != 0);
@@ -93,6 +113,10 @@ ContextMenu* menu() {
     contextMenu_addVariableTitle(m, &contextTitle);
     contextMenu_addCode(m, &infoVisible, nullptr, &infoRun, nullptr, "CMInfoString", nullptr);
     contextMenu_addCode(m, &auctionVisible, nullptr, &auctionRun, nullptr, "CMMoveToAuction", nullptr);
+    contextMenu_addCode(m, &tradeVisible, nullptr, &tradeRun, nullptr, "CMMoveToTrade", nullptr);
+    // The price is formatted already.
+    contextMenu_addElement(m, CME_CODE, &sellForVisible, nullptr, &sellForRun, nullptr, &sellForText, nullptr,
+                           nullptr, nullptr, [](void*) { return 0; }, nullptr);
     if (economyHooks().menuAddGive) economyHooks().menuAddGive(m);
     contextMenu_addDivider(m);
     contextMenu_addCode(m, &contextMenu_alwaysAvailable, nullptr, &removeRun, nullptr, "CMRemoveEnhancement", nullptr);
@@ -186,7 +210,9 @@ void enhDrawSlot(Character* c, Boost* boost, float cx, float cy, float z, float 
         return;
     }
     if (left) {
-        if (windowIsOpen(kAuctionHouseWindow) && !windowIsOpen(kTradeWindow)) enhMoveToAuction(c, slot);
+        if (shellMenuActive()) return;
+        if (windowIsOpen(kTradeWindow)) tradeOfferEnhancement(econPlayer(), slot);
+        else if (windowIsOpen(kAuctionHouseWindow)) enhMoveToAuction(c, slot);
     } else if (right) {
         enhOpenContextMenu(slot, cx, cy);
     }

@@ -94,6 +94,10 @@ void inspTrayStep(const Character* c, float elapsed) {
             }
         }
     }
+    inspTrayGridUpdate(c);
+}
+
+void inspTrayGridUpdate(const Character* c) {
     for (int column = 0; column < kInspirationColsMax; ++column) {
         for (int row = 0; row < kInspTrayRows; ++row) {
             InspCell& cell = g_cells[index(column, row)];

@@ -40,6 +40,9 @@ void inspTrayChanged(int column, int row);
 // One frame: shrinking, falling, and idle cells refilled from the character's grid unless a
 // cell above them is still falling.
 void inspTrayStep(const Character* c, float elapsed);
+// Idle cells (none under a falling one) take what the character's grid holds; the trade window
+// runs it too, so the cells stay in step while the tray is closed.
+void inspTrayGridUpdate(const Character* c);
 
 // Uses by slot: nothing outside the character's grid; else the request, and the cell shrinks.
 bool inspUseSlot(const Character* c, int column, int row);

@@ -80,6 +80,8 @@ void infoRun(void*) {
 }
 int auctionVisible(void*) { return windowIsOpen(kAuctionHouseWindow) ? 3 : 0; }
 void auctionRun(void*) { inspMoveToAuction(t().context.iset, t().context.ipow); }
+int tradeVisible(void*) { return windowIsOpen(kTradeWindow) ? 3 : 0; }
+void tradeRun(void*) { tradeAddInspiration(t().context.iset, t().context.ipow, econPlayer()); }
 
 // The tier sub-menu entry i of tier k is reached through one code per entry (the data packs both).
 intptr_t packEntry(int tier, int i) { return tier * 8 + i; }
@@ -105,6 +107,7 @@ ContextMenu* menu() {
     contextMenu_addVariableTitle(m, &contextTitle);
     contextMenu_addCode(m, &always, nullptr, &removeRun, nullptr, "CMRemoveInspiration", nullptr);
     contextMenu_addCode(m, &always, nullptr, &infoRun, nullptr, "CMInfoString", nullptr);
+    contextMenu_addCode(m, &tradeVisible, nullptr, &tradeRun, nullptr, "CMMoveToTrade", nullptr);
     contextMenu_addCode(m, &auctionVisible, nullptr, &auctionRun, nullptr, "CMMoveToAuction", nullptr);
     for (int tier = 0; tier < 3; ++tier) {
         ContextMenu* sub = contextMenu_Create(nullptr);

@@ -20,6 +20,7 @@
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
 #include "economy/recipedef.h"
+#include "economy/trade.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
 #include "protocol/clientcmds.h"
@@ -121,29 +122,68 @@ void transfer(const Salvage* s, int amount) {
     if (bin && s && baseHooks().transferSalvage) baseHooks().transferSalvage(bin, s, amount);
 }
 
-// The move rows: shown only while a bin is current and the menu's host can move to or from it.
-// Into the bin from window 53 (the base storage window open), out of it from window 71.
-bool movesToStorage() {
-    const MenuItem& m = menuItem();
-    return m.host != kBaseStorageWindow && windowIsOpen(kBaseStorageWindow);
+// Where the move rows send the item, by the open windows and the menu's host: into the open
+// bin, onto the trade, off the trade (from its window), out of the bin (from its window).
+enum class Move { kNone, kToStorage, kToTrade, kFromTrade, kFromStorage };
+Move moveKind() {
+    const int host = menuItem().host;
+    if (host != kBaseStorageWindow && windowIsOpen(kBaseStorageWindow)) return Move::kToStorage;
+    if (host != kTradeWindow && windowIsOpen(kTradeWindow)) return Move::kToTrade;
+    if (host == kTradeWindow) return Move::kFromTrade;
+    if (host == kBaseStorageWindow) return Move::kFromStorage;
+    return Move::kNone;
 }
+bool tradeMove(Move m) { return m == Move::kToTrade || m == Move::kFromTrade; }
+
+// Shown from the trade or base storage window, or from window 53 while exactly one of them is
+// open. The storage moves need the current bin and its consent; the trade moves do not depend
+// on a bin (the trade reports its own refusals).
 int moveVisible(void*) {
     const MenuItem& m = menuItem();
-    if (!openBin() || !m.salvage) return CM_HIDDEN;
-    const bool baseOpen = windowIsOpen(kBaseStorageWindow);
-    if (m.host != kBaseStorageWindow && !(m.host == kSalvageWindow && baseOpen)) return CM_HIDDEN;
-    const int amount = m.host == kBaseStorageWindow ? -1 : 1;
+    if (!m.salvage) return CM_HIDDEN;
+    const bool baseOpen = windowIsOpen(kBaseStorageWindow), tradeOpen = windowIsOpen(kTradeWindow);
+    const bool hostMoves = m.host == kBaseStorageWindow || m.host == kTradeWindow ||
+                           (m.host == kSalvageWindow && baseOpen != tradeOpen);
+    if (!hostMoves) return CM_HIDDEN;
+    if (tradeMove(moveKind())) return CM_AVAILABLE;
+    if (!openBin()) return CM_HIDDEN;
+    const int amount = m.host == kBaseStorageWindow || m.host == kTradeWindow ? -1 : 1;
     const bool takes = baseHooks().canAddSalvage && baseHooks().canAddSalvage(openBin(), m.salvage, amount);
     return takes ? CM_AVAILABLE : CM_UNAVAILABLE;
 }
-const char* moveOneText(void*) { return movesToStorage() ? "CMSalvageMoveOneToStorage" : "CMSalvageMoveOneToInventory"; }
-const char* moveStackText(void*) {
-    return movesToStorage() ? "CMSalvageMoveStackToStorage" : "CMSalvageMoveStackToInventory";
+const char* moveText(bool stack) {
+    switch (moveKind()) {
+        case Move::kToStorage: return stack ? "CMSalvageMoveStackToStorage" : "CMSalvageMoveOneToStorage";
+        case Move::kToTrade: return stack ? "CMSalvageMoveStackToTrade" : "CMSalvageMoveOneToTrade";
+        default:
+            if (menuItem().host == kSalvageWindow) return "";
+            return stack ? "CMSalvageMoveStackToInventory" : "CMSalvageMoveOneToInventory";
+    }
 }
-void moveOne(void*) { transfer(menuItem().salvage, movesToStorage() ? 1 : -1); }
-void moveStack(void*) {
-    transfer(menuItem().salvage, movesToStorage() ? kBaseStorageWholeStack : -kBaseStorageWholeStack);
+const char* moveOneText(void*) { return moveText(false); }
+const char* moveStackText(void*) { return moveText(true); }
+// The trade names salvage by inventory slot: found again by definition when the row is chosen.
+int inventorySlot(const Salvage* s) {
+    const Character* c = econCharacter();
+    return c && s ? character_InventoryIndex(c, kInventoryType_Salvage, s) : -1;
 }
+void move(bool stack) {
+    const Salvage* s = menuItem().salvage;
+    const int slot = inventorySlot(s);
+    switch (moveKind()) {
+        case Move::kToStorage: return transfer(s, stack ? kBaseStorageWholeStack : 1);
+        case Move::kFromStorage: return transfer(s, stack ? -kBaseStorageWholeStack : -1);
+        case Move::kToTrade:
+            if (slot >= 0) tradeAddSalvage(econPlayer(), slot, stack ? 0 : 1);  // 0: the whole stack
+            return;
+        case Move::kFromTrade:
+            if (slot >= 0) tradeReduceSalvage(slot, stack ? 0 : 1);
+            return;
+        case Move::kNone: return;
+    }
+}
+void moveOne(void*) { move(false); }
+void moveStack(void*) { move(true); }
 
 bool hasRewards(const Salvage* s) { return s && eaSize(&s->ppchRewardTables) > 0; }
 bool immediate(const Salvage* s) { return s && (s->flags & kSalvageFlag_ImmediateUse); }
@@ -244,8 +284,15 @@ void salvageSetBaseHooks(const SalvageBaseHooks& hooks) { baseHooks() = hooks; }
 const SalvageBaseHooks& salvageBaseHooks() { return baseHooks(); }
 
 void salvageCellClicked(const GenericInvItem* item) {
-    // One unit into the open base storage bin.
-    if (windowIsOpen(kBaseStorageWindow)) transfer(salvageOf(item), 1);
+    // One unit into the open base storage bin, or onto the trade (an item of the salvage
+    // inventory only, by its slot there).
+    if (windowIsOpen(kBaseStorageWindow)) {
+        transfer(salvageOf(item), 1);
+    } else if (windowIsOpen(kTradeWindow)) {
+        const Character* c = econCharacter();
+        const int slot = inventorySlot(salvageOf(item));
+        if (slot >= 0 && c->salvageInv[slot] == item) tradeAddSalvage(econPlayer(), slot, 1);
+    }
 }
 
 const char* salvageSortName(int sort) { return sort >= 0 && sort < kSalvageSortNone ? kSortNames[sort] : nullptr; }

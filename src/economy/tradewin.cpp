@@ -22,6 +22,7 @@
 #include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
+#include "economy/insptray.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
 #include "economy/uienhancement.h"
@@ -622,6 +623,7 @@ int tradeWindow() {
     const float s = d.s, x = d.x, y = d.y, z = d.z, width = d.w, height = d.h;
     frame(3, x, y, z, width, height - 46 * s, s, d.colour, d.back);
     frame(3, x, y + height - 49 * s, z, width, 49 * s, s, d.colour, d.back);
+    if (c) inspTrayGridUpdate(c);
     influenceField(x + 9 * s, y + height - 46 * s, z + 1, s, d.colour, c);
     char held[32];
     intToStrWithCommas(c ? c->influence : 0, held);

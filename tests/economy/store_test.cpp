@@ -1,7 +1,8 @@
 // The NPC store over invented stores and goods: prices from the first open store that buys
 // (rounded up, so 12.2 shows 13), the goods of every open store, the sell and buy commands
-// (87-90) with the selection walking on, the useful-salvage question, the section counts, and
-// the contact dialog closed while a store is open and reopened after.
+// (87-90) with the selection walking on, the enhancement window's sell row, the useful-salvage
+// question, the section counts, and the contact dialog closed while a store is open and
+// reopened after.
 #include "economy/store.h"
 
 #include "tradefixture.h"
@@ -13,9 +14,13 @@
 
 #include "character/charfixtures.h"
 #include "character/powerdict.h"
+#include "core/language/msgformat.h"
+#include "core/language/msgstore.h"
+#include "economy/enhwindow.h"
 #include "economy/storedata.h"
 #include "protocol/clientcmds.h"
 #include "support/packetcopy.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
 
 namespace {
@@ -206,6 +211,51 @@ TEST_F(Store, SellingAndBuyingWriteTheirCommandsAndTheSelectionWalksOn) {
     EXPECT_EQ(out[5].fields, (std::vector<uint32_t>{300, 4, 1})) << "every one held";
     EXPECT_EQ(out[6].id, uint32_t(CLIENTINP_STORE_SELL_ITEM));
     EXPECT_EQ(out[6].name, "Luck_Draught");
+}
+
+TEST_F(Store, TheEnhancementMenuSellsForTheFirstBuyersPriceWhileTheStoreWindowIsOpen) {
+    MessageStore* saved = localizedGetMainStore();
+    MessageStore* texts = msCreate(false);
+    initMessageStore(texts, 0, nullptr);
+    msLoadFromMemory(texts, "\"CMSellFor\", \"Sell for {Price}\"\r\n");
+    msReadTypesFromMemory(texts, "\"CMSellFor\" {Price, %d}\n");
+    localizedSetMainStore(texts);
+    accAt(2);
+    enhancement(5);  // an enhancement no store buys
+    struct Case {
+        const char* what;
+        bool open;
+        int slot;
+        const char* text;
+        int state;
+    } cases[] = {
+        {"no store window", false, 2, nullptr, CM_HIDDEN},
+        {"bought by the first store", true, 2, "Sell for 13", CM_AVAILABLE},
+        {"bought by no open store", true, 5, "Sell for 0", CM_UNAVAILABLE},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.open && !storeIsOpen()) openBoth();
+        enhOpenContextMenu(k.slot, 200, 200);
+        ContextMenu* m = contextMenu_openMenu();
+        ASSERT_NE(m, nullptr);
+        ContextMenuElement* row = nullptr;
+        for (ContextMenuElement* e : m->elements)
+            if (e->textCallback && std::string(e->textCallback(e->textData)).rfind("Sell for", 0) == 0) row = e;
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->visible(row->visibleData), k.state);
+        if (k.text) {
+            EXPECT_STREQ(row->textCallback(row->textData), k.text);
+        }
+        if (k.state == CM_AVAILABLE) row->code(row->codeData);
+        contextMenuResetForTests();
+    }
+    const std::vector<Sent> out = sent();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].id, uint32_t(CLIENTINP_STORE_BUY_ITEM));
+    EXPECT_EQ(out[0].fields, (std::vector<uint32_t>{300, 1, 2})) << "the slot sold";
+    localizedSetMainStore(saved);
+    destroyMessageStore(texts);
 }
 
 TEST_F(Store, SalvageAWorkshopRecipeUsesAsksFirstUnlessThePromptIsHidden) {

@@ -1,6 +1,7 @@
 // The trade window over invented goods: the empty pane's hint, drops by kind (a stack of one
 // without the amount prompt, a busy power refused), the accept area, the cancel sent once when
-// the partner is gone, and the window closed at once with a store open.
+// the partner is gone, the window closed at once with a store open, and the inspiration tray's
+// cells kept in step with the grid.
 #include "economy/trade.h"
 
 #include "tradefixture.h"
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/insptray.h"
 #include "entity/tray.h"
 #include "widgets/uiamountprompt.h"
 
@@ -133,6 +135,20 @@ TEST_F(TradeWindow, TheAcceptButtonAndItsCancelOnlyMoveMyAcceptFlag) {
     EXPECT_EQ(tradeState().myAccepted, 0);
     EXPECT_EQ(tradeState().partnerId, 77) << "the trade goes on";
     EXPECT_TRUE(windowIsOpen(kTradeWindow));
+}
+
+TEST_F(TradeWindow, TheInspirationTraysCellsFollowTheGridWhileTheTrayIsClosed) {
+    inspTrayResetForTests();
+    windowSetMode(kInspTrayWindow, kWdwClosed);
+    inspiration(1, 1, &spark);
+    frame();
+    EXPECT_EQ(inspTrayCell(1, 1)->power, &spark);
+    // A cell waiting for the server's answer to a use is left as it is.
+    inspTrayCell(1, 1)->state = kInspPending;
+    inspiration(1, 1, nullptr);
+    frame();
+    EXPECT_EQ(inspTrayCell(1, 1)->power, &spark);
+    inspTrayResetForTests();
 }
 
 TEST_F(TradeWindow, AGonePartnerIsToldOnceAndAStoreClosesTheWindowAtOnce) {
