@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "economy/salvagewin.h"
+
 struct BasePower;
 struct Boost;
 struct Character;
@@ -52,6 +54,7 @@ struct CombineState {
     CombineMove moves[4];
     float countdown = 0, fade = 0, pulse = 0, failFlash = 0, phase = 0;
     int shownRandom = 10;               // the number shown while the countdown runs
+    SalvageHoverZoom cellZoom;          // the booster and catalyst cells' icons
 };
 CombineState& combineState();
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/mainloop.h"
 #include "character/boost.h"
@@ -98,15 +99,24 @@ void drawSalvageCells(const Character* c, float xs, float ys) {
     float x = 207;
     float lastHeight = 0;
     g_clicked = nullptr;
+    const GenericInvItem* hovered = nullptr;
     for (int i = 0; i < count; ++i) {
         const Salvage* def = static_cast<const Salvage*>(offered[i]->item);
         AtlasTex* icon = def && def->pchIcon ? economyArt(def->pchIcon) : nullptr;
         const float iw = icon ? artWidth(icon) : 48, ih = icon ? artHeight(icon) : 48;
-        salvageDrawCell(offered[i], 0, x * xs, (140 - 28 * s) * ys, 1000, 0.91f * s, 1, nullptr, &cellClicked);
+        const float cx = x * xs, cy = (140 - 28 * s) * ys, scale = 0.91f * s;
+        const std::string tip = salvageDrawCell(offered[i], 0, cx, cy, 1000, scale,
+                                                salvageHoverZoom(&g.cellZoom, offered[i]), nullptr, &cellClicked);
+        if (!tip.empty()) {
+            hovered = offered[i];
+            const float area[4] = {cx, cy, cx + kSalvageCellSize * scale, cy + kSalvageCellSize * scale};
+            manageShowToolTip(area, tip.c_str(), kManageMenu);
+        }
         if (g_clicked == def) combineChooseBooster(def, x + iw / 2, 100 + ih / 2);
         lastHeight = ih * (def && def->pchName && nocase::compare(def->pchName, kBoosterSalvage) == 0 ? 1.05f : 0.98f) * s;
         x += (iw * 1.3f + 40) * 0.7f * s;
     }
+    salvageHoverStep(&g.cellZoom, hovered);
     drawBlueFrame(kBlueFrame12, 207, 140 - 42 * s, 101, x - 207 + 14 * s, lastHeight + 52.5f * s, 0xFFFFFFFFu,
                   0x000000FFu);
 }

@@ -24,23 +24,48 @@
 
 namespace {
 
+// The frame art names are whole literals: the icons are drawn many times a frame and build no
+// names while drawing.
+struct FrameHalves {
+    const char* left;
+    const char* right;
+};
+
 struct OriginStem {
     const char* origin;
-    const char* stem;
+    FrameHalves art;
 };
 constexpr OriginStem kOriginStems[] = {
-    {"Magic", "E_orgin_magic"},         {"Science", "E_orgin_scientific"}, {"Mutation", "E_orgin_mutant"},
-    {"Technology", "E_orgin_tech"},     {"Natural", "E_orgin_natural"},    {"Generic", "E_orgin_generic"},
+    {"Magic", {"E_orgin_magic_L.tga", "E_orgin_magic_R.tga"}},
+    {"Science", {"E_orgin_scientific_L.tga", "E_orgin_scientific_R.tga"}},
+    {"Mutation", {"E_orgin_mutant_L.tga", "E_orgin_mutant_R.tga"}},
+    {"Technology", {"E_orgin_tech_L.tga", "E_orgin_tech_R.tga"}},
+    {"Natural", {"E_orgin_natural_L.tga", "E_orgin_natural_R.tga"}},
+    {"Generic", {"E_orgin_generic_L.tga", "E_orgin_generic_R.tga"}},
 };
+constexpr FrameHalves kGenericFrame = {"E_orgin_generic_L.tga", "E_orgin_generic_R.tga"};
+constexpr FrameHalves kInventionFrame = {"E_orgin_invention_L.tga", "E_orgin_invention_R.tga"};
+constexpr FrameHalves kSuperiorAttunedFrame = {"E_origin_superiorattune_L.tga", "E_origin_superiorattune_R.tga"};
+constexpr FrameHalves kAttunedFrame = {"E_origin_attune_L.tga", "E_origin_attune_R.tga"};
+constexpr FrameHalves kSpecialFrame = {"E_orgin_uber_L.tga", "E_orgin_uber_R.tga"};
+constexpr const char* kRecipeFrame = "E_origin_recipe_schematic.tga";
 
 struct KindFrame {
     EnhFrameKind kind;
-    const char* stem;
+    FrameHalves art;
 };
 
-const char* stemOf(const char* origin) {
+// What enhIconFrame gives, with the names as literals (null for none).
+struct FrameArt {
+    EnhFrameKind kind = EnhFrameKind::Origin;
+    const char* left = nullptr;
+    const char* right = nullptr;
+    const AttribName* type = nullptr;
+};
+
+const OriginStem* stemOf(const char* origin) {
     for (const OriginStem& s : kOriginStems)
-        if (origin && nocase::equal(origin, s.origin)) return s.stem;
+        if (origin && nocase::equal(origin, s.origin)) return &s;
     return nullptr;
 }
 
@@ -62,14 +87,51 @@ const AttribName* firstType(const BasePower* def) {
 bool kindFrame(const BasePower* def, KindFrame* out) {
     const char* name = translatedName(def);
     const char* set = def->psetParent ? def->psetParent->pchName : nullptr;
-    if (strstri(name, "generic")) *out = {EnhFrameKind::Generic, "E_orgin_generic"};
-    else if (set && nocase::startsWith(set, "crafted_")) *out = {EnhFrameKind::Invention, "E_orgin_invention"};
-    else if (std::strstr(name, "superior_attuned")) *out = {EnhFrameKind::SuperiorAttuned, "E_origin_superiorattune"};
-    else if (std::strstr(name, "attuned")) *out = {EnhFrameKind::Attuned, "E_origin_attune"};
+    if (strstri(name, "generic")) *out = {EnhFrameKind::Generic, kGenericFrame};
+    else if (set && nocase::startsWith(set, "crafted_")) *out = {EnhFrameKind::Invention, kInventionFrame};
+    else if (std::strstr(name, "superior_attuned")) *out = {EnhFrameKind::SuperiorAttuned, kSuperiorAttunedFrame};
+    else if (std::strstr(name, "attuned")) *out = {EnhFrameKind::Attuned, kAttunedFrame};
     else if (std::strstr(name, "vivodov") || std::strstr(name, "titan") || std::strstr(name, "hydra"))
-        *out = {EnhFrameKind::Special, "E_orgin_uber"};
+        *out = {EnhFrameKind::Special, kSpecialFrame};
     else return false;
     return true;
+}
+
+FrameArt frameArt(const BasePower* def, bool recipe) {
+    FrameArt f;
+    if (!def) return f;
+    if (recipe) {
+        f.kind = EnhFrameKind::Recipe;
+        f.left = kRecipeFrame;
+        f.type = firstType(def);
+        return f;
+    }
+    KindFrame k;
+    if (kindFrame(def, &k)) {
+        f.kind = k.kind;
+        f.left = k.art.left;
+        f.right = k.art.right;
+        f.type = firstType(def);
+        return f;
+    }
+    // Origins: the first names the left half, the second the right; one origin gives both.
+    const OriginStem* stem = nullptr;
+    int origins = 0;
+    const int n = originTotal();
+    for (int i = 0; i < eaSize(&def->pBoostsAllowed); ++i) {
+        const int entry = def->pBoostsAllowed[i];
+        if (entry >= 0 && entry < n) {
+            const CharacterOrigin* o = g_CharacterOrigins.ppOrigins[entry];
+            if (const OriginStem* s = stemOf(o ? o->pchName : nullptr)) stem = s;
+            ++origins;
+            if (origins == 1 && stem) f.left = stem->art.left;
+            if (origins == 2 && stem) f.right = stem->art.right;
+        } else if (!f.type) {
+            f.type = boost_CategoryOfEntry(entry);
+        }
+    }
+    if (!f.right && stem) f.right = stem->art.right;
+    return f;
 }
 
 int listLength(const std::vector<float>& list) { return int(list.size()); }
@@ -84,44 +146,17 @@ int characterLevel() {
     return c ? character_CalcExperienceLevel(c) : 0;
 }
 
-AtlasTex* art(const std::string& name) { return name.empty() ? nullptr : economyArt(name.c_str()); }
+AtlasTex* art(const char* name) { return name && *name ? economyArt(name) : nullptr; }
 
 }  // namespace
 
 EnhFrame enhIconFrame(const BasePower* def, bool recipe) {
+    const FrameArt a = frameArt(def, recipe);
     EnhFrame f;
-    if (!def) return f;
-    if (recipe) {
-        f.kind = EnhFrameKind::Recipe;
-        f.left = "E_origin_recipe_schematic.tga";
-        f.type = firstType(def);
-        return f;
-    }
-    KindFrame k;
-    if (kindFrame(def, &k)) {
-        f.kind = k.kind;
-        f.left = std::string(k.stem) + "_L.tga";
-        f.right = std::string(k.stem) + "_R.tga";
-        f.type = firstType(def);
-        return f;
-    }
-    // Origins: the first names the left half, the second the right; one origin gives both.
-    const char* stem = nullptr;
-    int origins = 0;
-    const int n = originTotal();
-    for (int i = 0; i < eaSize(&def->pBoostsAllowed); ++i) {
-        const int entry = def->pBoostsAllowed[i];
-        if (entry >= 0 && entry < n) {
-            const CharacterOrigin* o = g_CharacterOrigins.ppOrigins[entry];
-            if (const char* s = stemOf(o ? o->pchName : nullptr)) stem = s;
-            ++origins;
-            if (origins == 1 && stem) f.left = std::string(stem) + "_L.tga";
-            if (origins == 2 && stem) f.right = std::string(stem) + "_R.tga";
-        } else if (!f.type) {
-            f.type = boost_CategoryOfEntry(entry);
-        }
-    }
-    if (f.right.empty() && stem) f.right = std::string(stem) + "_R.tga";
+    f.kind = a.kind;
+    if (a.left) f.left = a.left;
+    if (a.right) f.right = a.right;
+    f.type = a.type;
     return f;
 }
 
@@ -158,10 +193,10 @@ void enhNumberColours(const BasePower* def, int displayLevel, int combines, int 
 AtlasTex* drawEnhancement(const BasePower* def, int displayLevel, int combines, float x, float y, float z,
                           float s, float t, uint32_t colour, bool topLeft, bool recipe) {
     if (!def) return nullptr;
-    const EnhFrame frame = enhIconFrame(def, recipe);
+    const FrameArt frame = frameArt(def, recipe);
     AtlasTex* left = art(frame.left);
     AtlasTex* right = recipe ? nullptr : art(frame.right);
-    AtlasTex* type = frame.type ? art(frame.type->pchIconName ? frame.type->pchIconName : "") : nullptr;
+    AtlasTex* type = frame.type ? art(frame.type->pchIconName) : nullptr;
     AtlasTex* own = def->pchIconName ? economyArt(def->pchIconName) : nullptr;
     const float lw = left ? artWidth(left) : 0, lh = left ? artHeight(left) : 0;
     const float rh = right ? artHeight(right) : 0;

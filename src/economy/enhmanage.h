@@ -11,6 +11,7 @@ struct BasePower;
 struct Boost;
 struct Character;
 struct Power;
+struct ToolTip;
 struct TrayObj;
 
 inline constexpr int kManageMenu = 12;
@@ -82,6 +83,9 @@ void combineSpecMenu();
 int combineSpecPowerRow(Character* c, Power* power, float x, float y, float z, float rowScale, bool panel,
                         int rowCombine, float xs, float ys);
 void manageLeave();
+// The screen's one tooltip, registered on entry: shows the text at once over the area.
+ToolTip* manageToolTip();
+void manageShowToolTip(const float area[4], const char* text, int menu);
 // The screen, its questions, its tab list and the combine state back to the start.
 void manageResetForTests();
 void manageDrawResetForTests();

@@ -118,8 +118,7 @@ void drawPowerSlot(Character* c, Power* power, int set, int index, int slot, flo
     if (drag && drag->type == kTrayItemType_Enhancement && b && g_boostDiminishOn != 0) {
         const float area[4] = {box.lx, box.ly, box.hx, box.hy};
         Boost* e = c->boosts[drag->itemIndex];
-        addToolTip(&g_draw.tip);
-        showToolTipNow(&g_draw.tip, area, enhancementInfoTable(power, b, e, slot), kManageMenu, 0);
+        manageShowToolTip(area, enhancementInfoTable(power, b, e, slot), kManageMenu);
     }
     if (b) info_Boost(b->ppowBase, b->iNumCombines, false, b->iLevel);
     if (drag && drag->type == kTrayItemType_Enhancement && mouseUpHit(&box, kMouseButtonLeft)) {
@@ -315,8 +314,7 @@ int combineSpecPowerRow(Character* c, Power* power, float x, float y, float z, f
             CBox box;
             BuildCBox(&box, (x + indent) * xs, y * ys - 10 * s, width * xs, 20 * s);
             const float area[4] = {box.lx, box.ly, box.hx, box.hy};
-            addToolTip(&g_draw.tip);
-            showToolTipNow(&g_draw.tip, area, combineSpecPowerTooltip(power).c_str(), menuCurrent(), 0);
+            manageShowToolTip(area, combineSpecPowerTooltip(power).c_str(), menuCurrent());
         }
         if (!cs.mode || def == cs.power) {
             m.infoPower = def;
@@ -346,6 +344,15 @@ int combineSpecPowerRow(Character* c, Power* power, float x, float y, float z, f
     return result;
 }
 
+ToolTip* manageToolTip() { return &g_draw.tip; }
+
+// The respecification screen draws power rows without entering this one: registering is kept
+// here too (it adds a tooltip once).
+void manageShowToolTip(const float area[4], const char* text, int menu) {
+    addToolTip(&g_draw.tip);
+    showToolTipNow(&g_draw.tip, area, text, menu, 0);
+}
+
 void manageLeave() {
     ManageState& m = manageState();
     info_Clear();
@@ -372,6 +379,8 @@ void combineSpecMenu() {
     if (!m.entered) {
         m.entered = true;
         info_Clear();
+        addToolTip(&g_draw.tip);
+        combineState().cellZoom = SalvageHoverZoom{};
         if (c && economyHooks().powerInfoSetPanel) economyHooks().powerInfoSetPanel(c->combatLevel, c->characterClass);
     }
     if (e && (e->entFlags & kEntFlagLoggingOut)) {
@@ -400,5 +409,6 @@ void combineSpecMenu() {
 
 void manageDrawResetForTests() {
     if (g_draw.tabs) uiTabControlDestroy(g_draw.tabs);
+    freeToolTip(&g_draw.tip);
     g_draw = Draw{};
 }

@@ -107,12 +107,12 @@ bool listedItemEmptied(const SalvageGridState& grid) {
 
 }  // namespace
 
-void salvageGridHover(SalvageGridState* grid, const GenericInvItem* item) {
-    if (grid) inventoryHoverStep(grid->hovered, grid->zoom, item);
+void salvageHoverStep(SalvageHoverZoom* hover, const GenericInvItem* item) {
+    if (hover) inventoryHoverStep(hover->hovered, hover->zoom, item);
 }
 
-float salvageGridZoom(const SalvageGridState* grid, const GenericInvItem* item) {
-    return grid ? inventoryHoverScaleOf(grid->hovered, grid->zoom, item) : 1;
+float salvageHoverZoom(const SalvageHoverZoom* hover, const GenericInvItem* item) {
+    return hover ? inventoryHoverScaleOf(hover->hovered, hover->zoom, item) : 1;
 }
 
 std::string salvageTooltip(const Salvage* s) {
@@ -195,7 +195,7 @@ void salvageGrid(int host, float x, float y, float z, float width, float height,
         const float cy = y + row * cell - float(grid->scroll.offset);
         if (cy + cell < y || cy > y + height) continue;  // only the rows in view
         const GenericInvItem* item = grid->items[i];
-        std::string t = salvageDrawCell(item, host, x + column * cell, cy, z, s, salvageGridZoom(grid, item), drag,
+        std::string t = salvageDrawCell(item, host, x + column * cell, cy, z, s, salvageHoverZoom(&grid->hover, item), drag,
                                         nullptr);
         if (!t.empty()) {
             hovered = item;
@@ -203,7 +203,7 @@ void salvageGrid(int host, float x, float y, float z, float width, float height,
         }
     }
     clipperPop();
-    salvageGridHover(grid, hovered);
+    salvageHoverStep(&grid->hover, hovered);
     if (!tip.empty()) econPrintRaw(tip.c_str(), x, y + height - 12 * s, z + 3, s, 0xFFFFFFFFu);
 }
 

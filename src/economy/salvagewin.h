@@ -75,15 +75,20 @@ inline constexpr int kBaseStorageWholeStack = 10000;
 using SalvageDragFn = void (*)(const GenericInvItem* item, AtlasTex* icon, float scale);
 using SalvageClickFn = void (*)(const GenericInvItem* item);
 
-struct SalvageGridState {
-    ScrollBar scroll{};
-    std::vector<const GenericInvItem*> items;  // the visible list
+// The icons' hover zoom: the most recently hovered items with their magnification.
+struct SalvageHoverZoom {
     const GenericInvItem* hovered[kSalvageHoverItems] = {};
     float zoom[kSalvageHoverItems] = {1, 1, 1, 1};
 };
-// The hover record for one frame: the hovered item newest and growing, the others shrinking.
-void salvageGridHover(SalvageGridState* grid, const GenericInvItem* item);
-float salvageGridZoom(const SalvageGridState* grid, const GenericInvItem* item);
+// One frame of it: the hovered item newest and growing, the others shrinking.
+void salvageHoverStep(SalvageHoverZoom* hover, const GenericInvItem* item);
+float salvageHoverZoom(const SalvageHoverZoom* hover, const GenericInvItem* item);
+
+struct SalvageGridState {
+    ScrollBar scroll{};
+    std::vector<const GenericInvItem*> items;  // the visible list
+    SalvageHoverZoom hover;
+};
 
 // The tooltip text of a definition.
 std::string salvageTooltip(const Salvage* s);
