@@ -373,6 +373,7 @@ TEST_F(CharCreateWiring, TheCostumeScreenAndTheEntryReachTheTablesBelowThem) {
     EXPECT_TRUE(seqInstServices().inCostumeScreens());
     costumeScreenLeave();
     EXPECT_FALSE(seqInstServices().inCostumeScreens());
+    EXPECT_TRUE(entCostumeChanged(me)) << "the edited costume waits for the next costume send";
 
     costumeEditor().costumeEntered = true;
     loginCreationReset();
@@ -392,6 +393,7 @@ TEST_F(CharCreateWiring, TheCostumeScreenAndTheEntryReachTheTablesBelowThem) {
     Packet* connect = pktCreate(__FILE__, __LINE__);
     entSendNewCharacter(connect, me);
     EXPECT_TRUE(pktGetOrdered(connect));
+    EXPECT_FALSE(entCostumeChanged(me)) << "the connect carried the costume";
     pktFree(connect);
     menuSetLogin();
     entSetOwnPlayer(nullptr);
