@@ -38,14 +38,22 @@ protected:
         costumeUndoClear();
         EditorFixture::TearDown();
     }
-    // The texts of the rows a freshly opened list of the owner offers.
-    static std::vector<std::string> rows(void* owner, int kind) {
+    // No list left (a new one is refused while any exists), the row filler kept.
+    static void dropLists() {
         scrollSelectorsResetForTests();
+        selectorsInstall();
+    }
+    // The rows a freshly opened list of the owner offers.
+    static std::vector<ScrollSelectorItem> items(void* owner, int kind) {
+        dropLists();
         ScrollSelector* s = scrollSelectorCreate(kind, owner, 500, 300, 5000, 306, 1, nullptr);
+        std::vector<ScrollSelectorItem> out = s ? s->items : std::vector<ScrollSelectorItem>{};
+        dropLists();
+        return out;
+    }
+    static std::vector<std::string> rows(void* owner, int kind) {
         std::vector<std::string> out;
-        for (const ScrollSelectorItem& item : s ? s->items : std::vector<ScrollSelectorItem>{})
-            out.emplace_back(item.text ? item.text : "");
-        scrollSelectorsResetForTests();
+        for (const ScrollSelectorItem& item : items(owner, kind)) out.emplace_back(item.text ? item.text : "");
         return out;
     }
     static std::vector<std::string> names(std::initializer_list<const char*> list) {
@@ -87,28 +95,30 @@ TEST_F(CostumeChoosers, AWornClothPieceBlocksTheOthers) {
     CostumeGeoSet* sash = geoSet(kSpecial, 1, 0);
     EXPECT_TRUE(partBarDisabled(SS_PART_TEXTURE, costumeChooserPart(sash, SS_PART_TEXTURE)));
     EXPECT_FALSE(partBarDisabled(SS_PART_TEXTURE, costumeChooserPart(geoSet(kCapes, 1, 0), SS_PART_TEXTURE)));
-    const SelectorEditorHooks& h = selectorEditorHooks();
-    SelectorRegion* special = costumeChooserRegion(region(kSpecial));
-    EXPECT_TRUE(h.boneSetClothBlocked(special->region, 1));
-    EXPECT_FALSE(h.boneSetClothBlocked(special->region, 0));
 
     // The capes' list still offers the short cape; the arrows pass over it.
     SelectorRegion* capes = costumeChooserRegion(region(kCapes));
     bool listed = false;
-    scrollSelectorsResetForTests();
-    if (ScrollSelector* s = scrollSelectorCreate(SS_BONE_SET, capes, 500, 300, 5000, 306, 1, nullptr))
-        for (const ScrollSelectorItem& item : s->items) listed = listed || item.value == 2;
-    scrollSelectorsResetForTests();
+    for (const ScrollSelectorItem& item : items(capes, SS_BONE_SET)) listed = listed || item.value == 2;
     EXPECT_TRUE(listed);
     boneSetStep(capes, true);
     EXPECT_NE(region(kCapes)->currentBoneSet, 2);
     EXPECT_NE(region(kCapes)->currentBoneSet, 1) << "the step reached the editor's selection";
+
+    // With the sash worn the cape's bone-set bar is blocked, a plain set's is not.
+    region(kCapes)->currentBoneSet = 1;
+    region(kSpecial)->currentBoneSet = 1;
+    capes = costumeChooserRegion(region(kCapes));
+    const SelectorEditorHooks& h = selectorEditorHooks();
+    EXPECT_TRUE(h.boneSetClothBlocked(capes->region, 1));
+    EXPECT_FALSE(h.boneSetClothBlocked(capes->region, 4));
 }
 
 TEST_F(CostumeChoosers, APickedRowSetsThePartSlotAndTheSelection) {
     CostumeGeoSet* chest = geoSet(kUpper, 0, 0);
     chest->currentInfo = 0;
     chest->currentMask = -1;
+    chest->isOpen = 1;  // the edited geo set holds its slot against the trim
     costumeMenuRefreshParts(false);
     const float x = 500, y = 300;
     auto frame = [&](int px, int py, bool click, bool release = false) {
