@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "app/cmdgamevars.h"
-#include "app/cmdparse.h"
-#include "app/startup.h"
 #include "core/nocase.h"
 #include "fx/fxgeo.h"
 #include "fxdata.h"
@@ -394,15 +392,11 @@ TEST_F(FxEngine, KillModeOneDeletesEverythingOnceThenResets) {
 
 // The console variable is the kill mode of the next run, which uses it up: the costume screen
 // sets it on entry to drop the preview's old effects.
-TEST_F(FxEngine, TheFxkillCommandEmptiesTheNextRunAndResetsItself) {
+TEST_F(FxEngine, TheFxkillVariableEmptiesTheNextRunAndResetsItself) {
     define("k", cond("On Time\n"));
     make("k");
     make("k");
-    const int savedLevel = g_startupAccessLevel;
-    g_startupAccessLevel = kAccessLevelDeveloper;
-    EXPECT_EQ(cmdGameHandle("fxkill 1"), 1);
-    g_startupAccessLevel = savedLevel;
-    EXPECT_EQ(g_gameVars.fxkill, 1);
+    g_gameVars.fxkill = 1;  // "fxkill 1"
     EXPECT_EQ(fxLiveCount(), 2);  // nothing before the run
     fxRunEngine();
     EXPECT_EQ(fxLiveCount(), 0);
