@@ -504,7 +504,7 @@ protected:
 TEST_F(CostumeEditorWiring, AMenuReloadOnTheCostumeScreenDressesTheAvatarInTheNewMenus) {
     const CostumeEditorHooks& hooks = costumeMenuEditorHooks();
     ASSERT_EQ(hooks.editScreenShown, &costumeEditScreenShown);
-    ASSERT_EQ(hooks.reapplyParts, &costumeMenuReapplyParts);
+    ASSERT_NE(hooks.reapplyParts, nullptr);  // the choosers' mirrors forgotten, then the parts
     costumeMenuValidateAll(true, true);
     g_CostumeMenu.bodySets[0]->origins[0]->regions[5]->currentBoneSet = 1;  // the long cape
     costumeMenuRefreshParts(true);
