@@ -19,6 +19,7 @@
 #include "character/classes.h"
 #include "charcreate/bodyconfig.h"
 #include "charcreate/bodyscreen.h"
+#include "charcreate/costumechoosers.h"
 #include "charcreate/costumecolors.h"
 #include "charcreate/costumemodel.h"
 #include "charcreate/costumesets.h"
@@ -37,6 +38,7 @@
 #include "entity/entity.h"
 #include "entity/entlooksvc.h"
 #include "entity/entplayer.h"
+#include "entity/entplayerfull.h"
 #include "entity/entservices.h"
 #include "graphics/atlas.h"
 #include "system/error.h"
@@ -45,6 +47,7 @@
 #include "ui/uimenu.h"
 #include "widgets/uicombobox.h"
 #include "widgets/uiscrollselector.h"
+#include "widgets/uiselectors.h"
 
 namespace {
 
@@ -109,29 +112,7 @@ void stepWhere(CostumeGeoSet* geo, bool forward, int* current, int count, const 
     (void)geo;
 }
 
-void refresh() {
-    costumeMenuRefreshParts(false);
-    if (Entity* e = costumeEditEntity()) costume_Apply(e);
-}
-
 void regionBody(int r, int mode, float x, float* y, float scale);
-
-// One chooser row: the bar with its arrows; a step acts at once.
-bool chooserRow(const char* text, float y, float scale, const std::function<void(bool)>& step) {
-    float x = 193 + 153, yy = y;
-    toScreen(&x, &yy);
-    const int result = scrollSelectorBar(text, x, yy, 5000, scale, 306, false, false, nullptr);
-    if (result == kBarPrevious || result == kBarNext) {
-        step(result == kBarNext);
-        return true;
-    }
-    return false;
-}
-
-const char* choiceText(CostumeGeoSet* geo) {
-    CostumeTexSet* t = costumeCurrentTexChoice(geo);
-    return t && t->displayName ? localizedPrintf(t->displayName) : "";
-}
 
 void geoSetRow(CostumeGeoSet* geo, int mode, int index, float* y, float scale) {
     const float rowH = kCostumeRowHeight * scale;
@@ -163,27 +144,28 @@ void geoSetRow(CostumeGeoSet* geo, int mode, int index, float* y, float scale) {
     }
     int shownRows = int(slide / kCostumeRowHeight + 0.5f);
     float cy = *y + rowH / 2;
-    auto row = [&](const char* text, const std::function<void(bool)>& step) {
+    // The choosers by kind: their lists open through the widgets' selectors.
+    auto chooser = [&](int kind) {
         if (shownRows-- <= 0) return;
-        if (chooserRow(text, cy, scale, step)) refresh();
+        float bx = 193 + 153, by = cy;
+        toScreen(&bx, &by);
+        costumeGeoSetChooser(geo, kind, bx, by, scale, 306);
         cy += rowH;
     };
     if (countOf(geo->faces) > 0) {
-        row(localizedPrintf("FaceString"), [geo](bool f) {
-            const int n = countOf(geo->faces);
-            geo->currentInfo = ((geo->currentInfo + (f ? 1 : -1)) % n + n) % n;
-            if (Costume* c = costumeEditCostume())
-                std::memcpy(c->scales + kCostumeFaceScales, geo->faces[geo->currentInfo]->scales, sizeof(float) * 21);
-        });
+        if (shownRows-- > 0) {
+            float bx = 193 + 153, by = cy;
+            toScreen(&bx, &by);
+            costumeFaceChooser(geo, bx, by, scale, 306);
+        }
     } else if (geo->type == 0) {
-        row(choiceText(geo), [geo](bool f) { costumeStepCombined(geo, f); });
-        if (countOf(geo->mask) > 0) row(localizedPrintf("MaskString"), [geo](bool f) { costumeStepMask(geo, f); });
+        chooser(SS_PART_TEXTURE);
+        if (countOf(geo->mask) > 0) chooser(SS_PART_MASK);
     } else {
-        CostumeTexSet* t = costumeCurrentTexChoice(geo);
-        row(t && t->geoName ? localizedPrintf(t->geoName) : "", [geo](bool f) { costumeStepGeometry(geo, f); });
+        chooser(SS_PART_GEOMETRY);
         // A texture made hidden by the new geometry steps on to a shown one.
         if (!choiceShown(geo, geo->currentInfo)) costumeStepTexture(geo, true);
-        row(choiceText(geo), [geo](bool f) { costumeStepTexture(geo, f); });
+        chooser(SS_PART_VARIANT);
         if (!choiceShown(geo, geo->currentInfo)) {
             CostumeTexSet* now = costumeCurrentTexChoice(geo);
             CostumeBoneSet* bone = geo->boneSet;
@@ -191,7 +173,7 @@ void geoSetRow(CostumeGeoSet* geo, int mode, int index, float* y, float scale) {
                    now && now->displayName ? now->displayName : "");
             costumeStepTexture(geo, true);
         }
-        if (countOf(geo->mask) > 0) row(localizedPrintf("MaskString"), [geo](bool f) { costumeStepMask(geo, f); });
+        if (countOf(geo->mask) > 0) chooser(SS_PART_MASK);
     }
     *y += slide * scale;
 }
@@ -216,14 +198,8 @@ void regionBody(int r, int mode, float x, float* y, float scale) {
     if (countOf(region->boneSets) > 1 && *y < bottom) {
         float bx = 193 + 153, by = *y + kCostumeRowHeight * scale / 2;
         toScreen(&bx, &by);
-        CostumeBoneSet* bone = costumeCurrentBoneSet(region);
-        const int result = scrollSelectorBar(bone && bone->displayName ? localizedPrintf(bone->displayName) : "", bx, by,
-                                             5000, scale, 306, false, false, nullptr);
-        if (result == kBarPrevious || result == kBarNext) {
-            const int n = countOf(region->boneSets);
-            region->currentBoneSet = ((region->currentBoneSet + (result == kBarNext ? 1 : -1)) % n + n) % n;
-            refresh();
-        }
+        if (costumeBoneSetChooser(region, bx, by, scale, 306))
+            if (Entity* e = costumeEditEntity()) costume_Apply(e);
         *y += kCostumeRowHeight * scale;
     }
     if (CostumeBoneSet* bone = costumeCurrentBoneSet(region)) {
@@ -401,10 +377,7 @@ void costumeSetSelector(int mode) {
         if (expand >= kCostumeRowHeight / 2) {
             float bx = 193 + 153, by = y + rowH / 2;
             toScreen(&bx, &by);
-            const CostumeOriginSet* o = costumeCurrentOrigin();
-            const int result = scrollSelectorBar(localizedPrintf(costumeSetChooserText(o)), bx, by, 5000, scale, 306,
-                                                 false, false, nullptr);
-            if (result == kBarPrevious || result == kBarNext) costumeSetStep(o, result == kBarNext);
+            costumeSetChooserRow(costumeCurrentOrigin(), bx, by, scale, 306);
         }
         y += expand * scale;
     }
@@ -583,7 +556,7 @@ void costumeScreenEnter() {
     costumeMenuSelectForBody(true);
     g_gameVars.fxkill = 1;
     costumeRestoreKept();
-    scrollSelectorsCloseAll();
+    costumeChoosersForget();
 }
 
 void costumeScreenEnterCritter() {
@@ -597,6 +570,7 @@ void costumeScreenEnterCritter() {
 void costumeScreenLeave() {
     previewCamera().rotateToFront = true;
     g.openScreens = std::max(0, g.openScreens - 1);
+    entMarkCostumeChanged(costumeEditEntity());
     setGameState(4);
     if (const CostumeGeoSet* geo = costumeMenuGetCurrentPart(0)) const_cast<CostumeGeoSet*>(geo)->isOpen = 0;
 }
@@ -673,11 +647,13 @@ int costumeScreenKind() {
 bool costumeScreensOpen() { return g.openScreens > 0; }
 
 void costumeScreenInstall() {
+    costumeChoosersInstall();
     menuSetHandler(MENU_COSTUME, &costumeMenu);
     creationSetStepActions(kNavNew, MENU_COSTUME, nullptr, &costumeScreenEnter, &costumeScreenLeave);
 }
 
 void costumeScreenResetForTests() {
+    costumeChoosersForget();
     g = CostumeScreenState{};
     g_geoSlide.clear();
     if (g_kept) costume_Destroy(g_kept);

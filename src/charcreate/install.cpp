@@ -11,6 +11,7 @@
 #include "character/charlinks.h"
 #include "charcreate/bodyconfig.h"
 #include "charcreate/bodyscreen.h"
+#include "charcreate/costumechoosers.h"
 #include "charcreate/costumemodel.h"
 #include "charcreate/costumescreen.h"
 #include "charcreate/costumesets.h"
@@ -73,7 +74,11 @@ void charCreateInstall() {
     creationSetResetStep(kResetCostume, &costumeCreationReset);
     CostumeEditorHooks editor = costumeMenuEditorHooks();
     editor.editScreenShown = &costumeEditScreenShown;
-    editor.reapplyParts = &costumeMenuReapplyParts;
+    // The choosers' mirrors point into the old menus: they are made again.
+    editor.reapplyParts = [] {
+        costumeChoosersForget();
+        costumeMenuReapplyParts();
+    };
     costumeMenuSetEditorHooks(editor);
     creationSetNameCheckReset(&nameFieldReset);
     // The body step; the quick random character's body type and costume.

@@ -41,6 +41,7 @@ EntPlayerFullServices g_services;
 int g_serverValues[kPlayerFullServerValues];
 CombatMonitorStat g_combatMonitor[kCombatMonitorCount];
 int g_trayMode = 1;
+const Entity* g_costumeChanged = nullptr;  // the edited costume waiting for its send
 
 constexpr char kMastermindClass[] = "Class_Mastermind";
 constexpr int kUiValuePack = 9;
@@ -224,6 +225,9 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     if (g_services.configExecute) g_services.configExecute();
 }
 
+void entMarkCostumeChanged(const Entity* e) { g_costumeChanged = e; }
+bool entCostumeChanged(const Entity* e) { return e && g_costumeChanged == e; }
+
 void entSendNewCharacter(Packet* packet, Entity* e) {
     if (!packet || !e) return;
     const EntPlayer* pl = e->pl;
@@ -232,6 +236,7 @@ void entSendNewCharacter(Packet* packet, Entity* e) {
     character_SendCreation(packet, e->pchar);
     if (g_services.traySend) g_services.traySend(packet, e);
     if (g_services.costumeSend) g_services.costumeSend(packet, e);
+    if (g_costumeChanged == e) g_costumeChanged = nullptr;  // the edited costume has gone out
     if (g_services.powerCustSend) g_services.powerCustSend(packet, e);
     pktSendBitsPack(packet, 5, pl ? uint32_t(pl->titleNumber) : 0);
     pktSendOptionalString(packet, pl ? pl->titlePrefix : nullptr);

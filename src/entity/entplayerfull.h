@@ -74,6 +74,10 @@ const EntPlayerFullServices& entPlayerFullServices();
 void entReceivePlayerFull(Packet* packet, Entity* e);
 // The choices of a character made in the creation screens.
 void entSendNewCharacter(Packet* packet, Entity* e);
+// The send flag of an edited costume: set when the costume editor is left, cleared once a
+// costume send has carried the entity's costume. One entity is edited at a time.
+void entMarkCostumeChanged(const Entity* e);
+bool entCostumeChanged(const Entity* e);
 
 // The five server-state values last read, and the combat monitor list.
 int entPlayerFullServerValue(int index);

@@ -410,6 +410,11 @@ int fxUpdateFx(FxObject* fx) {
 }
 
 void fxRunEngine() {
+    // The "fxkill" variable is the kill mode of this one run; it is used up here.
+    if (g_gameVars.fxkill != 0) {
+        g.killMode = g_gameVars.fxkill;
+        g_gameVars.fxkill = 0;
+    }
     FxObject* prev = nullptr;
     for (FxObject* fx = g.head; fx; fx = fx->next) {
         fx->prev = prev;

@@ -163,7 +163,7 @@ void fillRows(ScrollSelector* s, void* context) {
     case SS_BONE_SET: {
         auto* region = static_cast<SelectorRegion*>(s->owner);
         for (int i = 0; region->region && i < int(region->region->boneSets.size()); ++i) {
-            if (g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i)) continue;
+            if (g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i, true)) continue;
             if (i == region->boneSet) s->selected = int(s->items.size());
             scrollSelectorAddItem(s, i, orEmpty(region->region->boneSets[size_t(i)]->displayName), 0, 0, 0, 0, 0, nullptr);
         }
@@ -247,29 +247,12 @@ void previewRow(ScrollSelector* s, int row) {
 
 float screenY() { return scrollSelectorScreenScale(); }
 
-// The common frame of an owner: its open list's chosen value (or INT_MIN) and the bar result.
-struct OwnerFrame {
-    bool chose = false;
-    int value = 0;
-    int bar = kBarNothing;
-};
+using OwnerFrame = SelectorOwnerFrame;
 
 OwnerFrame creationOwner(void* owner, int kind, const char* text, float x, float y, float z, float scale, float width,
                          bool disabled, bool withExtra) {
-    OwnerFrame f;
     const float sy = screenY();
-    ScrollSelector* list = scrollSelectorFind(owner, kind);
-    if (list) {
-        const int row = scrollSelectorList(list);
-        if (row >= 0 && row < int(list->items.size())) {
-            f.chose = true;
-            f.value = list->items[size_t(row)].value;
-        }
-    }
-    f.bar = scrollSelectorBar(text, x * sy, y * sy, z, scale, width, disabled, withExtra, list);
-    if (f.bar == kBarPrevious || f.bar == kBarNext) scrollSelectorsCloseAll();
-    if (f.bar == kBarOpenList) scrollSelectorCreate(kind, owner, x * sy, y * sy, z, width * scale * sy, scale, nullptr);
-    return f;
+    return selectorOwnerFrame(owner, kind, text, x * sy, y * sy, z, scale, width, disabled, withExtra);
 }
 
 OwnerFrame architectOwner(void* owner, int kind, const char* text, float x, float y, float z, float scale, float width,
@@ -318,6 +301,24 @@ const char* themeKey(const char* name, const char* suffix) {
 }
 
 }  // namespace
+
+SelectorOwnerFrame selectorOwnerFrame(void* owner, int kind, const char* text, float x, float y, float z, float scale,
+                                      float width, bool disabled, bool withExtra) {
+    SelectorOwnerFrame f;
+    ScrollSelector* list = scrollSelectorFind(owner, kind);
+    if (list) {
+        const int row = scrollSelectorList(list);
+        if (row >= 0 && row < int(list->items.size())) {
+            f.chose = true;
+            f.value = list->items[size_t(row)].value;
+        }
+    }
+    f.bar = scrollSelectorBar(text, x, y, z, scale, width, disabled, withExtra, list);
+    if (f.bar == kBarPrevious || f.bar == kBarNext) scrollSelectorsCloseAll();
+    if (f.bar == kBarOpenList)
+        scrollSelectorCreate(kind, owner, x, y, z, width * scale * screenY(), scale, nullptr);
+    return f;
+}
 
 void selectorSetEditorHooks(const SelectorEditorHooks& hooks) { g_hooks = hooks; }
 const SelectorEditorHooks& selectorEditorHooks() { return g_hooks; }
@@ -443,7 +444,7 @@ void boneSetStep(SelectorRegion* region, bool forward) {
     if (!region->region) return;
     std::vector<int> sets;
     for (int i = 0; i < int(region->region->boneSets.size()); ++i)
-        if (!(g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i))) sets.push_back(i);
+        if (!(g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i, false))) sets.push_back(i);
     region->boneSet = stepIn(sets, region->boneSet, forward);
     refresh();
 }
@@ -641,14 +642,19 @@ bool costumeSetBar(SelectorCostumeMenu* menu, float y, float scale, float width)
 }
 
 bool boneSetBar(SelectorRegion* region, float y, float scale) {
+    const float sy = screenY();
+    return boneSetBarAt(region, 193 * sy, y * sy, scale, 280);
+}
+
+bool boneSetBarAt(SelectorRegion* region, float x, float y, float scale, float width) {
     const int before = region->boneSet;
     const SelectorBoneSet* bs = region->region && region->boneSet >= 0 &&
                                            region->boneSet < int(region->region->boneSets.size())
                                    ? region->region->boneSets[size_t(region->boneSet)]
                                    : nullptr;
     const bool disabled = !bs || (g_hooks.boneSetClothBlocked && g_hooks.boneSetClothBlocked(region->region, region->boneSet));
-    OwnerFrame f = creationOwner(region, SS_BONE_SET, bs ? orEmpty(bs->displayName) : "", 193, y, 5000, scale, 280,
-                                 disabled, false);
+    OwnerFrame f = selectorOwnerFrame(region, SS_BONE_SET, bs ? orEmpty(bs->displayName) : "", x, y, 5000, scale,
+                                      width, disabled, false);
     if (f.chose) {
         region->boneSet = f.value;
         refresh();
@@ -658,9 +664,14 @@ bool boneSetBar(SelectorRegion* region, float y, float scale) {
 }
 
 bool partBar(SelectorPart* part, int kind, float y, float scale, float width) {
+    const float sy = screenY();
+    return partBarAt(part, kind, 193 * sy, y * sy, scale, width, true);
+}
+
+bool partBarAt(SelectorPart* part, int kind, float x, float y, float scale, float width, bool withExtra) {
     const int before = part->choice, beforeMask = part->mask;
-    OwnerFrame f = creationOwner(part, kind, partBarText(part, kind), 193, y, 5000, scale, width,
-                                 partBarDisabled(kind, part), true);
+    OwnerFrame f = selectorOwnerFrame(part, kind, partBarText(part, kind), x, y, 5000, scale, width,
+                                      partBarDisabled(kind, part), withExtra);
     if (f.chose) {
         if (kind == SS_PART_MASK) {
             part->mask = f.value > maskCount(part->geo) ? -1 : f.value;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "widgets/uiscrollselector.h"
+
 struct ScrollSelector;
 
 // The costume menu as the selectors read it (the costume editor fills these from its menus).
@@ -146,7 +148,8 @@ struct SelectorStringList {
 struct SelectorEditorHooks {
     bool (*choiceHidden)(const SelectorGeoSet* geo, int choice) = nullptr;
     bool (*maskHidden)(const SelectorGeoSet* geo, int mask) = nullptr;
-    bool (*boneSetHidden)(const SelectorRegionDef* region, int boneSet) = nullptr;
+    // listing: for the open list (which may offer what the arrows step past).
+    bool (*boneSetHidden)(const SelectorRegionDef* region, int boneSet, bool listing) = nullptr;
     bool (*clothConflict)(const SelectorPart* part) = nullptr;  // another region wears a cloth piece
     bool (*boneSetClothBlocked)(const SelectorRegionDef* region, int boneSet) = nullptr;  // the same for a cloth set
     void (*refreshParts)() = nullptr;
@@ -200,10 +203,24 @@ void powersetThemeApply(SelectorPowerSet* set);
 void powersetThemeStep(SelectorPowerSet* set, bool forward);
 void powerThemeStep(SelectorPower* power, bool forward);
 
+// One owner's frame: its open list's rows drawn (a chosen row's value), the bar drawn at (x, y)
+// in screen units, the lists closed by a step and opened by a click on the bar.
+struct SelectorOwnerFrame {
+    bool chose = false;
+    int value = 0;
+    int bar = kBarNothing;
+};
+SelectorOwnerFrame selectorOwnerFrame(void* owner, int kind, const char* text, float x, float y, float z, float scale,
+                                      float width, bool disabled, bool withExtra);
+
 // Owner bars: draw the bar and its list and apply the result; true when the choice changed.
 bool costumeSetBar(SelectorCostumeMenu* menu, float y, float scale, float width);
 bool boneSetBar(SelectorRegion* region, float y, float scale);
 bool partBar(SelectorPart* part, int kind, float y, float scale, float width);
+// The bone-set and part bars of a screen that lays its rows out itself: (x, y) is the bar's
+// centre in screen units.
+bool boneSetBarAt(SelectorRegion* region, float x, float y, float scale, float width);
+bool partBarAt(SelectorPart* part, int kind, float x, float y, float scale, float width, bool withExtra);
 bool shapeBar(SelectorShape* shape, float y, float scale, float width, int mode);
 bool powerThemeBar(SelectorPower* power, float y, float scale, float width);
 bool powersetThemeBar(SelectorPowerSet* set, float y);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cmdgamevars.h"
 #include "core/nocase.h"
 #include "fx/fxgeo.h"
 #include "fxdata.h"
@@ -384,6 +385,22 @@ TEST_F(FxEngine, KillModeOneDeletesEverythingOnceThenResets) {
     fxSetKillMode(1);
     fxRunEngine();
     EXPECT_EQ(fxLiveCount(), 0);
+    const uint32_t h = make("k");
+    fxRunEngine();
+    EXPECT_NE(fxFromHandle(h), nullptr);
+}
+
+// The console variable is the kill mode of the next run, which uses it up: the costume screen
+// sets it on entry to drop the preview's old effects.
+TEST_F(FxEngine, TheFxkillVariableEmptiesTheNextRunAndResetsItself) {
+    define("k", cond("On Time\n"));
+    make("k");
+    make("k");
+    g_gameVars.fxkill = 1;  // "fxkill 1"
+    EXPECT_EQ(fxLiveCount(), 2);  // nothing before the run
+    fxRunEngine();
+    EXPECT_EQ(fxLiveCount(), 0);
+    EXPECT_EQ(g_gameVars.fxkill, 0);
     const uint32_t h = make("k");
     fxRunEngine();
     EXPECT_NE(fxFromHandle(h), nullptr);

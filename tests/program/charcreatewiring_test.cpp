@@ -373,6 +373,7 @@ TEST_F(CharCreateWiring, TheCostumeScreenAndTheEntryReachTheTablesBelowThem) {
     EXPECT_TRUE(seqInstServices().inCostumeScreens());
     costumeScreenLeave();
     EXPECT_FALSE(seqInstServices().inCostumeScreens());
+    EXPECT_TRUE(entCostumeChanged(me)) << "the edited costume waits for the next costume send";
 
     costumeEditor().costumeEntered = true;
     loginCreationReset();
@@ -392,6 +393,7 @@ TEST_F(CharCreateWiring, TheCostumeScreenAndTheEntryReachTheTablesBelowThem) {
     Packet* connect = pktCreate(__FILE__, __LINE__);
     entSendNewCharacter(connect, me);
     EXPECT_TRUE(pktGetOrdered(connect));
+    EXPECT_FALSE(entCostumeChanged(me)) << "the connect carried the costume";
     pktFree(connect);
     menuSetLogin();
     entSetOwnPlayer(nullptr);
@@ -502,7 +504,7 @@ protected:
 TEST_F(CostumeEditorWiring, AMenuReloadOnTheCostumeScreenDressesTheAvatarInTheNewMenus) {
     const CostumeEditorHooks& hooks = costumeMenuEditorHooks();
     ASSERT_EQ(hooks.editScreenShown, &costumeEditScreenShown);
-    ASSERT_EQ(hooks.reapplyParts, &costumeMenuReapplyParts);
+    ASSERT_NE(hooks.reapplyParts, nullptr);  // the choosers' mirrors forgotten, then the parts
     costumeMenuValidateAll(true, true);
     g_CostumeMenu.bodySets[0]->origins[0]->regions[5]->currentBoneSet = 1;  // the long cape
     costumeMenuRefreshParts(true);
