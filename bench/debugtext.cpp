@@ -92,6 +92,20 @@ std::vector<Line> imguiLines() {
     return lines;
 }
 
+// One warm-up frame (glyph textures, font atlas), then the timed frames and their allocations.
+template <class Frame>
+void measureFrames(benchmark::State& state, Frame& frame) {
+    frame();
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+        const uint64_t before = allocount::now();
+        frame();
+        allocs += allocount::now() - before;
+    }
+    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
 void BM_OursDebugTextFrame(benchmark::State& state) {
     std::vector<std::string> columns;
     for (int c = 0; c < kColumns; ++c) columns.push_back(columnText(c));
@@ -116,15 +130,7 @@ void BM_OursDebugTextFrame(benchmark::State& state) {
         rdrQueueFlush();
         gl.Finish();
     };
-    frame();  // the glyphs' textures are made once
-    uint64_t allocs = 0;
-    for (auto _ : state) {
-        const uint64_t before = allocount::now();
-        frame();
-        allocs += allocount::now() - before;
-    }
-    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kLines);
+    measureFrames(state, frame);
 }
 
 void BM_ImGuiDebugTextFrame(benchmark::State& state) {
@@ -164,15 +170,7 @@ void BM_ImGuiDebugTextFrame(benchmark::State& state) {
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
         gl.Finish();
     };
-    frame();
-    uint64_t allocs = 0;
-    for (auto _ : state) {
-        const uint64_t before = allocount::now();
-        frame();
-        allocs += allocount::now() - before;
-    }
-    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kLines);
+    measureFrames(state, frame);
     ImGui_ImplOpenGL2_Shutdown();
     ImGui::DestroyContext();
     WCW_ReadState();  // our state cache forgets what the back end left bound
