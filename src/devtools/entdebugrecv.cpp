@@ -13,6 +13,7 @@
 #include "entity/entrecv.h"
 #include "entity/entservices.h"
 #include "net/packet.h"
+#include "system/profiler.h"
 #include "system/rand.h"
 #include "textparser/structnet.h"
 
@@ -42,6 +43,10 @@ std::array<EntDebugInfo, kEntTableSize>& records() {
     static std::array<EntDebugInfo, kEntTableSize> r;
     return r;
 }
+
+// The readers' profiler timers: with profiling on, each call is one run of its timer.
+AutoTimer g_entityTimer{"receiveEntDebugInfo", nullptr};
+AutoTimer g_globalTimer{"receiveGlobalEntDebugInfo", nullptr};
 
 int defaultRandom() { return randInt(21); }
 int (*g_random)() = &defaultRandom;
@@ -106,6 +111,7 @@ void readStats(Packet* packet, EncounterStats& s) {
 }  // namespace
 
 void entDebugReceiveEntity(Entity* e, Packet* packet) {
+    AutoTimerScope timer(&g_entityTimer);
     if (!entReceiveState()->entDebugFollows) return;
     bool apply = false;
     EntDebugInfo* r = recordFor(e, packet->id, &apply);
@@ -162,6 +168,7 @@ void entDebugReceiveEntity(Entity* e, Packet* packet) {
 }
 
 void entDebugReceiveButtons(Packet* packet) {
+    AutoTimerScope timer(&g_globalTimer);
     Global& g = global();
     if (!entReceiveState()->entDebugFollows) {
         g.buttons.clear();

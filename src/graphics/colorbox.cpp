@@ -1,5 +1,7 @@
 #include "graphics/colorbox.h"
 
+#include "graphics/gfxview.h"
+
 #include "renderer/rdrsprite.h"
 #include "renderer/texlib.h"
 #include "renderthread/rdrcmd.h"
@@ -48,12 +50,16 @@ bool frameBoxAt(int index, int out[4], uint32_t rgba[4]) {
 
 void frameBoxesFlush() {
     if (g_count == 0) return;
+    // The 2-D pass counts y up from the bottom and takes a sprite's top edge first: given the
+    // other way round, the box is upside down and its back face is culled.
+    int width = 0, height = 0;
+    gfxScreenSize(&width, &height);
     rdrQueueCmd(RDRCMD_BEGIN_2D);
     for (int i = 0; i < g_count; ++i) {
         const Box& b = g_boxes[i];
         RdrSprite s{};
         s.texture = texWhite();
-        s.x0 = float(b.x0), s.y0 = float(b.y0), s.x1 = float(b.x1), s.y1 = float(b.y1);
+        s.x0 = float(b.x0), s.y0 = float(height - b.y0), s.x1 = float(b.x1), s.y1 = float(height - b.y1);
         std::memcpy(s.rgba, b.rgba, sizeof s.rgba);
         s.uMin = 0, s.vMin = 0, s.uMax = 1, s.vMax = 1;
         spriteSubmitOne(s);

@@ -265,7 +265,11 @@ void gfxDraw2DStuffPost3D(int specialView) {
         gfxSetup2DScreen();
         gfxSetViewport3D(gfxMainViewport(), -1);
     }
-    if (specialView == 0) gfxRunStep(ui.debugOverlay2D);
+    if (specialView == 0) {
+        gfxRunStep(ui.debugOverlay2D);
+        // The overlay's panels and gauges lie under the screen text printed on them.
+        frameBoxesFlush();
+    }
     if (g_frame.gameState == kGameModeShowcase) {
         gfxFontRenderAndReset(1, g_gameVars.nearz);
     } else {

@@ -535,6 +535,23 @@ void autoTimerStop(AutoTimer* timer) {
         g_prof.current->flags = (g_prof.current->flags & ~kProfilerKindMask) | kProfilerKindStop;
 }
 
+AutoTimerScope::AutoTimerScope(AutoTimer* timer) : node_(nullptr), start_(0) {
+    autoTimerEnter(timer);
+    if (!timer || !g_prof.current || g_prof.current->staticTimer != timer) return;
+    node_ = g_prof.current;
+    start_ = cycleCounterRead();
+}
+
+AutoTimerScope::~AutoTimerScope() {
+    // A frame tick in between has reset the depth and may have freed the node: nothing to close.
+    if (!node_ || g_prof.current != node_) return;
+    PerformanceSample& s = node_->history[node_->historyIndex];
+    s.cycles += cycleCounterRead() - start_;
+    ++s.count;
+    g_prof.current = node_->parent;
+    if (g_prof.depth > 0) --g_prof.depth;
+}
+
 void autoTimerHide(uint32_t nodeId, bool hidden) {
     if (nodeId >= g_prof.nextId) return;
     for (PerformanceInfo* n = g_prof.firstCreated; n; n = n->nextCreated) {

@@ -72,6 +72,21 @@ void autoTimerEnter(AutoTimer* timer);
 void autoTimerStart(AutoTimer* timer);
 void autoTimerStop(AutoTimer* timer);
 void autoTimerHide(uint32_t nodeId, bool hidden);
+// A timer around a piece of work: it enters the timer's node as autoTimerEnter does (a plain
+// timer, kind 0) and, when it ends, adds the cycles in between and one run to the node's
+// current history entry and makes the node's parent current again. It measures nothing while
+// profiling is off or off the main thread.
+class AutoTimerScope {
+public:
+    explicit AutoTimerScope(AutoTimer* timer);
+    ~AutoTimerScope();
+    AutoTimerScope(const AutoTimerScope&) = delete;
+    AutoTimerScope& operator=(const AutoTimerScope&) = delete;
+
+private:
+    PerformanceInfo* node_;
+    uint64_t start_;
+};
 
 // ---- Requests (from console commands; applied by the next ticks) ----
 

@@ -18,6 +18,7 @@
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
+#include "system/profiler.h"
 #include "ui/uihooks.h"
 
 namespace {
@@ -164,6 +165,36 @@ TEST_F(EntDebug, AnOlderBlockIsReadAndDroppedAndTheNextFieldIsIntact) {
     EXPECT_EQ(entDebugInfoOf(&e)->text, "stale") << "the same packet id applies";
     e.serverId = 71;
     EXPECT_EQ(entDebugInfoOf(&e), nullptr) << "a new entity in the slot has no record";
+}
+
+// With profiling on, each read is one run of its timer, the dropped block too; the timers close
+// so that what the entity update reads next is timed beside them, not inside.
+TEST_F(EntDebug, TheReadersRunUnderTheirProfilerTimers) {
+    profilerRequestEnable(true);
+    autoTimerTickBegin();
+    ASSERT_TRUE(profilerIsEnabled());
+    Entity e{};
+    e.slot = 6;
+    e.serverId = 60;
+    devtest::EntityBlock block;
+    block.text = "Veraviri";
+    readEntity(&e, block, 5);
+    readEntity(&e, block, 4);  // older: read and dropped, still timed
+    readGlobal(devtest::GlobalBlock{});
+    EXPECT_EQ(profilerTimerDepth(), 0);
+    std::vector<std::pair<std::string, uint32_t>> runs;
+    for (PerformanceInfo* n = profilerRoots(); n; n = n->sibling) {
+        runs.emplace_back(n->name, n->history[n->historyIndex].count);
+        EXPECT_EQ(n->child, nullptr) << n->name;
+        EXPECT_GT(n->history[n->historyIndex].cycles, 0u) << n->name;
+    }
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, uint32_t>>{{"receiveEntDebugInfo", 2},
+                                                                    {"receiveGlobalEntDebugInfo", 1}}));
+    autoTimerTickEnd();
+    profilerRequestStop();
+    autoTimerTickBegin();
+    autoTimerTickBegin();
+    EXPECT_EQ(profilerRoots(), nullptr);
 }
 
 TEST_F(EntDebug, DamagedEntityCountsStopAtThePacketEnd) {

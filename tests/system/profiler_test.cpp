@@ -299,6 +299,54 @@ TEST_F(Profiler, RecordingPlaysBackIntoTheSameTree) {
     EXPECT_EQ(profilerPlaybackCpuHz(), fixedClock());
 }
 
+TEST_F(Profiler, ScopedTimersCountRunsAndCyclesAndRecordThem) {
+    {
+        AutoTimerScope off(&g_world);   // profiling is off: nothing is made
+    }
+    EXPECT_EQ(profilerRoots(), nullptr);
+
+    profilerRequestRecording("scoped");
+    tick();
+    ASSERT_TRUE(profilerIsRecording());
+    autoTimerTickBegin();
+    for (int run = 0; run < 2; ++run) {
+        AutoTimerScope world(&g_world);
+        EXPECT_EQ(profilerTimerDepth(), 1);
+        {
+            AutoTimerScope draw(&g_draw);
+            EXPECT_EQ(profilerTimerDepth(), 2);
+        }
+        EXPECT_EQ(profilerTimerDepth(), 1) << "the inner timer closed back to its parent";
+    }
+    EXPECT_EQ(profilerTimerDepth(), 0);
+    {
+        AutoTimerScope sound(&g_sound);   // a second root after the first closed
+    }
+    EXPECT_EQ(treeNames(profilerRoots()), (std::vector<std::string>{"World:0", "World/Draw:0", "Sound:0"}));
+    PerformanceInfo* world = profilerRoots();
+    EXPECT_EQ(current(world).count, 2u);
+    EXPECT_EQ(current(world->child).count, 2u);
+    EXPECT_GT(current(world).cycles, 0u);
+    EXPECT_GE(current(world).cycles, current(world->child).cycles) << "the parent's time holds its child's";
+    autoTimerTickEnd();
+    uint64_t frameCycles = 0, timedCycles = 0;
+    profilerFrameTotals(&frameCycles, &timedCycles);
+    EXPECT_GE(timedCycles, current(world).cycles);
+    profilerRequestStop();
+    tick();
+    tick();
+
+    // The recording carries the runs: played back, World has its two runs of the frame.
+    profilerSetPlaybackRate(1, false);
+    testing::internal::CaptureStdout();
+    profilerRequestPlayback("scoped");
+    for (int i = 0; i < 4; ++i) tick();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(profilerRoots(), nullptr);
+    EXPECT_EQ(treeNames(profilerRoots()), (std::vector<std::string>{"World:0", "World/Draw:0", "Sound:0"}));
+    EXPECT_EQ(profilerRoots()->totals[0].count, 2u);
+}
+
 TEST_F(Profiler, PlaybackStoresCyclesCountsAndTotals) {
     Builder b;
     b.header();
