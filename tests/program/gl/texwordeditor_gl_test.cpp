@@ -54,14 +54,7 @@ void writeTexture(const std::string& folder, const std::string& name, int w, int
             p[2] = uint8_t(c >> 24);
             p[3] = uint8_t(c);
         }
-    Header header;
-    header.width = w;
-    header.height = h;
-    header.alpha = 1;
-    const Bytes file = textureFile(header, folder + "/" + name, {}, ddsPayload(rgba8888(), w, h, 1, bgra));
-    const std::string path = "texture_library/" + folder + "/" + name + ".texture";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    writeFile(path, file);
+    writeLibraryTexture(folder, name, bgra, w, h);
 }
 
 // The sign's layout: a badge picture in the middle of the lower half.
