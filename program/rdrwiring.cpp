@@ -3,8 +3,10 @@
 // loading screen waits while they are being sent), and the
 // interface measures the screen as the render target current on the main thread; the render tree
 // draws the graphics frame's splat nodes; the physics wrapper's debug shapes join the renderer's
-// batched debug primitives, and the throughput test finds its models in the object library.
+// batched debug primitives, and the throughput test finds its models in the object library. The
+// text-on-texture editor's loop sets the interface's cursor and sends the debug text itself.
 #include "app/subsystems.h"
+#include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/loadscreen.h"
 #include "graphics/splat.h"
@@ -17,7 +19,9 @@
 #include "renderer/rdrtarget.h"
 #include "renderer/stencilshadow.h"
 #include "renderer/treewalk.h"
+#include "renderer/twedit.h"
 #include "ui/uihooks.h"
+#include "widgets/uicursor.h"
 
 namespace {
 
@@ -79,6 +83,12 @@ void rendererUpperInstall() {
         GroupDef* def = groupDefFindWithLoad(name);
         return def ? def->model : nullptr;
     });
+    TwEditHooks editor = twEditHooks();
+    editor.cursorSet = [](const char* overlay, const char* image, int hotX, int hotY) {
+        cursorSet(overlay, image, 0, hotX, hotY);
+    };
+    editor.debugTextFlush = &debugTextRender;
+    twEditSetHooks(editor);
 }
 
 }  // namespace

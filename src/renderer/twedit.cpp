@@ -31,6 +31,7 @@
 namespace {
 
 TwEditDialogs g_dialogs;
+TwEditHooks g_hooks;
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
@@ -103,6 +104,14 @@ void twEditSetDialogs(const TwEditDialogs& dialogs) {
 
 const TwEditDialogs& twEditDialogs() {
     return g_dialogs;
+}
+
+void twEditSetHooks(const TwEditHooks& hooks) {
+    g_hooks = hooks;
+}
+
+const TwEditHooks& twEditHooks() {
+    return g_hooks;
 }
 
 TwEditState& twEditState() {
@@ -424,6 +433,14 @@ int twEditExtentsHover(float mx, float my, const char** cursor, int* hotX, int* 
         return kTwGrabAll;
     }
     return 0;
+}
+
+void twEditExtentsCursor(float mx, float my) {
+    const char* cursor = nullptr;
+    int hx = 0, hy = 0;
+    const int grab = twEditExtentsHover(mx, my, &cursor, &hx, &hy);
+    if (!cursor || !g_hooks.cursorSet) return;
+    g_hooks.cursorSet(grab == kTwGrabAll ? "cursor_win_diagresize_backward.tga" : nullptr, cursor, hx, hy);
 }
 
 void twEditExtentsPress(float mx, float my) {

@@ -41,6 +41,16 @@ struct TwEditDialogs {
     void (*frameInput)() = nullptr;
 };
 void twEditSetDialogs(const TwEditDialogs& dialogs);
+
+// What the editor's frame needs of the layers above the renderer: the mouse cursor of the
+// interface (an image with an overlay drawn over it, by atlas name; null image: the pointer) and
+// the frame's debug text, which the editor's own loop must send since no graphics frame runs.
+struct TwEditHooks {
+    void (*cursorSet)(const char* overlay, const char* image, int hotX, int hotY) = nullptr;
+    void (*debugTextFlush)() = nullptr;
+};
+void twEditSetHooks(const TwEditHooks& hooks);
+const TwEditHooks& twEditHooks();
 // A yes/no question: the installed dialog, else the desktop's modal box.
 bool twEditConfirm(const char* question);
 const TwEditDialogs& twEditDialogs();
@@ -127,6 +137,8 @@ void twEditExtentsToggle(int layerId);
 bool twEditExtentsApply();
 // Window coordinates of the mouse: the grab the cursor would take (TwGrab bits) and its cursor.
 int twEditExtentsHover(float windowX, float windowY, const char** cursor, int* hotX, int* hotY);
+// Sets the cursor of the grab the mouse would take (the whole rectangle shows both diagonals).
+void twEditExtentsCursor(float windowX, float windowY);
 void twEditExtentsPress(float windowX, float windowY);
 void twEditExtentsDrag(float windowX, float windowY);
 void twEditExtentsRelease();

@@ -139,6 +139,7 @@ void mouse() {
     if (!s.extents.on) return;
     int mx = 0, my = 0;
     inpMousePos(&mx, &my);
+    if (!s.extents.dragging) twEditExtentsCursor(float(mx), float(my));
     if (s.lbutton && !s.extents.dragging) {
         twEditExtentsPress(float(mx), float(my));
     } else if (s.extents.dragging) {
@@ -172,6 +173,7 @@ bool twEditFrame() {
     inpMousePos(&mx, &my);
     drawTitle(height, mx, my);
     drawStatus(width, height);
+    if (twEditHooks().debugTextFlush) twEditHooks().debugTextFlush();
     // Holding shift samples the screen under the cursor.
     if (s.shift && !s.colorpick) {
         uint8_t pixel[4] = {0, 0, 0, 0};

@@ -1,6 +1,7 @@
 // The renderer's developer periphery through the program's own installs: the physics wrapper's
 // debug shapes join the frame's batch, the console's performance test reaches the throughput
-// test, and the text-on-texture editor opens at developer level only and runs its loop in game.
+// test, and the text-on-texture editor opens at developer level only, runs its loop in game and
+// shows the grab it would take on the interface's cursor.
 #include <gtest/gtest.h>
 
 #include "app/cmddebug.h"
@@ -12,6 +13,12 @@
 #include "renderer/debugprim.h"
 #include "renderer/renderperf.h"
 #include "renderer/twedit.h"
+#include "graphics/atlas.h"
+#include "ui/uiart.h"
+#include "widgets/uicursor.h"
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -65,6 +72,67 @@ TEST(RendererPeriphery, TheEditorOpensForDevelopersAndQuitsWhenConfirmed) {
     twEditSetDialogs(TwEditDialogs{});
     g_frame.loopFrames = savedFrames;
     g_startupAccessLevel = savedLevel;
+}
+
+// Each art name is a picture of its own, so the cursor's request can be read back by name.
+AtlasTex* namedArt(const char* name) {
+    static std::map<std::string, AtlasTex> arts;
+    static std::map<std::string, std::string> names;
+    const std::string key = name ? name : "";
+    AtlasTex& tex = arts[key];
+    names[key] = key;
+    tex.name = names[key].c_str();
+    return &tex;
+}
+
+std::string artName(const AtlasTex* tex) {
+    return tex && tex->name ? tex->name : "(none)";
+}
+
+TEST(RendererPeriphery, TheEditorsExtentsGrabsSetTheInterfacesCursor) {
+    appInstallProgram();
+    uiArtSetLookup(&namedArt);
+    TwEditState& s = twEditState();
+    s.extents = TwEditExtents{};
+    s.extents.on = true;
+    s.extents.x0 = 10;
+    s.extents.y0 = 10;
+    s.extents.x1 = 110;
+    s.extents.y1 = 60;
+    twEditPreviewTransform(400, 300, 0, 0);  // stretch off: scale 1, offset (64, 64)
+    float left, top, right, bottom;
+    twEditToWindow(10, 10, &left, &top);
+    twEditToWindow(110, 60, &right, &bottom);
+    struct Case {
+        const char* where;
+        float x, y;
+        const char* image;
+        const char* overlay;
+        int hotX, hotY;
+    };
+    const Case cases[] = {
+        {"top-left corner", left + 2, top - 2, "cursor_win_diagresize_foreward.tga", "(none)", 10, 10},
+        {"top-right corner", right, top, "cursor_win_diagresize_backward.tga", "(none)", 10, 10},
+        {"left edge", left + 3, (top + bottom) / 2, "cursor_win_horizresize.tga", "(none)", 15, 10},
+        {"bottom edge", (left + right) / 2, bottom - 3, "cursor_win_vertresize.tga", "(none)", 10, 15},
+        {"inside", (left + right) / 2, (top + bottom) / 2, "cursor_win_diagresize_foreward.tga",
+         "cursor_win_diagresize_backward.tga", 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        cursorSet(nullptr, nullptr, 0, 0, 0);
+        twEditExtentsCursor(c.x, c.y);
+        EXPECT_EQ(artName(cursorState().image), c.image);
+        EXPECT_EQ(artName(cursorState().overlay), c.overlay);
+        EXPECT_EQ(cursorState().hotspotX, c.hotX);
+        EXPECT_EQ(cursorState().hotspotY, c.hotY);
+    }
+    // Outside the rectangle the frame's pointer is left as it was.
+    cursorSet(nullptr, nullptr, 0, 0, 0);
+    twEditExtentsCursor(right + 40, bottom + 40);
+    EXPECT_EQ(artName(cursorState().image), kCursorDefault);
+    s.extents = TwEditExtents{};
+    uiArtSetLookup(nullptr);
 }
 
 }  // namespace

@@ -199,6 +199,7 @@
 #include "graphics/sky.h"
 #include "renderer/texlib.h"
 #include "renderer/twcompose.h"
+#include "renderer/twedit.h"
 #include "renderthread/rdrcmd.h"
 #include "renderer/treewalk.h"
 #include "renderer/stencilshadow.h"
@@ -273,6 +274,8 @@ const Table kTables[] = {
     TABLE(OptionsWindowHooks, &optionsWindowHooks(), kFromSnapshot),
     TABLE(PopHelpServices, &popHelpServices(), kFromSnapshot),
     TABLE(TexWordFontHooks, &texWordFontHooks(), kFromSnapshot),
+    TABLE(TwEditDialogs, &twEditDialogs(), kFromSnapshot),
+    TABLE(TwEditHooks, &twEditHooks(), kFromSnapshot),
     TABLE(AnimationServices, &svcAnimation(), kFromSnapshot),
     TABLE(BaseServices, &svcBases(), kFromSnapshot),
     TABLE(CharCreateServices, &svcCharCreate(), kFromSnapshot),
@@ -522,6 +525,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "base geometry"},         // the base's world groups and tracker
     {"bases", "base edit requests"},
     {"bases", "base editor"},
+    {"devtools", "editor toolkit"},  // the editors' text-entry and file dialogs
+    {"devtools", "colour picker"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -1095,6 +1100,16 @@ const Row kRows[] = {
     ROW(TexWordFontHooks, releaseFace, "font"),
     ROW(TexWordFontHooks, measure, "font"),
     ROW(TexWordFontHooks, draw, "font"),
+    // ---- renderer/twedit.h: what the text-on-texture editor asks of the desktop and the layers above
+    LATER(TwEditDialogs, ask, "devtools", "editor toolkit"),
+    OVERRIDE(TwEditDialogs, confirm, "devtools"),  // else the desktop's modal box
+    LATER(TwEditDialogs, openFile, "devtools", "editor toolkit"),
+    LATER(TwEditDialogs, saveFile, "devtools", "editor toolkit"),
+    LATER(TwEditDialogs, pickColour, "devtools", "colour picker"),
+    OVERRIDE(TwEditDialogs, beep, "sound"),           // else the terminal's bell
+    OVERRIDE(TwEditDialogs, frameInput, "devtools"),  // a scripted session's typing
+    ROW(TwEditHooks, cursorSet, "widgets"),
+    ROW(TwEditHooks, debugTextFlush, "graphics"),
     ROW(FrontendServices, quitToLogin, "frontend"),
     ROW(FrontendServices, loginToCharacterList, "frontend"),
     ROW(FrontendServices, savedPassword, "protocol"),

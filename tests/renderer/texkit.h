@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
@@ -142,6 +143,18 @@ inline Bytes flatJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
 
 inline void writeFile(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// An uncompressed ".texture" of B, G, R, A bytes under texture_library/<folder>/, with alpha.
+inline void writeLibraryTexture(const std::string& folder, const std::string& name, const Bytes& bgra, int w, int h) {
+    Header header;
+    header.width = w;
+    header.height = h;
+    header.alpha = 1;
+    const Bytes file = textureFile(header, folder + "/" + name, {}, ddsPayload(rgba8888(), w, h, 1, bgra));
+    const std::string path = "texture_library/" + folder + "/" + name + ".texture";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    writeFile(path, file);
 }
 
 }  // namespace textest

@@ -35,17 +35,6 @@ namespace {
 
 using namespace textest;
 
-void writeTexture(const std::string& folder, const std::string& name, const Bytes& bgra, int w, int h) {
-    Header header;
-    header.width = w;
-    header.height = h;
-    header.alpha = 1;
-    const Bytes file = textureFile(header, folder + "/" + name, {}, ddsPayload(rgba8888(), w, h, 1, bgra));
-    const std::string path = "texture_library/" + folder + "/" + name + ".texture";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    writeFile(path, file);
-}
-
 TEST(TextureLibraryInstall, AnEntityTextureIsLoadedInTheBackgroundAndUploaded) {
     vtrtest::keepDesktopLibrariesLoaded();
     if (!std::getenv("DISPLAY") || !platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
@@ -55,9 +44,9 @@ TEST(TextureLibraryInstall, AnEntityTextureIsLoadedInTheBackgroundAndUploaded) {
     Bytes bgra(size_t(w) * h * 4);
     for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = uint8_t(i * 13 + 5);
     for (const char* builtin : {"white", "grey", "black", "invisible"}) {
-        writeTexture("system", builtin, Bytes(16 * 4, 0xFF), 4, 4);
+        writeLibraryTexture("system", builtin, Bytes(16 * 4, 0xFF), 4, 4);
     }
-    writeTexture("Heroes/Veraviri", "Cape_Veraviri", bgra, w, h);
+    writeLibraryTexture("Heroes/Veraviri", "Cape_Veraviri", bgra, w, h);
 
     PlatWindow* window = platWindowCreate("gl test", 0, 0, 64, 48, kPlatWindowOpenGl);
     ASSERT_NE(window, nullptr);

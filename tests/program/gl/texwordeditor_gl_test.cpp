@@ -1,0 +1,157 @@
+// The text-on-texture editor on the driver through the program's installs: a small game folder
+// holds a texture and its layout, the editor's own loop runs a few frames with one layer's
+// extents being edited, and the window shows the composited preview, the extents outline and the
+// title lines of the debug text (the game folder has no font picture: each character is a block).
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "app/startstages.h"
+#include "app/startup.h"
+#include "app/subsystems.h"
+#include "app/window.h"
+#include "graphics/debugtext.h"
+#include "platform/media/glapi.h"
+#include "platform/media/video.h"
+#include "platform/media/window.h"
+#include "renderer/texlib.h"
+#include "renderer/texword.h"
+#include "renderer/texwords.h"
+#include "renderer/twedit.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rthooks.h"
+#include "renderthread/rtqueue.h"
+#include "renderthread/rtcaps.h"
+#include "renderthread/rtwin.h"
+#include "support/gl/glharness.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
+#include "support/xdisplay.h"
+#include "../../renderer/texkit.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace textest;
+
+constexpr int kW = 320, kH = 240;
+
+void writeTexture(const std::string& folder, const std::string& name, int w, int h, uint32_t (*texel)(int x, int y)) {
+    Bytes bgra(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = texel(x, y);  // 0xRRGGBBAA
+            uint8_t* p = bgra.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            p[0] = uint8_t(c >> 8);
+            p[1] = uint8_t(c >> 16);
+            p[2] = uint8_t(c >> 24);
+            p[3] = uint8_t(c);
+        }
+    writeLibraryTexture(folder, name, bgra, w, h);
+}
+
+// The sign's layout: a badge picture in the middle of the lower half.
+constexpr const char* kSignLayout = R"(TexWord
+	Size 128 96
+	Layer
+		Name Badge
+		Type Image
+		Image veraviri_badge
+		Pos 32 48
+		Size 64 32
+	EndLayer
+EndTexWord
+)";
+
+int g_frames = 0;
+std::vector<uint8_t>* g_shot = nullptr;
+
+// Not run yet: outside the game's frame nothing here sets the render thread's viewport to the
+// window (it stays at the default screen's 800 x 600, or 0 x 0), so only the debug text reaches
+// the window; the preview and the outline wait for the frame's own viewport set-up.
+TEST(TexWordEditorGl, DISABLED_TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines) {
+    vtrtest::keepDesktopLibrariesLoaded();
+    if (!std::getenv("DISPLAY") || !platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd{dir.path()};
+    for (const char* builtin : {"white", "grey", "black", "invisible"})
+        writeTexture("system", builtin, 4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    // A blue sign with a darker band at the top, so that the preview's orientation shows.
+    writeTexture("veraviri", "sign", 128, 96, [](int, int y) { return y < 16 ? 0x203080FFu : 0x4060C0FFu; });
+    writeTexture("veraviri", "veraviri_badge", 8, 8, [](int x, int y) { return (x + y) % 2 ? 0xE0C020FFu : 0xC02020FFu; });
+    std::filesystem::create_directories("texts/Base/texture_library/veraviri");
+    std::ofstream("texts/Base/texture_library/veraviri/sign.texword") << kSignLayout;
+
+    PlatWindow* window = platWindowCreate("Veraviri editor", 0, 0, kW, kH, kPlatWindowOpenGl);
+    ASSERT_NE(window, nullptr);
+    g_gameWindow.window = window;
+    appInstallProgram();
+    // On the main thread, so that the window can be read back between frames.
+    const int savedMode = g_startup.renderThreadMode;
+    g_startup.renderThreadMode = kRenderThreadOff;
+    rtSetShaderPath(VTR_SOURCE_DIR "/data/");  // the scratch folder has no shaders
+    svcRenderQueue().start();
+    ASSERT_FALSE(rdrIsThreaded());
+    rendererFinishInit();
+    ASSERT_TRUE(svcTextures().loadHeaders());
+    svcTextures().loadBuiltinTextures();
+    texWordsEnableLoading();
+    texWordsLoad();
+
+    const int savedLevel = g_startupAccessLevel;
+    g_startupAccessLevel = 10;
+    std::vector<uint8_t> shot;
+    g_shot = &shot;
+    g_frames = 0;
+    TwEditDialogs d;
+    d.confirm = [](const char*) { return true; };
+    d.beep = [](int, int) {};
+    d.frameInput = [] {
+        ++g_frames;
+        if (g_frames == 1) twEditCommand("layerextents 1", 0, 0);
+        if (g_frames == 4) {
+            // Three frames were drawn and shown: the window holds the last.
+            const PlatGlApi& gl = platGl();
+            g_shot->assign(size_t(kW) * kH * 4, 0);
+            gl.ReadBuffer(GL_BACK);
+            gl.ReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, g_shot->data());
+            gl.ReadBuffer(GL_BACK);
+            twEditCommand("quit", 0, 0);  // applies the extents and leaves that mode
+            twEditCommand("quit", 0, 0);
+        }
+    };
+    twEditSetDialogs(d);
+    twEditState().file = "texture_library/veraviri/sign.texture";
+    texWordsEditor(1);
+    twEditSetDialogs(TwEditDialogs{});
+    g_startupAccessLevel = savedLevel;
+    g_startup.renderThreadMode = savedMode;
+    g_shot = nullptr;
+
+    EXPECT_EQ(g_frames, 4);
+    ASSERT_EQ(shot.size(), size_t(kW) * kH * 4);
+    EXPECT_TRUE(vtrtest::matchesGolden("program_texword_editor", shot, kW, kH));
+
+    texWordsStopForTests();
+    texWordsResetForTests();
+    texLibraryResetForTests();
+    rdrQueueCmd(RDRCMD_RELEASE_CONTEXT);
+    rdrQueueFlush();
+    rdrDestroyQueue();
+    rtWinReset();
+    rtResetHooks();
+    debugTextReset();
+    svcResetAll();
+    g_gameWindow.window = nullptr;
+    platWindowDestroy(window);
+    platVideoStop();
+}
+
+}  // namespace
