@@ -205,8 +205,8 @@ void gfxRenderStatsDisplay() {
     const int* walk = groupDrawState().counters;
     for (int i = 0; i < 8; ++i) xyprintf(10, 50 + i, "callsToDrawDefInternal[%d] %d", i, walk[i]);
     TexLoadStats& tex = texLoadStats();
-    xyprintf(10, 59, "texLoadCalls %d", tex.loadCalls);
-    xyprintf(10, 60, "texLoadStdCalls %d", tex.loadByNameCalls);
+    xyprintf(10, 59, "texLoadCalls %d", tex.loadCalls.load(std::memory_order_relaxed));
+    xyprintf(10, 60, "texLoadStdCalls %d", tex.loadByNameCalls.load(std::memory_order_relaxed));
     xyprintf(10, 61, "texBindCalls %d", int(rt.texBindCalls));
     const uint32_t f = gfx_state.flags;
     xyprintf(10, 63, "gfx_state.waterThisFrame  %d", (f & kGfxWaterThisFrame) ? 1 : 0);
@@ -221,7 +221,8 @@ void gfxRenderStatsDisplay() {
     tree.gfxNodeCalls = tree.alphaAdded = tree.opaqueAdded = 0;
     tree.boned = tree.nonBoned = tree.nonBonedAlpha = 0;
     tree.sortedByDist = tree.sortedByType = tree.nodesDrawn = 0;
-    tex = TexLoadStats{};
+    tex.loadCalls.store(0, std::memory_order_relaxed);
+    tex.loadByNameCalls.store(0, std::memory_order_relaxed);
 }
 
 void gfxEntityStatsDisplay() {

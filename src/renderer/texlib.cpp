@@ -436,13 +436,13 @@ void loadCubeFaces(BasicTexture* face0, int mode, uint32_t use, int raw) {
 }  // namespace
 
 TexLoadStats& texLoadStats() {
-    static TexLoadStats stats{};
+    static TexLoadStats stats;
     return stats;
 }
 
 int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
     if (!texture) return 0;
-    ++texLoadStats().loadCalls;
+    texLoadStats().loadCalls.fetch_add(1, std::memory_order_relaxed);
     Library& l = lib();
     const int callerMode = mode;
     const bool face0 = isCubeFace0(texture);
@@ -499,7 +499,7 @@ int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
 }
 
 BasicTexture* texLoadByName(const char* name, int mode, uint32_t use) {
-    ++texLoadStats().loadByNameCalls;
+    texLoadStats().loadByNameCalls.fetch_add(1, std::memory_order_relaxed);
     BasicTexture* t = texFind(name);
     if (!t) return lib().white;
     texLoad(t->actual, mode, use, 0);

@@ -4,6 +4,7 @@
 // while freed by budget. The library never calls GL: it sends render commands 14, 15, 87-89.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,8 +50,9 @@ BasicTexture* texFind(const char* name);
 TexBind* texFindComposite(const char* name);
 int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw);
 // Calls since the developers' render display last read them: every load, and loads by name.
+// The loader thread loads too.
 struct TexLoadStats {
-    int loadCalls, loadByNameCalls;
+    std::atomic<int> loadCalls{0}, loadByNameCalls{0};
 };
 TexLoadStats& texLoadStats();
 BasicTexture* texLoadByName(const char* name, int mode, uint32_t use);
