@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bases/basedefs.h"
+#include "bases/storage.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/salvage.h"
@@ -619,11 +620,7 @@ int roomDetailCreatedCount() { return int(created().size()); }
 void roomDetailDestroy(RoomDetail* item) {
     if (!item) return;
     if (baseAuxDetachAllHook) baseAuxDetachAllHook(item);
-    if (const Detail* d = item->info) {
-        if (d->iEnergyConsume || d->iEnergyProduce) baseEnergyDirty = 1;
-        if (d->iControlConsume || d->iControlProduce) baseControlDirty = 1;
-        if (eaSize(&d->ppchAuxAllowed) || d->eFunction > kDetailFuncLastMain) baseAuxDirty = 1;
-    }
+    baseDetailFlagDirty(item);
     if (item->e) entFree(item->e);
     if (item->e2) entFree(item->e2);
     item->e = item->e2 = nullptr;
