@@ -35,6 +35,8 @@
 #include "textparser/structops.h"
 
 extern ParseLinkDesc g_detailLink;
+extern ParseLinkDesc g_baseSalvageLink;
+extern ParseLinkDesc g_basePowerLink;
 
 DetailRecipeSet g_DetailRecipeSet;
 
@@ -46,15 +48,6 @@ constexpr uint32_t kStructList = TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY;
 constexpr uint32_t kLink = TOK_LINK_X | INDIRECT;
 constexpr int kSalvageKindIndexed = 1;
 constexpr int kChatKindSystem = 3;
-
-ParseLinkDesc g_recipeSalvageLink = {&g_SalvageDefs.ppSalvage, {{offsetof(Salvage, pchName), 0}}, nullptr, nullptr};
-ParseLinkDesc g_recipePowerLink = {&g_PowerDictionary.ppPowerCategories,
-                                   {{offsetof(PowerCategory, pchName), offsetof(PowerCategory, ppPowerSets)},
-                                    {offsetof(BasePowerSet, pchName), offsetof(BasePowerSet, ppPowers)},
-                                    {offsetof(BasePower, pchName), 0},
-                                    {0, 0}},
-                                   nullptr,
-                                   nullptr};
 
 constexpr StaticDefine kRarityNames[] = {
     staticDefineIntRows(),         staticDefineInt("Common", kRecipeRarity_Common),
@@ -83,13 +76,13 @@ constexpr StaticDefine kFlagNames[] = {
 
 const ParseTableRow ParseRecipeSalvage[] = {
     {"Amount", TOK_INT | STRUCTPARAM, offsetof(RecipeSalvageComponent, amount), 0, nullptr, 0},
-    {"Salvage", kLink | STRUCTPARAM, offsetof(RecipeSalvageComponent, salvage), 0, &g_recipeSalvageLink, 0},
+    {"Salvage", kLink | STRUCTPARAM, offsetof(RecipeSalvageComponent, salvage), 0, &g_baseSalvageLink, 0},
     {"\n", TOK_END, 0, 0, nullptr, 0},
     {},
 };
 const ParseTableRow ParseRecipePower[] = {
     {"Amount", TOK_INT | STRUCTPARAM, offsetof(RecipePowerComponent, amount), 0, nullptr, 0},
-    {"Power", kLink | STRUCTPARAM, offsetof(RecipePowerComponent, power), 0, &g_recipePowerLink, 0},
+    {"Power", kLink | STRUCTPARAM, offsetof(RecipePowerComponent, power), 0, &g_basePowerLink, 0},
     {"\n", TOK_END, 0, 0, nullptr, 0},
     {},
 };
@@ -292,7 +285,7 @@ void detailRecipesClear() {
     eaDestroy(&g_RecipeDict.ppDefs);
     StructClearFields(ParseDetailRecipeSet, &g_DetailRecipeSet);
     g_DetailRecipeSet = {};
-    for (ParseLinkDesc* desc : {&g_recipeSalvageLink, &g_recipePowerLink}) ParserLinkClearCaches(desc);
+    for (ParseLinkDesc* desc : {&g_baseSalvageLink, &g_basePowerLink}) ParserLinkClearCaches(desc);
 }
 
 const DetailRecipe* detailRecipeFind(const char* name) {
@@ -546,7 +539,7 @@ bool roomForProducts(const Character* c, const DetailRecipe* r) {
 
 int64_t detailRecipeCost(const Character* c, const DetailRecipe* r, bool withCoupon) {
     if (!r || !eaSize(&r->ppchCreationCost)) return 0;
-    int64_t cost = evalWords(c, r, r->ppchCreationCost);
+    int64_t cost = chareval_Eval(r->pchSourceFile ? r->pchSourceFile : "", r->ppchCreationCost, c);
     if (withCoupon) cost = int64_t(std::trunc(double(cost) * kRecipeCouponRate));
     return cost;
 }

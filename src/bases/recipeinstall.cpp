@@ -50,14 +50,11 @@ RoomDetail* interactItem() {
     return g_interactTarget ? baseFindDetailById(&g_base, g_interactTarget, nullptr) : nullptr;
 }
 
-const char* playerWorkshop() {
-    Entity* e = player();
-    return e && e->pl && e->pl->workshop[0] ? e->pl->workshop : nullptr;
-}
+// The workshop the server says the entity works at.
+const char* workshopOf(const Entity* e) { return e && e->pl && e->pl->workshop[0] ? e->pl->workshop : nullptr; }
 
 const DetailRecipe** recipesHere(Entity* e) {
-    return e ? detailRecipesForWorkshop(e, interactItem(), e->pl && e->pl->workshop[0] ? e->pl->workshop : nullptr)
-             : nullptr;
+    return e ? detailRecipesForWorkshop(e, interactItem(), workshopOf(e)) : nullptr;
 }
 
 int copyOut(const DetailRecipe* const* list, const DetailRecipe** out, int max) {
@@ -205,6 +202,9 @@ void installRecipeTables() {
     social.recipeAt = [](int i) -> const DetailRecipe* {
         return i >= 0 && i < eaSize(&g_DetailRecipeSet.ppRecipes) ? g_DetailRecipeSet.ppRecipes[i] : nullptr;
     };
+    social.recipeName = [](const DetailRecipe* r) { return r ? r->pchName : nullptr; };
+    social.recipeDisplayName = [](const DetailRecipe* r) { return r ? r->pchDisplayName : nullptr; };
+    social.recipeLevel = [](const DetailRecipe* r) { return r ? r->level : 0; };
     socialSetRecipeHooks(social);
 
     InfoHooks info = infoHooks();

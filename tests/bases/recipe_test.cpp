@@ -76,7 +76,6 @@ TEST_F(Recipes, DetailWordsReadTheBoundItem) {
         {{"function", "detail>", "Workshop", "eq"}, bench, true},
         {{"params", "detail>", "Fine", "eq"}, bench, true},
         {{"tab", "detail>", "Benches", "eq"}, bench, true},
-        {{"name", "detail>", "*", "eq"}, nullptr, true},  // bound to nothing
         {{"colour", "detail>"}, bench, false},
         {{"category", "recipe>", "Gadgets", "eq"}, bench, true},
     };
@@ -88,6 +87,17 @@ TEST_F(Recipes, DetailWordsReadTheBoundItem) {
         eaDestroy(&list);
     }
     EXPECT_TRUE(recipeEvalRequires(r, me, bench, nullptr));
+    // Bound to nothing, the item words answer "*"; not bound at all, 0.
+    EvalContext* context = recipeEvaluator();
+    const char* words[] = {"name", "detail>"};
+    evalSetPointerVar(context, "Detail", nullptr);
+    evalClearStacks(context);
+    evalExecute(context, words, 2);
+    EXPECT_STREQ(evalPopString(context), "*");
+    evalRemovePointerVar(context, "Detail");
+    evalClearStacks(context);
+    evalExecute(context, words, 2);
+    EXPECT_EQ(evalPopInt(context), 0);
     std::free(bench);
 }
 
@@ -111,9 +121,9 @@ TEST_F(Recipes, WorkshopOffersFollowTheItemAndTheRequirements) {
     // Away from a workshop: the memorized recipe passes its requirement.
     EXPECT_EQ(names(detailRecipesForWorkshop(me, chair, nullptr)), "Gizmo_Memory ");
     recipePlayerState().recipeOverride = 1;
-    EXPECT_EQ(eaSize(&g_DetailRecipeSet.ppRecipes), 6);
+    EXPECT_EQ(eaSize(&g_DetailRecipeSet.ppRecipes), 7);
     const DetailRecipe** all = detailRecipesForWorkshop(me, chair, nullptr);
-    EXPECT_EQ(eaSize(&all), 6);
+    EXPECT_EQ(eaSize(&all), 7);
     eaDestroy(&all);
     recipePlayerState().anyWorkshop = true;
     EXPECT_TRUE(detailRecipeWorkshopMatches(me, chair));
@@ -156,7 +166,7 @@ TEST_F(Recipes, CraftingNeedsComponentsInfluenceAndTheCoupon) {
 
 TEST_F(Recipes, PrestigeNeedsTheAmountAndThePermission) {
     ASSERT_TRUE(loadRecipes());
-    const DetailRecipe* r = detailRecipeFind("Gizmo_Bench");
+    const DetailRecipe* r = detailRecipeFind("Gizmo_Prestige");
     EXPECT_FALSE(detailRecipeCanCraft(c, r, nullptr, false, false, -1));  // no supergroup
     struct Case {
         bool permitted;

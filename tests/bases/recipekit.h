@@ -107,6 +107,9 @@ DetailRecipe Gizmo_Bench
 {
 	Workshop Bench_Vorik
 	Requires name detail> Bench_Vorik eq
+}
+DetailRecipe Gizmo_Prestige
+{
 	AdditionalComponents prestige 500
 }
 DetailRecipe Gizmo_Sealed
@@ -174,6 +177,7 @@ protected:
     Supergroup* joinSupergroup(bool permitted, int prestige = 0) {
         sg = sgroup_Create();
         sg->prestige = prestige;
+        sg->type = me->pl->playerType;  // the player's own side
         sg->ranks[0].permissions = permitted ? ~0u : 0u;
         member.dbId = me->dbId;
         member.rank = 0;

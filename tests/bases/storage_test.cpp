@@ -13,6 +13,7 @@ protected:
     void TearDown() override {
         for (RoomDetail* d : made) {
             while (eaSize(&d->storedSalvage)) storedSalvageDestroy(eaPop(&d->storedSalvage));
+            eaDestroy(&d->storedSalvage);
             std::free(d);
         }
         CraftKit::TearDown();

@@ -17,6 +17,7 @@
 #include "bases/recipe.h"
 #include "bases/recipeinstall.h"
 #include "bases/auccatalog.h"
+#include "character/chareval.h"
 #include "character/defsets.h"
 #include "character/genericinv.h"
 #include "character/itemdict.h"
@@ -158,6 +159,7 @@ class BasesRecipeWiring : public BasesWiring {
 protected:
     void SetUp() override {
         BasesWiring::SetUp();
+        chareval_Init();
         gear.pchName = gear.pchDisplayName = "Veraviri_Gear";
         gear.type = 1;
         eaPush(&g_SalvageDefs.ppSalvage, &gear);
@@ -189,6 +191,8 @@ TEST_F(BasesRecipeWiring, RecipesLoadFromTheirCacheAndAnswerTheLowerTables) {
     EXPECT_EQ(recipeHooks().find("Widget_25"), w);
     EXPECT_EQ(entLookRules().recipeFind("Widget_25"), w);
     EXPECT_EQ(socialRecipeHooks().recipeCount(), 2);
+    EXPECT_STREQ(socialRecipeHooks().recipeName(socialRecipeHooks().recipeAt(0)), "Widget_25");
+    EXPECT_EQ(socialRecipeHooks().recipeLevel(w), 25);
     EXPECT_EQ(genericinv_Services().recipeComponentCount(w), 1);
     EXPECT_EQ(genericinv_Services().recipeComponentSalvage(w, 0), &gear);
     EXPECT_EQ(genericinv_Services().recipeMaxInvAmount(w), kRecipeDefaultMaxInvAmount);
@@ -223,8 +227,8 @@ TEST_F(BasesRecipeWiring, TheEconomysAuctionCatalogueIsTheBasesOne) {
     auctionInitCatalog();
     const std::vector<AuctionCatalogItem>& items = auctionCatalog();
     ASSERT_EQ(items.size(), 2u);  // the NoTrade recipe stays out
-    EXPECT_EQ(items[0].id, "12 Widget_25 25");
-    EXPECT_EQ(items[1].id, "11 Veraviri_Gear 0");
+    EXPECT_EQ(items[0].id, "11 Veraviri_Gear 0");  // salvage, then recipes
+    EXPECT_EQ(items[1].id, "12 Widget_25 25");
     EXPECT_EQ(auctionItemById("11 Veraviri_Gear 0")->index, auctionItemFind(11, "Veraviri_Gear", 0));
     EXPECT_TRUE(auctionHooks().auctionable(&items[0]));
     EXPECT_EQ(auctionHooks().enhancementRecipe("Veraviri", 1), nullptr);
