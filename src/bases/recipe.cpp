@@ -27,7 +27,8 @@
 #include "core/nocase.h"
 #include "entity/entity.h"
 #include "entity/supergroup.h"
-#include "social/chatroute.h"
+#include "app/services.h"
+#include "core/language/msgformat.h"
 #include "system/error.h"
 #include "textparser/eval.h"
 #include "textparser/parserlink.h"
@@ -565,7 +566,7 @@ bool detailRecipeCanCraft(const Character* c, const DetailRecipe* r, const Gener
             if (!owned) {
                 ok = false;
             } else if (mode == 0 && recharging(e, owned)) {
-                addSystemChatMsg("CraftingPowerRechargingError", kChatKindSystem, 0);
+                if (const auto say = svcChat().systemMessage) say(localizedPrintf("CraftingPowerRechargingError"), kChatKindSystem);
                 ok = false;
             }
         }

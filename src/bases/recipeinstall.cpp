@@ -24,7 +24,6 @@
 #include "character/salvage.h"
 #include "core/language/msgformat.h"
 #include "core/earray.h"
-#include "costume/reciperequest.h"
 #include "economy/auctioncat.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
@@ -34,7 +33,6 @@
 #include "entity/entlooksvc.h"
 #include "entity/entplayer.h"
 #include "protocol/gamecmdservices.h"
-#include "social/socialhooks.h"
 
 namespace {
 
@@ -177,17 +175,6 @@ void installRecipeTables() {
     inv.recipesForWorkshop = &recipesHere;
     genericinv_SetServices(inv);
 
-    RecipeHooks requests = recipeHooks();
-    requests.find = &detailRecipeFind;
-    requests.canCraft = [](const DetailRecipe* r, const Character* c) {
-        return detailRecipeCanCraft(c, r, nullptr, false, false, 1);
-    };
-    requests.inventoryCapacity = [](const Character* c) { return character_InventoryCapacity(c, kInventoryType_Recipe); };
-    requests.inventoryCount = [](const Character* c) { return c ? c->recipeUsed : 0; };
-    requests.heldCount = [](const Character* c, const DetailRecipe* r) { return character_RecipeCount(c, r); };
-    requests.limit = [](const DetailRecipe* r) { return r ? r->maxInvAmount : 0; };
-    recipeSetHooks(requests);
-
     EntLookRuleServices rules = entLookRules();
     rules.recipeFind = &detailRecipeFind;
     rules.itemFind = [](const char* name) -> const void* { return detailFind(name); };
@@ -196,16 +183,6 @@ void installRecipeTables() {
     };
     rules.itemType = [](const void* item) { return item ? static_cast<const Detail*>(item)->eFunction : 0; };
     entLookSetRules(rules);
-
-    SocialRecipeHooks social = socialRecipeHooks();
-    social.recipeCount = [] { return eaSize(&g_DetailRecipeSet.ppRecipes); };
-    social.recipeAt = [](int i) -> const DetailRecipe* {
-        return i >= 0 && i < eaSize(&g_DetailRecipeSet.ppRecipes) ? g_DetailRecipeSet.ppRecipes[i] : nullptr;
-    };
-    social.recipeName = [](const DetailRecipe* r) { return r ? r->pchName : nullptr; };
-    social.recipeDisplayName = [](const DetailRecipe* r) { return r ? r->pchDisplayName : nullptr; };
-    social.recipeLevel = [](const DetailRecipe* r) { return r ? r->level : 0; };
-    socialSetRecipeHooks(social);
 
     InfoHooks info = infoHooks();
     info.workshopRecipesUsing = [](const Salvage* s, const DetailRecipe** out, int max) {
