@@ -63,7 +63,6 @@ const ParseTableRow ParseAuctionInv[] = {
     {"InventorySize", TOK_INT, offsetof(AuctionInv, InventorySize), 0, nullptr, 0},
     {"Items", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(AuctionInv, Items), sizeof(AuctionInvItem),
      ParseAuctionInvItem, 0},
-    {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };
 
