@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/strings/string_view.h>
 
 #include <cstdio>
 #include <string>
@@ -92,7 +93,7 @@ void BM_AbslFlatHashMapFind(benchmark::State& state) {
     for (auto _ : state) {
         const Query& q = c.queries[i];
         estrPrintf(&id, "%i %s %i", q.type, q.name.c_str(), q.level);
-        const auto it = c.peer.find(std::string_view(id, size_t(estrLength(&id))));
+        const auto it = c.peer.find(absl::string_view(id, size_t(estrLength(&id))));
         const int index = it == c.peer.end() ? -1 : it->second;
         found += index >= 0;
         benchmark::DoNotOptimize(index);
