@@ -20,6 +20,7 @@ struct CostumeScreenState {
     float colorPanelHeight = 0, scalePanelHeight = 0, normalPanelHeight = 0;
     int openScreens = 0;  // costume screens entered and not left
     bool animationOnce = false;
+    int critterEditId = 0;  // the critter edit the colours were drawn for
 };
 CostumeScreenState& costumeScreenState();
 

@@ -497,7 +497,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "level-up and respecification"},
     {"economy", "developer commands"},
     {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
-    {"charcreate", "costume editor"},
+    {"charcreate", "costume-part cache"},  // no Part says what the cache a new player entity empties holds
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
     {"charcreate", "power customisation screen"},
@@ -1399,17 +1399,17 @@ const Row kRows[] = {
     ROW(CostumeApplyHooks, deleteFx, "costume"),
     ROW(CostumeApplyHooks, newSeq, "costume"),
     // ---- costume/costumedev.h
-    LATER(CostumeDevHooks, readImageToolCostume, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, writeImageToolCostume, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, dialog, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, clearTailorCostume, "charcreate", "costume editor"),
+    ROW(CostumeDevHooks, readImageToolCostume, "graphics"),
+    ROW(CostumeDevHooks, writeImageToolCostume, "graphics"),
+    ROW(CostumeDevHooks, dialog, "charcreate"),
+    LATER(CostumeDevHooks, clearTailorCostume, "charcreate", "tailor"),
     // ---- costume/costumehooks.h
     ROW(CostumeCharacterHooks, ownsBadge, "costume"),
     ROW(CostumeCharacterHooks, hasRewardToken, "costume"),
     // ---- costume/costumemenu.h
     ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
     ROW(CostumeEditorHooks, reapplyParts, "charcreate"),
-    LATER(CostumeEditorHooks, resetAllGraphics, "charcreate", "costume editor"),
+    ROW(CostumeEditorHooks, resetAllGraphics, "costume"),
     ROW(CostumeEditorHooks, dataReloaded, "fx"),
     // ---- costume/costumesg.h
     LATER(CostumeSgHooks, editedSgCostume, "charcreate", "supergroup costume"),
@@ -1781,7 +1781,7 @@ const Row kRows[] = {
     ROW(GameStartServices, windowClose, "ui"),
     ROW(GameStartServices, popHelpResetCurrent, "ui"),
     ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
-    LATER(GameStartServices, costumePartCacheClear, "charcreate", "costume editor"),
+    LATER(GameStartServices, costumePartCacheClear, "charcreate", "costume-part cache"),
     ROW(GameStartServices, setDefaultCostume, "costume"),
     ROW(GameStartServices, sendNewCharacter, "entity"),
     ROW(GameStartServices, dialog, "widgets"),
@@ -2010,7 +2010,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, playerShapeshifted, "entity"),
     LATER(GameCmdServices, tailorSetFullMode, "charcreate", "tailor"),
     LATER(GameCmdServices, canChooseBodyType, "charcreate", "tailor"),
-    LATER(GameCmdServices, villainCostumeEditing, "charcreate", "costume editor"),
+    ROW(GameCmdServices, villainCostumeEditing, "charcreate"),
     ROW(GameCmdServices, villainCostumeEdit, "costume"),
     ROW(GameCmdServices, contactDialogOpen, "missions"),
     ROW(GameCmdServices, contactDialogClose, "missions"),
