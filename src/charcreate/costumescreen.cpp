@@ -41,7 +41,6 @@
 #include "entity/entplayer.h"
 #include "entity/entplayerfull.h"
 #include "entity/entservices.h"
-#include "frontend/crittersteps.h"
 #include "graphics/atlas.h"
 #include "system/error.h"
 #include "ui/screenscale.h"
@@ -272,36 +271,12 @@ void previewPoseFrame(Entity* e) {
     previewPose(e, combo->current, &g.animationOnce);
 }
 
-// The critter editor's step bar over the front end's step list; the costume step enters and
-// leaves this screen.
-CreationNavBar& critterNavBar() {
-    static CreationNavBar bar = [] {
-        CreationNavBar b{};
-        const CritterStepList* list = critterStepsGet();
-        for (int i = 0; i < eaSize(&list->steps); ++i) {
-            const CritterStep* from = list->steps[i];
-            CreationNavStep step{};
-            step.menu = from->menu;
-            std::copy(std::begin(from->titleKey), std::end(from->titleKey), step.labels);
-            if (from->menu == MENU_COSTUME) {
-                step.onEnter = [] {
-                    costumeScreenEnter();
-                    costumeScreenEnterCritter();
-                };
-                step.onLeave = &costumeScreenLeave;
-            }
-            b.steps.push_back(step);
-        }
-        b.current = -1;
-        return b;
-    }();
-    return bar;
-}
+CostumeCritterHooks g_critter;
 
-int critterCostumeStep() {
-    const CreationNavBar& bar = critterNavBar();
-    for (int i = 0; i < int(bar.steps.size()); ++i)
-        if (bar.steps[i].menu == MENU_COSTUME) return i;
+// The costume step's row in the critter editor's step bar; -1 without a bar.
+int critterCostumeStep(const CreationNavBar* bar) {
+    for (int i = 0; bar && i < int(bar->steps.size()); ++i)
+        if (bar->steps[i].menu == MENU_COSTUME) return i;
     return -1;
 }
 
@@ -344,6 +319,9 @@ void npcStepping() {
 }  // namespace
 
 CostumeScreenState& costumeScreenState() { return g; }
+
+void costumeSetCritterHooks(const CostumeCritterHooks& hooks) { g_critter = hooks; }
+const CostumeCritterHooks& costumeCritterHooks() { return g_critter; }
 
 int costumeGeoSetChoiceRows(const CostumeGeoSet* geo) {
     if (!geo) return 0;
@@ -566,8 +544,9 @@ void costumeMenu() {
         if (drawCreationScreenBase(kNavNew)) return;
     } else {
         drawCreationScreenBase(kNavNone);
-        const int step = critterCostumeStep();
-        if (drawCreationNavBar(&critterNavBar(), step, step)) return;
+        CreationNavBar* bar = g_critter.stepBar ? g_critter.stepBar() : nullptr;
+        const int step = critterCostumeStep(bar);
+        if (bar && drawCreationNavBar(bar, step, step)) return;
         bottom = 675;
     }
     Entity* e = costumeEditEntity();
@@ -642,7 +621,7 @@ void costumeScreenEnter() {
 void costumeScreenEnterCritter() {
     // A new critter edit: random skin and first-part colours from the origin set's first
     // palettes, and an undo stack of its own.
-    const int editId = critterStepsGet()->editId;
+    const int editId = g_critter.editId ? g_critter.editId() : 0;
     if (costumeCritterValue() != 0 && editId != g.critterEditId) {
         if (Costume* c = costumeEditCostume()) {
             const ColorPalette* skin = costumeSkinPalette();

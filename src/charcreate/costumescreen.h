@@ -24,6 +24,17 @@ struct CostumeScreenState {
 };
 CostumeScreenState& costumeScreenState();
 
+struct CreationNavBar;
+// What the critter flow needs of the front end: its critter step list as the step bar (with
+// this screen's actions on the costume step) and the edit identifier a new critter edit bumps.
+// The program's wiring fills it. Neutral: no bar, edit 0.
+struct CostumeCritterHooks {
+    CreationNavBar* (*stepBar)() = nullptr;
+    int (*editId)() = nullptr;
+};
+void costumeSetCritterHooks(const CostumeCritterHooks& hooks);
+const CostumeCritterHooks& costumeCritterHooks();
+
 void costumeMenu();
 void costumeScreenEnter();
 void costumeScreenEnterCritter();

@@ -10,7 +10,7 @@
 #include "charcreate/costumescreen.h"
 #include "charcreate/costumesets.h"
 #include "costume/costumedev.h"
-#include "frontend/crittersteps.h"
+#include "charcreate/creation.h"
 #include "entity/entlooksvc.h"
 
 namespace {
@@ -198,6 +198,11 @@ TEST_F(CostumeScreen, ANewCritterEditDrawsItsColoursAndStartsItsOwnUndo) {
             if (costumePaletteEntry(palette, i) == colour) return true;
         return false;
     };
+    static int edit = 0;
+    CostumeCritterHooks hooks;
+    hooks.editId = [] { return edit; };
+    costumeSetCritterHooks(hooks);
+    auto critterEditBegin = [] { ++edit; };
     ASSERT_GT(costumePaletteSize(costumeSkinPalette()), 0);
     ASSERT_GT(costumePaletteSize(costumeBodyPalette()), 0);
     CostumePart* first = costume->parts[0];
@@ -233,23 +238,31 @@ TEST_F(CostumeScreen, ANewCritterEditDrawsItsColoursAndStartsItsOwnUndo) {
     critterEditBegin();
     costumeScreenEnterCritter();
     EXPECT_EQ(costume->skinColor, marker);
+    costumeSetCritterHooks(CostumeCritterHooks{});
 }
 
-TEST_F(CostumeScreen, TheCritterFlowShowsTheStepBarWithTheCostumeStepCurrent) {
+TEST_F(CostumeScreen, TheCritterFlowDrawsTheStepBarWithTheCostumeStepCurrent) {
     const EntMovementServices saved = entSvcMovement();
     EntMovementServices critter = saved;
     critter.altMode = [] { return 1; };
     entSvcSetMovement(critter);
+    static CreationNavBar bar;
+    bar.steps.assign(3, CreationNavStep{});
+    const int menus[3] = {MENU_GENDER, MENU_COSTUME, MENU_PCC_PROFILE};
+    const char* const labels[3] = {"CC_GenderString", "CC_CostumeString", "CC_ProfileString"};
+    for (int i = 0; i < 3; ++i) bar.steps[i].menu = menus[i], bar.steps[i].labels[0] = labels[i];
+    CostumeCritterHooks hooks;
+    hooks.stepBar = [] { return &bar; };
+    costumeSetCritterHooks(hooks);
     menu(MENU_COSTUME);
     pointer(5, 5);
     costumeMenu();
-    std::vector<std::string> labels;
+    EXPECT_EQ(bar.current, 1) << "the costume step is the current one";
+    std::vector<std::string> shown;
     for (const uitest::PrintedText& t : uitest::artBook().printed)
-        if (t.text.rfind("CC_", 0) == 0 || t.text == "RankString") labels.push_back(t.text);
-    EXPECT_EQ(labels, (std::vector<std::string>{"CC_GenderString", "CC_CostumeString", "CC_PrimaryPowersString",
-                                                "CC_SecondaryPowersString", "CC_ProfileString", "RankString"}));
-    const CritterStepList* list = critterStepsGet();
-    ASSERT_EQ(list->steps[1]->menu, MENU_COSTUME);
+        if (t.text.rfind("CC_", 0) == 0) shown.push_back(t.text);
+    EXPECT_EQ(shown, std::vector<std::string>(std::begin(labels), std::end(labels)));
+    costumeSetCritterHooks(CostumeCritterHooks{});
     entSvcSetMovement(saved);
 }
 

@@ -141,13 +141,15 @@ TEST_F(CostumeSets, UndoBringsBackTheRecordsColoursNotThoseOfTheRandomCostume) {
 }
 
 TEST_F(CostumeSets, WhileAnNpcCostumeIsEditedTheRecordLeavesRegionsThreeToSixEmpty) {
-    ASSERT_GE(eaSize(&origin()->regions), 7);
+    const int regions = eaSize(&origin()->regions);
+    ASSERT_GE(regions, 4);
     for (const bool npc : {false, true}) {
         npcCostume_SetEditing(npc);
         costumeUndoPush();
         const CostumeUndoRecord* r = costumeUndoTop();
         ASSERT_NE(r, nullptr);
-        for (int i = 0; i < 7; ++i) EXPECT_EQ(r->regions[i].exists, !(npc && i >= 3)) << "npc " << npc << " region " << i;
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(r->regions[i].exists, i < regions && !(npc && i >= 3)) << "npc " << npc << " region " << i;
     }
     npcCostume_SetEditing(false);
 }

@@ -59,6 +59,7 @@
 #include "font/smf.h"
 #include "font/smfselect.h"
 #include "frontend/charselect.h"
+#include "frontend/crittersteps.h"
 #include "frontend/login.h"
 #include "graphics/loadscreen.h"
 #include "hud/powerinfopanel.h"
@@ -428,6 +429,23 @@ TEST_F(CharCreateWiring, AVillainCostumeAlreadyInTheEditorIsNotSelectedAgain) {
     EXPECT_FALSE(commGameCmdServices().villainCostumeEditing(0)) << "the editor was left";
     spriteListReset();
     npcCostume_Reset();
+}
+
+TEST_F(CharCreateWiring, TheCritterFlowShowsTheFrontEndsCritterStepsAndANewEditIsSeen) {
+    const CostumeCritterHooks& hooks = costumeCritterHooks();
+    ASSERT_NE(hooks.stepBar, nullptr);
+    CreationNavBar* bar = hooks.stepBar();
+    const CritterStepList* list = critterStepsGet();
+    ASSERT_EQ(int(bar->steps.size()), eaSize(&list->steps));
+    for (int i = 0; i < eaSize(&list->steps); ++i) {
+        EXPECT_EQ(bar->steps[i].menu, list->steps[i]->menu) << i;
+        EXPECT_STREQ(bar->steps[i].labels[0], list->steps[i]->titleKey[0]) << i;
+        EXPECT_EQ(bar->steps[i].onLeave != nullptr, list->steps[i]->menu == MENU_COSTUME) << i;
+    }
+    EXPECT_EQ(hooks.stepBar(), bar) << "built once";
+    const int before = hooks.editId();
+    critterEditBegin();
+    EXPECT_EQ(hooks.editId(), before + 1);
 }
 
 TEST_F(CharCreateWiring, TheCostumeToolsDialogAndTheReloadsLookRebuildAreInstalled) {

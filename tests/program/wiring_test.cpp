@@ -58,6 +58,7 @@
 #include "charcreate/bodyconfig.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powerstep.h"
+#include "charcreate/costumescreen.h"
 #include "charcreate/register.h"
 #include "frontend/login.h"
 #include "graphics/portraits.h"
@@ -428,6 +429,7 @@ const Table kTables[] = {
     TABLE(LoginCreationHooks, &loginCreationHooks(), kFromSnapshot),
     TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks(), kFromSnapshot),
     TABLE(RegisterHooks, &registerHooks(), kFromSnapshot),
+    TABLE(CostumeCritterHooks, &costumeCritterHooks(), kFromSnapshot),
     TABLE(BodyCritterHooks, &bodyCritterHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
@@ -2613,6 +2615,9 @@ const Row kRows[] = {
     ROW(RegisterHooks, nameCheck, "social"),
     ROW(RegisterHooks, isMastermind, "hud"),
     ROW(RegisterHooks, petCommand, "hud"),
+    // ---- charcreate/costumescreen.h
+    ROW(CostumeCritterHooks, stepBar, "frontend"),
+    ROW(CostumeCritterHooks, editId, "frontend"),
     // ---- charcreate/bodyconfig.h
     ROW(BodyCritterHooks, villainCostumeEdited, "storyarc"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
