@@ -315,6 +315,7 @@ TEST_F(CostumeScreen, EnteringKeepsThePreviewsYaw) {
     costumeScreenLeave();
     entFree(cam);
     playerClearCamEnt();
+    playerSetEnt(nullptr);  // the next suites make their camera entities from their own players
     entSvcSetMovement(saved);
 }
 
