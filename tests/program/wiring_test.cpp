@@ -58,6 +58,7 @@
 #include "charcreate/bodyconfig.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powerstep.h"
+#include "charcreate/costumescreen.h"
 #include "charcreate/register.h"
 #include "frontend/login.h"
 #include "graphics/portraits.h"
@@ -428,6 +429,7 @@ const Table kTables[] = {
     TABLE(LoginCreationHooks, &loginCreationHooks(), kFromSnapshot),
     TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks(), kFromSnapshot),
     TABLE(RegisterHooks, &registerHooks(), kFromSnapshot),
+    TABLE(CostumeCritterHooks, &costumeCritterHooks(), kFromSnapshot),
     TABLE(BodyCritterHooks, &bodyCritterHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
@@ -497,7 +499,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "level-up and respecification"},
     {"economy", "developer commands"},
     {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
-    {"charcreate", "costume editor"},
+    {"charcreate", "costume-part cache"},  // no Part says what the cache a new player entity empties holds
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
     {"charcreate", "power customisation screen"},
@@ -1398,17 +1400,17 @@ const Row kRows[] = {
     ROW(CostumeApplyHooks, deleteFx, "costume"),
     ROW(CostumeApplyHooks, newSeq, "costume"),
     // ---- costume/costumedev.h
-    LATER(CostumeDevHooks, readImageToolCostume, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, writeImageToolCostume, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, dialog, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, clearTailorCostume, "charcreate", "costume editor"),
+    ROW(CostumeDevHooks, readImageToolCostume, "graphics"),
+    ROW(CostumeDevHooks, writeImageToolCostume, "graphics"),
+    ROW(CostumeDevHooks, dialog, "charcreate"),
+    LATER(CostumeDevHooks, clearTailorCostume, "charcreate", "tailor"),
     // ---- costume/costumehooks.h
     ROW(CostumeCharacterHooks, ownsBadge, "costume"),
     ROW(CostumeCharacterHooks, hasRewardToken, "costume"),
     // ---- costume/costumemenu.h
     ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
     ROW(CostumeEditorHooks, reapplyParts, "charcreate"),
-    LATER(CostumeEditorHooks, resetAllGraphics, "charcreate", "costume editor"),
+    ROW(CostumeEditorHooks, resetAllGraphics, "costume"),
     ROW(CostumeEditorHooks, dataReloaded, "fx"),
     // ---- costume/costumesg.h
     LATER(CostumeSgHooks, editedSgCostume, "charcreate", "supergroup costume"),
@@ -1780,7 +1782,7 @@ const Row kRows[] = {
     ROW(GameStartServices, windowClose, "ui"),
     ROW(GameStartServices, popHelpResetCurrent, "ui"),
     ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
-    LATER(GameStartServices, costumePartCacheClear, "charcreate", "costume editor"),
+    LATER(GameStartServices, costumePartCacheClear, "charcreate", "costume-part cache"),
     ROW(GameStartServices, setDefaultCostume, "costume"),
     ROW(GameStartServices, sendNewCharacter, "entity"),
     ROW(GameStartServices, dialog, "widgets"),
@@ -2009,7 +2011,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, playerShapeshifted, "entity"),
     LATER(GameCmdServices, tailorSetFullMode, "charcreate", "tailor"),
     LATER(GameCmdServices, canChooseBodyType, "charcreate", "tailor"),
-    LATER(GameCmdServices, villainCostumeEditing, "charcreate", "costume editor"),
+    ROW(GameCmdServices, villainCostumeEditing, "charcreate"),
     ROW(GameCmdServices, villainCostumeEdit, "costume"),
     ROW(GameCmdServices, contactDialogOpen, "missions"),
     ROW(GameCmdServices, contactDialogClose, "missions"),
@@ -2612,6 +2614,9 @@ const Row kRows[] = {
     ROW(RegisterHooks, nameCheck, "social"),
     ROW(RegisterHooks, isMastermind, "hud"),
     ROW(RegisterHooks, petCommand, "hud"),
+    // ---- charcreate/costumescreen.h
+    ROW(CostumeCritterHooks, stepBar, "frontend"),
+    ROW(CostumeCritterHooks, editId, "frontend"),
     // ---- charcreate/bodyconfig.h
     ROW(BodyCritterHooks, villainCostumeEdited, "storyarc"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
