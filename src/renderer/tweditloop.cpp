@@ -154,7 +154,10 @@ bool twEditFrame() {
     texProcessFinishedLoads();
     int width = 0, height = 0;
     windowClientSize(&width, &height);
+    // No game frame runs here: the loop itself gives the render thread the window's viewport,
+    // which the 2-D projection of the preview and the outline is made from.
     if (svcGraphics().setup2DScreen) svcGraphics().setup2DScreen();
+    if (svcGraphics().setViewport3D) svcGraphics().setViewport3D();
     mouse();
     if (s.regenerate || !s.texture) {
         if (!s.hideText) twEditStatus("Generating image...");

@@ -73,10 +73,8 @@ EndTexWord
 int g_frames = 0;
 std::vector<uint8_t>* g_shot = nullptr;
 
-// Not run yet: outside the game's frame nothing here sets the render thread's viewport to the
-// window (it stays at the default screen's 800 x 600, or 0 x 0), so only the debug text reaches
-// the window; the preview and the outline wait for the frame's own viewport set-up.
-TEST(TexWordEditorGl, DISABLED_TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines) {
+// No game frame runs: the loop gives the render thread the window's viewport itself.
+TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines) {
     vtrtest::keepDesktopLibrariesLoaded();
     if (!std::getenv("DISPLAY") || !platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
     vtrtest::TempDir dir;
