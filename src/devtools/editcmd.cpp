@@ -15,7 +15,6 @@
 #include "anim/model.h"
 #include "app/cmdparse.h"
 #include "app/keybind.h"
-#include "costume/npcdef.h"
 #include "devtools/editmsg.h"
 #include "devtools/editsel.h"
 #include "devtools/editstate.h"
@@ -201,7 +200,8 @@ void makeDestructibleObject() {
         Errorf("The piece name \"%s\" may hold only letters, digits and '_'.", piece);
         return;
     }
-    if (!npcFindByName(piece, nullptr)) {
+    const auto npcFile = [&]() -> const char* { return g_hooks.npcFile ? g_hooks.npcFile(piece) : nullptr; };
+    if (!npcFile()) {
         const char* branch = g_hooks.branchName ? g_hooks.branchName() : nullptr;
         char costumeFile[kEditPathSize];
         std::snprintf(costumeFile, sizeof costumeFile, "Defs/Objects/Objects%s.nd",
@@ -214,12 +214,12 @@ void makeDestructibleObject() {
         }
         reloadDefinitions();
     }
-    const NPCDef* npc = npcFindByName(piece, nullptr);
+    const char* npc = npcFile();
     if (!npc) {
         Errorf("Error 5: the updated costume definition of %s was not found (ask the tools programmer).", piece);
         return;
     }
-    openWithSystemEditor(npc->fileName);
+    openWithSystemEditor(npc);
     if (!entTypeFind(piece)) {
         char typeFile[kEditPathSize];
         std::snprintf(typeFile, sizeof typeFile, "ent_types/%s.txt", piece);

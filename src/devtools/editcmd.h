@@ -38,6 +38,8 @@ struct EditCmdHooks {
     bool (*editable)(int32_t* field) = nullptr;          // the editability check; unset: editable
     void (*reloadDefinitions)() = nullptr;               // pending file-change notices
     const char* (*branchName)() = nullptr;               // the source-control branch, none here
+    // The file of the NPC definition of that name (npcFindByName), none when there is none.
+    const char* (*npcFile)(const char* name) = nullptr;
 };
 EditCmdHooks& editCmdHooks();
 

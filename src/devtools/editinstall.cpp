@@ -1,6 +1,7 @@
 // The world editor's start-up install: the frame loop's editor step, the map link's answers,
 // the console's "edit", the world's tracker closing and update receive, and the questions the
-// camera, the view, the effects and the loading screen ask whether the editor is on.
+// camera and the loading screen ask whether the editor is on (the view's, the effects' and the
+// costume definitions' members are the program's wiring: program/editwiring.cpp).
 #include "devtools/editinstall.h"
 
 #include <arpa/inet.h>
@@ -8,21 +9,19 @@
 #include <thread>
 
 #include "app/cmddebug.h"
+#include "app/input.h"
 #include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/winmsg.h"
 #include "devtools/debugmenu.h"
 #include "devtools/editstate.h"
-#include "fx/fxengine.h"
 #include "graphics/camera.h"
 #include "graphics/debugtext.h"
 #include "graphics/loadscreen.h"
-#include "movement/view.h"
 #include "net/sock.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapservices.h"
-#include "widgets/uimouse.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -44,7 +43,11 @@ void editInstallEnvironment() {
     env.yesNo = &winMsgYesNo;
     env.debugMenuOpen = [] { return debugMenuState().root != nullptr; };
     env.sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    env.rightClicked = &mouseRightClickPos;
+    env.rightClicked = [](int* x, int* y) {
+        if (!inpEdge(INP_RCLICK)) return false;
+        inpMousePosOfFrame(x, y);
+        return true;
+    };
     env.debugText = [](int x, int y, const char* text) { debugTextAdd(text, float(x), float(y)); };
 }
 
@@ -83,14 +86,6 @@ void editInstall() {
     CameraHooks cam = camHooks();
     cam.editorActive = &editIsEditing;
     camSetHooks(cam);
-
-    ViewHooks view = playerViewHooks();
-    view.worldEditorActive = &editIsEditing;
-    playerSetViewHooks(view);
-
-    FxEngineHooks fx = fxEngineHooks();
-    fx.worldEditorOn = &editIsEditing;
-    fxEngineSetHooks(fx);
 
     LoadScreenUiHooks load = loadScreenUiHooks();
     load.editorRunning = &editIsEditing;

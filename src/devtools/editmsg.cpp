@@ -22,7 +22,6 @@
 #include "world/groupprops.h"
 #include "world/texswap.h"
 #include "world/tracker.h"
-#include "widgets/uimouse.h"
 #include "core/earray.h"
 #include <strings.h>
 
@@ -501,7 +500,6 @@ void editSendSaveLibs() { editSendSimple("savelibs"); }
 void editSendNew() {
     const int yes = winMsgYesNo("OK to delete world?");
     inpClear();
-    mouseClearEvents();
     if (!yes) return;
     Packet* pkt = editMsgBegin("new");
     waitOnly();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "app/cmdparse.h"
@@ -18,7 +19,7 @@
 #include "entity/entity.h"
 #include "file/file.h"
 #include "graphics/camera.h"
-#include "widgets/uimouse.h"
+#include "app/input.h"
 #include "world/groupprops.h"
 #include "world/tracker.h"
 #include "world/worldservices.h"
@@ -71,7 +72,7 @@ float wrapAngle(float a) {
     return a;
 }
 
-void clearMouseButtons() { mouseClearEvents(); }
+void clearMouseButtons() { inpClearMouseButtons(); }
 
 void enterEditMode() {
     EditState& s = g_state;
@@ -170,19 +171,18 @@ float editRotStep() {
 }
 
 void editDefaultDialogPath(char* out, int size) {
-    char path[kEditPathSize] = "";
     char found[kEditPathSize];
     const EditState& s = g_state;
-    if (s.currentMapName[0] && fileLocateWrite(s.currentMapName, found, sizeof found)) {
-        std::snprintf(path, sizeof path, "%s", found);
-    } else if (fileLocateWrite("maps/", found, sizeof found)) {
-        std::snprintf(path, sizeof path, "%stest.txt", found);
-    } else {
-        std::snprintf(path, sizeof path, "%s", kEditDefaultTestMap);
-    }
-    for (char* c = path; *c; ++c)
-        if (*c == '/') *c = '\\';
-    std::snprintf(out, size_t(size), "%s", path);
+    std::string path;
+    if (s.currentMapName[0] && fileLocateWrite(s.currentMapName, found, sizeof found))
+        path = found;
+    else if (fileLocateWrite("maps/", found, sizeof found))
+        path = std::string(found) + "test.txt";
+    else
+        path = kEditDefaultTestMap;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    std::snprintf(out, size_t(size), "%s", path.c_str());
 }
 
 void editConfirmNoLocalServer(int on, int movePlayer) {
@@ -230,7 +230,14 @@ void editServerReplied() {
 }
 
 void editOnTrackerClose(DefTracker* tracker) {
-    if (editSelectionIndex(tracker) >= 0) editWaitForServer(2);
+    // Closing frees the tracker's children without telling anyone: a selected item inside it
+    // goes too.
+    for (int i = 0; i < g_sel.count; ++i)
+        for (const DefTracker* t = g_sel.entries[i].tracker; t; t = t->parent)
+            if (t == tracker) {
+                editWaitForServer(2);
+                return;
+            }
 }
 
 void editRefreshPropertySnapshot() {
@@ -287,7 +294,7 @@ void editUpdate() {
     slot(g_slots.soundRequests);                                       // 14
     slot(g_slots.propertyPanel);                                       // 15
     s.objectAxesDragging = s.useObjectAxes &&                          // 16
-                           (s.sel || (s.objectAxesDragging && mouseIsDown(kMouseButtonLeft)));
+                           (s.sel || (s.objectAxesDragging && inpLevel(INP_LBUTTON) > 0));
     if (s.lassoAdd || s.lassoInvert || s.lassoExclusive) s.lassoActive = true;   // 17
     if (s.lassoActive) slot(g_slots.lasso);
     slot(g_slots.selectionRequests, underMouse);                       // 18

@@ -1,16 +1,14 @@
 // The world editor's start-up install, exercised through the lower tables that reach it: the
 // console's "edit", the frame loop's step, the map link's answers, the world's tracker closing
-// and update receive, and the camera's, view's, effects' and loading screen's questions.
+// and update receive, and the camera's and loading screen's questions.
 #include "devtools/editinstall.h"
 
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "editfixture.h"
-#include "fx/fxengine.h"
 #include "graphics/camera.h"
 #include "graphics/loadscreen.h"
-#include "movement/view.h"
 #include "net/packet.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
@@ -30,8 +28,6 @@ TEST_F(EditInstallTest, StartUpInstallsReachTheEditorThroughTheLowerTables) {
     const DevCmdServices savedDev = devCmdServices();
     const DevToolsServices savedTools = svcDevTools();
     const CameraHooks savedCam = camHooks();
-    const ViewHooks savedView = playerViewHooks();
-    const FxEngineHooks savedFx = fxEngineHooks();
     const LoadScreenUiHooks savedLoad = loadScreenUiHooks();
     const int savedCanEdit = g_gameVars.canEdit;
     editInstall();
@@ -47,8 +43,6 @@ TEST_F(EditInstallTest, StartUpInstallsReachTheEditorThroughTheLowerTables) {
     devCmdServices().enterEditor();
     EXPECT_TRUE(svcDevTools().editorActive());
     EXPECT_TRUE(camHooks().editorActive());
-    EXPECT_TRUE(playerViewHooks().worldEditorActive());
-    EXPECT_TRUE(fxEngineHooks().worldEditorOn());
     EXPECT_TRUE(loadScreenUiHooks().editorRunning());
 
     // A closed selected tracker enters the wait; the frame step then stops after its preamble.
@@ -89,8 +83,6 @@ TEST_F(EditInstallTest, StartUpInstallsReachTheEditorThroughTheLowerTables) {
     devCmdSetServices(savedDev);
     svcSetDevTools(savedTools);
     camSetHooks(savedCam);
-    playerSetViewHooks(savedView);
-    fxEngineSetHooks(savedFx);
     loadScreenSetUiHooks(savedLoad);
 }
 

@@ -120,8 +120,9 @@ TEST_F(EditMsgTest, UngroupSendsTheSortedSelectionAndWaits) {
     EXPECT_EQ(packed(p), 2);
     std::vector<int> first, second;
     std::vector<std::string> n1, n2;
-    readRef(p, nullptr, &first, &n1);
-    readRef(p, nullptr, &second, &n2);
+    int rootId = -1;
+    readRef(p, &rootId, &first, &n1);
+    readRef(p, &rootId, &second, &n2);
     EXPECT_EQ(first, std::vector<int>{1}) << "the larger index first";
     EXPECT_EQ(second, std::vector<int>{0});
     EXPECT_TRUE(editState().waitingForServer);
@@ -145,7 +146,8 @@ TEST_F(EditMsgTest, UpdateTrackersListsNamesFirstThenItemsSortedByName) {
     for (const char* want : {"grpAlpha", "grpMid", "grpZed"}) {
         std::vector<int> idx;
         std::vector<std::string> names;
-        EXPECT_EQ(readRef(p, nullptr, &idx, &names), 0);
+        int rootId = -1;
+        EXPECT_EQ(readRef(p, &rootId, &idx, &names), 0);
         packed(p);   // file index
         packed(p);   // def id
         EXPECT_EQ(packed(p), kEditDefFixedBytes);

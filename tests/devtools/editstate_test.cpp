@@ -86,8 +86,9 @@ TEST_F(EditStateTest, AWaitTheServerNeverAnswersEndsAfterThirtySeconds) {
     EXPECT_TRUE(editState().waitingForServer);
     edittest::recorded().now += 1;
     editUpdate();
-    EXPECT_FALSE(editState().waitingForServer);
     EXPECT_EQ(names(), std::vector<std::string>{"redo"}) << "the pending request runs in that frame";
+    EXPECT_TRUE(editState().waitingForServer) << "and waits afresh for its own answer";
+    EXPECT_EQ(editState().waitStartMs, edittest::recorded().now);
 }
 
 TEST_F(EditStateTest, ClosingASelectedTrackerEntersTheWait) {
@@ -97,6 +98,11 @@ TEST_F(EditStateTest, ClosingASelectedTrackerEntersTheWait) {
     EXPECT_FALSE(editState().waitingForServer) << "not in the selection";
     editOnTrackerClose(&root->entries[1]);
     EXPECT_TRUE(editState().waitingForServer);
+    EXPECT_EQ(editSel().count, 0);
+    editServerReplied();
+    editSelectTracker(&root->entries[0], 0, kEditSelToggleKeepOpen, 0);
+    editOnTrackerClose(root);
+    EXPECT_TRUE(editState().waitingForServer) << "closing the parent frees the selected child";
     EXPECT_EQ(editSel().count, 0);
 }
 
