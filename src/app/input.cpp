@@ -532,6 +532,13 @@ void inpClear() {
     g_in.textModifiers = 0;
 }
 
+void inpClearMouseButtons() {
+    for (int code : {INP_LBUTTON, INP_MBUTTON, INP_RBUTTON}) {
+        g_in.held[code] = 0;
+        g_in.pressed[code] = 0;
+    }
+}
+
 bool inpKeyRoutingOpen(int code) {
     if (!gameTakesKeys() || svcShell().keyCaptureRunning()) return false;
     const WidgetServices& widgets = svcWidgets();

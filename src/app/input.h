@@ -146,6 +146,8 @@ bool inpAnyPressed();
 bool inpEnterPressed();  // Enter pressed while no interface element has keyboard focus
 // Forgets every key, the text buffer and the text modifiers.
 void inpClear();
+// Forgets the three mouse buttons' states alone.
+void inpClearMouseButtons();
 // The common press (value not 0) and release (value 0) path.
 void inpKeyEvent(int code, int value, uint32_t time, int x, int y);
 // Whether a key change reaches the key bindings now.

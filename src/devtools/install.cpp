@@ -6,6 +6,7 @@
 #include "app/cmddebug.h"
 #include "app/subsystems.h"
 #include "devtools/debugmenu.h"
+#include "devtools/editinstall.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
 #include "entity/entservices.h"
@@ -39,6 +40,8 @@ void devtoolsInstall() {
     entSvcSetDev(ent);
 
     commSetGameCmdHandler(SERVER_SETDEBUGPOWER, &entDebugReceivePower);
+
+    editInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

@@ -529,3 +529,10 @@ void trackerPrintStats() {
         conPrintf(b.format, bytes);
     }
 }
+
+void trackerMarkUpdate(DefTracker* t) {
+    if (!t) return;
+    t->flags &= ~(kTrackerEditorSelected | kTrackerEditorOpened);
+    trackerGetEditInfo(t)->editFlags &= ~kTrackerEditHighlight;
+    for (int i = 0; i < t->count; ++i) trackerMarkUpdate(&t->entries[i]);
+}

@@ -22,10 +22,17 @@ inline constexpr uint32_t kTrackerTagged = 0x10;          // only inside tracker
 inline constexpr uint32_t kTrackerNoCollide = 0x40;
 inline constexpr uint32_t kTrackerNoColl = 0x100;         // inherited; collides only when asked
 inline constexpr uint32_t kTrackerReceived = 0x200;       // in the current world update
+// The world editor's: the tracker is in its selection, and the selection toggle picked it last.
+inline constexpr uint32_t kTrackerEditorSelected = kTrackerEditorFlag2;
+inline constexpr uint32_t kTrackerEditorPicked = 0x80;
 
 // Editor flags and display flags of a tracker's edit info.
 inline constexpr uint32_t kTrackerEditHidden = 0x2000;
 inline constexpr uint32_t kTrackerDrawHidden = 0x1000;
+// The editor's own bits of the edit flags: frozen (never selected), and the highlight colour
+// drawn over the tracker's look.
+inline constexpr uint32_t kTrackerEditFrozen = 0x8;
+inline constexpr uint32_t kTrackerEditHighlight = 0x1000;
 
 inline constexpr int kTrackerPathMax = 100;   // child indexes a saved path holds
 
@@ -36,6 +43,7 @@ inline constexpr int kTrackerGridUnopened = 1;
 struct TrackerEditInfo {
     uint32_t editFlags;
     uint32_t drawFlags;
+    uint8_t highlight[4];   // red, green, blue, alpha while kTrackerEditHighlight is set
 };
 
 struct DefTracker {
@@ -105,3 +113,7 @@ DefTracker* groupCreateCollisionTracker(const char* geoFile, GroupDef* prepared,
 void groupFreeCollisionTracker(DefTracker* tracker, bool freeDef);
 void trackerFreeAllRenderData();
 void trackerPrintStats();
+
+// Clears the editor's selected and opened flags of the tracker and every existing descendant,
+// and each one's highlight (its edit info made when missing), so that it is drawn afresh.
+void trackerMarkUpdate(DefTracker* tracker);

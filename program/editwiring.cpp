@@ -1,0 +1,35 @@
+// Start-up wiring of the world editor to the subsystems beside it: quitting to the login screen
+// leaves edit mode without moving the player, the view and the effects ask whether it is on, and
+// objects made from library pieces look up their NPC definitions.
+#include "app/subsystems.h"
+#include "costume/npcdef.h"
+#include "devtools/editcmd.h"
+#include "devtools/editstate.h"
+#include "frontend/quit.h"
+#include "fx/fxengine.h"
+#include "movement/view.h"
+
+namespace {
+
+void editWiringInstall() {
+    QuitResetHooks q = quitResetHooks();
+    q.editorLeave = [] { editConfirmNoLocalServer(0, 0); };
+    quitSetResetHooks(q);
+
+    ViewHooks view = playerViewHooks();
+    view.worldEditorActive = &editIsEditing;
+    playerSetViewHooks(view);
+
+    FxEngineHooks fx = fxEngineHooks();
+    fx.worldEditorOn = &editIsEditing;
+    fxEngineSetHooks(fx);
+
+    editCmdHooks().npcFile = [](const char* name) -> const char* {
+        const NPCDef* npc = npcFindByName(name, nullptr);
+        return npc ? npc->fileName : nullptr;
+    };
+}
+
+}  // namespace
+
+extern "C" const bool vtrSubsystemEditWiring = (appRegisterSubsystem("edit wiring", 30, &editWiringInstall), true);

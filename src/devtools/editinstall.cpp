@@ -1,0 +1,93 @@
+// The world editor's start-up install: the frame loop's editor step, the map link's answers,
+// the console's "edit", the world's tracker closing and update receive, and the questions the
+// camera and the loading screen ask whether the editor is on (the view's, the effects' and the
+// costume definitions' members are the program's wiring: program/editwiring.cpp).
+#include "devtools/editinstall.h"
+
+#include <arpa/inet.h>
+
+#include <thread>
+
+#include "app/cmddebug.h"
+#include "app/input.h"
+#include "app/cmdgamevars.h"
+#include "app/services.h"
+#include "app/startup.h"
+#include "app/winmsg.h"
+#include "devtools/debugmenu.h"
+#include "devtools/editstate.h"
+#include "graphics/camera.h"
+#include "graphics/debugtext.h"
+#include "graphics/loadscreen.h"
+#include "net/sock.h"
+#include "protocol/clientcomm.h"
+#include "protocol/mapservices.h"
+#include "world/worldreceive.h"
+#include "world/worldservices.h"
+
+namespace {
+
+bool serverIsLocal() {
+    const MapServerAddress* a = commMapServerAddress();
+    if (!a) return true;
+    if (a->ip == htonl(INADDR_LOOPBACK)) return true;
+    return a->ip == getLocalIp();
+}
+
+}  // namespace
+
+void editInstallEnvironment() {
+    EditEnvironment& env = editEnvironment();
+    env.serverIsLocal = &serverIsLocal;
+    env.popupsAllowed = [] { return g_noPopup == 0; };
+    env.yesNo = &winMsgYesNo;
+    env.debugMenuOpen = [] { return debugMenuState().root != nullptr; };
+    env.sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    env.rightClicked = [](int* x, int* y) {
+        if (!inpEdge(INP_RCLICK)) return false;
+        inpMousePosOfFrame(x, y);
+        return true;
+    };
+    env.debugText = [](int x, int y, const char* text) { debugTextAdd(text, float(x), float(y)); };
+}
+
+void editInstall() {
+    editInstallEnvironment();
+
+    DevToolsServices tools = svcDevTools();
+    tools.editorActive = &editIsEditing;
+    tools.editUpdate = &editUpdate;
+    svcSetDevTools(tools);
+
+    MapLinkServices link{};
+    link.editServerReplied = &editServerReplied;
+    commSetMapServices(link);
+
+    DevCmdServices dev = devCmdServices();
+    dev.editAllowed = [] { return g_gameVars.canEdit != 0; };
+    dev.enterEditor = [] { editConfirmNoLocalServer(1, 0); };
+    devCmdSetServices(dev);
+
+    WorldEditorServices world = worldSvcEditor();
+    world.onTrackerClose = &editOnTrackerClose;
+    worldSvcSetEditor(world);
+
+    WorldReceiveServices receive = worldReceiveServices();
+    // A world update empties the selection; a finished map load ends the wait.
+    receive.editorWaiting = [](bool on) {
+        if (on)
+            editWaitForServer(1);
+        else
+            editServerReplied();
+    };
+    receive.editorMarkUnsaved = [] { editState().unsavedChanges = true; };
+    worldSetReceiveServices(receive);
+
+    CameraHooks cam = camHooks();
+    cam.editorActive = &editIsEditing;
+    camSetHooks(cam);
+
+    LoadScreenUiHooks load = loadScreenUiHooks();
+    load.editorRunning = &editIsEditing;
+    loadScreenSetUiHooks(load);
+}

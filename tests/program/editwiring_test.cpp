@@ -1,0 +1,47 @@
+// The world editor reached through the program's installs: the console's "edit" turns it on,
+// the view, the effects, the camera and the frame loop see it on, and the tear-down of quitting
+// to the login screen turns it off again without moving the player.
+#include "program.h"
+
+#include "app/cmddebug.h"
+#include "app/cmdgamevars.h"
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "app/startup.h"
+#include "devtools/editcmd.h"
+#include "devtools/editstate.h"
+#include "frontend/quit.h"
+#include "fx/fxengine.h"
+#include "graphics/camera.h"
+#include "movement/view.h"
+
+namespace {
+
+using clienttest::Program;
+using EditWiring = Program;
+
+TEST_F(EditWiring, EditTurnsTheEditorOnForEveryoneWhoAsksAndQuittingTurnsItOff) {
+    const int savedCanEdit = g_gameVars.canEdit;
+    const int savedAccess = g_startupAccessLevel;
+    g_startupAccessLevel = 9;
+    g_gameVars.canEdit = 1;
+    editEnvironment().serverIsLocal = [] { return true; };
+    ASSERT_FALSE(editIsEditing());
+    cmdParse("edit 1", 0, 0);
+    ASSERT_TRUE(editIsEditing()) << "the console command through the developer table";
+    EXPECT_TRUE(svcDevTools().editorActive());
+    EXPECT_TRUE(camHooks().editorActive());
+    EXPECT_TRUE(playerViewHooks().worldEditorActive());
+    EXPECT_TRUE(fxEngineHooks().worldEditorOn());
+    EXPECT_EQ(editCmdHandle("gridsize"), 1) << "the edit table answers";
+    ASSERT_NE(editCmdHooks().npcFile, nullptr);
+    EXPECT_EQ(editCmdHooks().npcFile("Veraviri"), nullptr) << "no such NPC definition";
+    quitResetHooks().editorLeave();
+    EXPECT_FALSE(editIsEditing());
+    EXPECT_FALSE(fxEngineHooks().worldEditorOn());
+    editResetForTests();
+    g_gameVars.canEdit = savedCanEdit;
+    g_startupAccessLevel = savedAccess;
+}
+
+}  // namespace
