@@ -1,10 +1,15 @@
-// The arena's members of the HUD's and chat's tables, put in once both have installed theirs.
+// The arena's and the bases' members of the HUD's and chat's tables, put in once both have
+// installed theirs.
 #include "app/subsystems.h"
 #include "arenawiring.h"
+#include "basewiring.h"
 
 namespace {
 
-void arenaWiringInstall() { arenaWireUpperTables(); }
+void arenaWiringInstall() {
+    arenaWireUpperTables();
+    baseWireUpperTables();
+}
 
 }  // namespace
 

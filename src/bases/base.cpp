@@ -222,6 +222,7 @@ void baseClear(Base* base) {
     }
     StructClearFields(ParseBase, base);
     estrDestroy(&base->image);
+    std::free(base->roomModTimes);
     std::memset(static_cast<void*>(base), 0, sizeof *base);
     if (GroupInfo* g = groupInfo())
         for (int i = 0; i < g->fileCount; ++i)
@@ -558,9 +559,9 @@ void rotateBlockCoords(const int size[2], int turns, int* x, int* z, bool invers
     }
 }
 
-void baseResolveRoomTemplates() {
-    for (int i = 0; i < eaSize(&g_base.rooms); ++i) {
-        BaseRoom* room = g_base.rooms[i];
+void baseResolveRoomTemplates(Base* base) {
+    for (int i = 0; base && i < eaSize(&base->rooms); ++i) {
+        BaseRoom* room = base->rooms[i];
         if (room->info) continue;
         room->info = roomTemplateFind(room->name);
         if (!room->info) room->info = roomTemplateFind(kDefaultRoomTemplate);

@@ -8,6 +8,7 @@
 #include "bases/arenainstall.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
+#include "bases/basereceive.h"
 #include "bases/baseupkeep.h"
 #include "character/loaddef.h"
 #include "core/earray.h"
@@ -53,7 +54,10 @@ void basesInstall() {
         StructInitFields(0, &g_base, ParseBase);
         return static_cast<void*>(&g_base);
     };
+    demo.baseSetUp = &baseDemoSetUp;
     svcSetDemo(demo);
+
+    baseReceiveInstall();
 }
 
 }  // namespace
