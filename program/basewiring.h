@@ -49,7 +49,7 @@ inline bool mapBases(const MapBase** list, int* count, float* blockSize) {
     if (eaSize(&g_extraBases)) {
         for (int i = 0; i < eaSize(&g_extraBases); ++i) {
             Vec3 offset = {0, 0, 0};
-            if (baseExtraOffsetHook) baseExtraOffsetHook(g_extraBases[i], offset);
+            baseWorldOffset(g_extraBases[i], offset);
             addBase(s, g_extraBases[i], offset[0], offset[2]);
         }
     } else if (eaSize(&g_base.rooms)) {

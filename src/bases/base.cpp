@@ -40,7 +40,6 @@ int g_multiBaseKind = 0;
 BaseExtraExtent g_extraExtent;
 uint8_t baseEnergyDirty = 0, baseControlDirty = 0, baseAuxDirty = 0;
 void (*baseAuxDetachAllHook)(RoomDetail* item) = nullptr;
-void (*baseExtraOffsetHook)(const Base* base, Vec3 out) = nullptr;
 
 const char* const kBasePieceNames[kPieceKindCount] = {
     "Floor_0",     "Floor_4",       "Floor_8",       "Ceiling_32", "Ceiling_40", "Ceiling_48",
@@ -866,7 +865,7 @@ void forEachCovered(const BaseRoom* room, int ox, int oz, Visit visit) {
 }
 void originCell(const Base* base, const BaseRoom* room, int* ox, int* oz) {
     Vec3 offset = {0, 0, 0};
-    if (baseExtraOffsetHook) baseExtraOffsetHook(base, offset);
+    baseWorldOffset(base, offset);
     // Cells far past any map are held where adding a room's size cannot overflow.
     *ox = std::clamp(baseTruncToInt((room->pos[0] + offset[0] + 1) / 32.0f), -1000000, 1000000);
     *oz = std::clamp(baseTruncToInt((room->pos[2] + offset[2] + 1) / 32.0f), -1000000, 1000000);

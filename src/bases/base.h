@@ -256,8 +256,8 @@ struct BaseExtraExtent {
 };
 extern int g_multiBaseKind;
 extern BaseExtraExtent g_extraExtent;
-// The offset of an extra base in the world (its tracker's position); 0 until the geometry
-// builder places it.
-extern void (*baseExtraOffsetHook)(const Base* base, Vec3 out);
+// The offset of a base in the world: its tracker's position, 0 until the geometry builder
+// places it (basegroup.cpp).
+void baseWorldOffset(const Base* base, Vec3 out);
 void baseExtraExtentUpdate();
 void baseExtraBasesDestroy();

@@ -614,6 +614,12 @@ void baseEntsResetLighting() {
     }
 }
 
+void baseWorldOffset(const Base* base, Vec3 out) {
+    const auto* tracker = static_cast<const DefTracker*>(base ? base->ref : nullptr);
+    if (tracker) copyVec3(out, tracker->mat[3]);
+    else zeroVec3(out);
+}
+
 void baseForgetWorldGroups(Base* base) {
     if (!base) return;
     base->def = nullptr;

@@ -122,11 +122,6 @@ bool baseDemoSetUp() {
 }
 
 void baseReceiveInstall() {
-    baseExtraOffsetHook = [](const Base* base, Vec3 out) {
-        const auto* tracker = static_cast<const DefTracker*>(base ? base->ref : nullptr);
-        if (tracker) copyVec3(out, tracker->mat[3]);
-    };
-
     WorldReceiveServices receive = worldReceiveServices();
     receive.baseReceive = [](Packet* pkt, int index, bool last, const Vec3 offset) {
         if (index < 0) {
