@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <vector>
 
 #include "bases/base.h"
@@ -64,12 +65,21 @@ void freeDoors(BaseRoom* room) {
     eaDestroy(&room->doors);
 }
 
-void walk(BaseRoom* room, Base* base) {
-    room->visited = 1;
-    for (int d = 0; d < eaSize(&room->doors); ++d) {
-        int other[2];
-        BaseRoom* next = roomNeighbourAcrossDoor(room, base, room->doors[d]->pos, other);
-        if (next && !next->visited) walk(next, base);
+// Depth first from the room, on a stack of its own: a received base may hold many rooms.
+void walk(BaseRoom* first, Base* base) {
+    std::vector<BaseRoom*> stack{first};
+    first->visited = 1;
+    while (!stack.empty()) {
+        BaseRoom* room = stack.back();
+        stack.pop_back();
+        for (int d = eaSize(&room->doors) - 1; d >= 0; --d) {
+            int other[2];
+            BaseRoom* next = roomNeighbourAcrossDoor(room, base, room->doors[d]->pos, other);
+            if (next && !next->visited) {
+                next->visited = 1;
+                stack.push_back(next);
+            }
+        }
     }
 }
 
@@ -144,18 +154,19 @@ BaseRoom* roomNeighbourAcrossDoor(const BaseRoom* room, const Base* base, const 
     else if (door[1] == -1) axis = 1, before = 1;
     else if (door[1] == room->size[1]) axis = 1, before = 0;
     else return nullptr;
-    const int abs[2] = {floorDiv(room->pos[0], room->blockSize) + door[0],
-                        floorDiv(room->pos[2], room->blockSize) + door[1]};
+    // In 64 bits: positions and sizes come from received images.
+    const int64_t abs[2] = {int64_t(floorDiv(room->pos[0], room->blockSize)) + door[0],
+                            int64_t(floorDiv(room->pos[2], room->blockSize)) + door[1]};
     const int other = 1 - axis;
     for (int i = 0; i < eaSize(&base->rooms); ++i) {
         BaseRoom* r = base->rooms[i];
-        const int origin[2] = {floorDiv(r->pos[0], r->blockSize), floorDiv(r->pos[2], r->blockSize)};
+        const int64_t origin[2] = {floorDiv(r->pos[0], r->blockSize), floorDiv(r->pos[2], r->blockSize)};
         const bool meets = before ? origin[axis] + r->size[axis] == abs[axis] : origin[axis] == abs[axis] + 1;
-        const int along = abs[other] - origin[other];
+        const int64_t along = abs[other] - origin[other];
         if (!meets || along < 0 || along >= r->size[other]) continue;
         if (otherDoor) {
             otherDoor[axis] = before ? r->size[axis] : -1;
-            otherDoor[other] = along;
+            otherDoor[other] = int(along);
         }
         return r;
     }
