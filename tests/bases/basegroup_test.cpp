@@ -3,11 +3,14 @@
 // rebuilds that keep the groups of rooms whose ModTime did not change.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "anim/model.h"
 #include "basekit.h"
+#include "bases/baseextents.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
 #include "bases/basegroup.h"
@@ -39,7 +42,30 @@ protected:
     void SetUp() override {
         for (const char* name : kPieces) vtrtest::kitCube(name, 1);
         sb.base.roomBlockSize = 32;
+        g_base.roomBlockSize = 32;
+        detailBoundsClear();
     }
+    void TearDown() override {
+        detailBoundsClear();
+        for (Detail& d : details_) d.pchGroupName = nullptr;
+    }
+    // An item kind showing a group of that name holding a model of the box.
+    Detail* kind(const std::string& name, const Vec3 min, const Vec3 max) {
+        GroupDef* def = vtrtest::kitDef(name, min, max);
+        Model& m = models_.emplace_back();
+        m.name = names_.emplace_back(name + "_model").c_str();
+        copyVec3(m.min, min);
+        copyVec3(m.max, max);
+        def->model = &m;
+        Detail& d = details_.emplace_back();
+        d.pchGroupName = const_cast<char*>(names_.emplace_back(name).c_str());
+        d.eSurface = kSurfaceDerive;
+        d.index = 700 + int(details_.size());
+        return &d;
+    }
+    std::deque<Model> models_;
+    std::deque<std::string> names_;
+    std::deque<Detail> details_;
     // The children of a piece group by def name.
     static std::map<std::string, int> dump(const GroupDef* def) {
         std::map<std::string, int> out;
@@ -228,6 +254,46 @@ TEST_F(BaseGroups, LightsDoorwaysAndMissingPieces) {
     EXPECT_EQ(baseFindPieceDef(bare, "Sofa", nullptr, 0, &kind), nullptr);
     EXPECT_EQ(kind, -1);
     baseClear(&other);
+}
+
+TEST_F(BaseGroups, ReplacersCoverageAndItemPieces) {
+    // A floor replacer over the whole block (its box's top at its position) takes the four floor
+    // tiles; the ceiling stays.
+    const Vec3 tileMin = {-16, -1, -16}, tileMax = {16, 0, 16};
+    Detail* tile = kind("Vorik_FloorPlate", tileMin, tileMax);
+    tile->iReplacer = 1;
+    // A low box against the z = 0 wall covers that side's low strip of one sub-block.
+    const Vec3 boxMin = {-4, 0, -1}, boxMax = {4, 3, 1};
+    Detail* box = kind("Vorik_Bench", boxMin, boxMax);
+    // A pillar gets its base and capital at the floor and ceiling under it.
+    const Vec3 pMin = {-2, 0, -2}, pMax = {2, 48, 2};
+    Detail* pillar = kind("Vorik_pillar", pMin, pMax);
+    vtrtest::kitCube("Vorik_pillar_Base", 1);
+    vtrtest::kitCube("Vorik_pillar_Capital", 1);
+    BaseRoom* room = addRoom(&sb.base, 1, 1, 1, 0, 0);
+    basekit::addItem(room, tile, 16, 0, 16);
+    basekit::addItem(room, box, 8, 0, 1);
+    RoomDetail* p = basekit::addItem(room, pillar, 24, 0, 24);
+    p->tints[0] = 0x102030;
+    p->tints[1] = 0x405060;
+    baseBuildWorldGroups(&sb.base, 0);
+    EXPECT_EQ(count(room->pieceDefs[kPiece_Floor_0]), 0);
+    EXPECT_EQ(count(room->pieceDefs[kPiece_Ceiling_48]), 4);
+    EXPECT_EQ(dump(room->pieceDefs[kPiece_TrimLow])["_base_tech01_TrimLow_Str"], 7);
+    EXPECT_EQ(dump(room->pieceDefs[kPiece_TrimHi])["_base_tech01_TrimHi_Str"], 8);
+    // The items follow the piece groups (and the lights) on the room group.
+    std::map<std::string, float> heights;
+    for (int i = kBasePieceSlots; i < room->def->count; ++i)
+        if (const GroupDef* d = room->def->entries[i].def; d && d->name) heights[d->name] = (*room->def->entries[i].mat)[3][1];
+    EXPECT_EQ(heights.count("Vorik_FloorPlate"), 1u);
+    EXPECT_EQ(heights.count("Vorik_Bench"), 1u);
+    EXPECT_EQ(heights.count("Vorik_pillar"), 1u);
+    EXPECT_FLOAT_EQ(heights["Vorik_pillar_Base"], 0);
+    EXPECT_FLOAT_EQ(heights["Vorik_pillar_Capital"], 48);
+    GroupDef* pillarDef = groupDefFind("Vorik_pillar");
+    EXPECT_TRUE(pillarDef->stateFlags & kGroupStateTint);
+    EXPECT_EQ(pillarDef->color[0][0], 0x30);
+    EXPECT_EQ(pillarDef->color[1][2], 0x40);
 }
 
 }  // namespace
