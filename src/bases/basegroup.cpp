@@ -120,7 +120,7 @@ GroupDef* baseFindPieceDef(const BaseRoom* room, const char* name, const char* v
     char baseName[kBaseStringSize * 2];
     if (variant && variant[0]) std::snprintf(baseName, sizeof baseName, "%s_%s", name, variant);
     else std::snprintf(baseName, sizeof baseName, "%s", name);
-    if ((startsNoCase(name, "Ceiling") || startsNoCase(name, "Wall_Upper")) && height < 32) height += 16;
+    if ((startsNoCase(baseName, "Ceiling") || startsNoCase(baseName, "Wall_Upper")) && height < 32) height += 16;
     int k = -1;
     if (!basePieceIndexForName(baseName, height, &k) && !basePieceIndexForName(name, height, &k)) return nullptr;
     if (kind) *kind = k;

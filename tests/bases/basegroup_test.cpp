@@ -168,6 +168,40 @@ TEST_F(BaseGroups, AHigherNeighbourFloorGivesALowerWallAndALowStrip) {
     EXPECT_EQ(atStep, 2);
 }
 
+TEST_F(BaseGroups, PieceKindsFromNameVariantAndHeight) {
+    const struct {
+        const char* name;
+        const char* variant;
+        int height;
+        int kind;
+    } cases[] = {
+        {"Floor", nullptr, 0, kPiece_Floor_0},
+        {"Floor", nullptr, 8, kPiece_Floor_8},
+        {"Ceiling", nullptr, 40, kPiece_Ceiling_40},
+        {"Ceiling", nullptr, 16, kPiece_Ceiling_32},       // below 32: raised by 16
+        {"Wall", "Upper", 24, kPiece_Wall_Upper_40},       // the same for upper walls
+        {"Wall", "Lower", 4, kPiece_Wall_Lower_4},
+        {"Wall", nullptr, 48, kPiece_Wall_48},
+        {"TrimHi", "90in", 40, kPiece_TrimHi},             // by the plain name
+        {"Doorway", nullptr, 0, kPiece_Doorway},
+        {"Wall", "Sideways", 4, -1},
+    };
+    vtrtest::ErrorCapture quiet;
+    for (const auto& c : cases) {
+        int kind = -2;
+        baseFindPieceDef(nullptr, c.name, c.variant, c.height, &kind);
+        EXPECT_EQ(kind, c.kind) << c.name << " " << (c.variant ? c.variant : "") << " " << c.height;
+    }
+    // A lower ceiling beside the block: the upper wall at the neighbour's ceiling.
+    vtrtest::kitCube("_base_tech01_Wall_Upper_32", 1);
+    BaseRoom* room = addRoom(&sb.base, 1, 2, 1, 0, 0);
+    room->blocks[1]->height[1] = 32;
+    baseBuildWorldGroups(&sb.base, 0);
+    const GroupDef* upper = room->pieceDefs[kPiece_Wall_Upper_32];
+    ASSERT_EQ(count(upper), 2);
+    EXPECT_FLOAT_EQ((*upper->entries[0].mat)[3][1], 32);
+}
+
 TEST_F(BaseGroups, AnUnchangedRebuildKeepsTheDefsAndAddingARoomTakesTheMountSlot) {
     addRoom(&sb.base, 1, 1, 1, 0, 0);
     baseBuildWorldGroups(&sb.base, 0);

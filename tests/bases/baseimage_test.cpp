@@ -3,9 +3,13 @@
 // sides table, and the base-edit senders' bits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "../../fuzz/baseimagefuzz.h"
 #include "basekit.h"
 #include "baseimagekit.h"
 #include "bases/base.h"
@@ -219,6 +223,54 @@ TEST_F(BaseImage, AFailedExtraBaseAsksForAFreshWorldUpdate) {
     EXPECT_TRUE(baseImageRefused());
     EXPECT_GT(input->stream.bitLength, before);
     commFreeInputPacket();
+}
+
+// The fuzz program's seeds, made by the writer: each is read to its last bit. With
+// VTR_BASE_SEED_DIR set they are written to its "base_image" folder.
+TEST_F(BaseImage, SeedsAreReadWhole) {
+    const std::string extraText = textOf(&bases[2]);
+    const struct {
+        const char* name;
+        uint8_t form;
+        int accepted;
+        void (*write)(Packet*, const std::string* images, const std::string& text);
+    } seeds[] = {
+        {"own_whole", 0, 1, [](Packet* p, const std::string* im, const std::string&) { baseimagekit::writeWhole(p, im[0], 3); }},
+        {"own_whole_then_difference", 0, 2,
+         [](Packet* p, const std::string* im, const std::string&) {
+             baseimagekit::writeWhole(p, im[0], 3);
+             baseimagekit::writeDiff(p, im[0], im[2], 4);
+         }},
+        {"own_wrong_checksum", 0, 1,
+         [](Packet* p, const std::string* im, const std::string&) {
+             baseimagekit::writeWhole(p, im[1], 3);
+             baseimagekit::writeDiff(p, im[0], im[2], 4);
+         }},
+        {"extra_texts", 1, 2,
+         [](Packet* p, const std::string*, const std::string& text) {
+             baseimagekit::writeWhole(p, text, 1);
+             baseimagekit::writeWhole(p, text, 2);
+         }},
+    };
+    const char* dir = std::getenv("VTR_BASE_SEED_DIR");
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        Packet* w = pktCreate(__FILE__, __LINE__);
+        seed.write(w, images, extraText);
+        Packet* r = vtrtest::receivedCopy(w);
+        EXPECT_EQ(baseimagefuzz::read(seed.form, r), seed.accepted);
+        EXPECT_EQ(pktReadBitPosition(r), w->stream.bitLength);
+        baseimagefuzz::reset();
+        if (dir) {
+            const std::filesystem::path folder = std::filesystem::path(dir) / "base_image";
+            std::filesystem::create_directories(folder);
+            std::ofstream file(folder / seed.name, std::ios::binary);
+            file.put(char(seed.form));
+            file.write(reinterpret_cast<const char*>(w->stream.data), (w->stream.bitLength + 7) / 8);
+        }
+        pktFree(r);
+        pktFree(w);
+    }
 }
 
 TEST(BaseSides, TheFourGangTableAndItsFoes) {

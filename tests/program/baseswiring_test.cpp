@@ -1,7 +1,10 @@
 // The bases through the program's installs: the character definitions' load reads the base
 // definitions from their caches, the object library files its base pieces, a world update
 // clears the held base and asks whether it has rooms, the rent notice reads the rent period,
-// and a demo records the held base and reads it back.
+// a demo records the held base, reads it back and builds it; the world update's base blocks
+// (the own base, differences and their refusal, a multi-base map with its sides) are decoded,
+// built into world groups and seen by the collision queries, the map window and the HUD; the
+// player's full update hands on the base-beta value.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +26,17 @@
 #include "textparser/structops.h"
 #include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
+#include "../bases/baseimagekit.h"
+#include "bases/basegroup.h"
+#include "bases/baseimage.h"
+#include "character/charlinks.h"
+#include "entity/entplayerfull.h"
+#include "hud/hudhooks.h"
+#include "hud/maprender.h"
+#include "support/packetcopy.h"
+#include "world/group.h"
+#include "world/scene.h"
+#include "world/tracker.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -116,6 +130,169 @@ TEST_F(BasesWiring, WorldUpdatesAndDemosSeeTheHeldBase) {
     receive.baseClear();
     EXPECT_FALSE(receive.baseHasRooms());
     EXPECT_EQ(g_base.supergroupId, 0);
+}
+
+// A world update's base block: present, its name and checksum, kind 1, then the variant.
+Packet* baseBlock(void (*fill)(Packet*, const std::string* images), const std::string* images) {
+    Packet* w = pktCreate(__FILE__, __LINE__);
+    pktSendBits(w, 1, 1);
+    pktSendString(w, "grpbase");
+    pktSendBits(w, 32, 0);
+    pktSendBits(w, 1, 1);
+    fill(w, images);
+    Packet* r = vtrtest::receivedCopy(w);
+    pktFree(w);
+    return r;
+}
+
+class BaseReceiveWiring : public BasesWiring {
+protected:
+    void SetUp() override {
+        BasesWiring::SetUp();
+        for (int i = 0; i < 2; ++i) {
+            bases[i].roomBlockSize = 32;
+            for (int r = 0; r <= i; ++r) basekit::addRoom(&bases[i], r + 1, 2, 2, float(96 * r), 0);
+            char* image = nullptr;
+            baseToBinary(&bases[i], &image);
+            images[i].assign(image, size_t(estrLength(&image)));
+            estrDestroy(&image);
+            char* text = nullptr;
+            baseToText(&bases[i], &text);
+            texts[i].assign(text, size_t(estrLength(&text)));
+            estrDestroy(&text);
+        }
+    }
+    void TearDown() override {
+        for (Base& b : bases) baseClear(&b);
+        worldReceiveServices().baseClear();
+        baseSetImageRefused(false);
+        worldReceiveServices().baseRaidLayout(0, nullptr, nullptr, 0);
+        groupResetWorld();
+        BasesWiring::TearDown();
+    }
+    Base bases[2]{};
+    std::string images[2], texts[2];
+};
+
+TEST_F(BaseReceiveWiring, TheWorldUpdatesBaseIsBuiltAndSeenByTheWorldTheMapAndTheHud) {
+    Packet* p = baseBlock(
+        [](Packet* w, const std::string* im) {
+            pktSendBits(w, 1, 0);
+            baseimagekit::writeWhole(w, im[0], 6);
+        },
+        images);
+    ASSERT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    ASSERT_EQ(eaSize(&g_base.rooms), 1);
+    EXPECT_STREQ(sceneFileName(), kWorldBaseScene);
+    // Built: the base group, one room group, and the tracker the world's queries reach.
+    ASSERT_NE(g_base.def, nullptr);
+    EXPECT_STREQ(static_cast<GroupDef*>(g_base.def)->name, "grpbase_0");
+    const WorldBaseServices& world = worldSvcBases();
+    EXPECT_EQ(world.rootTracker(), g_base.ref);
+    const Vec3 inside = {16, 4, 16}, outside = {500, 4, 500};
+    EXPECT_EQ(world.roomDefAt(inside), g_base.rooms[0]->def);
+    EXPECT_EQ(world.roomDefAt(outside), nullptr);
+    MapBaseGrid grid{};
+    ASSERT_TRUE(world.baseGrid(&grid));
+    EXPECT_EQ(grid.maxX, 1);
+    EXPECT_TRUE(hudHooks().onBaseMap());
+    const MapBase* list = nullptr;
+    int count = 0;
+    float blockSize = 0;
+    ASSERT_TRUE(mapRenderHooks().bases(&list, &count, &blockSize));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].roomCount, 1);
+    EXPECT_EQ(list[0].rooms[0].width, 2);
+    EXPECT_FLOAT_EQ(blockSize, 32);
+
+    // A difference with a wrong checksum: the world asks for a fresh update, and even a right
+    // difference is refused until the whole image.
+    worldMapState().worldUpdateRequested = false;
+    auto wrong = [](Packet* w, const std::string* im) {
+        pktSendBits(w, 1, 0);
+        baseimagekit::writeDiffBytes(w, 12345, 7, baseimagekit::diffOf(im[0], im[1]));
+    };
+    p = baseBlock(wrong, images);
+    EXPECT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    EXPECT_TRUE(worldMapState().worldUpdateRequested);
+    EXPECT_TRUE(baseImageRefused());
+    auto right = [](Packet* w, const std::string* im) {
+        pktSendBits(w, 1, 0);
+        baseimagekit::writeDiff(w, im[0], im[1], 7);
+    };
+    p = baseBlock(right, images);
+    EXPECT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    EXPECT_EQ(eaSize(&g_base.rooms), 1);
+    p = baseBlock(
+        [](Packet* w, const std::string* im) {
+            pktSendBits(w, 1, 0);
+            baseimagekit::writeWhole(w, im[1], 8);
+        },
+        images);
+    EXPECT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    EXPECT_EQ(eaSize(&g_base.rooms), 2);
+    EXPECT_FALSE(baseImageRefused());
+    // The rebuilt base keeps its group; its new room has its own.
+    EXPECT_STREQ(static_cast<GroupDef*>(g_base.def)->name, "grpbase_0");
+    EXPECT_STREQ(g_base.rooms[1]->def->name, "grproom_0_2");
+}
+
+TEST_F(BaseReceiveWiring, AMultiBaseUpdateBuildsItsBasesAndInstallsTheSides) {
+    static std::string sTexts[2];
+    sTexts[0] = texts[0];
+    sTexts[1] = texts[1];
+    Packet* p = baseBlock(
+        [](Packet* w, const std::string*) {
+            pktSendBits(w, 1, 1);
+            pktSendBits(w, 32, 3);   // a raid between bases
+            pktSendBits(w, 32, 2);
+            for (int i = 0; i < 2; ++i) {
+                if (i == 0) {
+                    pktSendBits(w, 32, 5101);   // supergroup
+                    pktSendBits(w, 32, 10);     // gang
+                }
+                const float offset[3] = {float(2000 * i), 0, 0};
+                for (float v : offset) pktSendF32(w, v);
+                baseimagekit::writeWhole(w, sTexts[i], 1);
+            }
+        },
+        images);
+    ASSERT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    ASSERT_EQ(eaSize(&g_extraBases), 2);
+    EXPECT_STREQ(static_cast<GroupDef*>(g_extraBases[1]->def)->name, "grpbase_1");
+    EXPECT_FLOAT_EQ(static_cast<DefTracker*>(g_extraBases[1]->ref)->mat[3][0], 2000);
+    EXPECT_TRUE(hudHooks().onBaseMap());
+    const MapBase* list = nullptr;
+    int count = 0;
+    float blockSize = 0;
+    ASSERT_TRUE(mapRenderHooks().bases(&list, &count, &blockSize));
+    ASSERT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(list[1].originX, 2000);
+    // The sides of kind 3: gangs 10 and 0 give [30, 20, 10, 0].
+    EXPECT_EQ(g_multiBaseKind, 3);
+    EXPECT_EQ(baseSidesTeam(0), 30);
+    EXPECT_EQ(baseSideSupergroup(0), 5101u);
+    EXPECT_GE(g_extraExtent.maxX, 2000 / 32);
+}
+
+TEST_F(BaseReceiveWiring, TheDemoBuildsItsBaseAndTheFullUpdateHandsOnTheBaseBeta) {
+    g_base.roomBlockSize = 32;
+    basekit::addRoom(&g_base, 1, 2, 2, 0, 0);
+    ASSERT_TRUE(svcDemo().baseSetUp());
+    ASSERT_NE(g_base.def, nullptr);
+    EXPECT_EQ(g_base.rooms[0]->def, static_cast<GroupDef*>(g_base.def)->entries[0].def);
+    entPlayerFullServices().baseValues(1, 42, 3);
+    EXPECT_EQ(charServices().betaBase(), 42);
+    entPlayerFullServices().baseValues(0, 0, 0);
+    // A world reset forgets the base's groups with the world's.
+    worldSvcBases().clearCachedBase();
+    EXPECT_EQ(g_base.def, nullptr);
+    EXPECT_EQ(g_base.rooms[0]->def, nullptr);
 }
 
 }  // namespace
