@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr int kRoomList = kBasePieceSlots;   // the room group's own list
+constexpr int kBaseMaxGrain = 8;             // blocks of up to 128 feet
+constexpr int64_t kBaseMaxSubBlocks = 1 << 16;   // a room of 4096 x 4096 feet
 constexpr int kCellFlagCovered = 1;
 constexpr int kCellFlagTrim = 2;
 constexpr int kCellFlagJoined = 4;
@@ -393,11 +396,16 @@ GroupDef* namedDef(const char* name) {
 
 // The room at 16-foot grain: sub-block (x, z) takes block (x / k, z / k).
 void subdivide(const BaseRoom* room, RoomCopy* copy) {
-    const int k = std::max(1, room->blockSize / kBaseSubBlock);
+    const int k = std::clamp(room->blockSize / kBaseSubBlock, 1, kBaseMaxGrain);
     BaseRoom& r = copy->room;
     r = *room;
-    r.size[0] = room->size[0] * k;
-    r.size[1] = room->size[1] * k;
+    // A received room that promises more blocks than it holds is built without any: its sizes
+    // would otherwise drive the allocations.
+    const bool whole = room->size[0] > 0 && room->size[1] > 0 &&
+                       int64_t(room->size[0]) * room->size[1] <= eaSize(&room->blocks) &&
+                       int64_t(room->size[0]) * room->size[1] * k * k <= kBaseMaxSubBlocks;
+    r.size[0] = whole ? room->size[0] * k : 0;
+    r.size[1] = whole ? room->size[1] * k : 0;
     r.blockSize = kBaseSubBlock;
     copy->blocks.assign(size_t(std::max(0, r.size[0])) * size_t(std::max(0, r.size[1])), BaseBlock{});
     for (int z = 0; z < r.size[1]; ++z)
@@ -409,7 +417,7 @@ void subdivide(const BaseRoom* room, RoomCopy* copy) {
                 b.height[1] = kBlockClosedCeiling;
             }
         }
-    for (int i = 0; i < eaSize(&room->doors); ++i) {
+    for (int i = 0; whole && i < eaSize(&room->doors); ++i) {
         BaseDoor d = *room->doors[i];
         d.pos[0] = std::clamp(d.pos[0] * k, -1, r.size[0]);
         d.pos[1] = std::clamp(d.pos[1] * k, -1, r.size[1]);

@@ -45,27 +45,11 @@ protected:
         g_base.roomBlockSize = 32;
         detailBoundsClear();
     }
-    void TearDown() override {
-        detailBoundsClear();
-        for (Detail& d : details_) d.pchGroupName = nullptr;
-    }
-    // An item kind showing a group of that name holding a model of the box.
+    void TearDown() override { detailBoundsClear(); }
+    // An item kind showing a group of that name holding a model of the box, on no one surface.
     Detail* kind(const std::string& name, const Vec3 min, const Vec3 max) {
-        GroupDef* def = vtrtest::kitDef(name, min, max);
-        Model& m = models_.emplace_back();
-        m.name = names_.emplace_back(name + "_model").c_str();
-        copyVec3(m.min, min);
-        copyVec3(m.max, max);
-        def->model = &m;
-        Detail& d = details_.emplace_back();
-        d.pchGroupName = const_cast<char*>(names_.emplace_back(name).c_str());
-        d.eSurface = kSurfaceDerive;
-        d.index = 700 + int(details_.size());
-        return &d;
+        return kinds_.kind(name, min, max, kSurfaceDerive);
     }
-    std::deque<Model> models_;
-    std::deque<std::string> names_;
-    std::deque<Detail> details_;
     // The children of a piece group by def name.
     static std::map<std::string, int> dump(const GroupDef* def) {
         std::map<std::string, int> out;
@@ -77,6 +61,7 @@ protected:
 
     vtrtest::WorldScope world;
     ScopedBase sb;
+    basekit::BoxKinds kinds_;
 };
 
 TEST_F(BaseGroups, AOneBlockRoomBecomesFourSubBlocksWithWallsTrimsAndJoints) {
@@ -219,6 +204,16 @@ TEST_F(BaseGroups, AnUnchangedRebuildKeepsTheDefsAndAddingARoomTakesTheMountSlot
     baseBuildWorldGroups(&sb.base, 0);
     EXPECT_EQ(room->def, roomDef);
     EXPECT_NE(floors->version, version);
+}
+
+TEST_F(BaseGroups, ARoomThatPromisesMoreBlocksThanItHoldsGetsNoPieces) {
+    BaseRoom* room = addRoom(&sb.base, 1, 1, 1, 0, 0);
+    room->size[0] = 4000;   // as a damaged image may say
+    room->size[1] = 4000;
+    addDoor(room, 4000, 3, 0, 48);
+    baseBuildWorldGroups(&sb.base, 0);
+    ASSERT_NE(room->def, nullptr);
+    for (int s = 0; s < kBasePieceSlots; ++s) EXPECT_EQ(count(room->pieceDefs[s]), 0);
 }
 
 TEST_F(BaseGroups, APlotAddsGroundMountsAndTheSoundSphereLast) {

@@ -34,13 +34,7 @@ using basekit::addDoor;
 using basekit::addItem;
 using basekit::addRoom;
 
-std::string textOf(Base* base) {
-    char* text = nullptr;
-    baseToText(base, &text);
-    std::string out(text ? text : "", size_t(estrLength(&text)));
-    estrDestroy(&text);
-    return out;
-}
+using basekit::textOf;
 
 std::string binaryOf(Base* base) {
     char* image = nullptr;

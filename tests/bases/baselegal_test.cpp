@@ -218,17 +218,8 @@ TEST_F(BaseLegal, RoomPlacementChangesTheScratchBase) {
 TEST_F(BaseLegal, ItemsInsideTheirRoom) {
     // A 4 x 4 x 6 box item on a 2 x 2 room.
     const Vec3 min = {-2, 0, -2}, max = {2, 6, 2};
-    GroupDef* def = vtrtest::kitDef("Vorik_Crate", min, max);
-    Model model{};
-    model.name = "Vorik_Crate_model";
-    copyVec3(model.min, min);
-    copyVec3(model.max, max);
-    def->model = &model;
-    char group[] = "Vorik_Crate";
-    Detail crate{};
-    crate.pchGroupName = group;
-    crate.eSurface = kSurfaceFloor;
-    crate.index = 900;   // bounds are cached by index
+    basekit::BoxKinds kinds;
+    Detail& crate = *kinds.kind("Vorik_Crate", min, max, kSurfaceFloor);
     ScopedBase sb;
     BaseRoom* room = addRoom(&sb.base, 1, 2, 2, 0, 0);
     const struct {
@@ -241,10 +232,9 @@ TEST_F(BaseLegal, ItemsInsideTheirRoom) {
     }
     // Without extents the item counts as inside.
     Detail nothing{};
-    nothing.index = 901;
+    nothing.index = 901;   // bounds are cached by index
     RoomDetail* bare = addItem(room, &nothing, 500, 0, 500);
     EXPECT_TRUE(detailInsideRoom(bare, room));
-    def->model = nullptr;
 }
 
 TEST(BaseErrorKeys, KeysAndTheBufferAnOutOfRangeCodeLeaves) {

@@ -149,6 +149,10 @@ class BaseReceiveWiring : public BasesWiring {
 protected:
     void SetUp() override {
         BasesWiring::SetUp();
+        // The default template, of the rooms' size: the own base is built once every room has one.
+        studio.pchName = name;
+        studio.iLength = studio.iWidth = 2;
+        eaPush(&g_RoomTemplateDict.ppRooms, &studio);
         for (int i = 0; i < 2; ++i) {
             bases[i].roomBlockSize = 32;
             for (int r = 0; r <= i; ++r) basekit::addRoom(&bases[i], r + 1, 2, 2, float(96 * r), 0);
@@ -168,8 +172,12 @@ protected:
         baseSetImageRefused(false);
         worldReceiveServices().baseRaidLayout(0, nullptr, nullptr, 0);
         groupResetWorld();
+        eaFindAndRemove(&g_RoomTemplateDict.ppRooms, &studio);
+        if (!eaSize(&g_RoomTemplateDict.ppRooms)) eaDestroy(&g_RoomTemplateDict.ppRooms);
         BasesWiring::TearDown();
     }
+    char name[16] = "Studio_3x3";
+    RoomTemplate studio{};
     Base bases[2]{};
     std::string images[2], texts[2];
 };
@@ -181,10 +189,12 @@ TEST_F(BaseReceiveWiring, TheWorldUpdatesBaseIsBuiltAndSeenByTheWorldTheMapAndTh
             baseimagekit::writeWhole(w, im[0], 6);
         },
         images);
+    vtrtest::ErrorCapture errors;   // the test folder has no scene files
     ASSERT_TRUE(worldReceiveFile(p, 1, nullptr));
     pktFree(p);
     ASSERT_EQ(eaSize(&g_base.rooms), 1);
-    EXPECT_STREQ(sceneFileName(), kWorldBaseScene);
+    EXPECT_TRUE(errors.saw(kWorldBaseScene));
+    EXPECT_EQ(g_base.rooms[0]->info, &studio);
     // Built: the base group, one room group, and the tracker the world's queries reach.
     ASSERT_NE(g_base.def, nullptr);
     EXPECT_STREQ(static_cast<GroupDef*>(g_base.def)->name, "grpbase_0");
