@@ -226,12 +226,13 @@ void addBlockPieces(const BaseRoom* room, int x, int z, bool doorway) {
         if (!(flags & kBlockCeilingReplaced)) addPiece(room, "Ceiling", nullptr, x, h[1], z, 0, 0, 0);
         addBlockWalls(room, x, z, h[0], h[1], -1);
     }
-    // The outward faces: the outside sub-block's walls facing back into this one.
+    // The outward faces: the outside sub-block's walls on the same side, which face back toward
+    // this one.
     g_build.editorOnly = true;
     const bool edge[4] = {doorway || z == 0, doorway || x == 0, doorway || z == room->size[1] - 1,
                           doorway || x == room->size[0] - 1};
     for (int i = 0; i < 4; ++i)
-        if (edge[i]) addBlockWalls(room, x + kSideDx[i], z + kSideDz[i], 0, 48, (i + 2) & 3);
+        if (edge[i]) addBlockWalls(room, x + kSideDx[i], z + kSideDz[i], 0, 48, i);
     g_build.editorOnly = false;
 }
 

@@ -95,6 +95,9 @@ TEST_F(BaseGroups, AOneBlockRoomBecomesFourSubBlocksWithWallsTrimsAndJoints) {
         {kPiece_Doorway, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(dump(room->pieceDefs[c.kind]), c.children) << kBasePieceNames[c.kind];
+    // The outward faces on all four edges, editor-only.
+    EXPECT_EQ(dump(room->pieceDefs[kPieceKindCount + kPiece_Wall_32]),
+              (std::map<std::string, int>{{"_base_tech01_Wall_32", 8}}));
     // Every sub-definition is tinted grey without decor.
     for (int s = 0; s < kBasePieceSlots; ++s) {
         const GroupDef* def = room->pieceDefs[s];
@@ -117,15 +120,28 @@ TEST_F(BaseGroups, AOneBlockRoomBecomesFourSubBlocksWithWallsTrimsAndJoints) {
     EXPECT_EQ(static_cast<DefTracker*>(sb.base.ref)->def, sb.base.def);
 }
 
-TEST_F(BaseGroups, OutwardFacesFaceBackIntoTheEdgeBlocks) {
-    // A raised floor shows the outside's lower wall on every edge, in the editor-only halves.
-    BaseRoom* room = addRoom(&sb.base, 1, 1, 1, 0, 0);
-    room->blocks[0]->height[0] = 4;
-    baseBuildWorldGroups(&sb.base, 0);
-    EXPECT_EQ(dump(room->pieceDefs[kPieceKindCount + kPiece_Wall_Lower_4]),
-              (std::map<std::string, int>{{"_base_tech01_Wall_Lower_4", 8}}));
-    EXPECT_EQ(dump(room->pieceDefs[kPiece_Floor_4]), (std::map<std::string, int>{{"_base_tech01_Floor_4", 4}}));
-    EXPECT_EQ(count(room->pieceDefs[kPiece_Wall_Lower_4]), 0);
+TEST_F(BaseGroups, OutwardFacesStandOnTheOutsideSubBlocksFacingBack) {
+    // Each edge sub-block's outside neighbour gets a full wall on the same side, in the
+    // editor-only halves: eight of each height for a one-block room, a raised floor or not.
+    for (float floor : {0.0f, 4.0f}) {
+        ScopedBase one;
+        BaseRoom* room = addRoom(&one.base, 1, 1, 1, 0, 0);
+        room->blocks[0]->height[0] = floor;
+        baseBuildWorldGroups(&one.base, 0);
+        for (int kind : {kPiece_Wall_16, kPiece_Wall_32, kPiece_Wall_48})
+            EXPECT_EQ(count(room->pieceDefs[kPieceKindCount + kind]), 8) << floor;
+        EXPECT_EQ(count(room->pieceDefs[kPieceKindCount + kPiece_Wall_Lower_4]), 0);
+        EXPECT_EQ(count(room->pieceDefs[kPieceKindCount + kPiece_TrimLow]), 0);   // no trims
+        // The z = 0 edge's faces stand a sub-block out, turned like the room's own wall there.
+        const GroupDef* faces = room->pieceDefs[kPieceKindCount + kPiece_Wall_16];
+        int nearSide = 0;
+        for (int i = 0; i < faces->count; ++i)
+            if (std::abs((*faces->entries[i].mat)[3][2] + 16) < 0.01f) {
+                EXPECT_NEAR((*faces->entries[i].mat)[2][2], 1, 0.001f);
+                ++nearSide;
+            }
+        EXPECT_EQ(nearSide, 2);
+    }
 }
 
 TEST_F(BaseGroups, AHigherNeighbourFloorGivesALowerWallAndALowStrip) {
