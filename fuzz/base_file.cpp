@@ -13,21 +13,12 @@
 #include "bases/baseextents.h"
 #include "core/earray.h"
 #include "core/estring.h"
+#include "../tests/bases/basetext.h"
 #include "fuzzutil.h"
 #include "textparser/parserbin.h"
 #include "textparser/structops.h"
 
-namespace {
-
-std::string textOf(Base* base) {
-    char* text = nullptr;
-    baseToText(base, &text);
-    std::string out(text ? text : "", size_t(estrLength(&text)));
-    estrDestroy(&text);
-    return out;
-}
-
-}  // namespace
+using basekit::textOf;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

@@ -1,7 +1,8 @@
-// The arena's members of the HUD's and chat's tables and the recipes' members of the costume
-// requests' and chat links' tables, put in once their owners have installed theirs.
+// The arena's, the bases' and the recipes' members of the HUD's, chat's, costume requests'
+// and chat links' tables, put in once their owners have installed theirs.
 #include "app/subsystems.h"
 #include "arenawiring.h"
+#include "basewiring.h"
 #include "recipewiring.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 void arenaWiringInstall() {
     arenaWireUpperTables();
     recipeWireUpperTables();
+    baseWireUpperTables();
 }
 
 }  // namespace

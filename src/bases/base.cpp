@@ -41,7 +41,6 @@ int g_multiBaseKind = 0;
 BaseExtraExtent g_extraExtent;
 uint8_t baseEnergyDirty = 0, baseControlDirty = 0, baseAuxDirty = 0;
 void (*baseAuxDetachAllHook)(RoomDetail* item) = nullptr;
-void (*baseExtraOffsetHook)(const Base* base, Vec3 out) = nullptr;
 
 const char* const kBasePieceNames[kPieceKindCount] = {
     "Floor_0",     "Floor_4",       "Floor_8",       "Ceiling_32", "Ceiling_40", "Ceiling_48",
@@ -224,6 +223,7 @@ void baseClear(Base* base) {
     }
     StructClearFields(ParseBase, base);
     estrDestroy(&base->image);
+    std::free(base->roomModTimes);
     std::memset(static_cast<void*>(base), 0, sizeof *base);
     if (GroupInfo* g = groupInfo())
         for (int i = 0; i < g->fileCount; ++i)
@@ -560,9 +560,9 @@ void rotateBlockCoords(const int size[2], int turns, int* x, int* z, bool invers
     }
 }
 
-void baseResolveRoomTemplates() {
-    for (int i = 0; i < eaSize(&g_base.rooms); ++i) {
-        BaseRoom* room = g_base.rooms[i];
+void baseResolveRoomTemplates(Base* base) {
+    for (int i = 0; base && i < eaSize(&base->rooms); ++i) {
+        BaseRoom* room = base->rooms[i];
         if (room->info) continue;
         room->info = roomTemplateFind(room->name);
         if (!room->info) room->info = roomTemplateFind(kDefaultRoomTemplate);
@@ -863,7 +863,7 @@ void forEachCovered(const BaseRoom* room, int ox, int oz, Visit visit) {
 }
 void originCell(const Base* base, const BaseRoom* room, int* ox, int* oz) {
     Vec3 offset = {0, 0, 0};
-    if (baseExtraOffsetHook) baseExtraOffsetHook(base, offset);
+    baseWorldOffset(base, offset);
     // Cells far past any map are held where adding a room's size cannot overflow.
     *ox = std::clamp(baseTruncToInt((room->pos[0] + offset[0] + 1) / 32.0f), -1000000, 1000000);
     *oz = std::clamp(baseTruncToInt((room->pos[2] + offset[2] + 1) / 32.0f), -1000000, 1000000);

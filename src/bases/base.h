@@ -12,6 +12,7 @@
 
 struct BasePower;
 struct Detail;
+struct GroupDef;
 struct Entity;
 struct Plot;
 struct RoomTemplate;
@@ -119,6 +120,11 @@ struct BaseRoom {
     char name[kBaseStringSize];
     const RoomTemplate* info;
     uint8_t visited;               // run-time: the connectivity walk's
+    // Run-time, the geometry builder's: the room's world group, its 32 piece groups (16 kinds,
+    // then their editor-only halves) and one group per light.
+    GroupDef* def;
+    GroupDef* pieceDefs[2 * kPieceKindCount];
+    GroupDef* lightDefs[kRoomLightCount];
 };
 
 struct Base {
@@ -138,6 +144,12 @@ struct Base {
     Vec3 plotPos;
     int32_t plotWidth, plotHeight;
     char** baselog;
+    // Run-time, the geometry builder's: the ModTime last built into each child slot of the base
+    // group (heap, roomModTimeCount entries), and the cached ground-mount and sound-sphere groups.
+    int32_t* roomModTimes;
+    int32_t roomModTimeCount;
+    GroupDef* groundMountDef;
+    GroupDef* soundSphereDef;
 };
 
 extern const ParseTableRow ParseBase[];
@@ -195,7 +207,9 @@ bool blockHeightsValid(float floor, float ceiling);
 bool roomDoorHeights(int x, int z, const BaseRoom* room, float heights[2]);
 void roomHeightsAt(int x, int z, const BaseRoom* room, float heights[2]);
 void rotateBlockCoords(const int size[2], int turns, int* x, int* z, bool inverse);
-void baseResolveRoomTemplates();
+// Each room without a template takes the one of its name, else the default (the own base when
+// none is given).
+void baseResolveRoomTemplates(Base* base = &g_base);
 bool baseRoomsMissingTemplate(const Base* base);
 // The snap of a room position: each component down to a multiple of 32, y 0.
 void baseSnapRoomPos(const Vec3 in, Vec3 out);
@@ -242,8 +256,8 @@ struct BaseExtraExtent {
 };
 extern int g_multiBaseKind;
 extern BaseExtraExtent g_extraExtent;
-// The offset of an extra base in the world (its tracker's position); 0 until the geometry
-// builder places it.
-extern void (*baseExtraOffsetHook)(const Base* base, Vec3 out);
+// The offset of a base in the world: its tracker's position, 0 until the geometry builder
+// places it (basegroup.cpp).
+void baseWorldOffset(const Base* base, Vec3 out);
 void baseExtraExtentUpdate();
 void baseExtraBasesDestroy();

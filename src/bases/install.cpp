@@ -8,6 +8,7 @@
 #include "bases/arenainstall.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
+#include "bases/basereceive.h"
 #include "bases/baseupkeep.h"
 #include "bases/recipeinstall.h"
 #include "character/loaddef.h"
@@ -55,7 +56,10 @@ void basesInstall() {
         StructInitFields(0, &g_base, ParseBase);
         return static_cast<void*>(&g_base);
     };
+    demo.baseSetUp = &baseDemoSetUp;
     svcSetDemo(demo);
+
+    baseReceiveInstall();
 }
 
 }  // namespace

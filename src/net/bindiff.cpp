@@ -194,7 +194,7 @@ int bindiffCreateFromChecksums(const uint32_t* oldChecksums, const uint8_t* newD
 }
 
 int bindiffApply(const uint8_t* diff, int diffLength, const uint8_t* oldData, int oldLength,
-                 uint8_t** result) {
+                 uint8_t** result, int64_t maxLength) {
     *result = nullptr;
     if (!diff || diffLength < kBinDiffHeaderBytes) return -1;
     uint32_t count = endianReadLe32(diff);
@@ -215,7 +215,7 @@ int bindiffApply(const uint8_t* diff, int diffLength, const uint8_t* oldData, in
             if (!oldData || source < 0 || static_cast<int64_t>(source) + length > oldLength) return -1;
         }
         total += length;
-        if (total > INT32_MAX) return -1;
+        if (total > INT32_MAX || total > maxLength) return -1;
     }
 
     auto* out = static_cast<uint8_t*>(std::malloc(total > 0 ? static_cast<size_t>(total) : 1));

@@ -36,9 +36,9 @@ int bindiffCreateFromChecksums(const uint32_t* oldChecksums, const uint8_t* newD
 // Rebuilds the new data: its length and a new buffer (free()) through result. -1 with nothing
 // allocated when the diff has a copy and oldData is null, or when the diff is malformed: shorter
 // than its operations, a literal running past its bytes, a copy outside the old data, or a total
-// beyond INT32_MAX. The diff comes from a peer, so nothing in it is trusted.
+// beyond maxLength (at most INT32_MAX). The diff comes from a peer, so nothing in it is trusted.
 int bindiffApply(const uint8_t* diff, int diffLength, const uint8_t* oldData, int oldLength,
-                 uint8_t** result);
+                 uint8_t** result, int64_t maxLength = INT32_MAX);
 
 // What the calling thread's last build produced.
 struct BinDiffStats {

@@ -234,7 +234,7 @@ void* pktGetByteBlock(Packet* packet, int* count, int* tag) {
 
 void pktSendZippedRaw(Packet* packet, const void* bytes, int size) { sendZipped(packet, bytes, size); }
 
-void* pktGetZipped(int* size, Packet* packet) {
+void* pktGetZipped(int* size, Packet* packet, uint32_t maxBytes) {
     *size = 0;
     int packedSize = 0, tag = 0;
     void* packed = pktGetByteBlock(packet, &packedSize, &tag);
@@ -242,7 +242,7 @@ void* pktGetZipped(int* size, Packet* packet) {
     // The unpacked size is the peer's word too: within the limit and what zlib can make of the
     // bytes at most.
     const uint32_t full = uint32_t(tag);
-    if (full > kPktMaxBlockBytes || uint64_t(full) > uint64_t(packedSize) * kBsMaxInflateRatio) {
+    if (full > kPktMaxBlockBytes || full > maxBytes || uint64_t(full) > uint64_t(packedSize) * kBsMaxInflateRatio) {
         std::free(packed);
         failRead(packet, kBsErrorCompression);
         return nullptr;

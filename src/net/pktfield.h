@@ -36,9 +36,9 @@ void* pktGetByteBlock(Packet* packet, int* count, int* tag);
 void pktSendZippedRaw(Packet* packet, const void* bytes, int size);
 // A new heap buffer of the unpacked bytes with a zero byte after them, and their size. Null,
 // with size 0 and the stream's error set, for a block that does not lie in the packet
-// (kBsErrorReadOverflow) or whose size is beyond kPktMaxBlockBytes or more than zlib can make
-// of its bytes, or that does not inflate (kBsErrorCompression).
-void* pktGetZipped(int* size, Packet* packet);
+// (kBsErrorReadOverflow) or whose size is beyond maxBytes (at most kPktMaxBlockBytes) or more
+// than zlib can make of its bytes, or that does not inflate (kBsErrorCompression).
+void* pktGetZipped(int* size, Packet* packet, uint32_t maxBytes = kPktMaxBlockBytes);
 
 // ---- Quantisers
 

@@ -253,6 +253,7 @@ bool receiveBase(Packet* pkt) {
     call(g_svc.baseClear);
     g_map.multiBase = true;
     const uint32_t layout = pktGetBits(pkt, 32);
+    g_map.multiBaseKind = layout;
     const uint32_t count = pktGetBits(pkt, 32);
     if (!fits(pkt, count, kBaseEntryBits)) return false;
     std::vector<uint32_t> a(count), b(count);

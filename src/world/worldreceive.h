@@ -34,6 +34,7 @@ struct WorldMapState {
     int loadingNest;
     bool worldLoaded;
     bool multiBase;
+    uint32_t multiBaseKind;   // the map kind of the last multi-base update, read before its bases
     bool worldUpdateRequested;
     bool secondMapSwitch;   // the other switch of mapIsOutdoor
     DefTracker** cutSceneCameras;   // EArray

@@ -35,26 +35,15 @@ protected:
     }
     // A def named name holding a model of the box, and a detail showing it.
     Detail* kind(const std::string& name, const Vec3 min, const Vec3 max, int surface) {
-        GroupDef* def = vtrtest::kitDef(name, min, max);
-        Model& m = models_.emplace_back();
-        m.name = names_.emplace_back(name + "_model").c_str();
-        copyVec3(m.min, min);
-        copyVec3(m.max, max);
-        def->model = &m;
-        Detail& d = details_.emplace_back();
-        d.pchGroupName = const_cast<char*>(names_.emplace_back(name).c_str());
-        d.eSurface = surface;
-        d.index = int(details_.size()) - 1;
-        return &d;
+        return kinds_.kind(name, min, max, surface);
     }
-    void TearDownDefs() {
-        for (Detail& d : details_) d.pchGroupName = nullptr;
-    }
+    void TearDownDefs() { kinds_.release(); }
 
     vtrtest::WorldScope world_;
-    std::deque<Model> models_;
-    std::deque<std::string> names_;
-    std::deque<Detail> details_;
+    basekit::BoxKinds kinds_;
+    std::deque<Model>& models_ = kinds_.models;
+    std::deque<std::string>& names_ = kinds_.names;
+    std::deque<Detail>& details_ = kinds_.details;
 };
 
 TEST(BaseExtentsWall, TheSmallestSideOfAWallBoxGoesFlat) {

@@ -35,13 +35,7 @@ std::string slurp(const std::string& path) {
 // The file layer's form of a disk path (one leading slash is a game path).
 std::string disk(const std::string& path) { return "/" + path; }
 
-std::string textOf(Base* base) {
-    char* text = nullptr;
-    baseToText(base, &text);
-    std::string out(text ? text : "", size_t(estrLength(&text)));
-    estrDestroy(&text);
-    return out;
-}
+using basekit::textOf;
 
 class BaseFile : public basekit::DefsFolder {
 protected:

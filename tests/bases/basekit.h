@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+
+#include "anim/model.h"
 
 #include "bases/base.h"
 #include "bases/basedefs.h"
@@ -17,7 +20,11 @@
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
+#include "support/world/worldkit.h"
 #include "textparser/structops.h"
+#include "world/group.h"
+
+#include "basetext.h"
 
 namespace basekit {
 
@@ -216,6 +223,31 @@ inline void addDoor(BaseRoom* room, int bx, int bz, float floor, float ceiling) 
     door->height[1] = ceiling;
     eaPush(&room->doors, door);
 }
+
+// Boxed models and the item kinds that show them: each kind's group holds a model of its box.
+// The kinds' names live here, so they are let go before the records go.
+struct BoxKinds {
+    Detail* kind(const std::string& name, const Vec3 min, const Vec3 max, int surface) {
+        GroupDef* def = vtrtest::kitDef(name, min, max);
+        Model& m = models.emplace_back();
+        m.name = names.emplace_back(name + "_model").c_str();
+        copyVec3(m.min, min);
+        copyVec3(m.max, max);
+        def->model = &m;
+        Detail& d = details.emplace_back();
+        d.pchGroupName = const_cast<char*>(names.emplace_back(name).c_str());
+        d.eSurface = surface;
+        d.index = int(details.size()) - 1;   // bounds are cached by index
+        return &d;
+    }
+    void release() {
+        for (Detail& d : details) d.pchGroupName = nullptr;
+    }
+    ~BoxKinds() { release(); }
+    std::deque<Model> models;
+    std::deque<std::string> names;
+    std::deque<Detail> details;
+};
 
 // Frees a base made here (not g_base, which baseClear empties).
 struct ScopedBase {
