@@ -8,6 +8,7 @@
 #include "devtools/debugmenu.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
+#include "devtools/tkinstall.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
 #include "protocol/clientcommreceive.h"
@@ -39,6 +40,8 @@ void devtoolsInstall() {
     entSvcSetDev(ent);
 
     commSetGameCmdHandler(SERVER_SETDEBUGPOWER, &entDebugReceivePower);
+
+    editorToolkitInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

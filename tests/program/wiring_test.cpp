@@ -525,7 +525,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "base geometry"},         // the base's world groups and tracker
     {"bases", "base edit requests"},
     {"bases", "base editor"},
-    {"devtools", "editor toolkit"},  // the editors' text-entry and file dialogs
     {"devtools", "colour picker"},
 };
 
@@ -1101,10 +1100,10 @@ const Row kRows[] = {
     ROW(TexWordFontHooks, measure, "font"),
     ROW(TexWordFontHooks, draw, "font"),
     // ---- renderer/twedit.h: what the text-on-texture editor asks of the desktop and the layers above
-    LATER(TwEditDialogs, ask, "devtools", "editor toolkit"),
+    ROW(TwEditDialogs, ask, "devtools"),
     OVERRIDE(TwEditDialogs, confirm, "devtools"),  // else the desktop's modal box
-    LATER(TwEditDialogs, openFile, "devtools", "editor toolkit"),
-    LATER(TwEditDialogs, saveFile, "devtools", "editor toolkit"),
+    ROW(TwEditDialogs, openFile, "devtools"),
+    ROW(TwEditDialogs, saveFile, "devtools"),
     LATER(TwEditDialogs, pickColour, "devtools", "colour picker"),
     OVERRIDE(TwEditDialogs, beep, "sound"),           // else the terminal's bell
     OVERRIDE(TwEditDialogs, frameInput, "devtools"),  // a scripted session's typing
