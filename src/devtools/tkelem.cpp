@@ -7,12 +7,7 @@
 #include "ui/uiart.h"
 #include "ui/uiframe.h"
 #include "ui/uifont.h"
-#include "widgets/uibox.h"
-#include "widgets/uicombobox.h"
-#include "widgets/uiscrollbar.h"
-#include "widgets/uiedit.h"
-#include "widgets/uimouse.h"
-#include "widgets/uislider.h"
+#include "ui/uitoolkit.h"
 
 #include <strings.h>
 
@@ -46,23 +41,31 @@ bool tkClipped(const EditorUIDraw& d, float rowPixels) { return d.y < d.clipTop 
 
 void tkWhiteBox(float x, float y, float z, float k, uint32_t rgba) { drawWhiteRect(x, y, z, 8 * k, 8 * k, rgba, false); }
 
+const UiToolkitServices& tk() { return uiToolkitServices(); }
+
 bool tkClicked(float x, float y, float w, float h) {
     CBox box{x, y, x + w, y + h};
-    if (!mouseClickHit(&box, kMouseButtonLeft)) return false;
-    mouseConsumeEvents();
+    if (!tk().clickHit || !tk().clickHit(&box)) return false;
+    if (tk().consumeEvents) tk().consumeEvents();
     return true;
 }
 
-bool tkPressed(float x, float y, float w, float h) {
+bool tkPressed(float x, float y, float w, float h, bool consume) {
     CBox box{x, y, x + w, y + h};
-    if (!mouseDownHit(&box, kMouseButtonLeft)) return false;
-    mouseConsumeEvents();
+    if (!tk().pressHit || !tk().pressHit(&box)) return false;
+    if (consume && tk().consumeEvents) tk().consumeEvents();
     return true;
 }
 
 bool tkHover(float x, float y, float w, float h) {
     CBox box{x, y, x + w, y + h};
-    return mouseCollision(&box);
+    return tk().hover && tk().hover(&box);
+}
+
+float tkSlider(bool disabled, float x, float y, float z, float width, float scale, float value, const void* id,
+               uint32_t tickColour, int ticks, const float* at) {
+    if (!tk().slider) return value;
+    return tk().slider(disabled, x, y, z, width, scale, value, reinterpret_cast<intptr_t>(id), tickColour, ticks, at);
 }
 
 EditorUIWindowSlot& tkSlot(const EditorUIElement* e) { return *editorUISlot(e->window); }
@@ -224,7 +227,9 @@ struct TextField : EditorUIElement {
     int maxLength = 0;
     std::string committed;
     UIEdit* edit = nullptr;
-    ~TextField() override { uiEditDestroy(edit); }
+    ~TextField() override {
+        if (edit && tk().editDestroy) tk().editDestroy(edit);
+    }
     int draw(const EditorUIDraw& d) override {
         const float s = tkS(d);
         if (tkClipped(d, 20 * s)) return 0;
@@ -262,12 +267,8 @@ struct Slider : EditorUIElement {
         tkLabel(d, label.c_str(), kEditorUIText);
         position = (*value - min) / (max - min) * 2 - 1;
         const float cx = d.x + (float(w.labelColumn[0]) + 7 + T / 2) * s, cy = d.y + 17.5f * s;
-        const int flags = d.disabled ? kSliderDisabled : 0;
-        float p = ticks ? doSliderEx(flags, cx, cy, d.z, T / (0.6f * s), 0.6f * s, 0.6f * s, position,
-                                     reinterpret_cast<intptr_t>(value), d.disabled ? 0x7F7F7FFFu : 0xFFFFFFFFu,
-                                     ticks, tickAt)
-                        : doSliderSimple(flags, 0xFFFFFFFFu, cx, cy, d.z, T / (0.6f * s), 0.6f * s, 0.6f * s,
-                                         position, reinterpret_cast<intptr_t>(value));
+        const float p = tkSlider(d.disabled, cx, cy, d.z, T / (0.6f * s), 0.6f * s, position, value,
+                                 d.disabled ? 0x7F7F7FFFu : 0xFFFFFFFFu, ticks, tickAt);
         float v = (max - min) * (p + 1) * 0.5f + min;
         if (integer) v = std::round(v);
         printValue(d, v, integer);
@@ -300,7 +301,9 @@ struct IntSliderEntry : Slider {
     std::string committedText;
     char entry[64] = {};
     UIEdit* edit = nullptr;
-    ~IntSliderEntry() override { uiEditDestroy(edit); }
+    ~IntSliderEntry() override {
+        if (edit && tk().editDestroy) tk().editDestroy(edit);
+    }
     int draw(const EditorUIDraw& d) override {
         const float s = tkS(d);
         changedThisFrame = false;
@@ -312,8 +315,8 @@ struct IntSliderEntry : Slider {
         tkLabel(d, label.c_str(), kEditorUIText);
         const float oldPos = (shown - sliderMin) / std::max(0.001f, sliderMax - sliderMin) * 2 - 1;
         const float cx = d.x + (float(w.labelColumn[0]) + 7 + T / 2) * s, cy = d.y + 17.5f * s;
-        const float p = doSliderSimple(d.disabled ? kSliderDisabled : 0, 0xFFFFFFFFu, cx, cy, d.z,
-                                       T / (0.6f * s), 0.6f * s, 0.6f * s, oldPos, reinterpret_cast<intptr_t>(value));
+        const float p = tkSlider(d.disabled, cx, cy, d.z, T / (0.6f * s), 0.6f * s, oldPos, value, 0xFFFFFFFFu, 0,
+                                 nullptr);
         bool sliderChange = false;
         if (std::fabs(p - oldPos) > 0.00001f) {
             changedThisFrame = true;
@@ -405,8 +408,12 @@ struct Combo : EditorUIElement {
     std::vector<const char*> pointers;
     int* selected = nullptr;
     int own = 0;  // the selection when no index is bound
-    ComboBox box;
-    bool initialised = false;
+    ComboBox* box = nullptr;
+    int current = 0;
+    bool open = false;
+    ~Combo() override {
+        if (box && tk().comboFree) tk().comboFree(box);
+    }
     std::string typed;
     int typeAhead = -1;
     int draw(const EditorUIDraw& d) override {
@@ -416,45 +423,41 @@ struct Combo : EditorUIElement {
         if (d.y < d.clipTop || d.y + 32 * s > d.clipBottom + 12 * s) return 0;
         tkLabel(d, label.c_str(), focused ? kEditorUIFocusText : kEditorUIText);
         const EditorUIWindowSlot& w = tkSlot(this);
-        if (!initialised) {
-            initialised = true;
+        if (!box && tk().comboCreate) {
             pointers.clear();
             for (const std::string& it : items) pointers.push_back(it.c_str());
-            comboboxInit(&box, 0, 0, 0, 250, 14, 500, &pointers, editorUIWindowId(window));
+            box = tk().comboCreate(&pointers);
         }
-        box.x = d.x + float(w.labelColumn[0] + 7) * s;
-        box.y = d.y + 9 * s;
-        box.z = d.z - 1;
-        box.width = float(w.contentWidth - w.labelColumn[0] - 10) * s;
-        box.height = 19 * s;
-        box.maxListHeight = 500 * s;
-        if (!box.open) box.current = *sel;
+        if (!open) current = *sel;
         const EditorUIKeys keys = editorUIFrameKeys();
-        if (box.open && !focused) {
-            if (!keys.escapeHeld && typeAhead >= 0) box.current = typeAhead;
+        if (open && !focused) {
+            if (!keys.escapeHeld && typeAhead >= 0) current = typeAhead;
             typeAhead = -1;
             typed.clear();
         }
-        box.open = focused ? 1 : 0;
-        comboboxDisplay(&box);
-        focused = box.open != 0;
-        if (box.open) {
-            if (typeAhead < 0) typeAhead = box.current;
+        open = focused;
+        // Placed on the screen: the panel's coordinates are already absolute.
+        if (box && tk().comboRun)
+            tk().comboRun(box, d.x + float(w.labelColumn[0] + 7) * s, d.y + 9 * s, d.z - 1,
+                          float(w.contentWidth - w.labelColumn[0] - 10), s, &current, &open);
+        focused = open;
+        if (open) {
+            if (typeAhead < 0) typeAhead = current;
             typeAheadStep(keys);
             if (editToolkitHooks().viewMouseOff) editToolkitHooks().viewMouseOff();
         } else {
             typeAhead = -1;
         }
-        if (typeAhead >= 0 && typeAhead < int(items.size()) && box.current >= 0 && box.current < int(items.size())) {
+        if (typeAhead >= 0 && typeAhead < int(items.size()) && current >= 0 && current < int(items.size())) {
             const float tx = d.x + float(w.labelColumn[0]) + 17 * s, ty = d.y + 23 * s;
             tkPrint(editorUITitleFont(), tx, ty, d.z + 100, 1.022f * s, s, kEditorUIText,
-                    items[size_t(box.current)].c_str());
+                    items[size_t(current)].c_str());
             tkPrint(editorUITitleFont(), tx, ty, d.z + 100, 1.022f * s, s, 0xFFFFFFFFu,
                     items[size_t(typeAhead)].c_str());
             tkPrint(editorUITitleFont(), tx, ty, d.z + 100, 1.022f * s, s, 0xA0A0A0FFu,
                     items[size_t(typeAhead)].substr(0, typed.size()).c_str());
         }
-        *sel = box.current;
+        *sel = current;
         return *sel != before ? 1 : 0;
     }
     void typeAheadStep(const EditorUIKeys& keys) {
@@ -469,10 +472,10 @@ struct Combo : EditorUIElement {
             else typed.clear();
         }
         if (keys.enterHeld) {
-            box.open = 0;
+            open = false;
             focused = false;
             typed.clear();
-            if (typeAhead >= 0) box.current = typeAhead;
+            if (typeAhead >= 0) current = typeAhead;
             typeAhead = -1;
             return;
         }
@@ -579,7 +582,7 @@ bool otherSelected(int branchId) {
         sel = other;
         for (int i = 0; i < other; ++i)
             if (c->items[size_t(i)] == c->text) sel = i;
-        c->box.current = sel;
+        c->current = sel;
     }
     return sel == other;
 }
@@ -605,54 +608,53 @@ bool editorUITabsSpan(const EditorUIElement* e, float* left, float* right) {
 int editorUIEditText(UIEdit** box, std::string* committed, char* text, int maxLength, float x, float y, float z,
                      float width, float height, double scale, float textScale, bool mouseActive, bool disabled,
                      bool* focused, bool shrinkToFit) {
+    const UiToolkitServices& t = tk();
     const float s = float(scale);
     float h = height, zz = z;
-    if (*focused && *box && (*box)->lines.size() > 1) {
-        h = float(int(height * float((*box)->lines.size()) * 10 / 13 + 0.5f));
+    const int lines = *box && t.editLines ? t.editLines(*box) : 0;
+    if (*focused && lines > 1) {
+        h = float(int(height * float(lines) * 10 / 13 + 0.5f));
         zz += 2;
     }
     drawFrame(4, 2, x, y, zz, width, h + 2, s, *focused ? 0xF08080FFu : 0x808080FFu,
               disabled ? 0xCCC8C0FFu : (*focused ? 0xFFFFFFFFu : 0xDFDFDFFFu), kFrameModeNormal);
+    auto focus = [&](bool on) {
+        if (*box && t.editFocus) t.editFocus(*box, on);
+    };
     if (!*box) {
-        *box = uiEditCreateWithFont(editorUIFont(), text, maxLength, kEditorUIText, nullptr);
-        if (*box) {
-            (*box)->typingSound = "type2";
-            (*box)->refusalSound = "mouseover";
-            if (*focused) uiEditTakeFocus(*box);
-        }
-    } else if (*committed != text) {
-        uiEditSetUTF8Text(*box, text);
+        if (t.editCreate) *box = t.editCreate(editorUIFont(), text, maxLength, kEditorUIText);
+        if (*focused) focus(true);
+    } else if (*committed != text && t.editSetText) {
+        t.editSetText(*box, text);
     }
     if (*box) {
         if (mouseActive) {
             CBox hit{x, y, x + width, y + h};
-            if (mouseClickHit(&hit, kMouseButtonLeft)) {
+            if (t.clickHit && t.clickHit(&hit)) {
                 *focused = true;
-                uiEditTakeFocus(*box);
-            } else if (mouseLeftClick()) {
-                uiEditReturnFocus(*box);
-                if (*focused) uiEditTakeFocus(*box);
+                focus(true);
+            } else if (t.leftClick && t.leftClick()) {
+                focus(false);
+                if (*focused) focus(true);
             }
         }
-        const EditorUIKeys keys = editorUIFrameKeys();
-        if (keys.escapeHeld || disabled) {
+        if (editorUIFrameKeys().escapeHeld || disabled) {
             *focused = false;
-            uiEditReturnFocus(*box);
+            focus(false);
         }
-        if (*focused && !((*box)->flags & kEditFocus)) uiEditTakeFocus(*box);
-        if (!*focused && ((*box)->flags & kEditFocus)) uiEditReturnFocus(*box);
+        const bool has = t.editFocused && t.editFocused(*box);
+        if (*focused && !has) focus(true);
+        if (!*focused && has) focus(false);
         float ts = textScale;
         if (shrinkToFit) {
             const float avail = width - 12 * s;
             const float tw = float(textWidthNoTranslate(text, editorUIFont(), ts, ts));
             if (tw > avail && tw > 0) ts *= avail / tw;
         }
-        uiEditSetScale(*box, ts);
-        uiEditSetBox(*box, x + 6 * s, y + 2 * s, zz + 2, width - 12 * s, h, 0);
-        (*box)->textColour = disabled ? kEditorUIDisabledText : kEditorUIText;
-        uiEditProcess(*box);
-        std::string now;
-        uiEditGetUTF8Text(*box, &now);
+        std::string now = text;
+        if (t.editRun)
+            t.editRun(*box, x + 6 * s, y + 2 * s, zz + 2, width - 12 * s, h, ts,
+                      disabled ? kEditorUIDisabledText : kEditorUIText, &now);
         std::snprintf(text, size_t(maxLength) + 1, "%s", now.c_str());
     }
     if (*committed != text) {
@@ -904,6 +906,14 @@ bool editorUIComboTypeAhead(int id, std::string* buffer, int* index) {
     if (buffer) *buffer = c->typed;
     if (index) *index = c->typeAhead;
     return true;
+}
+
+void editorUIComboPick(int id, int index) {
+    auto* c = dynamic_cast<Combo*>(editorUIElementFromId(id));
+    if (!c || index < 0 || index >= int(c->items.size())) return;
+    (c->selected ? *c->selected : c->own) = index;
+    c->current = index;
+    if (c->changeCb) c->changeCb(c->changeArg);
 }
 
 bool editorUIFlagLayout(int id, int* columns, int* rows) {

@@ -3,17 +3,12 @@
 #include "devtools/tkelem.h"
 
 #include "app/mainloop.h"
-#include "hud/statuswindow.h"
 #include "system/color.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uiframe.h"
 #include "ui/uifont.h"
-#include "widgets/uibox.h"
-#include "widgets/uiclipper.h"
-#include "widgets/uimouse.h"
-#include "widgets/uiscrollbar.h"
-#include "widgets/uistdbutton.h"
+#include "ui/uitoolkit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,9 +61,9 @@ struct Buttons : EditorUIElement {
         const float w = editorUIButtonWidth(tkSlot(this).contentWidth, int(buttons.size()));
         for (size_t i = 0; i < buttons.size(); ++i) {
             const float cx = d.x + (w * 0.5f + 10) * s + float(i) * (w + 10) * s;
-            const int r = drawStdButton(cx, d.y + 17.5f * s, d.z, w * s, 15 * s, kButtonColour,
-                                        buttons[i].label.c_str(), s, d.disabled ? kStdButtonDisabled : 0);
-            if (r == kStdButtonClicked && buttons[i].handler) buttons[i].handler(buttons[i].label.c_str());
+            const bool hit = tk().button && tk().button(cx, d.y + 17.5f * s, d.z, w * s, 15 * s, kButtonColour,
+                                                        buttons[i].label.c_str(), s, d.disabled);
+            if (hit && buttons[i].handler) buttons[i].handler(buttons[i].label.c_str());
         }
         return 0;
     }
@@ -83,9 +78,10 @@ struct ModelName : EditorUIElement {
         tkLabel(d, label.c_str(), kEditorUIText);
         const EditorUIWindowSlot& w = tkSlot(this);
         const float T = float(w.contentWidth - w.labelColumn[0] - 10) * s;
-        const int r = drawStdButton(d.x + float(w.labelColumn[0] + 7) * s + T * 0.5f, d.y + 17.5f * s, d.z, T,
-                                    15 * s, kButtonColour, model.c_str(), s, d.disabled ? kStdButtonDisabled : 0);
-        if (r == kStdButtonClicked && g_modelBrowser) g_modelBrowser(label.empty() ? model.c_str() : label.c_str());
+        const bool hit = tk().button && tk().button(d.x + float(w.labelColumn[0] + 7) * s + T * 0.5f,
+                                                    d.y + 17.5f * s, d.z, T, 15 * s, kButtonColour, model.c_str(), s,
+                                                    d.disabled);
+        if (hit && g_modelBrowser) g_modelBrowser(label.empty() ? model.c_str() : label.c_str());
         return 0;
     }
 };
@@ -93,7 +89,10 @@ struct ModelName : EditorUIElement {
 struct IconButtons : EditorUIElement {
     int iconWidth = 0, iconHeight = 0;
     std::vector<EditorUIIconDef> icons;
-    ScrollBar bar{};
+    ScrollBar* bar = nullptr;
+    ~IconButtons() override {
+        if (bar && tk().scrollBarFree) tk().scrollBarFree(bar);
+    }
     int draw(const EditorUIDraw& d) override {
         const float s = tkS(d);
         const int cw = tkSlot(this).contentWidth;
@@ -103,15 +102,10 @@ struct IconButtons : EditorUIElement {
                   kFrameModeNormal);
         float shift = 0;
         const int needed = (iconWidth + 10) * int(icons.size()) - 20;
-        if (needed > cw - 30) {
-            bar.horizontal = 1;
-            UIBox area{d.x + 10 * s, d.y + 10 * s, float(cw - 10) * s, stripH};
-            doScrollBar(&bar, cw - 30, needed, d.x + 20 * s, d.y + 10 * s + stripH + 5 * s, d.z + 2, nullptr, &area,
-                        s, s);
-            shift = float(bar.offset);
-        }
-        UIBox clip{d.x + 10 * s, d.y + 10 * s, float(cw - 10) * s, stripH};
-        clipperPush(&clip);
+        if (needed > cw - 30 && tk().scrollBar)
+            shift = float(tk().scrollBar(&bar, cw - 30, needed, d.x + 20 * s, d.y + 10 * s + stripH + 5 * s, d.z + 2,
+                                         s, true, 0, nullptr));
+        if (tk().clipPush) tk().clipPush(d.x + 10 * s, d.y + 10 * s, float(cw - 10) * s, stripH);
         for (size_t i = 0; i < icons.size(); ++i) {
             const float ix = d.x + 10 * s + 4 + float(i) * float(iconWidth + 10) * s - shift, iy = d.y + 10 * s + 5;
             AtlasTex* pic = uiArt(icons[i].picture.c_str());
@@ -123,10 +117,10 @@ struct IconButtons : EditorUIElement {
                                              d.z + 1, w / std::max(1.0f, artWidth(pic)),
                                              h / std::max(1.0f, artHeight(pic)), over ? 0xFFFFFFFFu : 0xCFCFCFFFu);
             }
-            if (over && tkPressed(ix, iy, float(iconWidth), float(iconHeight)) && icons[i].handler)
+            if (over && tkPressed(ix, iy, float(iconWidth), float(iconHeight), true) && icons[i].handler)
                 icons[i].handler(icons[i].arg);
         }
-        clipperPop();
+        if (tk().clipPop) tk().clipPop();
         return 0;
     }
 };
@@ -138,8 +132,9 @@ struct Progress : EditorUIElement {
         const float s = tkS(d);
         last = fn ? std::clamp(fn(this), 0.0f, 1.0f) : 0.0f;
         if (tkClipped(d, 20 * s)) return 0;
-        drawStatusBar(9, d.x + 10 * s, d.y + 10 * s, d.z, float(tkSlot(this).contentWidth - 10) * s, last, 1, 1,
-                      uint32_t(-1), 0x0005FFFFu);
+        if (tk().statusBar)
+            tk().statusBar(9, d.x + 10 * s, d.y + 10 * s, d.z, float(tkSlot(this).contentWidth - 10) * s, last, 1, 1,
+                           uint32_t(-1), 0x0005FFFFu);
         return 0;
     }
 };
@@ -168,7 +163,10 @@ struct ColumnList : EditorUIElement {
     std::vector<std::string> items;
     int listHeight = 0, listWidth = 0, columnWidth = 0;
     bool measured = false;
-    ScrollBar bar{};
+    ScrollBar* bar = nullptr;
+    ~ColumnList() override {
+        if (bar && tk().scrollBarFree) tk().scrollBarFree(bar);
+    }
     int draw(const EditorUIDraw& d) override {
         const float s = tkS(d);
         if (!measured) {
@@ -184,12 +182,10 @@ struct ColumnList : EditorUIElement {
         const int columns = (int(items.size()) + R - 1) / R;
         const int fit = std::max(1, listWidth / std::max(1, columnWidth));
         int firstColumn = 0;
-        if (columns > fit) {
-            bar.horizontal = 1;
-            doScrollBar(&bar, fit * columnWidth, columns * columnWidth, d.x + 5 * s,
-                        d.y + float(listHeight + 25) * s, d.z + 2, nullptr, nullptr, s, s);
-            firstColumn = bar.offset / std::max(1, columnWidth);
-        }
+        if (columns > fit && tk().scrollBar)
+            firstColumn = tk().scrollBar(&bar, fit * columnWidth, columns * columnWidth, d.x + 5 * s,
+                                         d.y + float(listHeight + 25) * s, d.z + 2, s, true, 0, nullptr) /
+                          std::max(1, columnWidth);
         int changed = 0;
         for (int c = firstColumn; c < columns && c - firstColumn < fit; ++c)
             for (int r = 0; r < R; ++r) {
@@ -239,7 +235,15 @@ struct Tree : EditorUIElement {
     bool multi = false;
     TreeElement root;
     std::vector<Path> selection;
-    ScrollBar vbar{}, hbar{};
+    ScrollBar* vbar = nullptr;
+    ScrollBar* hbar = nullptr;
+    int vscroll = 0, hscroll = 0;
+    ~Tree() override {
+        if (tk().scrollBarFree) {
+            if (vbar) tk().scrollBarFree(vbar);
+            if (hbar) tk().scrollBarFree(hbar);
+        }
+    }
     struct Row {
         TreeElement* node;
         Path path;
@@ -335,38 +339,37 @@ struct Tree : EditorUIElement {
         int widest = 0;
         for (const Row& r : rows)
             widest = std::max(widest, r.depth * 15 + (r.node->hasName ? tkTextWidth(r.node->name.c_str(), 1) : 100));
-        vbar.windowId = editorUIWindowId(window);
-        doScrollBar(&vbar, int(bh), int(rows.size()) * 13 + 13, bx + bw, by, d.z + 2, nullptr, nullptr, s, s);
-        if (widest > int(bw)) {
-            hbar.horizontal = 1;
-            doScrollBar(&hbar, int(bw), widest + 20, bx, by + bh, d.z + 2, nullptr, nullptr, s, s);
+        if (tk().scrollBar) {
+            vscroll = tk().scrollBar(&vbar, int(bh), int(rows.size()) * 13 + 13, bx + bw, by, d.z + 2, s, false,
+                                     editorUIWindowId(window), nullptr);
+            if (widest > int(bw))
+                hscroll = tk().scrollBar(&hbar, int(bw), widest + 20, bx, by + bh, d.z + 2, s, true, 0, nullptr);
         }
-        const int first = vbar.offset / 13;
-        UIBox clip{bx, by, bw, bh};
-        clipperPush(&clip);
+        const int first = vscroll / 13;
+        if (tk().clipPush) tk().clipPush(bx, by, bw, bh);
         int changed = 0;
         for (size_t r = size_t(std::max(0, first)); r < rows.size(); ++r) {
             const float ry = d.y + 23 * s + float(int(r) - first) * 15 * s;
             if (ry > by + bh + 15 * s) break;
             const Row& row = rows[r];
-            const float rx = bx + float(row.depth) * 15 * s - float(hbar.offset);
-            std::string text;
-            if (row.node->childCount > 0) text = row.node->expanded ? "- " : "+ ";
-            text += row.node->name;
+            const float rx = bx + float(row.depth) * 15 * s - float(hscroll);
+            const uint32_t ink = d.disabled ? kEditorUIDisabledText : kEditorUIText;
+            // The sign in the indent, the name 8 s right of it; the selection bar lies under the name.
+            if (row.node->childCount > 0)
+                tkPrint(editorUIFont(), rx, ry + 4 * s, d.z + 2, s, s, ink, row.node->expanded ? "-" : "+");
             if (row.node->childCount == 0 && row.node->hasName && isSelected(row.path)) {
                 const float nw = float(tkTextWidth(row.node->name.c_str(), s)) + 6 * s;
-                drawWhiteRect(rx + 8 * s, ry - 7.5f * s - 4 * s, d.z + 1, nw, 15 * s, 0x80B0FFFFu, false);
+                drawWhiteRect(rx + 8 * s - 3 * s, ry - 7.5f * s, d.z + 1, nw, 15 * s, 0x80B0FFFFu, false);
             }
-            tkPrint(editorUIFont(), rx, ry + 4 * s, d.z + 2, s, s, d.disabled ? kEditorUIDisabledText : kEditorUIText,
-                    text.c_str());
-            const float w = row.node->hasName ? float(tkTextWidth(text.c_str(), s)) : 100 * s;
+            tkPrint(editorUIFont(), rx + 8 * s, ry + 4 * s, d.z + 2, s, s, ink, row.node->name.c_str());
+            const float w = 8 * s + (row.node->hasName ? float(tkTextWidth(row.node->name.c_str(), s)) : 100 * s);
             if (!d.disabled && tkClicked(rx, ry - 11 * s, w, 15 * s)) {
                 click(r);
                 changed = 1;
                 break;
             }
         }
-        clipperPop();
+        if (tk().clipPop) tk().clipPop();
         return changed;
     }
 };
@@ -434,12 +437,12 @@ struct HueBar : EditorUIElement {
             const uint32_t c0 = hsvColour(float(i) * 60, 1, 1), c1 = hsvColour(float(i + 1) * 60, 1, 1);
             gradientQuad(bx + 1 + float(i) * seg, by + 1, d.z + 1, seg, 25 * s, c0, c1, c1, c0);
         }
-        if (!d.disabled && tkPressed(bx, by, W, 27 * s)) dragging = true;
-        if (!mouseIsDown(kMouseButtonLeft) || g_canLook) dragging = false;
+        if (!d.disabled && tkPressed(bx, by, W, 27 * s, false)) dragging = true;
+        if (!(tk().held && tk().held(0)) || g_canLook) dragging = false;
         int changed = 0;
         if (dragging) {
             int mx = 0, my = 0;
-            mouseGetPos(&mx, &my);
+            if (tk().mousePos) tk().mousePos(&mx, &my);
             const float h = std::clamp((float(mx) - bx - 1) * 360 / (W - 2), 0.0f, 360.0f);
             if (std::fabs(h - *hue) > 0.00001f) {
                 *hue = h;
@@ -471,12 +474,12 @@ struct SatVal : EditorUIElement {
                              hsvColour(hsv[0], s0, v0), hsvColour(hsv[0], s1, v0), hsvColour(hsv[0], s1, v1),
                              hsvColour(hsv[0], s0, v1));
             }
-        if (!d.disabled && tkPressed(bx, by, W, 256 * s)) dragging = true;
-        if (!mouseIsDown(kMouseButtonLeft) || g_canLook) dragging = false;
+        if (!d.disabled && tkPressed(bx, by, W, 256 * s, false)) dragging = true;
+        if (!(tk().held && tk().held(0)) || g_canLook) dragging = false;
         int changed = 0;
         if (dragging) {
             int mx = 0, my = 0;
-            mouseGetPos(&mx, &my);
+            if (tk().mousePos) tk().mousePos(&mx, &my);
             const float sat = std::clamp((float(mx) - bx - 1) * 100 / (W - 2), 0.0f, 100.0f);
             const float val = std::clamp((1 - (float(my) - by - 1) / 254) * 100, 0.0f, 100.0f);
             if (std::fabs(sat - hsv[1]) > 0.00001f || std::fabs(val - hsv[2]) > 0.00001f) {
@@ -592,7 +595,8 @@ int editorUIAddTree(int handle, EditorUITreeChildFn childFn, const std::vector<i
         e->selection.push_back(*initialPath);
         e->buildRows();
         for (size_t r = 0; r < e->rows.size(); ++r)
-            if (e->rows[r].path == *initialPath) e->vbar.offset = std::max(0, int(r) * 13 - 13);
+            if (e->rows[r].path == *initialPath) e->vscroll = std::max(0, int(r) * 13 - 13);
+        if (tk().scrollBarSet) tk().scrollBarSet(&e->vbar, e->vscroll);
     }
     return tkAdd(handle, e, 250);
 }

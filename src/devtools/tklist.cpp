@@ -11,7 +11,7 @@
 #include "ui/uiart.h"
 #include "ui/uiframe.h"
 #include "ui/uifont.h"
-#include "widgets/uimouse.h"
+#include "ui/uitoolkit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -112,9 +112,10 @@ EditListInput editListFrameInput() {
     inpMousePosOfFrame(&in.mouseX, &in.mouseY);
     int dx = 0;
     inpMouseDelta(&dx, &in.mouseDy);
-    in.leftHeld = mouseIsDown(kMouseButtonLeft);
-    in.rightHeld = mouseIsDown(kMouseButtonRight);
-    in.click = mouseDown(kMouseButtonLeft);
+    const UiToolkitServices& t = uiToolkitServices();
+    in.leftHeld = t.held && t.held(0);
+    in.rightHeld = t.held && t.held(1);
+    in.click = t.pressed && t.pressed(0);
     in.mouseLook = g_canLook != 0;
     in.nowMs = steadyMs();
     windowClientSize(&in.screenWidth, &in.screenHeight);

@@ -9,8 +9,7 @@
 #include "ui/uiframe.h"
 #include "ui/uifont.h"
 #include "ui/uiwindows.h"
-#include "widgets/uimouse.h"
-#include "widgets/uiscrollbar.h"
+#include "ui/uitoolkit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -165,7 +164,7 @@ void editorUIWindowDestroy(int handle) {
     EditorUIWindowSlot& s = g_slots[handle - 1];
     if (s.closeCb) s.closeCb();
     for (EditorUIElement* e : s.elements) editorUIElementFree(e);
-    delete static_cast<ScrollBar*>(s.scrollBar);
+    if (s.scrollBar && uiToolkitServices().scrollBarFree) uiToolkitServices().scrollBarFree(s.scrollBar);
     s = EditorUIWindowSlot{};
     if (g_focusWindow == handle - 1) g_focusWindow = -1;
     windowSetMode(editorUIWindowId(handle - 1), kWdwClosed);
@@ -385,7 +384,7 @@ int editorPanelWindow() {
     int underMouse = -1, front = -1;
     float bestMouse = -1e30f, bestFront = -1e30f;
     int mx = 0, my = 0;
-    mouseGetPos(&mx, &my);
+    if (uiToolkitServices().mousePos) uiToolkitServices().mousePos(&mx, &my);
     for (int i = 0; i < kEditorUIWindowCount; ++i) {
         if (!g_slots[i].inUse) continue;
         const int id = editorUIWindowId(i);
@@ -430,12 +429,9 @@ int editorPanelWindow() {
         windowSetDims(id, -1, -1, float(s.contentWidth + 10), float(height));
         s.lastHeight = height;
     } else {
-        if (!s.scrollBar) s.scrollBar = new ScrollBar{};
-        auto* bar = static_cast<ScrollBar*>(s.scrollBar);
-        bar->windowId = id;
-        doScrollBar(bar, 560, height, x + w - 5, y + 20, z + 2, nullptr, nullptr, 1, 1);
-        s.scrollOffset = bar->offset;
-        s.scrollDragging = bar->dragging != 0;
+        if (uiToolkitServices().scrollBar)
+            s.scrollOffset = uiToolkitServices().scrollBar(&s.scrollBar, 560, height, x + w - 5, y + 20, z + 2, 1,
+                                                           false, id, &s.scrollDragging);
         drawFrame(10, 3, x, y, z - 2, w, float(kEditorUIMaxHeight), 1, 0xAFAFAFFFu, 0xD4D0C8FFu, kFrameModeNormal);
         windowSetDims(id, -1, -1, float(s.contentWidth + 20), float(kEditorUIMaxHeight));
         shift = float(s.scrollOffset) / float(height) * float(height - 40);

@@ -29,6 +29,7 @@ enum EditorUIKind {
 };
 
 struct EditorUIElement;
+struct ScrollBar;
 struct TTDrawContext;
 
 using EditorUIChangeFn = void (*)(int arg);
@@ -113,7 +114,7 @@ struct EditorUIWindowSlot {
     std::vector<EditorUIElement*> elements;
     int scrollOffset = 0;  // the vertical bar's position
     int scrollContent = 0;
-    void* scrollBar = nullptr;  // the interface's bar record, made on first need
+    ScrollBar* scrollBar = nullptr;  // the interface's bar record, made on first need
     EditorUIVoidFn closeCb = nullptr, changeCb = nullptr;
     int labelColumn[3] = {0, 0, 0};
     int contentWidth = 0;
@@ -181,6 +182,8 @@ bool editorUISliderRange(int id, float* min, float* max);
 int editorUISliderTicks(int id);
 // The combo's type-ahead: the buffer and the highlighted index (-1 none).
 bool editorUIComboTypeAhead(int id, std::string* buffer, int* index);
+// Picks a combo's item as a choice from its list does (the change callback runs).
+void editorUIComboPick(int id, int index);
 // The flag boxes' columns and rows this frame.
 bool editorUIFlagLayout(int id, int* columns, int* rows);
 

@@ -23,6 +23,7 @@
 #include "hud/xpbar.h"
 #include "movement/player.h"
 #include "system/timing.h"
+#include "ui/uitoolkit.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -479,7 +480,12 @@ int statusWindow() {
 bool statusFlipped() { return g_st.flipped; }
 int statusClassMeterMode() { return g_st.meterMode; }
 
-void statusWindowInstall() { windowSetDrawFunction(kWdwStatus, &statusWindow); }
+void statusWindowInstall() {
+    windowSetDrawFunction(kWdwStatus, &statusWindow);
+    UiToolkitServices toolkit = uiToolkitServices();
+    toolkit.statusBar = &drawStatusBar;
+    uiSetToolkitServices(toolkit);
+}
 
 void statusWindowResetForTests() {
     for (ToolTip* t : g_st.tips) freeToolTip(t);

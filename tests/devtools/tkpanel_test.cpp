@@ -6,7 +6,10 @@
 #include "devtools/tklist.h"
 #include "devtools/tkpanel.h"
 #include "renderer/twedit.h"
+#include "ui/uitoolkit.h"
 #include "ui/uiwindows.h"
+#include "hud/statuswindow.h"
+#include "widgets/install.h"
 
 #include <cstring>
 #include <string>
@@ -18,6 +21,10 @@ class Panels : public devtest::DevFixture {
 protected:
     void SetUp() override {
         DevFixture::SetUp();
+        savedToolkit_ = uiToolkitServices();
+        // The real installs of the widgets and the HUD fill the toolkit's table.
+        widgetsInstallToolkit();
+        statusWindowInstall();
         windowsResetForTests();
         windowInitAll(true);
         editorUIResetForTests();
@@ -30,6 +37,7 @@ protected:
         editorUIResetForTests();
         editorUISetKeysForTests(nullptr);
         windowsResetForTests();
+        uiSetToolkitServices(savedToolkit_);
         DevFixture::TearDown();
     }
     static void rest(int x = 1010, int y = 760) {
@@ -65,6 +73,7 @@ protected:
         return h;
     }
     EditorUIKeys keys_;
+    UiToolkitServices savedToolkit_;
 };
 
 TEST_F(Panels, TenSlotsOnTheirWindowIdsAndTheEleventhIsRefused) {
@@ -245,8 +254,13 @@ TEST_F(Panels, TheOtherEntryShowsItsFieldOnlyWhileChosen) {
     EXPECT_FALSE(combo->branches[0]->test(branch));
     std::strcpy(text, "Veraviri gate");  // typed elsewhere: no item matches
     EXPECT_TRUE(combo->branches[0]->test(branch)) << "Other... is picked";
-    std::strcpy(text, "OpenDoor");
-    EXPECT_FALSE(combo->branches[0]->test(branch)) << "the matching item is picked";
+    editorUIComboPick(id, 1);
+    EXPECT_STREQ(text, "OpenDoor") << "a normal item's text replaces the field's";
+    EXPECT_FALSE(combo->branches[0]->test(branch));
+    std::strcpy(text, "SpawnLocation");
+    EXPECT_FALSE(combo->branches[0]->test(branch)) << "the item equal to the text is picked";
+    const int other = editorUIAddComboWithOther(0, text, sizeof text, "bad", {});
+    EXPECT_EQ(other, -1);
 }
 
 TEST_F(Panels, FlagBoxesLayOutInColumnsAndWrapBitsAt32) {

@@ -1,5 +1,5 @@
-// The editor toolkit drawn on the driver: two panel windows holding one element of every kind
-// (values and choices in the first, trees, logs, buttons and colours in the second) and a menu in
+// The editor toolkit drawn on the driver: three panel windows holding one element of every kind
+// (values and choices; buttons, logs, lists and a tree; the meter and colours) and a menu in
 // an editor text list, in the interface's free stand-in faces, matched against their picture.
 #include "../../ui/gl/uigl.h"
 
@@ -10,7 +10,10 @@
 #include "font/ttfont.h"
 #include "font/ttsize.h"
 #include "ui/uiframe.h"
+#include "ui/uitoolkit.h"
 #include "ui/uiwindows.h"
+#include "hud/statuswindow.h"
+#include "widgets/install.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,9 @@ protected:
         fontsLoad();
         testing::internal::GetCapturedStdout();
         uiTextSetSeam(uigl::defaultFaceTextSeam());
+        savedToolkit_ = uiToolkitServices();
+        widgetsInstallToolkit();
+        statusWindowInstall();
         windowsResetForTests();
         windowInitAll(true);
         editorUIResetForTests();
@@ -44,6 +50,7 @@ protected:
             editorUISetKeysForTests(nullptr);
             editListResetForTests();
             windowsResetForTests();
+            uiSetToolkitServices(savedToolkit_);
             fontsUnloadForTests();
             ttFontCacheResetForTests();
             ttFontFlushDimensions();
@@ -53,6 +60,7 @@ protected:
     }
     std::string root_;
     bool installed_ = false;
+    UiToolkitServices savedToolkit_;
 };
 
 int g_check = 1, g_flags = 5, g_radio = 1, g_list = 2, g_combo = 1, g_tab = 0, g_columns = 3;
@@ -123,7 +131,6 @@ TEST_F(ToolkitPicture, APanelOfEveryKindAndAMenuList) {
     editorUIBeginBranch(a, &editorUIBranchSelected, false, nullptr);
     editorUIAddStaticText(a, "second page");
     editorUIEndBranch(a);
-    editorUIWindowSetPos(a, 20, 20);
 
     const int b = editorUIWindowCreate("Views");
     editorUIAddModelNameButton(b, "tree_oak_01");
@@ -136,16 +143,17 @@ TEST_F(ToolkitPicture, APanelOfEveryKindAndAMenuList) {
     editorUIAddColumnList(b, &g_columns, {"one", "two", "three", "four", "five", "six"}, 60, 260, nullptr);
     const std::vector<int> start = {0, 1};
     editorUIAddTree(b, &tree, &start);
-    editorUIAddMeter(b, 4, [](int i, bool* pulse) {
+
+    const int c = editorUIWindowCreate("Colours");
+    editorUIAddMeter(c, 4, [](int i, bool* pulse) {
         *pulse = false;
         return 0.1f + 0.05f * float(i);
     });
-    editorUIAddColorSwatches(b, g_colourA, g_colourB);
-    editorUIAddHueBar(b, &g_hue);
-    editorUIAddSatValSquare(b, g_hsv);
-    editorUIWindowSetPos(b, 420, 20);
+    editorUIAddColorSwatches(c, g_colourA, g_colourB);
+    editorUIAddHueBar(c, &g_hue);
+    editorUIAddSatValSquare(c, g_hsv);
 
-    Menu* m = menuCreate(760, 40, 220, 120, "Tools");
+    Menu* m = menuCreate(850, 40, 160, 120, "Tools");
     m->root->isOpen = true;
     menuAddItem(m, "Selection/Group", nullptr, 0);
     menuAddItem(m, "Selection/Ungroup", nullptr, 0);
@@ -159,7 +167,10 @@ TEST_F(ToolkitPicture, APanelOfEveryKindAndAMenuList) {
     mouseSetFrameForTests(nullptr, 0, 1020, 760);
     for (int frame = 0; frame < 2; ++frame) {  // the first frame measures, the second lays out on it
         spriteListReset();
-        for (int h : {a, b}) {
+        const float left[] = {10, 240, 540};
+        int i = 0;
+        for (int h : {a, b, c}) {
+            editorUIWindowSetPos(h, left[i++], 20);  // the definitions anchor at the centre: placed after sizing
             windowSetCurrent(editorUIWindowId(h - 1));
             editorPanelWindow();
         }
@@ -169,7 +180,7 @@ TEST_F(ToolkitPicture, APanelOfEveryKindAndAMenuList) {
     const std::vector<uint8_t> rgba = uigl::drawFrame(gl_, 0x30405a);
     menuFree(m);
 
-    EXPECT_TRUE(uigl::boxShows(rgba, 20, 20, 400, 600, 0xd4d0c8)) << "the panel's fill";
+    EXPECT_TRUE(uigl::boxShows(rgba, 10, 20, 230, 400, 0xd4d0c8)) << "the panel's fill";
     EXPECT_TRUE(vtrtest::matchesGolden("devtools_toolkit_panels", rgba, uigl::kWidth, uigl::kHeight));
 }
 
