@@ -6,6 +6,7 @@
 // under xvfb-run). ImGui is handed the runs already split: the caret parsing is ours alone.
 // Reported per frame, the GL work finished; allocations per frame as a counter.
 #include "allocount.h"
+#include "glbench.h"
 #include "imguibench.h"
 
 #include "app/window.h"
@@ -13,11 +14,8 @@
 #include "file/file.h"
 #include "graphics/colorbox.h"
 #include "platform/media/glapi.h"
-#include "platform/media/video.h"
-#include "platform/media/window.h"
 #include "renderer/rdroverlay.h"
 #include "renderthread/rdrcmd.h"
-#include "renderthread/rthooks.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/wcw.h"
@@ -43,8 +41,6 @@ constexpr int kLines = 200, kColumns = 4, kLinesPerColumn = kLines / kColumns;
 constexpr int kLineHeight = 14, kColumnWidth = 250, kTab = 70, kGaugeMax = 25;
 const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const kNames[] = {"Veraviri", "Quillo", "Ember", "Tessaly"};
-
-PlatWindow* g_window = nullptr;
 
 int gaugeOf(int line) { return line % (kGaugeMax + 1); }
 
@@ -183,39 +179,19 @@ BENCHMARK(BM_ImGuiDebugTextFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!std::getenv("DISPLAY") || !platVideoStart()) {
-        std::fprintf(stderr, "bench_debugtext needs a display with OpenGL (run it under xvfb-run)\n");
-        return 0;
-    }
     // Our debug font takes the bold interface face: the same free face stands in.
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "vtr_bench_debugtext";
     std::filesystem::create_directories(root / "fonts");
     std::filesystem::copy_file(kFace, root / "fonts/tahomabd.ttf", std::filesystem::copy_options::overwrite_existing);
     fileAddDataDir(root.c_str());
     windowSetForcedSize(kWidth, kHeight);
-
-    g_window = platWindowCreate("bench", 0, 0, kWidth, kHeight, kPlatWindowOpenGl);
-    if (!g_window) {
-        std::fprintf(stderr, "bench_debugtext: no GL window\n");
-        return 1;
+    if (const int failed = glbench::start("bench_debugtext", kWidth, kHeight)) {
+        std::filesystem::remove_all(root);
+        return failed - 1;
     }
-    RtHooks hooks;
-    hooks.gameWindow = [] { return g_window; };
-    rtSetHooks(hooks);
-    rdrCreateQueue(1 << 16);
-    rdrSetThreaded(false);  // both sides draw on this thread's context
-    rdrStartRenderThread();
-    rdrQueue4(RDRCMD_SET_VSYNC, 0);
-    rdrQueueFlush();
-
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    rdrQueueCmd(RDRCMD_RELEASE_CONTEXT);
-    rdrQueueFlush();
-    rdrDestroyQueue();
-    platWindowDestroy(g_window);
-    platVideoStop();
+    glbench::stop();
     std::filesystem::remove_all(root);
     return 0;
 }

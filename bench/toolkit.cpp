@@ -6,6 +6,7 @@
 // same face (DejaVu Sans) and draw on the same Mesa context in a virtual display (run under
 // xvfb-run). Reported per frame, the GL work finished; allocations per frame as a counter.
 #include "allocount.h"
+#include "glbench.h"
 #include "imguibench.h"
 
 #include "app/window.h"
@@ -13,11 +14,8 @@
 #include "devtools/tkpanel.h"
 #include "file/file.h"
 #include "platform/media/glapi.h"
-#include "platform/media/video.h"
-#include "platform/media/window.h"
 #include "renderer/rdrsprite.h"
 #include "renderthread/rdrcmd.h"
-#include "renderthread/rthooks.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/wcw.h"
@@ -44,8 +42,6 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kGroups = 3;  // each: 2 check boxes, a slider, an integer entry, a combo, a text field
 const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kItems[] = {"Brick", "Bridge", "Stone", "Tile", "Wood"};
-
-PlatWindow* g_window = nullptr;
 
 struct Values {
     int checks[kGroups * 2] = {1, 0, 1, 0, 1, 0};
@@ -168,10 +164,6 @@ BENCHMARK(BM_ImGuiPanel)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!std::getenv("DISPLAY") || !platVideoStart()) {
-        std::fprintf(stderr, "bench_toolkit needs a display with OpenGL (run it under xvfb-run)\n");
-        return 0;
-    }
     // The panels' narrow face and the title face: the same free face stands in.
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "vtr_bench_toolkit";
     std::filesystem::create_directories(root / "fonts");
@@ -179,30 +171,14 @@ int main(int argc, char** argv) {
         std::filesystem::copy_file(kFace, root / "fonts" / name, std::filesystem::copy_options::overwrite_existing);
     fileAddDataDir(root.c_str());
     windowSetForcedSize(kWidth, kHeight);
-    fontsLoad();
-
-    g_window = platWindowCreate("bench", 0, 0, kWidth, kHeight, kPlatWindowOpenGl);
-    if (!g_window) {
-        std::fprintf(stderr, "bench_toolkit: no GL window\n");
-        return 1;
+    if (const int failed = glbench::start("bench_toolkit", kWidth, kHeight)) {
+        std::filesystem::remove_all(root);
+        return failed - 1;
     }
-    RtHooks hooks;
-    hooks.gameWindow = [] { return g_window; };
-    rtSetHooks(hooks);
-    rdrCreateQueue(1 << 16);
-    rdrSetThreaded(false);
-    rdrStartRenderThread();
-    rdrQueue4(RDRCMD_SET_VSYNC, 0);
-    rdrQueueFlush();
-
+    fontsLoad();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    rdrQueueCmd(RDRCMD_RELEASE_CONTEXT);
-    rdrQueueFlush();
-    rdrDestroyQueue();
-    platWindowDestroy(g_window);
-    platVideoStop();
+    glbench::stop();
     std::filesystem::remove_all(root);
     return 0;
 }

@@ -26,15 +26,7 @@ protected:
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;
-        char templ[] = "/tmp/vtrtoolkitglXXXXXX";
-        root_ = mkdtemp(templ);
-        const std::string cmd = std::string(VTR_SOURCE_DIR) + "/scripts/install-fonts.sh " + root_ + "/fonts 2>" +
-                                root_ + "/install.log";
-        installed_ = std::system(cmd.c_str()) == 0;
-        fileAddDataDir(root_.c_str());
-        testing::internal::CaptureStdout();
-        fontsLoad();
-        testing::internal::GetCapturedStdout();
+        faces_.install();
         uiTextSetSeam(uigl::defaultFaceTextSeam());
         savedToolkit_ = uiToolkitServices();
         widgetsInstallToolkit();
@@ -51,15 +43,11 @@ protected:
             editListResetForTests();
             windowsResetForTests();
             uiSetToolkitServices(savedToolkit_);
-            fontsUnloadForTests();
-            ttFontCacheResetForTests();
-            ttFontFlushDimensions();
-            std::filesystem::remove_all(root_);
+            faces_.remove();
         }
         GlUi::TearDown();
     }
-    std::string root_;
-    bool installed_ = false;
+    uigl::StandInFaces faces_;
     UiToolkitServices savedToolkit_;
 };
 
@@ -80,7 +68,7 @@ int tree(char* name, const std::vector<int>& path) {
 
 TEST_F(ToolkitPicture, APanelOfEveryKindAndAMenuList) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
-    if (!installed_) GTEST_SKIP() << "a font package is missing";
+    if (!faces_.installed) GTEST_SKIP() << "a font package is missing";
     menu(MENU_GAME);
     useWhiteDefault();
     for (int px : {2, 3})
