@@ -8,6 +8,7 @@
 #include "allocount.h"
 #include "glbench.h"
 #include "imguibench.h"
+#include "imguigl.h"
 
 #include "app/window.h"
 #include "devtools/tklist.h"
@@ -53,19 +54,6 @@ struct Values {
     int list = 2;
 } g_v;
 
-template <class Frame>
-void measureFrames(benchmark::State& state, Frame& frame) {
-    frame();
-    frame();
-    uint64_t allocs = 0;
-    for (auto _ : state) {
-        const uint64_t before = allocount::now();
-        frame();
-        allocs += allocount::now() - before;
-    }
-    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
-}
-
 void BM_OursToolkitPanel(benchmark::State& state) {
     WCW_ReadState();
     uiInstallSpriteFlush();
@@ -102,7 +90,7 @@ void BM_OursToolkitPanel(benchmark::State& state) {
         rdrQueueFlush();
         gl.Finish();
     };
-    measureFrames(state, frame);
+    glbench::measureFrames(state, frame, 2);  // the first frame measures, the second lays out
     editorUIWindowDestroy(h);
 }
 
@@ -112,7 +100,6 @@ void BM_ImGuiPanel(benchmark::State& state) {
     io.Fonts->AddFontFromFileTTF(kFace, 13.0f);
     io.Fonts->Build();
     ImGui_ImplOpenGL2_Init();
-    const PlatGlApi& gl = platGl();
     int ints[kGroups] = {3, 40, 77};
     auto frame = [&] {
         ImGui_ImplOpenGL2_NewFrame();
@@ -144,17 +131,10 @@ void BM_ImGuiPanel(benchmark::State& state) {
         ImGui::SameLine();
         ImGui::Button("Close");
         ImGui::End();
-        ImGui::Render();
-        gl.Viewport(0, 0, kWidth, kHeight);
-        gl.ClearColor(0.1f, 0.1f, 0.15f, 1);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-        gl.Finish();
+        imguibench::drawFrame(kWidth, kHeight);
     };
-    measureFrames(state, frame);
-    ImGui_ImplOpenGL2_Shutdown();
-    ImGui::DestroyContext();
-    WCW_ReadState();  // our state cache forgets what the back end left bound
+    glbench::measureFrames(state, frame, 2);  // the first frame measures, the second lays out
+    imguibench::stop();
 }
 
 BENCHMARK(BM_OursToolkitPanel)->Unit(benchmark::kMicrosecond);
@@ -162,23 +142,8 @@ BENCHMARK(BM_ImGuiPanel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// The panels' narrow face and the title face: the same free face stands in.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    // The panels' narrow face and the title face: the same free face stands in.
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "vtr_bench_toolkit";
-    std::filesystem::create_directories(root / "fonts");
-    for (const char* name : {"tahoma.ttf", "mont_demibold.ttf", "tahomabd.ttf"})
-        std::filesystem::copy_file(kFace, root / "fonts" / name, std::filesystem::copy_options::overwrite_existing);
-    fileAddDataDir(root.c_str());
-    windowSetForcedSize(kWidth, kHeight);
-    if (const int failed = glbench::start("bench_toolkit", kWidth, kHeight)) {
-        std::filesystem::remove_all(root);
-        return failed - 1;
-    }
-    fontsLoad();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    glbench::stop();
-    std::filesystem::remove_all(root);
-    return 0;
+    return glbench::runInWindow(argc, argv, "bench_toolkit", kWidth, kHeight, kFace,
+                                {"tahoma.ttf", "mont_demibold.ttf", "tahomabd.ttf"}, &fontsLoad);
 }
