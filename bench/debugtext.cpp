@@ -6,18 +6,17 @@
 // under xvfb-run). ImGui is handed the runs already split: the caret parsing is ours alone.
 // Reported per frame, the GL work finished; allocations per frame as a counter.
 #include "allocount.h"
+#include "glbench.h"
 #include "imguibench.h"
+#include "imguigl.h"
 
 #include "app/window.h"
 #include "devtools/entdebugtext.h"
 #include "file/file.h"
 #include "graphics/colorbox.h"
 #include "platform/media/glapi.h"
-#include "platform/media/video.h"
-#include "platform/media/window.h"
 #include "renderer/rdroverlay.h"
 #include "renderthread/rdrcmd.h"
-#include "renderthread/rthooks.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/wcw.h"
@@ -43,8 +42,6 @@ constexpr int kLines = 200, kColumns = 4, kLinesPerColumn = kLines / kColumns;
 constexpr int kLineHeight = 14, kColumnWidth = 250, kTab = 70, kGaugeMax = 25;
 const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const kNames[] = {"Veraviri", "Quillo", "Ember", "Tessaly"};
-
-PlatWindow* g_window = nullptr;
 
 int gaugeOf(int line) { return line % (kGaugeMax + 1); }
 
@@ -95,14 +92,7 @@ std::vector<Line> imguiLines() {
 // One warm-up frame (glyph textures, font atlas), then the timed frames and their allocations.
 template <class Frame>
 void measureFrames(benchmark::State& state, Frame& frame) {
-    frame();
-    uint64_t allocs = 0;
-    for (auto _ : state) {
-        const uint64_t before = allocount::now();
-        frame();
-        allocs += allocount::now() - before;
-    }
-    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+    glbench::measureFrames(state, frame, 1);
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
@@ -140,7 +130,6 @@ void BM_ImGuiDebugTextFrame(benchmark::State& state) {
     io.Fonts->Build();
     ImGui_ImplOpenGL2_Init();
     const std::vector<Line> lines = imguiLines();
-    const PlatGlApi& gl = platGl();
     auto frame = [&] {
         ImGui_ImplOpenGL2_NewFrame();
         ImGui::NewFrame();
@@ -163,17 +152,10 @@ void BM_ImGuiDebugTextFrame(benchmark::State& state) {
             list->AddRectFilled(ImVec2(a.x + 2 + float(l.gauge), a.y + 2), ImVec2(b.x - 2, b.y - 2),
                                 IM_COL32(0x33, 0x44, 0x33, 255));
         }
-        ImGui::Render();
-        gl.Viewport(0, 0, kWidth, kHeight);
-        gl.ClearColor(0.1f, 0.1f, 0.15f, 1);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-        gl.Finish();
+        imguibench::drawFrame(kWidth, kHeight);
     };
     measureFrames(state, frame);
-    ImGui_ImplOpenGL2_Shutdown();
-    ImGui::DestroyContext();
-    WCW_ReadState();  // our state cache forgets what the back end left bound
+    imguibench::stop();
 }
 
 BENCHMARK(BM_OursDebugTextFrame)->Unit(benchmark::kMicrosecond);
@@ -181,41 +163,7 @@ BENCHMARK(BM_ImGuiDebugTextFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// Our debug font takes the bold interface face: the same free face stands in.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!std::getenv("DISPLAY") || !platVideoStart()) {
-        std::fprintf(stderr, "bench_debugtext needs a display with OpenGL (run it under xvfb-run)\n");
-        return 0;
-    }
-    // Our debug font takes the bold interface face: the same free face stands in.
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "vtr_bench_debugtext";
-    std::filesystem::create_directories(root / "fonts");
-    std::filesystem::copy_file(kFace, root / "fonts/tahomabd.ttf", std::filesystem::copy_options::overwrite_existing);
-    fileAddDataDir(root.c_str());
-    windowSetForcedSize(kWidth, kHeight);
-
-    g_window = platWindowCreate("bench", 0, 0, kWidth, kHeight, kPlatWindowOpenGl);
-    if (!g_window) {
-        std::fprintf(stderr, "bench_debugtext: no GL window\n");
-        return 1;
-    }
-    RtHooks hooks;
-    hooks.gameWindow = [] { return g_window; };
-    rtSetHooks(hooks);
-    rdrCreateQueue(1 << 16);
-    rdrSetThreaded(false);  // both sides draw on this thread's context
-    rdrStartRenderThread();
-    rdrQueue4(RDRCMD_SET_VSYNC, 0);
-    rdrQueueFlush();
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    rdrQueueCmd(RDRCMD_RELEASE_CONTEXT);
-    rdrQueueFlush();
-    rdrDestroyQueue();
-    platWindowDestroy(g_window);
-    platVideoStop();
-    std::filesystem::remove_all(root);
-    return 0;
+    return glbench::runInWindow(argc, argv, "bench_debugtext", kWidth, kHeight, kFace, {"tahomabd.ttf"}, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "devtools/editinstall.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
+#include "devtools/tkinstall.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
 #include "protocol/clientcommreceive.h"
@@ -42,6 +43,7 @@ void devtoolsInstall() {
     commSetGameCmdHandler(SERVER_SETDEBUGPOWER, &entDebugReceivePower);
 
     editInstall();
+    editorToolkitInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

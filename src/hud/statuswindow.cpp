@@ -29,6 +29,7 @@
 #include "ui/uibars.h"
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
+#include "ui/uitoolkit.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uicontextmenu.h"
@@ -479,7 +480,12 @@ int statusWindow() {
 bool statusFlipped() { return g_st.flipped; }
 int statusClassMeterMode() { return g_st.meterMode; }
 
-void statusWindowInstall() { windowSetDrawFunction(kWdwStatus, &statusWindow); }
+void statusWindowInstall() {
+    windowSetDrawFunction(kWdwStatus, &statusWindow);
+    UiToolkitServices toolkit = uiToolkitServices();
+    toolkit.statusBar = &drawStatusBar;
+    uiSetToolkitServices(toolkit);
+}
 
 void statusWindowResetForTests() {
     for (ToolTip* t : g_st.tips) freeToolTip(t);

@@ -348,6 +348,13 @@ void drawFrameTitleGap(float x, float y, float z, float w, float h, float gapSta
     standardPieces(set, Painter{false, z}, x, y, w, h, 1, 0x808080ffu, 0, true, gapStart, gapEnd);
 }
 
+void drawTabTop(float x, float y, float z, float w) {
+    static const uint32_t kNoFill[9] = {};
+    drawFrameEx(4, 2, x, y, z, w, 10, 1, kFrameModeNormal,
+                kFramePieceUL | kFramePieceTop | kFramePieceUR | kFramePieceLeft | kFramePieceRight, kNoFill,
+                0x808080ffu);
+}
+
 void drawFrameBracket(float x, float y, float z, float w) {
     const FrameTextureSet* set = frameTextureSetGet(kFrameModeNormal, 2, 4);
     const float C = float(set->ul ? set->ul->width : 0);

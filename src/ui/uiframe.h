@@ -65,6 +65,8 @@ void drawOpenTopFrame(uint32_t colour, float x, float y, float z, float w, float
 float drawFrameConnector(int radius, int px, float x1, float y1, float x2, float y2, float z, bool horizontalFirst,
                          float cornerScale, uint32_t colour);
 void drawFrameTitleGap(float x, float y, float z, float w, float h, float gapStart, float gapEnd);
+// The top and sides of a tab in the style-2 pieces, open at the bottom (10 high).
+void drawTabTop(float x, float y, float z, float w);
 void drawFrameBracket(float x, float y, float z, float w);
 
 // Two frames pinched together at y: the upper one at least 2C + 7 tall above it, the lower one

@@ -67,6 +67,7 @@ void widgetsInstall() {
     uiSetStepSlots(slots);
     installContextMenus();
     widgetsInstallLists();
+    widgetsInstallToolkit();
     dialogsInstall();
     selectorsInstall();
     pictureBrowserInstall();

@@ -4,3 +4,5 @@
 void widgetsInstall();
 // The combo box, list view, amount prompt and colour picker (run by widgetsInstall).
 void widgetsInstallLists();
+// The developer tools' toolkit table (ui/uitoolkit.h).
+void widgetsInstallToolkit();

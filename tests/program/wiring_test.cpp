@@ -86,6 +86,7 @@
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uihooks.h"
+#include "ui/uitoolkit.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "ui/uicustomwindow.h"
@@ -434,6 +435,7 @@ const Table kTables[] = {
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
+    TABLE(UiToolkitServices, &uiToolkitServices(), kFromSnapshot),
     TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
     TABLE(CustomWindowHooks, &customWindowHooks(), kFromSnapshot),
@@ -532,7 +534,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "base transport flag"},   // which server value of the client state allows transport to the base
     {"bases", "base edit requests"},
     {"bases", "base editor"},
-    {"devtools", "editor toolkit"},  // the editors' text-entry and file dialogs
     {"devtools", "colour picker"},
 };
 
@@ -1108,10 +1109,10 @@ const Row kRows[] = {
     ROW(TexWordFontHooks, measure, "font"),
     ROW(TexWordFontHooks, draw, "font"),
     // ---- renderer/twedit.h: what the text-on-texture editor asks of the desktop and the layers above
-    LATER(TwEditDialogs, ask, "devtools", "editor toolkit"),
+    ROW(TwEditDialogs, ask, "devtools"),
     OVERRIDE(TwEditDialogs, confirm, "devtools"),  // else the desktop's modal box
-    LATER(TwEditDialogs, openFile, "devtools", "editor toolkit"),
-    LATER(TwEditDialogs, saveFile, "devtools", "editor toolkit"),
+    ROW(TwEditDialogs, openFile, "devtools"),
+    ROW(TwEditDialogs, saveFile, "devtools"),
     LATER(TwEditDialogs, pickColour, "devtools", "colour picker"),
     OVERRIDE(TwEditDialogs, beep, "sound"),           // else the terminal's bell
     OVERRIDE(TwEditDialogs, frameInput, "devtools"),  // a scripted session's typing
@@ -2633,6 +2634,33 @@ const Row kRows[] = {
     LATER(UiBaseHooks, inventoryTabs, "bases", "base editor"),
     ROW(UiDevHooks, debugMenuOpen, "devtools"),
     ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
+    // ---- ui/uitoolkit.h: what the developer tools' panel toolkit uses of the widgets and the HUD
+    ROW(UiToolkitServices, clickHit, "widgets"),
+    ROW(UiToolkitServices, pressHit, "widgets"),
+    ROW(UiToolkitServices, hover, "widgets"),
+    ROW(UiToolkitServices, consumeEvents, "widgets"),
+    ROW(UiToolkitServices, mousePos, "widgets"),
+    ROW(UiToolkitServices, held, "widgets"),
+    ROW(UiToolkitServices, pressed, "widgets"),
+    ROW(UiToolkitServices, leftClick, "widgets"),
+    ROW(UiToolkitServices, scrollBar, "widgets"),
+    ROW(UiToolkitServices, scrollBarFree, "widgets"),
+    ROW(UiToolkitServices, scrollBarSet, "widgets"),
+    ROW(UiToolkitServices, slider, "widgets"),
+    ROW(UiToolkitServices, editCreate, "widgets"),
+    ROW(UiToolkitServices, editDestroy, "widgets"),
+    ROW(UiToolkitServices, editSetText, "widgets"),
+    ROW(UiToolkitServices, editFocus, "widgets"),
+    ROW(UiToolkitServices, editFocused, "widgets"),
+    ROW(UiToolkitServices, editLines, "widgets"),
+    ROW(UiToolkitServices, editRun, "widgets"),
+    ROW(UiToolkitServices, comboCreate, "widgets"),
+    ROW(UiToolkitServices, comboFree, "widgets"),
+    ROW(UiToolkitServices, comboRun, "widgets"),
+    ROW(UiToolkitServices, button, "widgets"),
+    ROW(UiToolkitServices, clipPush, "widgets"),
+    ROW(UiToolkitServices, clipPop, "widgets"),
+    ROW(UiToolkitServices, statusBar, "hud"),
     // ---- font/smf.h: game objects named by formatted-text images
     ROW(SmfImageHooks, powerKind, "character"),
     ROW(SmfImageHooks, powerIcon, "character"),

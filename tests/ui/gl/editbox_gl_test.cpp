@@ -24,33 +24,21 @@ protected:
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;
-        char templ[] = "/tmp/vtreditglXXXXXX";
-        root_ = mkdtemp(templ);
-        const std::string cmd = std::string(VTR_SOURCE_DIR) + "/scripts/install-fonts.sh " + root_ + "/fonts 2>" +
-                                root_ + "/install.log";
-        installed_ = std::system(cmd.c_str()) == 0;
-        fileAddDataDir(root_.c_str());
-        testing::internal::CaptureStdout();
-        fontsLoad();
-        testing::internal::GetCapturedStdout();
+        faces_.install();
         imeResetForTests();
     }
     void TearDown() override {
         if (ready()) {
-            fontsUnloadForTests();
-            ttFontCacheResetForTests();
-            ttFontFlushDimensions();
-            std::filesystem::remove_all(root_);
+            faces_.remove();
         }
         GlUi::TearDown();
     }
-    std::string root_;
-    bool installed_ = false;
+    uigl::StandInFaces faces_;
 };
 
 TEST_F(EditBoxPicture, CjkTextWithAComposition) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
-    if (!installed_) GTEST_SKIP() << "a font package is missing";
+    if (!faces_.installed) GTEST_SKIP() << "a font package is missing";
     menu(MENU_GAME);
     useWhiteDefault();
     char names[10][64];

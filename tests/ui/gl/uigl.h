@@ -6,6 +6,9 @@
 
 #include "../artfixture.h"
 #include "app/mainloop.h"
+#include "file/file.h"
+#include "font/ttfont.h"
+#include "font/ttsize.h"
 #include "platform/media/glapi.h"
 #include "renderer/rdrsprite.h"
 #include "renderer/texture.h"
@@ -22,6 +25,7 @@
 #include "support/gl/glharness.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +193,31 @@ inline bool boxShows(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, i
             if (nearRgb(pixelAt(rgba, x, y), rgb)) return true;
     return false;
 }
+
+// The interface's free stand-in faces (scripts/install-fonts.sh) in a data folder of the test's
+// own, loaded; remove() unloads them, empties the font caches and deletes the folder.
+struct StandInFaces {
+    std::string root;
+    bool installed = false;
+    void install() {
+        char templ[] = "/tmp/vtrfacesXXXXXX";
+        root = mkdtemp(templ);
+        const std::string cmd =
+            std::string(VTR_SOURCE_DIR) + "/scripts/install-fonts.sh " + root + "/fonts 2>" + root + "/install.log";
+        installed = std::system(cmd.c_str()) == 0;
+        fileAddDataDir(root.c_str());
+        testing::internal::CaptureStdout();
+        fontsLoad();
+        testing::internal::GetCapturedStdout();
+    }
+    void remove() {
+        fontsUnloadForTests();
+        ttFontCacheResetForTests();
+        ttFontFlushDimensions();
+        if (!root.empty()) std::filesystem::remove_all(root);
+        root.clear();
+    }
+};
 
 // The drawing modules' text measured and printed in the default face, as the interface's
 // install has it (tests put their own face there).
