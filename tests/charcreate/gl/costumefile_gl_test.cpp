@@ -65,7 +65,7 @@ protected:
         GlUi::SetUp();
         if (!ready()) return;
         current = this;
-        startScreen(MENU_SAVECOSTUME);
+        startScreen(MENU_COSTUME);
         uiArtSetLookup([](const char* raw) -> AtlasTex* {
             const std::string name = raw ? raw : "";
             if (!artBook().sizes.count(name)) artBook().sizes[name] = sizeOf(name);
@@ -145,6 +145,9 @@ TEST_F(CostumeFileScreensGl, TheLoadScreenDrawsItsGoldenPicture) {
     costumeMenuRefreshParts(false);
     Costume* worn = player_.me->costume;
     worn->skinColor = costumeColor(250, 220, 200);
+    for (int slot = 0; slot < eaSize(&worn->parts); ++slot)
+        for (uint32_t& colour : worn->parts[slot]->color)
+            if ((colour & 0xFFFFFFu) == 0) colour = costumeColor(31, 31, 31);
     Costume* shared = costume_Clone(worn);
     shared->parts[2]->color[0] = costumeColor(1, 2, 3);
     char* text = costume_WriteText(shared);
