@@ -326,7 +326,7 @@ void costumeFileFollowWorn(Entity* e) {
 
 bool costumeDialogShown() {
     const int mode = windowGetMode(kWdwDialog);
-    return (mode != kWdwClosed && mode != kWdwModeNone) || !dialogQueueList().empty();
+    return (mode != kWdwClosed && mode != kWdwModeNone) || dialogFront() != nullptr;
 }
 
 const char* costume_GetDir() {

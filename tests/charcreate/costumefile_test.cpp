@@ -5,15 +5,13 @@
 #include "powercustfixture.h"
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "character/powercust.h"
 #include "core/estring.h"
 #include "core/stringcache.h"
 #include "costume/bodypart.h"
+#include "support/killedwrites.h"
 #include "system/sysinfo.h"
 #include "textparser/parserwrite.h"
 #include "textparser/structops.h"
@@ -158,23 +156,12 @@ TEST_F(CostumeFiles, ASaveKilledMidwayLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(costumeFileWrite(path.c_str(), kCostumeFileCostume));
     const std::string second = readFile(path);
     ASSERT_NE(first, second);
-    for (int delayMs : {3, 11, 29}) {
-        SCOPED_TRACE(delayMs);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int i = 0;; ++i) {
-                me->costume->scales[kCostumeBoneScale] = i % 2 ? 0.5f : 0.0f;
-                costumeFileWrite(path.c_str(), kCostumeFileCostume);
-            }
-        }
-        usleep(useconds_t(delayMs) * 1000);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        const std::string left = readFile(path);
-        EXPECT_TRUE(left == first || left == second) << left.size();
-    }
+    const std::vector<std::string> left = vtrtest::contentsAfterKilledWrites(path, [&](int i) {
+        me->costume->scales[kCostumeBoneScale] = i % 2 ? 0.5f : 0.0f;
+        costumeFileWrite(path.c_str(), kCostumeFileCostume);
+    });
+    ASSERT_EQ(left.size(), 3u);
+    for (const std::string& after : left) EXPECT_TRUE(after == first || after == second) << after.size();
 }
 
 TEST_F(CostumeFiles, ACostumeWrittenAndReadWritesTheSameBytes) {
