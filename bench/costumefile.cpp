@@ -10,6 +10,7 @@
 #include <google/protobuf/text_format.h>
 
 #include "charcreate/costumefile.h"
+#include "core/earray.h"
 #include "core/estring.h"
 #include "costume/costume.h"
 #include "costumefile.pb.h"
