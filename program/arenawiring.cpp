@@ -1,10 +1,15 @@
-// The arena's members of the HUD's and chat's tables, put in once both have installed theirs.
+// The arena's members of the HUD's and chat's tables and the recipes' members of the costume
+// requests' and chat links' tables, put in once their owners have installed theirs.
 #include "app/subsystems.h"
 #include "arenawiring.h"
+#include "recipewiring.h"
 
 namespace {
 
-void arenaWiringInstall() { arenaWireUpperTables(); }
+void arenaWiringInstall() {
+    arenaWireUpperTables();
+    recipeWireUpperTables();
+}
 
 }  // namespace
 

@@ -1,7 +1,11 @@
 // The program's wiring of character creation to the front end: character select resets the
 // creation state (a male body to start with), the skin change refreshes the creation colours, the
 // name field reads the player's base titles, the power information panels take the creator's
-// frames, and the power step shows the HUD's power information panel.
+// frames, the power step shows the HUD's power information panel, and the costume screen's critter
+// flow shows the front end's critter steps as its step bar.
+#include <algorithm>
+#include <iterator>
+
 #include "app/subsystems.h"
 #include "charcreate/costumemodel.h"
 #include "charcreate/costumescreen.h"
@@ -14,12 +18,14 @@
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
+#include "frontend/crittersteps.h"
 #include "frontend/login.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
 #include "hud/powerinfopanel.h"
 #include "hud/powerswindow.h"
 #include "social/titles.h"
+#include "ui/uimenu.h"
 
 namespace {
 
@@ -39,7 +45,37 @@ bool baseTitle(int index, BaseTitle* out) {
     return false;
 }
 
+// The critter editor's step bar: the front end's critter steps; the costume step enters and
+// leaves the costume screen.
+CreationNavBar* critterStepBar() {
+    static CreationNavBar bar = [] {
+        CreationNavBar b{};
+        const CritterStepList* list = critterStepsGet();
+        for (int i = 0; i < eaSize(&list->steps); ++i) {
+            const CritterStep* from = list->steps[i];
+            CreationNavStep step{};
+            step.menu = from->menu;
+            std::copy(std::begin(from->titleKey), std::end(from->titleKey), step.labels);
+            if (from->menu == MENU_COSTUME) {
+                step.onEnter = [] {
+                    costumeScreenEnter();
+                    costumeScreenEnterCritter();
+                };
+                step.onLeave = &costumeScreenLeave;
+            }
+            b.steps.push_back(step);
+        }
+        b.current = -1;
+        return b;
+    }();
+    return &bar;
+}
+
 void charCreateWiringInstall() {
+    CostumeCritterHooks critter;
+    critter.stepBar = &critterStepBar;
+    critter.editId = [] { return critterStepsGet()->editId; };
+    costumeSetCritterHooks(critter);
     LoginCreationHooks hooks;
     hooks.reset = [] {
         creationReset();

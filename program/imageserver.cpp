@@ -13,6 +13,7 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "costume/costumedev.h"
 #include "costume/npcdef.h"
 #include "entity/entclient.h"
 #include "entity/entseq.h"
@@ -630,4 +631,14 @@ void imageServerInstall() {
     ShellServices shell = svcShell();
     shell.imageServerRunning = &imageServerRunning;
     svcSetShell(shell);
+
+    // The developers' "costume_save" and "costume_load" use the same costume files.
+    CostumeDevHooks tools = costumeDevHooks();
+    tools.readImageToolCostume = [](const char* path, Costume* into) {
+        return imageServerParseParams(nullptr, into, nullptr, path) > 0;
+    };
+    tools.writeImageToolCostume = [](const char* path, const Costume* costume) {
+        return imageServerWriteCsv(costume, path) == 1;
+    };
+    costumeDevSetHooks(tools);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bases/basedefs.h"
+#include "bases/storage.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/salvage.h"
@@ -48,21 +49,22 @@ const char* const kBasePieceNames[kPieceKindCount] = {
     "Wall_Upper_40", "TrimLow",     "TrimHi",        "Doorway",
 };
 
+// Salvage by name and powers by full name, for the stored records and the recipes.
+ParseLinkDesc g_baseSalvageLink = {&g_SalvageDefs.ppSalvage, {{offsetof(Salvage, pchName), 0}}, nullptr, nullptr};
+ParseLinkDesc g_basePowerLink = {&g_PowerDictionary.ppPowerCategories,
+                                 {{offsetof(PowerCategory, pchName), offsetof(PowerCategory, ppPowerSets)},
+                                  {offsetof(BasePowerSet, pchName), offsetof(BasePowerSet, ppPowers)},
+                                  {offsetof(BasePower, pchName), 0},
+                                  {0, 0}},
+                                 nullptr,
+                                 nullptr};
+
 namespace {
 
 constexpr uint32_t kStructList = TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY;
 constexpr uint32_t kVec3 = TOK_F32 | FIXED_ARRAY;
 constexpr uint32_t kLink = TOK_LINK_X | INDIRECT;
 constexpr uint32_t kFixed = TOK_FIXEDSTRING;
-
-ParseLinkDesc g_salvageLink = {&g_SalvageDefs.ppSalvage, {{offsetof(Salvage, pchName), 0}}, nullptr, nullptr};
-ParseLinkDesc g_powerLink = {&g_PowerDictionary.ppPowerCategories,
-                             {{offsetof(PowerCategory, pchName), offsetof(PowerCategory, ppPowerSets)},
-                              {offsetof(BasePowerSet, pchName), offsetof(BasePowerSet, ppPowers)},
-                              {offsetof(BasePower, pchName), 0},
-                              {0, 0}},
-                             nullptr,
-                             nullptr};
 
 const ParseTableRow ParseBaseBlock[] = {
     {"Floor", TOK_F32, offsetof(BaseBlock, height), 0, nullptr, 0},
@@ -99,21 +101,21 @@ const ParseTableRow ParseDetailSwap[] = {
     {},
 };
 const ParseTableRow ParseStoredSalvage[] = {
-    {"Salvage", kLink, offsetof(StoredSalvage, salvage), 0, &g_salvageLink, 0},
+    {"Salvage", kLink, offsetof(StoredSalvage, salvage), 0, &g_baseSalvageLink, 0},
     {"Amount", TOK_INT, offsetof(StoredSalvage, amount), 0, nullptr, 0},
     {"NameEntFrom", kFixed, offsetof(StoredSalvage, nameEntFrom), kBaseStringSize, nullptr, 0},
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };
 const ParseTableRow ParseStoredInspiration[] = {
-    {"Power", kLink, offsetof(StoredInspiration, ppow), 0, &g_powerLink, 0},
+    {"Power", kLink, offsetof(StoredInspiration, ppow), 0, &g_basePowerLink, 0},
     {"Amount", TOK_INT, offsetof(StoredInspiration, amount), 0, nullptr, 0},
     {"NameEntFrom", kFixed, offsetof(StoredInspiration, nameEntFrom), kBaseStringSize, nullptr, 0},
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };
 const ParseTableRow ParseStoredBoost[] = {
-    {"BasePower", kLink, offsetof(StoredBoost, ppowBase), 0, &g_powerLink, 0},
+    {"BasePower", kLink, offsetof(StoredBoost, ppowBase), 0, &g_basePowerLink, 0},
     {"Level", TOK_INT, offsetof(StoredBoost, level), 0, nullptr, 0},
     {"NumCombines", TOK_INT, offsetof(StoredBoost, numCombines), 0, nullptr, 0},
     {"End", TOK_END, 0, 0, nullptr, 0},
@@ -619,11 +621,7 @@ int roomDetailCreatedCount() { return int(created().size()); }
 void roomDetailDestroy(RoomDetail* item) {
     if (!item) return;
     if (baseAuxDetachAllHook) baseAuxDetachAllHook(item);
-    if (const Detail* d = item->info) {
-        if (d->iEnergyConsume || d->iEnergyProduce) baseEnergyDirty = 1;
-        if (d->iControlConsume || d->iControlProduce) baseControlDirty = 1;
-        if (eaSize(&d->ppchAuxAllowed) || d->eFunction > kDetailFuncLastMain) baseAuxDirty = 1;
-    }
+    baseDetailFlagDirty(item);
     if (item->e) entFree(item->e);
     if (item->e2) entFree(item->e2);
     item->e = item->e2 = nullptr;

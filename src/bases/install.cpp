@@ -9,6 +9,7 @@
 #include "bases/base.h"
 #include "bases/basedefs.h"
 #include "bases/baseupkeep.h"
+#include "bases/recipeinstall.h"
 #include "character/loaddef.h"
 #include "core/earray.h"
 #include "protocol/gamecmdservices.h"
@@ -22,6 +23,7 @@ namespace {
 void basesInstall() {
     parserBinSetBaseLayoutTable(ParseBase);
     arenaInstallHooks();
+    recipeInstallHooks();
 
     LoadDefHooks load = loaddef_Hooks();
     load.baseDataLoad = [] { baseLoadDefs(); };

@@ -35,6 +35,7 @@
 #include "core/language/msgformat.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "costume/costumedev.h"
 #include "costume/costumemenu.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -47,9 +48,12 @@
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
+#include "widgets/uibox.h"
 #include "widgets/uicombobox.h"
 #include "widgets/uiscrollselector.h"
 #include "widgets/uiselectors.h"
+#include "widgets/uimouse.h"
+#include "widgets/uistdbutton.h"
 
 namespace {
 
@@ -269,9 +273,57 @@ void previewPoseFrame(Entity* e) {
     previewPose(e, combo->current, &g.animationOnce);
 }
 
+CostumeCritterHooks g_critter;
+
+// The costume step's row in the critter editor's step bar; -1 without a bar.
+int critterCostumeStep(const CreationNavBar* bar) {
+    for (int i = 0; bar && i < int(bar->steps.size()); ++i)
+        if (bar->steps[i].menu == MENU_COSTUME) return i;
+    return -1;
+}
+
+// A text that acts as a button, centred on (x, y) in reference units; true when clicked.
+bool textButton(const char* text, float x, float y, uint32_t hoverTop, uint32_t hoverBottom, uint32_t top,
+                uint32_t bottom) {
+    toScreen(&x, &y);
+    float sx = 1, sy = 1;
+    creatorScreenScale(&sx, &sy);
+    const float w = uiTextWidth(kUiFontDefault, sx, text), h = uiTextHeight(kUiFontDefault, sy);
+    const CBox box = {x - w / 2, y - h / 2, x + w / 2, y + h / 2};
+    const bool over = mouseCollision(&box);
+    uiTextPrint(kUiFontDefault, x, y, 5000, sx, sy, kUiPrintCentre, over ? hoverTop : top, over ? hoverBottom : bottom,
+                text);
+    return mouseClickHit(&box, kMouseButtonLeft);
+}
+
+// The NPC editing pieces: the NPC's name and the four stepping buttons (the outer two step
+// every frame while held, the inner two once a click).
+void npcStepping() {
+    float nx = 512, ny = 20;
+    toScreen(&nx, &ny);
+    const char* name = npcCostume_Name(npcCostume_Index());
+    uiTextPrint(kUiFontTitle12, nx, ny, 5000, 1, 1, kUiPrintCentre, 0xFFFFFFFFu, 0xFFFFFFFFu, name ? name : "");
+    float sx = 1, sy = 1;
+    creatorScreenScale(&sx, &sy);
+    static const struct {
+        const char* label;
+        float x;
+        bool forward, held;
+    } kButtons[] = {{"<<", 790, false, true}, {"<|", 850, false, false}, {"|>", 910, true, false}, {">>", 970, true, true}};
+    for (const auto& b : kButtons) {
+        float bx = b.x, by = 740;
+        toScreen(&bx, &by);
+        const int result = drawStdButton(bx, by, 5000, 50 * sx, 30 * sy, 0x3366CCFFu, b.label, 1, 0);
+        if (result == kStdButtonClicked || (b.held && result == kStdButtonHeld)) npcCostume_Cycle(b.forward);
+    }
+}
+
 }  // namespace
 
 CostumeScreenState& costumeScreenState() { return g; }
+
+void costumeSetCritterHooks(const CostumeCritterHooks& hooks) { g_critter = hooks; }
+const CostumeCritterHooks& costumeCritterHooks() { return g_critter; }
 
 int costumeGeoSetChoiceRows(const CostumeGeoSet* geo) {
     if (!geo) return 0;
@@ -494,6 +546,9 @@ void costumeMenu() {
         if (drawCreationScreenBase(kNavNew)) return;
     } else {
         drawCreationScreenBase(kNavNone);
+        CreationNavBar* bar = g_critter.stepBar ? g_critter.stepBar() : nullptr;
+        const int step = critterCostumeStep(bar);
+        if (bar && drawCreationNavBar(bar, step, step)) return;
         bottom = 675;
     }
     Entity* e = costumeEditEntity();
@@ -522,10 +577,14 @@ void costumeMenu() {
     bottomButton(3, "RandomString", "icon_costume_random", 205, bottom, false, [] { costumeRandomButton(); });
     bottomButton(4, "ClearString", "icon_costume_clearall", 270, bottom, false, [] { costumeClearButton(); });
     costumeFaceAnimate();
-    costumeAvatarSize();
+    const bool npc = npcCostume_Editing();
+    if ((g_editNpc || npc) && textButton("Save Costume", 512, 763, 0xFF0000FFu, 0x00FF00FFu, 0xA0A0A0FFu, 0xFFFFFFFFu))
+        npcCostume_Save(nullptr);
+    if (!npc) costumeAvatarSize();
+    if (npc) npcStepping();
     if (!critterFlow) {
         drawNextBackButtons(0, 0, nullptr);
-        drawNextBackButtons(1, 0, nullptr);
+        if (!npc) drawNextBackButtons(1, 0, nullptr);
         return;
     }
     float xs = 1, ys = 1;
@@ -537,8 +596,8 @@ void costumeMenu() {
     if (drawGlowArrowButton(bx, by, 5000, s, 0, false, "BackString") == kCreatorClicked) {
         costumeScreenLeave();
         start_menu(MENU_GENDER);
-    } else if (drawGlowArrowButton(nx, ny, 5000, s, 1, false, "NextString") == kCreatorClicked ||
-               inpEnterPressed()) {
+    } else if (!npc && (drawGlowArrowButton(nx, ny, 5000, s, 1, false, "NextString") == kCreatorClicked ||
+                        inpEnterPressed())) {
         costumeScreenLeave();
         start_menu(MENU_PCC_PROFILE);
     }
@@ -568,6 +627,26 @@ void costumeScreenEnter() {
 }
 
 void costumeScreenEnterCritter() {
+    // A new critter edit: random skin and first-part colours from the origin set's first
+    // palettes, and an undo stack of its own.
+    const int editId = g_critter.editId ? g_critter.editId() : 0;
+    if (costumeCritterValue() != 0 && editId != g.critterEditId) {
+        if (Costume* c = costumeEditCostume()) {
+            const ColorPalette* skin = costumeSkinPalette();
+            if (const int n = costumePaletteSize(skin); n > 0)
+                c->skinColor = costumePaletteEntry(skin, costumeRandomBelow(n));
+            const ColorPalette* body = costumeBodyPalette();
+            const int n = costumePaletteSize(body);
+            if (n > 0 && eaSize(&c->parts) > 0 && c->parts[0])
+                for (uint32_t& colour : c->parts[0]->color) colour = costumePaletteEntry(body, costumeRandomBelow(n));
+        }
+        g.critterEditId = editId;
+        costumeUndoClear();
+        if (!npcCostume_Editing() && !costumeEditor().costumeEntered) {
+            costumeReset(true);
+            costumeEditor().costumeEntered = true;
+        }
+    }
     setGameState(2);
     costumeMenuSelectForBody(false);
     if (Entity* e = costumeEditEntity()) costume_Apply(e);
@@ -595,6 +674,7 @@ void costumeEditorReset() {
     previewCamera().bgBrightness = 0;
     previewCamera().rotateToFront = true;
     costumeUndoClear();
+    npcCostume_SetEditing(false);
 }
 
 void costumeKeepForScreen(const Costume* kept) {

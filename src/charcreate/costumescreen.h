@@ -20,8 +20,20 @@ struct CostumeScreenState {
     float colorPanelHeight = 0, scalePanelHeight = 0, normalPanelHeight = 0;
     int openScreens = 0;  // costume screens entered and not left
     bool animationOnce = false;
+    int critterEditId = 0;  // the critter edit the colours were drawn for
 };
 CostumeScreenState& costumeScreenState();
+
+struct CreationNavBar;
+// What the critter flow needs of the front end: its critter step list as the step bar (with
+// this screen's actions on the costume step) and the edit identifier a new critter edit bumps.
+// The program's wiring fills it. Neutral: no bar, edit 0.
+struct CostumeCritterHooks {
+    CreationNavBar* (*stepBar)() = nullptr;
+    int (*editId)() = nullptr;
+};
+void costumeSetCritterHooks(const CostumeCritterHooks& hooks);
+const CostumeCritterHooks& costumeCritterHooks();
 
 void costumeMenu();
 void costumeScreenEnter();

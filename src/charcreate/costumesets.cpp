@@ -20,6 +20,7 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "costume/costumedev.h"
 #include "costume/costumemenu.h"
 #include "costume/costumevalidate.h"
 #include "costume/npcdef.h"
@@ -258,7 +259,7 @@ void randomizeRegion(CostumeRegion* region, std::string* maskName) {
 
 // ---- Undo
 
-bool npcCostumeEdited() { return costumeCritterValue() > 0; }
+bool npcCostumeEdited() { return npcCostume_Editing(); }
 
 void recordRegion(CostumeUndoRegion* out, CostumeRegion* region) {
     CostumeBoneSet* bs = costumeCurrentBoneSet(region);
@@ -565,6 +566,8 @@ void creatorSetBodyType(Entity* e, int bodyType) {
 }
 
 void costumeSetRandomSeedSource(uint32_t (*source)()) { g_seedSource = source; }
+
+int costumeRandomBelow(int n) { return drawBelow(n); }
 
 void costumeSetsResetForTests() {
     g_undo.clear();

@@ -79,4 +79,6 @@ void creatorSetBodyType(Entity* e, int bodyType);
 
 // The generator's seed source; null puts the processor's tick counter back.
 void costumeSetRandomSeedSource(uint32_t (*source)());
+// The next draw of the editor's generator, 0..n-1 (0 for n <= 0), without seeding it again.
+int costumeRandomBelow(int n);
 void costumeSetsResetForTests();

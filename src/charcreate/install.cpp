@@ -4,7 +4,8 @@
 // editor's reset and reload answer, the body step with its configurations and poses, the quick
 // random character's costume, the redirect command, the tailor commands and the character
 // server's name-check answer, and power customisation's reset, edit rows, preview target (the
-// combat conditions' "Target") and the preview's clear when every entity goes.
+// combat conditions' "Target") and the preview's clear when every entity goes; the answer whether
+// a villain costume is already in the editor, and the costume tools' failure dialog.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -27,6 +28,7 @@
 #include "charcreate/redirect.h"
 #include "charcreate/register.h"
 #include "charcreate/uiutilmenu.h"
+#include "costume/costumedev.h"
 #include "costume/costumemenu.h"
 #include "anim/seqinst.h"
 #include "entity/entclientsvc.h"
@@ -40,6 +42,7 @@
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
+#include "widgets/uidialog.h"
 
 namespace {
 
@@ -138,6 +141,19 @@ void charCreateInstall() {
     GameStartServices start = gameStartServices();
     start.creationFailed = &registerEntryFailed;
     gameStartSetServices(start);
+    // The map server's villain costume request is dropped while that costume is already in the
+    // editor; a face-scale save that failed says so in a dialog.
+    GameCmdServices villain = commGameCmdServices();
+    villain.villainCostumeEditing = [](uint32_t index) {
+        return npcCostume_Editing() && uint32_t(npcCostume_Index()) == index && menuIsCurrent(MENU_COSTUME);
+    };
+    commSetGameCmdServices(villain);
+    CostumeDevHooks tools = costumeDevHooks();
+    tools.dialog = [](const char* text) {
+        dialogStd(DIALOG_OK, 0, 0, text, nullptr, nullptr, nullptr, nullptr, DLGFLAG_LITERAL_TEXT, nullptr, nullptr, 0,
+                  0, 0, nullptr);
+    };
+    costumeDevSetHooks(tools);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "costume/costumedev.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,7 @@ namespace {
 
 CostumeDevHooks g_hooks;
 int g_npcIndex;
+bool g_npcEditing;
 std::string g_skeleton;
 CostumeMenuList g_npcMenu;
 CostumeMenuList g_standard;
@@ -369,6 +371,53 @@ void npcCostume_Reset() {
     g_standardLoaded = false;
     g_skeleton.clear();
     g_npcIndex = 0;
+    g_npcEditing = false;
+}
+
+bool npcCostume_Editing() { return g_npcEditing; }
+void npcCostume_SetEditing(bool on) { g_npcEditing = on; }
+
+int npcCostume_Count() { return eaSize(&g_NPCDefList.npcDefs); }
+
+const char* npcCostume_Name(int index) {
+    const NPCDef* npc = npcAt(index);
+    return npc ? npc->name : nullptr;
+}
+
+std::string npcCostume_FileName(const char* npcName) {
+    std::string name(npcName ? npcName : "");
+    if (name.empty()) return name;
+    // The name comes from data files: it never reaches outside the folder.
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    return name + ".costume";
+}
+
+bool npcCostume_Save(const char* folder) {
+    Entity* cam = camEnt();
+    const std::string file = npcCostume_FileName(npcCostume_Name(g_npcIndex));
+    if (!cam || !cam->costume || file.empty()) {
+        consolePrintf("No NPC costume to save\n");
+        return false;
+    }
+    std::string dir;
+    if (folder) {
+        dir = folder;
+    } else {
+        char data[1024];
+        if (!fsDataDir(data, sizeof data)) {
+            consolePrintf("No folder to save NPC costumes in\n");
+            return false;
+        }
+        dir = std::string(data) + "/NpcCostumes";
+    }
+    fsMakePrivateDirs(dir.c_str());
+    char* text = costume_WriteText(cam->costume);
+    const std::string path = dir + "/" + file;
+    const bool ok = text && fileWriteReplacing(path.c_str(), text, std::strlen(text));
+    estrDestroy(&text);
+    consolePrintf(ok ? "Saved %s\n" : "Couldn't save %s\n", path.c_str());
+    return ok;
 }
 
 // ---- Dump, load and face scales

@@ -41,8 +41,23 @@ void npcCostume_BuildMenu(const char* npcName);
 void npcCostume_SelectParts(const NPCDef* npc);
 // Adds one costume's parts to the menu being built.
 void costume_BuildMenuFromCostume(const Costume* costume);
-// Frees the NPC menu and forgets the choice (tests, and leaving the editing mode).
+// Frees the NPC menu and forgets the choice and the editing flag (tests, and leaving the
+// editing mode).
 void npcCostume_Reset();
+// Whether an NPC's costume is being edited in the costume screen (set when the map server asks
+// for one; the screen then offers the NPC stepping and "Save Costume" and no Next).
+bool npcCostume_Editing();
+void npcCostume_SetEditing(bool on);
+// The NPC list the stepping walks: its length and an entry's name (null out of range).
+int npcCostume_Count();
+const char* npcCostume_Name(int index);
+// The file an NPC's costume is saved as: the name with every character outside [A-Za-z0-9_]
+// made "_", then ".costume"; empty for an empty name.
+std::string npcCostume_FileName(const char* npcName);
+// "Save Costume": the edited costume (the detached camera's) in its text form, written whole
+// as the current NPC's file in the folder ("NpcCostumes" of the per-user data folder when
+// null, made when missing). False, with a console line, when nothing could be written.
+bool npcCostume_Save(const char* folder);
 
 // ---- Other tools
 

@@ -26,6 +26,7 @@
 #include "costume/menufile.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
+#include "entity/entappear.h"
 #include "entity/entclientsvc.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -167,10 +168,17 @@ void costumeInstall() {
 
     // The map server's request to edit a villain's costume selects that NPC's parts.
     GameCmdServices game = commGameCmdServices();
-    game.villainCostumeEdit = [](uint32_t index) { npcCostume_Select(int(index)); };
+    game.villainCostumeEdit = [](uint32_t index) {
+        npcCostume_Select(int(index));
+        npcCostume_SetEditing(true);
+    };
     commSetGameCmdServices(game);
 
     menuSetEntityHooks(&kMenuEntityHooks);
+    // A costume menu reload outside the editing screens rebuilds every entity's look.
+    CostumeEditorHooks editor = costumeMenuEditorHooks();
+    editor.resetAllGraphics = &entResetAllGraphics;
+    costumeMenuSetEditorHooks(editor);
 
     // The character list's costumes are made with the layer's part count and unpacked scales.
     DbClientHooks db = dbHooks();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct BasePower;
+struct Detail;  // a base item definition (the bases' own record)
 struct Salvage;
 
 enum RecipeType : int { kRecipeType_Workshop = 0, kRecipeType_Drop = 1, kRecipeType_Memorized = 2 };
@@ -15,9 +16,14 @@ enum RecipeRarity : int {
     kRecipeRarity_Rare = 3,
     kRecipeRarity_VeryRare = 4,
 };
-inline constexpr uint32_t kRecipeFlag_NoTrade = 1u << 0;
+inline constexpr uint32_t kRecipeFlag_NoGenericBadgeCredit = 1u << 0;
 inline constexpr uint32_t kRecipeFlag_NoLevelDisplayed = 1u << 1;
+inline constexpr uint32_t kRecipeFlag_NoTrade = 1u << 2;
+inline constexpr uint32_t kRecipeFlag_Certification = 1u << 3;
+inline constexpr uint32_t kRecipeFlag_Voucher = 1u << 4;
+inline constexpr uint32_t kRecipeFlag_NoRefund = 1u << 6;
 inline constexpr uint32_t kRecipeFlag_FixedLevel = 1u << 7;
+inline constexpr uint32_t kRecipeFlag_ForceClaimDelay = 1u << 8;
 
 struct RecipeSalvageComponent {
     const Salvage* salvage;
@@ -62,4 +68,16 @@ struct DetailRecipe {
     const char* pchIncarnateReward;    // full name of the incarnate ability made
     const char** ppchReward;           // reward table names
     int32_t sellToVendor;              // influence a store's recipe multiplier applies to
+    // What the bases' crafting rules read besides.
+    const Detail* pDetailIcon;
+    const Detail** ppWorkshops;   // the workshop items it is made at
+    const Detail* pDetailReward;
+    const char** ppchRequires;
+    int32_t numUses;
+    const char** ppchReceiveRequires;
+    const char** ppchNeverReceiveRequires;
+    const char** ppchAuctionRequires;
+    const char* pchDisplayReceiveRequiresFail;
+    const char* pchDisplayReceive;
+    const char* pchDisplayClaimConfirmation;
 };

@@ -22,7 +22,7 @@ CritterStepList* g_list = nullptr;
 
 CritterStepList* critterStepsGet() {
     if (g_list) return g_list;
-    static CritterStepList list{nullptr, 1};
+    static CritterStepList list{nullptr, 1, 0};
     for (CritterStep& s : g_steps) {
         if (eaFind(eaUntyped(&list.steps), &s) >= 0) continue;
         s.position = eaPush(&list.steps, &s);
@@ -31,6 +31,8 @@ CritterStepList* critterStepsGet() {
     g_list = &list;
     return g_list;
 }
+
+int critterEditBegin() { return ++critterStepsGet()->editId; }
 
 const char* critterStepTitle(const CritterStep* step, int skin) {
     if (!step) return nullptr;

@@ -19,11 +19,16 @@ struct CritterStep {
 struct CritterStepList {
     CritterStep** steps;  // EArray
     int flags;            // 1 once created
+    // Bumped by whoever starts a critter edit: the costume screen compares it with the one it
+    // remembers to tell a new edit from a return to the same one.
+    int editId;
 };
 
 inline constexpr int kCritterStepCount = 6;
 
 // The list, built on the first call; later calls answer the same list.
 CritterStepList* critterStepsGet();
+// A new critter edit begins; the list's edit identifier after the bump.
+int critterEditBegin();
 // A step's title for a UI skin (an empty entry falls back to skin 0's).
 const char* critterStepTitle(const CritterStep* step, int skin);

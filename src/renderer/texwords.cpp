@@ -108,23 +108,14 @@ void loadFontApc(void* arg) {
 void loadDeps(TexWordLayer* layer, int mode, uint32_t flags, BasicTexture* texture) {
     if (!layer || layer->hidden) return;
     if (eaSize(&layer->sublayers) > 0) loadDeps(layer->sublayers[0], mode, flags, texture);
-    const bool gl = T().useGl.load();
+    // The GL preview draws the same raw pixels as the software compositor: the texture being
+    // composed has no GL image of its own until its composite is sent.
     switch (layer->type) {
         case kTwLayerBaseImage:
-            if (gl)
-                layer->loaded.texture = texture;
-            else
-                layer->loaded.texture = texLoadRaw(texture->name, mode, flags);
+            layer->loaded.texture = texLoadRaw(texture->name, mode, flags);
             break;
         case kTwLayerImage:
-            if (gl) {
-                BasicTexture* found = texFind(layer->image ? layer->image : "white");
-                if (!found) found = texWhite();
-                else texLoad(found->actual, mode, flags, 0);
-                layer->loaded.texture = found;
-            } else {
-                layer->loaded.texture = texLoadRaw(layer->image ? layer->image : "white", mode, flags);
-            }
+            layer->loaded.texture = texLoadRaw(layer->image ? layer->image : "white", mode, flags);
             break;
         case kTwLayerText:
             if (!layer->font.face || !*layer->font.face) break;

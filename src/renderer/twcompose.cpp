@@ -14,7 +14,9 @@
 #include "renderer/texture.h"
 #include "renderer/texword.h"
 #include "renderer/texwords.h"
+#include "renderer/twcomposegl.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtqueue.h"
 #include "system/error.h"
 #include "system/thread.h"
 
@@ -61,6 +63,7 @@ struct Canvas {
     uint8_t* images[3] = {nullptr, nullptr, nullptr};
     BasicTexture* texture = nullptr;
     bool async = false;
+    bool gl = false;  // the editor's GL preview: layers are drawn by the render thread
 
     size_t bytes() const { return size_t(width) * size_t(height) * 4; }
     uint8_t* image(int i) {
@@ -155,6 +158,23 @@ void drawGlyph(void* target, float top, float left, float height, float width, c
            g->degrees, g->mode, true, g->async);
 }
 
+// The GL preview collects the glyphs and draws them all at once.
+struct GlGlyphs {
+    TwGlDrawing* drawing;
+    float degrees;
+    int pivotX, pivotY;
+};
+
+void collectGlyph(void* target, float top, float left, float height, float width, const uint8_t* rgba, int bw, int bh,
+                  const uint32_t colours[4]) {
+    auto* g = static_cast<GlGlyphs*>(target);
+    if (!rgba || bw <= 0 || bh <= 0) return;
+    const int image = g->drawing->addImage(rgba, bw, bh, bw * 4);
+    g->drawing->addQuad(image, kRtTwGlGlyph, float(twToInt(left)), float(twToInt(top)), float(std::max(1, twToInt(width))),
+                        float(std::max(1, twToInt(height))), 1, 1, colours, float(g->pivotX), float(g->pivotY),
+                        g->degrees);
+}
+
 const char* layerText(const TexWordLayer* layer, const BasicTexture* texture) {
     const char* text = layer->text ? layer->text : "";
     if (texture && texture->texWordParams && !strncasecmp(text, "TexWordParam", 12)) {
@@ -207,7 +227,13 @@ void renderTextLayer(Canvas& cv, int index, const TexWordLayer* layer, const TwR
         g_fonts.measure(style, wide, length, &w, &h);
         w += float(style.outline);
         h += float(style.outline);
-        if (w > 0 && h > 0) {
+        if (w > 0 && h > 0 && cv.gl) {
+            TwGlDrawing drawing;
+            GlGlyphs glyphs{&drawing, layer->rot, rect.x, rect.y};
+            g_fonts.draw(style, float(rect.x), float(rect.y + rect.height), float(rect.width) / w,
+                         float(rect.height) / h, wide, length, colors.rgba, &collectGlyph, &glyphs);
+            twGlDrawLayer(drawing, cv.width, cv.height, cv.layoutWidth, cv.layoutHeight, cv.image(index));
+        } else if (w > 0 && h > 0) {
             GlyphTarget target{cv.target(index), colors.mode, layer->rot, rect.x, rect.y, cv.async};
             g_fonts.draw(style, float(rect.x), float(rect.y + rect.height), float(rect.width) / w,
                          float(rect.height) / h, wide, length, colors.rgba, &drawGlyph, &target);
@@ -223,6 +249,36 @@ bool visible(const TexWordLayer* l) { return l && !l->hidden; }
 TexData* layerImage(const TexWordLayer* layer) {
     BasicTexture* t = layer->loaded.texture;
     return t && t->raw_info && t->raw_info->data ? t->raw_info : nullptr;
+}
+
+// The GL preview's image layer: the picture once, or tiled by texture coordinates, in the same
+// rectangle, colours and rotation as the software blits use.
+void glImageLayer(Canvas& cv, int index, const TexWordLayer* layer, TexData* image, int textureWidth, int textureHeight,
+                  TwRect rect) {
+    TwGlDrawing drawing;
+    const uint8_t* pixels = texWordImageToRGBA(image);
+    const int sw = std::min(textureWidth > 0 ? textureWidth : image->width, image->width);
+    const int sh = std::min(textureHeight > 0 ? textureHeight : image->height, image->height);
+    const int picture = pixels ? drawing.addImage(pixels, sw, sh, image->width * 4) : -1;
+    const TwColors colors = texWordLayerGetColors(layer);
+    const float px = float(rect.x), py = float(rect.y);
+    if (layer->stretch != kTwStretchTile) {
+        drawing.addQuad(picture, kRtTwGlImage, px, py, float(rect.width), float(rect.height), 1, 1, colors.rgba, px, py,
+                        layer->rot);
+    } else if (rect.width > 0 && rect.height > 0) {
+        auto toEdge = [](int start, int step) {
+            if (start > 0) return start - ((start + step - 1) / step) * step;
+            return start + ((-start) / step) * step;
+        };
+        const int startX = toEdge(rect.x, rect.width), startY = toEdge(rect.y, rect.height);
+        const int across = (cv.layoutWidth - startX + rect.width - 1) / rect.width;
+        const int down = (cv.layoutHeight - startY + rect.height - 1) / rect.height;
+        drawing.addQuad(picture, kRtTwGlImage, float(startX), float(startY), float(across) * float(rect.width),
+                        float(down) * float(rect.height), float(across), float(down), colors.rgba, px, py, layer->rot);
+    }
+    const int64_t area = int64_t(std::max(0, rect.width)) * int64_t(std::max(0, rect.height));
+    texWordsThrottle(int(std::min<int64_t>(area, INT32_MAX)), cv.async);
+    twGlDrawLayer(drawing, cv.width, cv.height, cv.layoutWidth, cv.layoutHeight, cv.image(index));
 }
 
 void renderLayer(Canvas& cv, int index, const TexWordLayer* layer, int originX, int originY) {
@@ -258,7 +314,11 @@ void renderLayer(Canvas& cv, int index, const TexWordLayer* layer, int originX, 
     switch (layer->type) {
         case kTwLayerBaseImage:
         case kTwLayerImage:
-            if (image) {
+            if (image && cv.gl) {
+                const TwRect full{originX, originY, cv.layoutWidth, cv.layoutHeight};
+                glImageLayer(cv, drawIndex, layer, image, imageTexture->width, imageTexture->height,
+                             layer->stretch == kTwStretchFull ? full : rect);
+            } else if (image) {
                 const int tw = imageTexture->width, th = imageTexture->height;
                 if (layer->stretch == kTwStretchFull)
                     twDrawImageLayer(layer, cv.target(drawIndex), image, tw, th,
@@ -284,7 +344,7 @@ void renderLayer(Canvas& cv, int index, const TexWordLayer* layer, int originX, 
     for (int i = 0; i < eaSize(&layer->filters); ++i) {
         const TexWordFilter* f = layer->filters[i];
         announce("Filtering...");
-        twApplyFilter(f, cv.image(index), cv.image(other), cv.width, cv.height, cv.async, cv.scaleX, cv.scaleY);
+        twApplyFilter(f, cv.image(index), cv.image(other), cv.width, cv.height, cv.async, cv.scaleX, cv.scaleY, cv.gl);
         if (g_gameVars.texwordverbose) conPrintf("Blending with filter (%s)...\n", texWordBlendName(f->blend));
         twBlendPixels(cv.image(index), cv.image(other), cv.image(index), cv.width, cv.height, f->blend, 1, cv.async);
     }
@@ -411,6 +471,8 @@ void twDoComposition(TexWord* layout, BasicTexture* texture, bool async) {
     cv = Canvas{};
     cv.texture = texture;
     cv.async = async;
+    // Only the editor's main thread composites with GL, at upload time.
+    cv.gl = texWordsUseGl() && !async && rdrQueueExists();
     // Sizes that are not positive name none; sides past the card's largest texture are cut so
     // that the canvas stays allocatable.
     const int maxSide = twMaxCanvasSide();
@@ -433,6 +495,7 @@ void twDoComposition(TexWord* layout, BasicTexture* texture, bool async) {
     cv.width = nextPow2(w);
     cv.height = nextPow2(h);
     g_last = TwCanvasInfo{cv.width, cv.height, w, h, cv.scaleX, cv.scaleY};
+    if (cv.gl) twGlBegin(cv.width, cv.height);
 
     bool haveComposite = false;
     for (int i = 0; i < eaSize(&layout->layers); ++i) {
@@ -447,6 +510,7 @@ void twDoComposition(TexWord* layout, BasicTexture* texture, bool async) {
             haveComposite = true;
         }
     }
+    if (cv.gl) twGlEnd();
     announce("Finalizing...");
     TexWordLoadInfo* info = twLoadInfoAlloc();
     info->pixels = cv.image(0);  // handed over, not copied

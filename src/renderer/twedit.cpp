@@ -13,6 +13,7 @@
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderer/texword.h"
+#include "renderer/texwords.h"
 #include "system/osutil.h"
 #include "textparser/structops.h"
 
@@ -125,6 +126,8 @@ void twEditReset() {
     twEditFreeLayout(s.clipboard);
     s = TwEditState{};
     texWordsSetEditorFileOpen(false);
+    // The game's background compositions come back once the editor is gone.
+    texWordsSetUseGl(false);
 }
 
 void twEditStatus(const char* format, ...) {

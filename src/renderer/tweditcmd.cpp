@@ -11,6 +11,7 @@
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderer/texword.h"
+#include "renderer/texwords.h"
 #include "system/errordialog.h"
 #include "textparser/cmdoldparse.h"
 #include "textparser/structops.h"
@@ -923,6 +924,8 @@ void run(int id) {
             colourCommand(g_int[0], g_int[1], g_int[2], g_int[3]);
             break;
         case kUseGl:
+            // Compositions of the preview run on this thread with GL from now on.
+            texWordsSetUseGl(s.usegl != 0);
             freePreview();
             break;
         default:

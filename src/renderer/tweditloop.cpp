@@ -12,6 +12,7 @@
 #include "core/language/locale.h"
 #include "file/foldercache.h"
 #include "renderer/debugprim.h"
+#include "renderer/rdrframe.h"
 #include "renderer/rdrrequests.h"
 #include "renderer/rdrsprite.h"
 #include "renderer/texlib.h"
@@ -85,8 +86,9 @@ void drawPreview(int windowWidth, int windowHeight) {
     sprite.texture = t;
     sprite.x0 = std::min(x0, x1);
     sprite.x1 = std::max(x0, x1);
-    sprite.y0 = std::min(y0, y1);
-    sprite.y1 = std::max(y0, y1);
+    // Window y grows upwards: the layout's top row is the sprite's top edge, y0.
+    sprite.y0 = std::max(y0, y1);
+    sprite.y1 = std::min(y0, y1);
     for (uint32_t& c : sprite.rgba) c = 0xFFFFFFFFu;
     sprite.uMax = sprite.vMax = 1;
     spriteSubmitOne(sprite);
@@ -154,7 +156,14 @@ bool twEditFrame() {
     texProcessFinishedLoads();
     int width = 0, height = 0;
     windowClientSize(&width, &height);
+    // No game frame runs here: the loop itself gives the render thread the window's viewport,
+    // which the 2-D projection of the preview and the outline is made from.
     if (svcGraphics().setup2DScreen) svcGraphics().setup2DScreen();
+    if (svcGraphics().setViewport3D) svcGraphics().setViewport3D();
+    // The frame settings and lighting state the blend layer's programs read.
+    rdrSendFrameSettings();
+    static const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    rdrSendLightingState(identity, identity);
     mouse();
     if (s.regenerate || !s.texture) {
         if (!s.hideText) twEditStatus("Generating image...");

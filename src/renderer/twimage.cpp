@@ -10,12 +10,14 @@
 #include "renderer/texture.h"
 #include "renderer/texword.h"
 #include "renderer/texwords.h"
+#include "renderer/twcomposegl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -348,7 +350,7 @@ void twConvolve(const uint8_t* src, uint8_t* dst, int width, int height, int off
 }
 
 void twDropShadow(const uint8_t* src, uint8_t* dst, int width, int height, int offsetX, int offsetY, uint32_t color,
-                  uint8_t spread, bool async) {
+                  uint8_t spread, bool async, bool gl) {
     const Kernel& k = kernel();
     const int r = k.radius, n = side();
     announce("filter..");
@@ -357,7 +359,24 @@ void twDropShadow(const uint8_t* src, uint8_t* dst, int width, int height, int o
     std::memset(coverage, 0, size_t(width) * size_t(height));
     announce("the rest...");
     twNormalizeKernel();
-    for (int y = 0; y < height; ++y) {
+    if (gl) {
+        // One additive draw of the layer per kernel cell, its weight as the alpha.
+        TwGlDrawing drawing;
+        const int image = drawing.addImage(src, width, height, width * 4);
+        for (int ky = 0; ky < n; ++ky)
+            for (int kx = 0; kx < n; ++kx) {
+                if (!k.nonZero[ky][kx]) continue;
+                const uint32_t weight = 0x00FFFFFFu | uint32_t(std::lround(k.normalized[ky][kx] * 255.0f)) << 24;
+                const uint32_t colours[4] = {weight, weight, weight, weight};
+                drawing.addQuad(image, kRtTwGlGlyph, float(offsetX + kx - r), float(offsetY + ky - r), float(width),
+                                float(height), 1, 1, colours, 0, 0, 0);
+            }
+        std::vector<uint8_t> drawn(size_t(width) * size_t(height) * 4);
+        twGlDrawLayer(drawing, width, height, width, height, drawn.data());
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i) coverage[i] = drawn[i * 4 + 3];
+        texWordsThrottle(int(std::min<int64_t>(int64_t(n) * n * width * height, INT32_MAX)), async);
+    }
+    for (int y = 0; y < height && !gl; ++y) {
         for (int x = 0; x < width; ++x) {
             const int a = src[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3];
             if (a <= 0) continue;
@@ -421,7 +440,7 @@ void twFilterDesaturate(const uint8_t* src, uint8_t* dst, int width, int height,
 }
 
 void twApplyFilter(const TexWordFilter* filter, const uint8_t* src, uint8_t* dst, int width, int height, bool async,
-                   float scaleX, float scaleY) {
+                   float scaleX, float scaleY, bool gl) {
     const float scale = (scaleX + scaleY) / 2;
     const int kind = filter ? filter->type : kTwFilterNone;
     // Offsets past the canvas move everything out of it; kept in range so that no sum overflows.
@@ -437,7 +456,7 @@ void twApplyFilter(const TexWordFilter* filter, const uint8_t* src, uint8_t* dst
             break;
         case kTwFilterDropShadow:
             twMakeConeKernel(radius(filter->magnitude));
-            twDropShadow(src, dst, width, height, dx, dy, texWordColorToRGBA(filter->color), uint8_t(spread * 255), async);
+            twDropShadow(src, dst, width, height, dx, dy, texWordColorToRGBA(filter->color), uint8_t(spread * 255), async, gl);
             break;
         case kTwFilterDesaturate:
             twFilterDesaturate(src, dst, width, height, filter->percent, async);

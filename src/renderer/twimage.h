@@ -75,10 +75,11 @@ void twNormalizeKernel();
 float twKernelNormalized(int dx, int dy);
 
 // Filters from src into dst, both width x height canvas images.
+// gl: the editor's GL preview, which builds a drop shadow's coverage with the render thread.
 void twApplyFilter(const TexWordFilter* filter, const uint8_t* src, uint8_t* dst, int width, int height, bool async,
-                   float scaleX, float scaleY);
+                   float scaleX, float scaleY, bool gl = false);
 void twCopyImage(const uint8_t* src, uint8_t* dst, int width, int height, bool async);
 void twConvolve(const uint8_t* src, uint8_t* dst, int width, int height, int offsetX, int offsetY, bool async);
 void twDropShadow(const uint8_t* src, uint8_t* dst, int width, int height, int offsetX, int offsetY, uint32_t color,
-                  uint8_t spread, bool async);
+                  uint8_t spread, bool async, bool gl = false);
 void twFilterDesaturate(const uint8_t* src, uint8_t* dst, int width, int height, float percent, bool async);

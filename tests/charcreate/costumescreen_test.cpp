@@ -9,6 +9,8 @@
 
 #include "charcreate/costumescreen.h"
 #include "charcreate/costumesets.h"
+#include "costume/costumedev.h"
+#include "charcreate/creation.h"
 #include "entity/entlooksvc.h"
 
 namespace {
@@ -186,6 +188,120 @@ TEST_F(CostumeScreen, InTheCritterFlowEnterIsNextOnlyWhileNothingHasTheFocus) {
     entSvcSetMovement(saved);
 }
 
+TEST_F(CostumeScreen, ANewCritterEditDrawsItsColoursAndStartsItsOwnUndo) {
+    const EntMovementServices saved = entSvcMovement();
+    EntMovementServices critter = saved;
+    critter.altMode = [] { return 1; };
+    entSvcSetMovement(critter);
+    auto inPalette = [](const ColorPalette* palette, uint32_t colour) {
+        for (int i = 0; i < costumePaletteSize(palette); ++i)
+            if (costumePaletteEntry(palette, i) == colour) return true;
+        return false;
+    };
+    static int edit = 0;
+    CostumeCritterHooks hooks;
+    hooks.editId = [] { return edit; };
+    costumeSetCritterHooks(hooks);
+    auto critterEditBegin = [] { ++edit; };
+    ASSERT_GT(costumePaletteSize(costumeSkinPalette()), 0);
+    ASSERT_GT(costumePaletteSize(costumeBodyPalette()), 0);
+    CostumePart* first = costume->parts[0];
+    const uint32_t marker = 0x01020304u;  // in no palette
+    costumeScreenEnterCritter();  // whatever edit was last is now the remembered one
+    costumeEditor().costumeEntered = true;
+    costumeUndoPush();
+    costume->skinColor = marker;
+    first->color[2] = marker;
+    costumeScreenEnterCritter();
+    EXPECT_EQ(costume->skinColor, marker) << "the same edit keeps its colours";
+    EXPECT_EQ(costumeUndoDepth(), 1);
+
+    critterEditBegin();
+    costumeScreenEnterCritter();
+    EXPECT_TRUE(inPalette(costumeSkinPalette(), costume->skinColor));
+    for (uint32_t colour : first->color) EXPECT_TRUE(inPalette(costumeBodyPalette(), colour)) << std::hex << colour;
+    EXPECT_EQ(costumeUndoDepth(), 0) << "a new edit starts without history";
+
+    // Not yet entered: the new edit also resets the costume and counts as entered; an NPC
+    // costume in the editor is never reset.
+    for (const bool npc : {true, false}) {
+        costumeEditor().costumeEntered = false;
+        npcCostume_SetEditing(npc);
+        critterEditBegin();
+        costumeScreenEnterCritter();
+        EXPECT_EQ(costumeEditor().costumeEntered, !npc) << "npc " << npc;
+    }
+    npcCostume_SetEditing(false);
+    // Outside the critter flow a bumped edit draws nothing.
+    entSvcSetMovement(saved);
+    costume->skinColor = marker;
+    critterEditBegin();
+    costumeScreenEnterCritter();
+    EXPECT_EQ(costume->skinColor, marker);
+    costumeSetCritterHooks(CostumeCritterHooks{});
+}
+
+TEST_F(CostumeScreen, TheCritterFlowDrawsTheStepBarWithTheCostumeStepCurrent) {
+    const EntMovementServices saved = entSvcMovement();
+    EntMovementServices critter = saved;
+    critter.altMode = [] { return 1; };
+    entSvcSetMovement(critter);
+    static CreationNavBar bar;
+    bar.steps.assign(3, CreationNavStep{});
+    const int menus[3] = {MENU_GENDER, MENU_COSTUME, MENU_PCC_PROFILE};
+    const char* const labels[3] = {"CC_GenderString", "CC_CostumeString", "CC_ProfileString"};
+    for (int i = 0; i < 3; ++i) bar.steps[i].menu = menus[i], bar.steps[i].labels[0] = labels[i];
+    CostumeCritterHooks hooks;
+    hooks.stepBar = [] { return &bar; };
+    costumeSetCritterHooks(hooks);
+    menu(MENU_COSTUME);
+    pointer(5, 5);
+    costumeMenu();
+    EXPECT_EQ(bar.current, 1) << "the costume step is the current one";
+    std::vector<std::string> shown;
+    for (const uitest::PrintedText& t : uitest::artBook().printed)
+        if (t.text.rfind("CC_", 0) == 0) shown.push_back(t.text);
+    EXPECT_EQ(shown, std::vector<std::string>(std::begin(labels), std::end(labels)));
+    costumeSetCritterHooks(CostumeCritterHooks{});
+    entSvcSetMovement(saved);
+}
+
+TEST_F(CostumeScreen, WhileAnNpcCostumeIsEditedTheScreenStepsAndSavesButHasNoNext) {
+    const EntMovementServices saved = entSvcMovement();
+    EntMovementServices critter = saved;
+    critter.altMode = [] { return 1; };
+    entSvcSetMovement(critter);
+    auto printed = [](const char* text) {
+        for (const uitest::PrintedText& t : uitest::artBook().printed)
+            if (t.text == text) return true;
+        return false;
+    };
+    npcCostume_SetEditing(true);
+    menu(MENU_COSTUME);
+    pointer(5, 5);
+    pressEnter();
+    costumeMenu();
+    EXPECT_NE(menuRequested(), MENU_PCC_PROFILE) << "no Next while an NPC costume is edited";
+    for (const char* text : {"Save Costume", "<<", "<|", "|>", ">>"}) EXPECT_TRUE(printed(text)) << text;
+    inpClear();
+    spriteListReset();
+    // The developers' editing mode alone offers the save, not the NPC stepping.
+    npcCostume_SetEditing(false);
+    g_editNpc = 1;
+    entSvcSetMovement(saved);
+    menu(MENU_COSTUME);
+    pointer(5, 5);
+    costumeMenu();
+    EXPECT_TRUE(printed("Save Costume"));
+    EXPECT_FALSE(printed("|>"));
+    g_editNpc = 0;
+    spriteListReset();
+    // A new character's editor starts outside NPC editing.
+    npcCostume_SetEditing(true);
+    costumeEditorReset();
+    EXPECT_FALSE(npcCostume_Editing());
+}
+
 TEST_F(CostumeScreen, EnteringKeepsThePreviewsYaw) {
     const EntMovementServices saved = entSvcMovement();
     entSvcSetMovement(editortest::previewTable());
@@ -199,6 +315,7 @@ TEST_F(CostumeScreen, EnteringKeepsThePreviewsYaw) {
     costumeScreenLeave();
     entFree(cam);
     playerClearCamEnt();
+    playerSetEnt(nullptr);  // the next suites make their camera entities from their own players
     entSvcSetMovement(saved);
 }
 

@@ -16,6 +16,7 @@
 #include "core/earray.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
+#include "costume/costumedev.h"
 #include "costume/costumekeys.h"
 #include "costume/costumemenu.h"
 #include "costume/npcdef.h"
@@ -137,6 +138,20 @@ TEST_F(CostumeSets, UndoBringsBackTheRecordsColoursNotThoseOfTheRandomCostume) {
     EXPECT_EQ(colours.linkedColor2, costumePaletteColor(4, 0));
     EXPECT_EQ(costume->skinColor, costumePaletteColor(2, kCostumeColorSlotSkin));
     EXPECT_EQ(part("Chest")->color[0], costumePaletteColor(3, 0));
+}
+
+TEST_F(CostumeSets, WhileAnNpcCostumeIsEditedTheRecordLeavesRegionsThreeToSixEmpty) {
+    const int regions = eaSize(&origin()->regions);
+    ASSERT_GE(regions, 4);
+    for (const bool npc : {false, true}) {
+        npcCostume_SetEditing(npc);
+        costumeUndoPush();
+        const CostumeUndoRecord* r = costumeUndoTop();
+        ASSERT_NE(r, nullptr);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(r->regions[i].exists, i < regions && !(npc && i >= 3)) << "npc " << npc << " region " << i;
+    }
+    npcCostume_SetEditing(false);
 }
 
 TEST_F(CostumeSets, UndoIsSixtyFourDeepAndDropsTheOldest) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <fstream>
@@ -191,6 +192,66 @@ TEST_F(NpcMenus, CyclingSkipsNpcsWithoutPartsAndOtherSkeletonsAndWraps) {
     EXPECT_EQ(npcCostume_Index(), indexOf("Zelvar_A"));
     npcCostume_Cycle(false);
     EXPECT_EQ(npcCostume_Index(), indexOf("Zelvar_B"));
+}
+
+TEST_F(NpcMenus, SteppingWithoutNpcsOrFromAnIndexPastTheListStaysInside) {
+    const int b = indexOf("Zelvar_B");
+    npcCostume_Select(b);
+    npcCostume_Select(99);  // no such NPC: the choice stays
+    EXPECT_EQ(npcCostume_Index(), b);
+    EXPECT_EQ(npcCostume_Name(99), nullptr);
+    EXPECT_EQ(npcCostume_Name(-1), nullptr);
+    EXPECT_STREQ(npcCostume_Name(indexOf("Zelvar_B")), "Zelvar_B");
+    EXPECT_EQ(npcCostume_Count(), eaSize(&g_NPCDefList.npcDefs));
+    npc_Clear();
+    npcCostume_Cycle(true);
+    npcCostume_Cycle(false);
+    EXPECT_EQ(npcCostume_Index(), b) << "an empty list moves nothing";
+}
+
+TEST_F(NpcMenus, TheSavedNpcCostumeReadsBackAndItsNameStaysInTheFolder) {
+    const struct {
+        const char* npc;
+        const char* file;
+    } names[] = {{"Zelvar_A", "Zelvar_A.costume"},
+                 {"../../etc/Zel var", "______etc_Zel_var.costume"},
+                 {"", ""},
+                 {nullptr, ""}};
+    for (const auto& n : names) EXPECT_EQ(npcCostume_FileName(n.npc), n.file) << (n.npc ? n.npc : "(null)");
+
+    vtrtest::TempDir dir;
+    npcCostume_Select(indexOf("Zelvar_A"));
+    const int pants = bodyPartIndexFromName("Pants");
+    g_cam->costume->parts[pants]->color[1] = costumeColor(7, 8, 9);  // an edit in the screen
+    const std::string folder = dir.file("npc");
+    ASSERT_TRUE(npcCostume_Save(folder.c_str()));
+    const std::string text = readFile(folder + "/Zelvar_A.costume");
+    Costume* back = costume_ReadText(text.c_str());
+    ASSERT_NE(back, nullptr) << text;
+    ASSERT_GT(eaSize(&back->parts), pants);
+    EXPECT_EQ(lower(back->parts[pants]->geometry), "huge_vrx_pants.geo/geo_hips_ribbed");
+    EXPECT_EQ(back->parts[pants]->color[1], costumeColor(7, 8, 9, 0)) << "the text keeps red, green and blue";
+    costume_Destroy(back);
+
+    // Without a folder: the per-user data folder's "NpcCostumes".
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string kept = before ? before : "";
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    EXPECT_TRUE(npcCostume_Save(nullptr));
+    EXPECT_FALSE(readFile(dir.file("data/vtr/NpcCostumes/Zelvar_A.costume")).empty());
+    if (before) setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    // A folder that cannot be made writes nothing.
+    dir.write("plain", "x");
+    EXPECT_FALSE(npcCostume_Save(dir.file("plain").c_str()));
+}
+
+TEST_F(NpcMenus, TheEditingFlagLastsUntilTheReset) {
+    EXPECT_FALSE(npcCostume_Editing());
+    npcCostume_SetEditing(true);
+    EXPECT_TRUE(npcCostume_Editing());
+    npcCostume_Reset();
+    EXPECT_FALSE(npcCostume_Editing());
 }
 
 using CostumeTools = NpcMenus;

@@ -34,3 +34,11 @@ TEST(CritterSteps, BuiltOnceInOrderWithPositions) {
     EXPECT_EQ(eaSize(&again->steps), kCritterStepCount) << "no step appended twice";
     EXPECT_EQ(again->steps[3]->position, 3);
 }
+
+TEST(CritterSteps, EachNewEditBumpsTheListsIdentifier) {
+    CritterStepList* list = critterStepsGet();
+    const int before = list->editId;
+    EXPECT_EQ(critterEditBegin(), before + 1);
+    EXPECT_EQ(critterEditBegin(), before + 2);
+    EXPECT_EQ(critterStepsGet()->editId, before + 2);
+}

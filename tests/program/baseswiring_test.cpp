@@ -1,7 +1,9 @@
 // The bases through the program's installs: the character definitions' load reads the base
 // definitions from their caches, the object library files its base pieces, a world update
 // clears the held base and asks whether it has rooms, the rent notice reads the rent period,
-// and a demo records the held base and reads it back.
+// a demo records the held base and reads it back; the recipes load from their cache and answer
+// the economy's, the costume requests' and the chat links' look-ups; the economy's auction
+// catalogue is the bases' one, with its fees.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,24 @@
 #include "bases/basedefs.h"
 #include "bases/basekit.h"
 #include "bases/baseupkeep.h"
+#include "bases/recipe.h"
+#include "bases/recipeinstall.h"
+#include "bases/auccatalog.h"
+#include "character/chareval.h"
+#include "character/defsets.h"
+#include "character/genericinv.h"
+#include "character/itemdict.h"
+#include "character/salvage.h"
+#include "costume/reciperequest.h"
+#include "economy/auctioncat.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "character/character.h"
+#include "economy/econhooks.h"
+#include "economy/infowin.h"
+#include "entity/entlooksvc.h"
+#include "social/socialhooks.h"
 #include "character/loaddef.h"
 #include "core/estring.h"
 #include "file/file.h"
@@ -116,6 +136,117 @@ TEST_F(BasesWiring, WorldUpdatesAndDemosSeeTheHeldBase) {
     receive.baseClear();
     EXPECT_FALSE(receive.baseHasRooms());
     EXPECT_EQ(g_base.supergroupId, 0);
+}
+
+constexpr char kRecipes[] = R"(
+DetailRecipe Widget_25
+{
+	DisplayTabName Gadgets
+	Level 25
+	Type Drop
+	Salvage 2 Veraviri_Gear
+	CreationCost 400
+}
+DetailRecipe Widget_30
+{
+	Level 30
+	Type Drop
+	Flags NoTrade
+}
+)";
+
+class BasesRecipeWiring : public BasesWiring {
+protected:
+    void SetUp() override {
+        BasesWiring::SetUp();
+        chareval_Init();
+        gear.pchName = gear.pchDisplayName = "Veraviri_Gear";
+        gear.type = 1;
+        eaPush(&g_SalvageDefs.ppSalvage, &gear);
+        eaPush(&g_SalvageDict.ppDefs, reinterpret_cast<ItemDefHeader*>(&gear));
+        itemDict_BuildIndex(&g_SalvageDict, nullptr, false);
+    }
+    void TearDown() override {
+        auctionCatalogClear();
+        auctionCatalogFree();
+        detailRecipesClear();
+        eaDestroy(&g_SalvageDefs.ppSalvage);
+        itemDict_Clear(&g_SalvageDict);
+        eaDestroy(&g_SalvageDict.ppDefs);
+        BasesWiring::TearDown();
+    }
+    Salvage gear{};
+};
+
+TEST_F(BasesRecipeWiring, RecipesLoadFromTheirCacheAndAnswerTheLowerTables) {
+    cache<DetailRecipeSet>(kRecipes, kRecipeBin, ParseDetailRecipeSet, nullptr);
+    fileResetForTests();
+    FolderCacheSetMode(kPigModeSemiProduction);
+    fileDataDirInit();
+    ASSERT_NE(loaddef_Hooks().recipesLoad, nullptr);
+    loaddef_Hooks().recipesLoad();
+    const DetailRecipe* w = economyHooks().recipeFind("widget_25");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(economyHooks().recipeFindById(w->id), w);
+    EXPECT_EQ(recipeHooks().find("Widget_25"), w);
+    EXPECT_EQ(entLookRules().recipeFind("Widget_25"), w);
+    EXPECT_EQ(socialRecipeHooks().recipeCount(), 2);
+    EXPECT_STREQ(socialRecipeHooks().recipeName(socialRecipeHooks().recipeAt(0)), "Widget_25");
+    EXPECT_EQ(socialRecipeHooks().recipeLevel(w), 25);
+    EXPECT_EQ(genericinv_Services().recipeComponentCount(w), 1);
+    EXPECT_EQ(genericinv_Services().recipeComponentSalvage(w, 0), &gear);
+    EXPECT_EQ(genericinv_Services().recipeMaxInvAmount(w), kRecipeDefaultMaxInvAmount);
+    EXPECT_EQ(recipeHooks().limit(w), kRecipeDefaultMaxInvAmount);
+    const DetailRecipe* serves[4] = {};
+    ASSERT_EQ(infoHooks().recipesForSalvage("Veraviri_Gear", serves, 4), 1);
+    EXPECT_EQ(serves[0], w);
+    // One gear of two: the economy's craft check refuses and hands back the slot it found.
+    Entity* e = entCreate();
+    entInitPlayerVars(kEntKindPlayer, e);
+    Character* c = e->pchar;
+    c->entity = e;
+    c->salvageCapacity = 10;
+    c->influence = 1000;
+    genericinv_SetItem(0, &c->salvageInv, c, kInventoryType_Salvage, &gear, 1, "test");
+    const GenericInvItem* held[2] = {};
+    EXPECT_FALSE(economyHooks().canCraft(c, w, held, false, false, 0));
+    EXPECT_EQ(held[0], c->salvageInv[0]);
+    genericinv_SetItem(0, &c->salvageInv, c, kInventoryType_Salvage, &gear, 2, "test");
+    EXPECT_TRUE(economyHooks().canCraft(c, w, held, false, false, 0));
+    EXPECT_TRUE(recipeHooks().canCraft(w, c));
+    c->influence = 100;
+    EXPECT_FALSE(recipeHooks().canCraft(w, c));
+    entFree(e);
+    fileResetForTests();
+}
+
+TEST_F(BasesRecipeWiring, TheEconomysAuctionCatalogueIsTheBasesOne) {
+    ASSERT_TRUE(ParserReadText(kRecipes, ParseDetailRecipeSet, &g_DetailRecipeSet));
+    ASSERT_TRUE(detailRecipesIndex(&g_DetailRecipeSet));
+    vtrtest::ErrorCapture errors;  // no power categories here
+    auctionInitCatalog();
+    const std::vector<AuctionCatalogItem>& items = auctionCatalog();
+    ASSERT_EQ(items.size(), 2u);  // the NoTrade recipe stays out
+    EXPECT_EQ(items[0].id, "11 Veraviri_Gear 0");  // salvage, then recipes
+    EXPECT_EQ(items[1].id, "12 Widget_25 25");
+    EXPECT_EQ(auctionItemById("11 Veraviri_Gear 0")->index, auctionItemFind(11, "Veraviri_Gear", 0));
+    EXPECT_TRUE(auctionHooks().auctionable(&items[0]));
+    EXPECT_EQ(auctionHooks().enhancementRecipe("Veraviri", 1), nullptr);
+    const AuctionConfig saved = g_AuctionConfig;
+    g_AuctionConfig = {0.05f, 1.0f, 100};
+    EXPECT_EQ(auctionHooks().saleProceeds(1000, 5000, 3, 0), 4700);
+    g_AuctionConfig = saved;
+}
+
+TEST_F(BasesRecipeWiring, TheInteractTargetIsTheWorkshop) {
+    const GameCmdServices& game = commGameCmdServices();
+    ASSERT_NE(game.setBaseInteractTarget, nullptr);
+    EXPECT_FALSE(economyHooks().atWorkshopDetail());  // no player
+    game.setBaseInteractTarget(7);
+    EXPECT_EQ(recipeInteractTarget(), 7);
+    game.setBaseInteractTarget(0);
+    const DetailRecipe* none[1] = {};
+    EXPECT_EQ(infoHooks().workshopRecipesUsing(&gear, none, 1), 0);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "charcreate/powerstep.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
+#include "costume/costumedev.h"
 #include "costume/costumekeys.h"
 #include "costume/costumemenu.h"
 #include "file/file.h"
@@ -56,12 +57,14 @@
 #include "charcreate/redirect.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/language/menumessages.h"
+#include "entity/entappear.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "font/smf.h"
 #include "font/smfselect.h"
 #include "frontend/charselect.h"
+#include "frontend/crittersteps.h"
 #include "frontend/login.h"
 #include "graphics/loadscreen.h"
 #include "hud/powerinfopanel.h"
@@ -69,6 +72,9 @@
 #include "protocol/authlogin.h"
 #include "protocol/charserver.h"
 #include "protocol/dbclient.h"
+#include "protocol/clientcommreceive.h"
+#include "protocol/mapcmds.h"
+#include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "protocol/socialcmds.h"
 #include "system/timing.h"
@@ -78,6 +84,7 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uibox.h"
+#include "widgets/uidialog.h"
 #include "widgets/uimouse.h"
 #include "widgets/uitooltip.h"
 
@@ -445,6 +452,63 @@ TEST_F(CharCreateWiring, CostumeFilesTakeChatsNameRulesAndLoadBack) {
     costumeFileResetForTests();
     entSetOwnPlayer(nullptr);
     entResetForTests();
+}
+
+TEST_F(CharCreateWiring, AVillainCostumeAlreadyInTheEditorIsNotSelectedAgain) {
+    npcCostume_Reset();
+    menuSetLogin();
+    auto request = [](uint32_t index) {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        pktSendBits(p, 32, index);
+        bsChangeMode(&p->stream, kBsModeRead);
+        commGameCmdHandler(SERVER_EDIT_VILLAIN_COSTUME)(p, SERVER_EDIT_VILLAIN_COSTUME);
+        pktFree(p);
+        serve_menus();
+    };
+    ASSERT_NE(commGameCmdServices().villainCostumeEditing, nullptr);
+    EXPECT_FALSE(commGameCmdServices().villainCostumeEditing(0));
+    request(0);
+    EXPECT_EQ(menuCurrent(), MENU_COSTUME);
+    EXPECT_TRUE(npcCostume_Editing()) << "the screen offers the NPC stepping and the save";
+    EXPECT_TRUE(commGameCmdServices().villainCostumeEditing(0));
+    EXPECT_FALSE(commGameCmdServices().villainCostumeEditing(1));
+    menuSetLogin();
+    EXPECT_FALSE(commGameCmdServices().villainCostumeEditing(0)) << "the editor was left";
+    spriteListReset();
+    npcCostume_Reset();
+}
+
+TEST_F(CharCreateWiring, TheCritterFlowShowsTheFrontEndsCritterStepsAndANewEditIsSeen) {
+    const CostumeCritterHooks& hooks = costumeCritterHooks();
+    ASSERT_NE(hooks.stepBar, nullptr);
+    CreationNavBar* bar = hooks.stepBar();
+    const CritterStepList* list = critterStepsGet();
+    ASSERT_EQ(int(bar->steps.size()), eaSize(&list->steps));
+    for (int i = 0; i < eaSize(&list->steps); ++i) {
+        EXPECT_EQ(bar->steps[i].menu, list->steps[i]->menu) << i;
+        EXPECT_STREQ(bar->steps[i].labels[0], list->steps[i]->titleKey[0]) << i;
+        EXPECT_EQ(bar->steps[i].onLeave != nullptr, list->steps[i]->menu == MENU_COSTUME) << i;
+    }
+    EXPECT_EQ(hooks.stepBar(), bar) << "built once";
+    const int before = hooks.editId();
+    critterEditBegin();
+    EXPECT_EQ(hooks.editId(), before + 1);
+}
+
+TEST_F(CharCreateWiring, TheCostumeToolsDialogAndTheReloadsLookRebuildAreInstalled) {
+    // A face-scale save that fails tells of it in a dialog of the creator's.
+    dialogClearQueue(0);
+    Entity* e = entCreate();
+    entTakeCostume(e, costume_Create(bodyPartCount()));
+    EXPECT_FALSE(costume_SaveFaceScales(e, (game.path() + "/no/such/folder/faceScale.txt").c_str()));
+    EXPECT_TRUE(dialogInQueue((std::string("Error writing to file ") + game.path() +
+                               "/no/such/folder/faceScale.txt. Have you checked it out?")
+                                  .c_str(),
+                              nullptr));
+    dialogClearQueue(0);
+    entFree(e);
+    // A menu reload outside the editing screens rebuilds every entity's look.
+    EXPECT_EQ(costumeMenuEditorHooks().resetAllGraphics, &entResetAllGraphics);
 }
 
 TEST_F(CharCreateWiring, TheLevelUpPowerInformationSitsInTheSmallBlueFrame) {

@@ -17,6 +17,7 @@
 #include "graphics/consolelines.h"
 #include "core/earray.h"
 #include "costume/costume.h"
+#include "costume/costumedev.h"
 #include "costume/costumefixture.h"
 #include "support/testutil.h"
 
@@ -226,6 +227,21 @@ TEST_F(ImageServer, TheConsoleAndTheFrameLoopReachTheMode) {
     for (int i = 0; i < kImageServerStartFrame; ++i) svcGraphics().imageServerRun();
     EXPECT_EQ(rendered, 1);
     EXPECT_TRUE(std::filesystem::exists(dir.file("dst/Veraviri.tga")));
+}
+
+TEST_F(ImageServer, TheCostumeToolsSaveAndLoadTheSameFiles) {
+    const CostumeDevHooks saved = costumeDevHooks();
+    imageServerInstall();
+    parse(partLine(0, "GEO_Veraviri") + partLine(4, "GEO_B"), false);
+    const CostumeDevHooks& tools = costumeDevHooks();
+    ASSERT_TRUE(tools.writeImageToolCostume(dir.file("tool.csv").c_str(), costume));
+    Costume* back = costume_Create(kImageServerParts);
+    ASSERT_TRUE(tools.readImageToolCostume(dir.file("tool.csv").c_str(), back));
+    EXPECT_EQ(imageServerCsvText(back), imageServerCsvText(costume));
+    EXPECT_FALSE(tools.readImageToolCostume(dir.file("missing.csv").c_str(), back));
+    EXPECT_FALSE(tools.writeImageToolCostume(dir.file("no/such/folder/x.csv").c_str(), costume));
+    costume_Destroy(back);
+    costumeDevSetHooks(saved);
 }
 
 }  // namespace

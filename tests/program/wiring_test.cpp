@@ -58,6 +58,7 @@
 #include "charcreate/bodyconfig.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powerstep.h"
+#include "charcreate/costumescreen.h"
 #include "charcreate/register.h"
 #include "frontend/login.h"
 #include "graphics/portraits.h"
@@ -428,6 +429,7 @@ const Table kTables[] = {
     TABLE(LoginCreationHooks, &loginCreationHooks(), kFromSnapshot),
     TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks(), kFromSnapshot),
     TABLE(RegisterHooks, &registerHooks(), kFromSnapshot),
+    TABLE(CostumeCritterHooks, &costumeCritterHooks(), kFromSnapshot),
     TABLE(BodyCritterHooks, &bodyCritterHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
@@ -497,7 +499,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "level-up and respecification"},
     {"economy", "developer commands"},
     {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
-    {"charcreate", "costume editor"},
+    {"charcreate", "costume-part cache"},  // no Part says what the cache a new player entity empties holds
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
     {"charcreate", "power customisation screen"},
@@ -517,8 +519,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"devtools", "script debugger"},
     {"devtools", "performance trees"},
     {"devtools", "network statistics"},
-    {"bases", "auction catalogue"},     // the catalogue's items, paths, availability and fees
-    {"bases", "recipes and storage"},   // detail recipes, workshops, storage bins
+    {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},
     {"bases", "base image and receive"},  // the base's network image and its client receive
@@ -543,23 +544,23 @@ bool unbuiltPart(const char* owner, const char* part) {
 
 const Row kRows[] = {
     // ---- economy/auctioncat.h
-    LATER(AuctionHooks, buildCatalog, "bases", "auction catalogue"),
-    LATER(AuctionHooks, auctionable, "bases", "auction catalogue"),
-    LATER(AuctionHooks, available, "bases", "auction catalogue"),
-    LATER(AuctionHooks, pathParts, "bases", "auction catalogue"),
-    LATER(AuctionHooks, enhancementInfo, "bases", "auction catalogue"),
-    LATER(AuctionHooks, playerCharacter, "bases", "auction catalogue"),
-    LATER(AuctionHooks, enhancementRecipe, "bases", "auction catalogue"),
-    LATER(AuctionHooks, saleProceeds, "bases", "auction catalogue"),
+    ROW(AuctionHooks, buildCatalog, "bases"),
+    ROW(AuctionHooks, auctionable, "bases"),
+    ROW(AuctionHooks, available, "bases"),
+    ROW(AuctionHooks, pathParts, "bases"),
+    ROW(AuctionHooks, enhancementInfo, "bases"),
+    ROW(AuctionHooks, playerCharacter, "bases"),
+    ROW(AuctionHooks, enhancementRecipe, "bases"),
+    ROW(AuctionHooks, saleProceeds, "bases"),
     // ---- economy/econhooks.h
     ROW(BadgeWindowHooks, definitions, "movement"),
     ROW(BadgeWindowHooks, word, "movement"),
     ROW(BadgeWindowHooks, displayMode, "movement"),
     ROW(BadgeWindowHooks, recent, "movement"),
     ROW(EconomyHooks, drawEnhancement, "economy"),
-    LATER(EconomyHooks, recipeFind, "bases", "recipes and storage"),
-    LATER(EconomyHooks, recipeFindById, "bases", "recipes and storage"),
-    LATER(EconomyHooks, canCraft, "bases", "recipes and storage"),
+    ROW(EconomyHooks, recipeFind, "bases"),
+    ROW(EconomyHooks, recipeFindById, "bases"),
+    ROW(EconomyHooks, canCraft, "bases"),
     ROW(EconomyHooks, couponInUse, "economy"),
     ROW(EconomyHooks, awayFromStation, "economy"),
     ROW(EconomyHooks, uiSkin, "economy"),
@@ -572,8 +573,8 @@ const Row kRows[] = {
     ROW(EconomyHooks, trayDragEnd, "hud"),
     ROW(EconomyHooks, menuAddGive, "social"),
     ROW(EconomyHooks, optionSet, "frontend"),
-    LATER(EconomyHooks, atWorkshopDetail, "bases", "recipes and storage"),
-    LATER(EconomyHooks, workshopRecipes, "bases", "recipes and storage"),
+    ROW(EconomyHooks, atWorkshopDetail, "bases"),
+    ROW(EconomyHooks, workshopRecipes, "bases"),
     LATER(EconomyHooks, powerToTray, "hud", "power trays"),
     LATER(EconomyHooks, powerFromTray, "hud", "power trays"),
     ROW(EconomyHooks, atlasTexture, "economy"),
@@ -581,9 +582,9 @@ const Row kRows[] = {
     ROW(EconomyHooks, powerInfoPanel, "hud"),
     ROW(EconomyHooks, powerInfoSetPanel, "hud"),
     // ---- economy/salvagewin.h
-    LATER(SalvageBaseHooks, openBin, "bases", "recipes and storage"),
-    LATER(SalvageBaseHooks, canAddSalvage, "bases", "recipes and storage"),
-    LATER(SalvageBaseHooks, transferSalvage, "bases", "recipes and storage"),
+    LATER(SalvageBaseHooks, openBin, "bases", "storage window"),
+    ROW(SalvageBaseHooks, canAddSalvage, "bases"),
+    LATER(SalvageBaseHooks, transferSalvage, "bases", "storage window"),
     ROW(EconomyHooks, summonsActiveVillain, "hud"),
     // ---- economy/trade.h
     ROW(TradeHooks, originIconName, "hud"),
@@ -607,8 +608,8 @@ const Row kRows[] = {
     // ---- economy/infowin.h
     ROW(InfoHooks, portrait, "economy"),
     LATER(InfoHooks, showBaseDetailAt, "bases", "base editor"),
-    LATER(InfoHooks, workshopRecipesUsing, "bases", "recipes and storage"),
-    LATER(InfoHooks, recipesForSalvage, "bases", "recipes and storage"),
+    ROW(InfoHooks, workshopRecipesUsing, "bases"),
+    ROW(InfoHooks, recipesForSalvage, "bases"),
     ROW(InfoHooks, playerCharacter, "economy"),
     ROW(InfoHooks, powerNumbers, "hud"),
     ROW(InfoHooks, badge, "movement"),
@@ -888,7 +889,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, sendInvent, "character"),
     LATER(DevCmdServices, listBoost, "economy", "developer commands"),
     LATER(DevCmdServices, baseCommand, "bases", "base edit requests"),
-    LATER(DevCmdServices, baseListRecipes, "bases", "recipes and storage"),
+    LATER(DevCmdServices, baseListRecipes, "bases", "base edit requests"),
     ROW(DevCmdServices, baseCraft, "costume"),
     // ---- frontend/optionswindow.h
     ROW(OptionsWindowHooks, drawBubbleSample, "social"),
@@ -1353,14 +1354,14 @@ const Row kRows[] = {
     ROW(GenericInvServices, tradeClampSalvage, "economy"),
     ROW(GenericInvServices, tradeClampRecipe, "economy"),
     ROW(GenericInvServices, incarnateTreeChanged, "economy"),
-    LATER(GenericInvServices, recipeMaxInvAmount, "bases", "recipes and storage"),
-    LATER(GenericInvServices, recipeComponentCount, "bases", "recipes and storage"),
-    LATER(GenericInvServices, recipeComponentSalvage, "bases", "recipes and storage"),
-    LATER(GenericInvServices, recipesForWorkshop, "bases", "recipes and storage"),
+    ROW(GenericInvServices, recipeMaxInvAmount, "bases"),
+    ROW(GenericInvServices, recipeComponentCount, "bases"),
+    ROW(GenericInvServices, recipeComponentSalvage, "bases"),
+    ROW(GenericInvServices, recipesForWorkshop, "bases"),
     // ---- character/loaddef.h
     ROW(LoadDefHooks, popHelpLoad, "character"),
     ROW(LoadDefHooks, baseDataLoad, "bases"),
-    LATER(LoadDefHooks, recipesLoad, "bases", "recipes and storage"),
+    ROW(LoadDefHooks, recipesLoad, "bases"),
     ROW(LoadDefHooks, textLinksLoad, "social"),
     ROW(LoadDefHooks, arenaMapsLoad, "bases"),
     // ---- character/powerinfo.h
@@ -1399,17 +1400,17 @@ const Row kRows[] = {
     ROW(CostumeApplyHooks, deleteFx, "costume"),
     ROW(CostumeApplyHooks, newSeq, "costume"),
     // ---- costume/costumedev.h
-    LATER(CostumeDevHooks, readImageToolCostume, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, writeImageToolCostume, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, dialog, "charcreate", "costume editor"),
-    LATER(CostumeDevHooks, clearTailorCostume, "charcreate", "costume editor"),
+    ROW(CostumeDevHooks, readImageToolCostume, "graphics"),
+    ROW(CostumeDevHooks, writeImageToolCostume, "graphics"),
+    ROW(CostumeDevHooks, dialog, "charcreate"),
+    LATER(CostumeDevHooks, clearTailorCostume, "charcreate", "tailor"),
     // ---- costume/costumehooks.h
     ROW(CostumeCharacterHooks, ownsBadge, "costume"),
     ROW(CostumeCharacterHooks, hasRewardToken, "costume"),
     // ---- costume/costumemenu.h
     ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
     ROW(CostumeEditorHooks, reapplyParts, "charcreate"),
-    LATER(CostumeEditorHooks, resetAllGraphics, "charcreate", "costume editor"),
+    ROW(CostumeEditorHooks, resetAllGraphics, "costume"),
     ROW(CostumeEditorHooks, dataReloaded, "fx"),
     // ---- costume/costumesg.h
     LATER(CostumeSgHooks, editedSgCostume, "charcreate", "supergroup costume"),
@@ -1438,12 +1439,12 @@ const Row kRows[] = {
     ROW(PccServices, updateAllCustomCritterLists, "storyarc"),
     ROW(PccServices, customVillainGroupBuildList, "storyarc"),
     // ---- costume/reciperequest.h
-    LATER(RecipeHooks, find, "bases", "recipes and storage"),
-    LATER(RecipeHooks, canCraft, "bases", "recipes and storage"),
-    LATER(RecipeHooks, inventoryCapacity, "bases", "recipes and storage"),
-    LATER(RecipeHooks, inventoryCount, "bases", "recipes and storage"),
-    LATER(RecipeHooks, heldCount, "bases", "recipes and storage"),
-    LATER(RecipeHooks, limit, "bases", "recipes and storage"),
+    ROW(RecipeHooks, find, "bases"),
+    ROW(RecipeHooks, canCraft, "bases"),
+    ROW(RecipeHooks, inventoryCapacity, "bases"),
+    ROW(RecipeHooks, inventoryCount, "bases"),
+    ROW(RecipeHooks, heldCount, "bases"),
+    ROW(RecipeHooks, limit, "bases"),
     // ---- entity/clientload.h
     ROW(EntLoadServices, fxLoadInfos, "fx"),
     ROW(EntLoadServices, fxForEachName, "fx"),
@@ -1543,10 +1544,10 @@ const Row kRows[] = {
     ROW(EntLookRuleServices, rewardTokenFind, "entity"),
     ROW(EntLookRuleServices, rewardTokenValue, "entity"),
     ROW(EntLookRuleServices, rewardTokenDestroy, "entity"),
-    LATER(EntLookRuleServices, recipeFind, "bases", "recipes and storage"),
-    LATER(EntLookRuleServices, itemFind, "bases", "recipes and storage"),
-    LATER(EntLookRuleServices, itemName, "bases", "recipes and storage"),
-    LATER(EntLookRuleServices, itemType, "bases", "recipes and storage"),
+    ROW(EntLookRuleServices, recipeFind, "bases"),
+    ROW(EntLookRuleServices, itemFind, "bases"),
+    ROW(EntLookRuleServices, itemName, "bases"),
+    ROW(EntLookRuleServices, itemType, "bases"),
     ROW(EntLookRuleServices, badgeCount, "movement"),
     ROW(EntLookRuleServices, badgeAt, "movement"),
     ROW(EntLookRuleServices, badgeMaxIndex, "movement"),
@@ -1781,7 +1782,7 @@ const Row kRows[] = {
     ROW(GameStartServices, windowClose, "ui"),
     ROW(GameStartServices, popHelpResetCurrent, "ui"),
     ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
-    LATER(GameStartServices, costumePartCacheClear, "charcreate", "costume editor"),
+    LATER(GameStartServices, costumePartCacheClear, "charcreate", "costume-part cache"),
     ROW(GameStartServices, setDefaultCostume, "costume"),
     ROW(GameStartServices, sendNewCharacter, "entity"),
     ROW(GameStartServices, dialog, "widgets"),
@@ -1961,7 +1962,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, playerFriends, "entity"),
     ROW(GameCmdServices, newFeatureVersion, "entity"),
     ROW(GameCmdServices, entitySetPetState, "hud"),
-    LATER(GameCmdServices, setBaseInteractTarget, "bases", "recipes and storage"),
+    ROW(GameCmdServices, setBaseInteractTarget, "bases"),
     ROW(GameCmdServices, className, "character"),
     ROW(GameCmdServices, originName, "character"),
     ROW(GameCmdServices, combatStatsSet, "hud"),
@@ -2010,7 +2011,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, playerShapeshifted, "entity"),
     LATER(GameCmdServices, tailorSetFullMode, "charcreate", "tailor"),
     LATER(GameCmdServices, canChooseBodyType, "charcreate", "tailor"),
-    LATER(GameCmdServices, villainCostumeEditing, "charcreate", "costume editor"),
+    ROW(GameCmdServices, villainCostumeEditing, "charcreate"),
     ROW(GameCmdServices, villainCostumeEdit, "costume"),
     ROW(GameCmdServices, contactDialogOpen, "missions"),
     ROW(GameCmdServices, contactDialogClose, "missions"),
@@ -2579,9 +2580,9 @@ const Row kRows[] = {
     LATER(WorldClickHooks, baseItem, "bases", "base editor"),
     LATER(WorldClickHooks, onInteractiveItem, "bases", "base editor"),
     ROW(WorldClickHooks, arenaForbidsGift, "bases"),
-    LATER(WorldClickHooks, binStore, "bases", "recipes and storage"),
-    LATER(WorldClickHooks, storageWindowBin, "bases", "recipes and storage"),
-    LATER(WorldClickHooks, setStorageWindowBin, "bases", "recipes and storage"),
+    LATER(WorldClickHooks, binStore, "bases", "storage window"),
+    LATER(WorldClickHooks, storageWindowBin, "bases", "storage window"),
+    LATER(WorldClickHooks, setStorageWindowBin, "bases", "storage window"),
     ROW(WorldClickHooks, rememberStorage, "economy"),
     LATER(WorldClickHooks, kioskHome, "hud", "HUD windows"),
     LATER(WorldClickHooks, zowie, "hud", "HUD windows"),
@@ -2613,6 +2614,9 @@ const Row kRows[] = {
     ROW(RegisterHooks, nameCheck, "social"),
     ROW(RegisterHooks, isMastermind, "hud"),
     ROW(RegisterHooks, petCommand, "hud"),
+    // ---- charcreate/costumescreen.h
+    ROW(CostumeCritterHooks, stepBar, "frontend"),
+    ROW(CostumeCritterHooks, editId, "frontend"),
     // ---- charcreate/bodyconfig.h
     ROW(BodyCritterHooks, villainCostumeEdited, "storyarc"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
@@ -2763,11 +2767,11 @@ const Row kRows[] = {
     ROW(SocialCharacterHooks, entityClass, "character"),
     ROW(SocialCharacterHooks, classIcon, "character"),
     ROW(SocialCharacterHooks, originIcon, "character"),
-    LATER(SocialRecipeHooks, recipeCount, "bases", "recipes and storage"),
-    LATER(SocialRecipeHooks, recipeAt, "bases", "recipes and storage"),
-    LATER(SocialRecipeHooks, recipeName, "bases", "recipes and storage"),
-    LATER(SocialRecipeHooks, recipeDisplayName, "bases", "recipes and storage"),
-    LATER(SocialRecipeHooks, recipeLevel, "bases", "recipes and storage"),
+    ROW(SocialRecipeHooks, recipeCount, "bases"),
+    ROW(SocialRecipeHooks, recipeAt, "bases"),
+    ROW(SocialRecipeHooks, recipeName, "bases"),
+    ROW(SocialRecipeHooks, recipeDisplayName, "bases"),
+    ROW(SocialRecipeHooks, recipeLevel, "bases"),
     ROW(SocialInfoHooks, showPower, "economy"),
     ROW(SocialInfoHooks, showEnhancement, "economy"),
     ROW(SocialInfoHooks, showRecipe, "economy"),

@@ -5,6 +5,7 @@
 #include "file/file.h"
 #include "renderer/texture.h"
 #include "renderer/texword.h"
+#include "renderer/texwords.h"
 #include "renderer/twedit.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
@@ -228,6 +229,21 @@ TEST_F(Editor, LayerCommandsChangeTheLayout) {
     EXPECT_EQ(w()->layers[0]->color[3], 64);  // 25 % of 255, rounded
     twEditCommand("layerdelete 106", 0, 0);     // the sub-layer of the sixth layer
     EXPECT_EQ(eaSize(&w()->layers[5]->sublayers), 0);
+}
+
+// "usegl" (F6) moves the preview's compositions onto the GL path; leaving the editor gives the
+// game its background compositions back.
+TEST_F(Editor, UseGlSwitchesThePreviewToGlUntilTheEditorCloses) {
+    ASSERT_FALSE(texWordsUseGl());
+    twEditCommand("usegl 1", 0, 0);
+    EXPECT_TRUE(texWordsUseGl());
+    EXPECT_TRUE(twEditState().regenerate) << "the preview is made again";
+    twEditCommand("usegl 0", 0, 0);
+    EXPECT_FALSE(texWordsUseGl());
+    twEditCommand("usegl 1", 0, 0);
+    twEditState().layout = nullptr;
+    twEditReset();
+    EXPECT_FALSE(texWordsUseGl());
 }
 
 TEST_F(Editor, TheEditedTextureCannotBecomeItsOwnImage) {

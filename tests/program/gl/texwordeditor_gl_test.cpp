@@ -72,11 +72,10 @@ EndTexWord
 
 int g_frames = 0;
 std::vector<uint8_t>* g_shot = nullptr;
+int g_shotW = 0, g_shotH = 0;
 
-// Not run yet: outside the game's frame nothing here sets the render thread's viewport to the
-// window (it stays at the default screen's 800 x 600, or 0 x 0), so only the debug text reaches
-// the window; the preview and the outline wait for the frame's own viewport set-up.
-TEST(TexWordEditorGl, DISABLED_TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines) {
+// No game frame runs: the loop gives the render thread the window's viewport itself.
+TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines) {
     vtrtest::keepDesktopLibrariesLoaded();
     if (!std::getenv("DISPLAY") || !platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
     vtrtest::TempDir dir;
@@ -104,6 +103,10 @@ TEST(TexWordEditorGl, DISABLED_TheStandaloneLoopShowsThePreviewTheExtentsAndTheT
     svcTextures().loadBuiltinTextures();
     texWordsEnableLoading();
     texWordsLoad();
+    // Start-up gives the window the screen settings' size: the shot is the whole window.
+    platWindowGetClientSize(window, &g_shotW, &g_shotH);
+    ASSERT_GT(g_shotW, 0);
+    ASSERT_GT(g_shotH, 0);
 
     const int savedLevel = g_startupAccessLevel;
     g_startupAccessLevel = 10;
@@ -119,9 +122,9 @@ TEST(TexWordEditorGl, DISABLED_TheStandaloneLoopShowsThePreviewTheExtentsAndTheT
         if (g_frames == 4) {
             // Three frames were drawn and shown: the window holds the last.
             const PlatGlApi& gl = platGl();
-            g_shot->assign(size_t(kW) * kH * 4, 0);
+            g_shot->assign(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
             gl.ReadBuffer(GL_BACK);
-            gl.ReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, g_shot->data());
+            gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, g_shot->data());
             gl.ReadBuffer(GL_BACK);
             twEditCommand("quit", 0, 0);  // applies the extents and leaves that mode
             twEditCommand("quit", 0, 0);
@@ -136,8 +139,8 @@ TEST(TexWordEditorGl, DISABLED_TheStandaloneLoopShowsThePreviewTheExtentsAndTheT
     g_shot = nullptr;
 
     EXPECT_EQ(g_frames, 4);
-    ASSERT_EQ(shot.size(), size_t(kW) * kH * 4);
-    EXPECT_TRUE(vtrtest::matchesGolden("program_texword_editor", shot, kW, kH));
+    ASSERT_EQ(shot.size(), size_t(g_shotW) * size_t(g_shotH) * 4);
+    EXPECT_TRUE(vtrtest::matchesGolden("program_texword_editor", shot, g_shotW, g_shotH));
 
     texWordsStopForTests();
     texWordsResetForTests();
