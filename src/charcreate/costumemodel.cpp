@@ -29,7 +29,6 @@
 #include "entity/entservices.h"
 #include "renderer/rdrrequests.h"
 #include "renderer/texlib.h"
-#include "system/sysinfo.h"
 #include "ui/uimenu.h"
 
 namespace {
@@ -672,15 +671,6 @@ void costumeMenuReapplyParts() {
 }
 
 // ---- Files and the custom critter
-
-const char* costume_GetDir() {
-    static const std::string dir = [] {
-        char exe[1024];
-        getExecutableDir(exe, sizeof exe);
-        return std::string(exe) + "/costumes";
-    }();
-    return dir.c_str();
-}
 
 bool costumeHasSkinTexture(const Costume* costume) {
     if (!costume) return false;

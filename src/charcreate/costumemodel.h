@@ -86,10 +86,6 @@ bool costumeClothConflict(const char* boneSetName, const CostumeRegion* skipRegi
 bool costumeWearsAnimalHead();
 bool costumeKeepsShellbackPack(const Entity* e, int partIndex);
 
-// The costume files' folder (the program's folder and "/costumes") and their extension.
-const char* costume_GetDir();
-inline constexpr const char* kCostumeFileExtension = ".costume";
-
 // For the story-arc editor's custom critter.
 bool costumeHasSkinTexture(const Costume* costume);
 uint32_t costumeTransparentPartMask(const Costume* costume);

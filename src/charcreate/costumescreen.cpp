@@ -21,6 +21,8 @@
 #include "charcreate/bodyscreen.h"
 #include "charcreate/costumechoosers.h"
 #include "charcreate/costumecolors.h"
+#include "charcreate/costumeload.h"
+#include "charcreate/costumesave.h"
 #include "charcreate/costumemodel.h"
 #include "charcreate/costumesets.h"
 #include "charcreate/creation.h"
@@ -562,8 +564,14 @@ void costumeMenu() {
     costumeCameraMove(view, false);
     costumeSetSelector(kCostumeModeScreen);
     costumeSidePanel(kCostumeModeScreen);
-    bottomButton(0, "SaveString", "icon_costume_save", 820, bottom, false, [] { previewCamera().rotateToFront = true; });
-    bottomButton(1, "LoadString", "icon_costume_load", 890, bottom, false, [] { previewCamera().rotateToFront = true; });
+    bottomButton(0, "SaveString", "icon_costume_save", 820, bottom, false, [] {
+        previewCamera().rotateToFront = true;
+        saveCostumeMenuOpen(MENU_COSTUME);
+    });
+    bottomButton(1, "LoadString", "icon_costume_load", 890, bottom, false, [] {
+        previewCamera().rotateToFront = true;
+        loadCostumeMenuOpen(MENU_COSTUME);
+    });
     bottomButton(2, "PreviousString", "icon_costume_previous", 140, bottom, costumeUndoDepth() == 0,
                  [] { costumeUndoButton(); });
     bottomButton(3, "RandomString", "icon_costume_random", 205, bottom, false, [] { costumeRandomButton(); });

@@ -13,7 +13,9 @@
 #include "charcreate/bodyconfig.h"
 #include "charcreate/bodyscreen.h"
 #include "charcreate/costumechoosers.h"
+#include "charcreate/costumeload.h"
 #include "charcreate/costumemodel.h"
+#include "charcreate/costumesave.h"
 #include "charcreate/costumescreen.h"
 #include "charcreate/costumesets.h"
 #include "charcreate/creation.h"
@@ -118,6 +120,8 @@ void charCreateInstall() {
     // The costume screen: its step actions, which screen edits the look, and the preview's
     // skeleton following the camera entity while any costume screen is open.
     costumeScreenInstall();
+    costumeSaveInstall();
+    costumeLoadInstall();
     EntLookCostumeServices look = entLookCostume();
     look.costumeScreen = &costumeScreenKind;
     entLookSetCostume(look);

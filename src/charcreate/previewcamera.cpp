@@ -27,7 +27,6 @@
 namespace {
 
 constexpr float kUniformAspect = 1.3333334f;
-constexpr int kCostumeBodyFemale = 1, kCostumeBodyHuge = 4;  // the costume's own body types
 
 PreviewCameraState g_cam;
 

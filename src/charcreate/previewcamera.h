@@ -3,6 +3,9 @@
 // background-brightness buttons, and the turn back to face the camera.
 #pragma once
 
+// The costume's own body types the preview treats apart.
+inline constexpr int kCostumeBodyFemale = 1, kCostumeBodyHuge = 4;
+
 // Default view and the zoom table's rows (by body type: male, female, huge).
 inline constexpr float kPreviewDefaultView[3] = {0.7015f, 2.6f, 13.5f};
 inline constexpr float kPreviewZoomViews[2][3][3] = {

@@ -22,7 +22,7 @@ namespace {
 // A player file larger than this is not one of ours.
 constexpr int64_t kPlayerFileMax = 64 << 20;
 
-bool readWhole(const char* path, std::string* text) {
+bool readWholeFile(const char* path, std::string* text) {
     int64_t size = 0;
     const int fd = fioOpenRead(path, FioHint::Sequential, &size);
     if (fd < 0) return false;
@@ -37,9 +37,11 @@ bool readWhole(const char* path, std::string* text) {
 
 }  // namespace
 
+bool playerFileReadWhole(const char* path, std::string* text) { return path && readWholeFile(path, text); }
+
 bool playerFileRead(const char* path, const ParseTableRow* table, void* rec) {
     std::string text;
-    if (!path || !readWhole(path, &text) || text.empty()) return false;
+    if (!path || !readWholeFile(path, &text) || text.empty()) return false;
     if (!ParserReadText(text.c_str(), table, rec)) return false;
     FsInfo info{};
     const int32_t when = fsStat(path, &info) ? int32_t(info.modifyTime) : 0;

@@ -3,7 +3,12 @@
 // renamed over the old one, so a crash leaves the old file or the new one.
 #pragma once
 
+#include <string>
+
 #include "file/parsetable.h"
+
+// The file's bytes (at most 64 MiB); false when it cannot be read.
+bool playerFileReadWhole(const char* path, std::string* text);
 
 // Reads the record from the file's text (unknown keywords reported and skipped) and fills its
 // current-file and time-stamp rows with the path and the file's modification time. False when

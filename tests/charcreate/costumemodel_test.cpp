@@ -388,7 +388,6 @@ TEST_F(CostumeModel, ServicesForTheCustomCritter) {
     EXPECT_EQ(record->parts[0]->color1, costumeColor(9, 9, 9));
     costumeColorOverridesFree(record);
     costume_Destroy(npc);
-    EXPECT_NE(std::string(costume_GetDir()).find("/costumes"), std::string::npos);
 }
 
 }  // namespace

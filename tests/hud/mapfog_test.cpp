@@ -3,10 +3,6 @@
 // foreign files, replacement on save, at most one write a second), mission-map cell reports.
 #include "hud/mapfog.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +12,7 @@
 
 #include "hudfixture.h"
 #include "hudpackets.h"
+#include "support/killedwrites.h"
 #include "hud/zonemap.h"
 #include "protocol/scenecmds.h"
 #include "world/worldreceive.h"
@@ -224,23 +221,12 @@ TEST_F(FogTest, ASaveKilledMidwayLeavesAWholeFile) {
     ASSERT_TRUE(automapFogWriteFile(record, path.c_str()));
     const std::string second = fileBytes();
     ASSERT_NE(first, second);
-    for (int delayMs : {3, 11, 29}) {
-        SCOPED_TRACE(delayMs);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int i = 0;; ++i) {
-                record.bits[10] = i % 2 ? 0x5a5a5a5au : 0;
-                automapFogWriteFile(record, path.c_str());
-            }
-        }
-        usleep(useconds_t(delayMs) * 1000);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        const std::string left = fileBytes();
-        EXPECT_TRUE(left == first || left == second) << left.size();
-    }
+    const std::vector<std::string> left = vtrtest::contentsAfterKilledWrites(path, [&](int i) {
+        record.bits[10] = i % 2 ? 0x5a5a5a5au : 0;
+        automapFogWriteFile(record, path.c_str());
+    });
+    ASSERT_EQ(left.size(), 3u);
+    for (const std::string& after : left) EXPECT_TRUE(after == first || after == second) << after.size();
 }
 
 // A 1000 x 1000 outdoor grid has 62,500 blocks; the record keeps 8,192 bits and the rest of the

@@ -20,6 +20,9 @@
 #include "charcreate/bodyscreen.h"
 #include "character/combateval.h"
 #include "charcreate/costumecolors.h"
+#include "charcreate/costumefile.h"
+#include "charcreate/costumeload.h"
+#include "charcreate/costumesave.h"
 #include "charcreate/costumescreen.h"
 #include "charcreate/register.h"
 #include "anim/seqinst.h"
@@ -43,6 +46,8 @@
 #include "support/charcreate/editorkit.h"
 #include "support/character/charkit.h"
 #include "support/errorcapture.h"
+#include "support/testutil.h"
+#include "widgets/uidialog.h"
 #include "entity/randomchar.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
@@ -403,6 +408,48 @@ TEST_F(CharCreateWiring, TheCostumeScreenAndTheEntryReachTheTablesBelowThem) {
     EXPECT_FALSE(entCostumeChanged(me)) << "the connect carried the costume";
     pktFree(connect);
     menuSetLogin();
+    entSetOwnPlayer(nullptr);
+    entResetForTests();
+}
+
+// The costume files through the program's installs: both screens are served menus, a typed
+// name meets chat and social's own strict rules, and a saved costume loads back onto the player.
+TEST_F(CharCreateWiring, CostumeFilesTakeChatsNameRulesAndLoadBack) {
+    EXPECT_EQ(menuHandler(MENU_SAVECOSTUME), &saveCostumeMenu);
+    EXPECT_EQ(menuHandler(MENU_LOADCOSTUME), &loadCostumeMenu);
+    vtrtest::TempDir dir;
+    vtrtest::ErrorCapture quiet;  // no entity type data here: the costume's look reports it
+    costumeFileResetForTests();
+    costumeFileSetBaseForTests(dir.path().c_str());
+    entResetForTests();
+    Entity* me = entCreate();
+    entTypes[me->slot].kind = kEntKindPlayer;
+    entInitPlayerVars(kEntKindPlayer, me);
+    entSetOwnPlayer(me);
+    Costume* worn = me->pl->costumes[0];
+    ASSERT_NE(worn, nullptr);
+    entSetCostumeShared(me, worn);
+    const struct {
+        const char* name;
+        bool saved;
+    } cases[] = {{"Ra", false}, {"Veraviriquenatolasorx", false}, {"Raptor ", false}, {"Ra  ptor", false},
+                 {"Raptor", true}};
+    for (const auto& c : cases) {
+        dialogResetForTests();
+        costumeFileSave(c.name, kCostumeFileCostume);
+        ASSERT_EQ(dialogQueueList().size(), 1u) << c.name;
+        EXPECT_STREQ(dialogQueueList()[0]->text, c.saved ? "CostumeSaved" : "InvalidName") << c.name;
+    }
+    dialogResetForTests();
+    const std::string path = costumeFilePath("Raptor", kCostumeFileCostume);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    worn->scales[kCostumeHeadScale] = 0.75f;
+    costumeFileLoad(path.c_str(), false);
+    EXPECT_FALSE(costumeLoad().errors & (kCostumeLoadUnreadable | kCostumeLoadPartCount));
+    EXPECT_FLOAT_EQ(me->costume->scales[kCostumeHeadScale], 0) << "the file's head, not the worn one";
+    entDropCostume(me);
+    costumeFileSetBaseForTests(nullptr);
+    costumeFileResetForTests();
     entSetOwnPlayer(nullptr);
     entResetForTests();
 }
