@@ -48,16 +48,6 @@ SMFBlock* g_helpBlock = nullptr;
 constexpr const char* kPoolHelp = "FirstPowerPoolHelp";
 constexpr float kFrameX[3] = {16, 352, 688};
 
-int skin() {
-    const auto get = economyHooks().uiSkin;
-    return get ? get() : 0;
-}
-
-uint32_t bySkin(uint32_t zero, uint32_t one, uint32_t two) {
-    const int k = skin();
-    return k == 2 ? two : k == 1 ? one : zero;
-}
-
 const char* text(const char* key) { return key && *key ? localizedPrintf(key) : ""; }
 
 void heading(const char* key, float x, float y, float sx, float sy, uint32_t top, uint32_t bottom) {
@@ -136,7 +126,7 @@ bool levelPowerSelectable(const Character* c, const BasePowerSet* set, int index
 float levelPowerSetPowers(Character* c, PowerSet* owned, const BasePowerSet* set, LevelUpChoice* choice, int level,
                           float x, float y, int setChoice[4], int powerChoice[4], bool noChoice, float sx, float sy) {
     const float s = std::min(sx, sy);
-    const bool third = skin() == 2;
+    const bool third = econSkin() == 2;
     heading(set->pchDisplayName, x - 30, y, sx, sy, third ? 0xFFFFFFFFu : 0xFFFF00FFu,
             third ? 0xFFFFFFFFu : 0xFFA500FFu);
     y += 35;
@@ -190,7 +180,7 @@ float levelPowerPoolChoice(Character* c, int category, int setChoice[4], int pow
     if (!set || pi >= eaSize(&set->ppPowers) || !set->ppPowers[pi]) return 0;
     const BasePower* p = set->ppPowers[pi];
     const float s = std::min(sx, sy);
-    const bool third = skin() == 2;
+    const bool third = econSkin() == 2;
     uiTextPrint(kUiFontDefault, 714 * sx, y * sy, 50, 1.2f * s, 1.2f * s, 0, third ? 0x190909FFu : 0xFFFF00FFu,
                 third ? 0x190909FFu : 0xFFA500FFu, text(set->pchDisplayName));
     if (drawCheckBar(744 * sx, (y + 35) * sy, 50, s, 240 * sx, text(p->pchDisplayName), true, true, false, false,
@@ -223,7 +213,7 @@ void levelPowerHelpPanel(float sx, float sy) {
     }
     if (!g_helpBlock) g_helpBlock = smfblock_Create();
     SmfTextDefaults defaults = smfDefaultAttribs;
-    defaults.value[kSmfStackColor] = intptr_t(skin() == 2 ? 0xE8CC4CFFu : 0x48FF48FFu);
+    defaults.value[kSmfStackColor] = intptr_t(econSkin() == 2 ? 0xE8CC4CFFu : 0x48FF48FFu);
     defaults.value[kSmfStackScale] = intptr_t(100 * s);
     smf_ParseAndFormat(text(g_power.helpText), g_helpBlock, 125 * sx, 615 * sy, 20, 815 * sx, 100 * sy, false, false,
                        false, &defaults, nullptr);
@@ -304,7 +294,7 @@ void levelPowerMenu() {
     for (int col = 0; col < 2; ++col) {
         const char* label = g_power.numbersColumn == col + 1 ? "HidePowerNumbers" : "ShowCombatNumbersHere";
         if (drawStdButton((col ? 512 : 176) * sx, 70 * sy, 45, 120 * sx, 30 * sy,
-                          bySkin(0x2A77FFFFu, 0xFF2222FFu, 0x4E4E4EFFu), label, s, 0) == kStdButtonClicked)
+                          econBySkin(0x2A77FFFFu, 0xFF2222FFu, 0x4E4E4EFFu), label, s, 0) == kStdButtonClicked)
             g_power.numbersColumn = g_power.numbersColumn == col + 1 ? 0 : col + 1;
     }
     if (c) {

@@ -47,16 +47,6 @@ constexpr float kScrollX[3] = {334, 674, 1010};
 constexpr float kScrollHeight[3] = {599, 599, 399};
 constexpr float kRowStep = 65;
 
-int skin() {
-    const auto get = economyHooks().uiSkin;
-    return get ? get() : 0;
-}
-
-uint32_t bySkin(uint32_t zero, uint32_t one, uint32_t two) {
-    const int k = skin();
-    return k == 2 ? two : k == 1 ? one : zero;
-}
-
 int maxBoosts(const Power* p) { return p && p->pDefinition ? p->pDefinition->iMaxBoosts : 0; }
 
 void freeRecord(LevelSlotRecord* r) { delete r; }
@@ -116,7 +106,7 @@ void drawColumns(Character* c, float sx, float sy) {
         const float x = kColumnX[col];
         y[col] += kRowStep;
         uiTextPrint(kUiFontDefault, kHeadingX[col] * sx, (y[col] - 23) * sy, 20, s, s, kUiPrintCentre,
-                    bySkin(0xFFFF00FFu, 0xFFFF00FFu, 0xFFFFFFFFu), bySkin(0xFFA500FFu, 0xFFA500FFu, 0xFFFFFFFFu),
+                    econBySkin(0xFFFF00FFu, 0xFFFF00FFu, 0xFFFFFFFFu), econBySkin(0xFFA500FFu, 0xFFA500FFu, 0xFFFFFFFFu),
                     localizedPrintf(ps->pDefinition->pchDisplayName ? ps->pDefinition->pchDisplayName : ""));
         const float first = y[col];
         for (int p = 0; p < eaSize(&ps->ppPowerList); ++p) {
@@ -128,7 +118,7 @@ void drawColumns(Character* c, float sx, float sy) {
             y[col] += kRowStep;
         }
         drawFrame(6, 2, (x + 50) * sx, (first - 30) * sy, 5, 230 * sx, (y[col] - first - 35) * sy, 1, 0xFFFFFFAAu,
-                  bySkin(0x0000FF44u, 0xFF000044u, 0x00000066u), kFrameModeNormal);
+                  econBySkin(0x0000FF44u, 0xFF000044u, 0x00000066u), kFrameModeNormal);
     }
     clipperPop();
     for (int col = 0; col < 3; ++col) {
@@ -334,7 +324,7 @@ void levelSpecMenu() {
         if (c && economyHooks().powerInfoSetPanel) economyHooks().powerInfoSetPanel(level, c->characterClass);
     }
     drawDottedTitle(localizedPrintf("PoolTitle"), 848 * sx, 72 * sy, 20, 0xFFFFFFFFu,
-                    bySkin(0x88B6FFFFu, 0xAAAAAAFFu, 0xFFFFFFFFu), s);
+                    econBySkin(0x88B6FFFFu, 0xAAAAAAFFu, 0xFFFFFFFFu), s);
     for (int col = 0; col < 3; ++col)
         drawBlueFrame(kBlueFrame12, kColumnX[col], 92, 10, 320, col == 2 ? 423 : 623, 0xFFFFFFFFu, 0x00000088u);
     drawFrame(10, 3, 412 * sx, 695 * sy, 50, 200 * sx, 30 * sy, 1, g_spec.slotsLeft ? 0xFF0000FFu : 0x00FF00FFu,
@@ -344,7 +334,7 @@ void levelSpecMenu() {
     for (int col = 0; col < 2; ++col) {
         const char* label = g_spec.numbersColumn == col + 1 ? "HidePowerNumbers" : "ShowCombatNumbersHere";
         if (drawStdButton((col ? 512 : 176) * sx, 70 * sy, 45, 120 * sx, 30 * sy,
-                          bySkin(0x2A77FFFFu, 0xFF2222FFu, 0x4E4E4EFFu), label, s, 0) == kStdButtonClicked) {
+                          econBySkin(0x2A77FFFFu, 0xFF2222FFu, 0x4E4E4EFFu), label, s, 0) == kStdButtonClicked) {
             g_spec.numbersColumn = g_spec.numbersColumn == col + 1 ? 0 : col + 1;
             uiFx_UpdateAll();
         }

@@ -215,17 +215,10 @@ inline void pushAll(int** list, std::initializer_list<int> values) {
     for (int v : values) eaiPush(list, v);
 }
 
-class LevelFixture : public creationtest::CreationFixture {
-protected:
-    void SetUp() override {
-        CreationFixture::SetUp();
-        art("checkbar_frame_lg_L_bulb.tga", 20, 20);
-        for (const char* a : {"next_button_L.tga", "next_button_R.tga", "next_locked_button_L.tga",
-                              "next_locked_button_R.tga"})
-            art(a, 40, 40);
-        for (const char* a : {"next_fade_tail_L.tga", "next_fade_tail_R.tga", "next_locked_fade_tail_L.tga",
-                              "next_locked_fade_tail_R.tga"})
-            art(a, 20, 20);
+// The player and its data; the unit tests' fixture and the screens' pictures both use it.
+class LevelPlayer {
+public:
+    void make() {
         savedDict_ = g_PowerDictionary;
         savedSchedules_ = g_Schedules;
         savedExperience_ = g_ExperienceTables;
@@ -275,7 +268,7 @@ protected:
         scrollBarResetArtForTests();
         menuSetGame();
     }
-    void TearDown() override {
+    void unmake() {
         infoDrawResetForTests();
         scrollBarResetArtForTests();
         dialogClearQueue(0);
@@ -298,15 +291,9 @@ protected:
         g_Schedules = savedSchedules_;
         g_ExperienceTables = savedExperience_;
         g_PowerDictionary = savedDict_;
-        CreationFixture::TearDown();
     }
 
-    static const PowerCategory* category(const char* name) {
-        for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowerCategories); ++i)
-            if (std::string(g_PowerDictionary.ppPowerCategories[i]->pchName) == name)
-                return g_PowerDictionary.ppPowerCategories[i];
-        return nullptr;
-    }
+    static const PowerCategory* category(const char* name) { return charkit::category(name); }
     static const BasePowerSet* set(const char* full) { return charkit::set(full); }
     static const BasePower* power(const char* full) { return charkit::power(full); }
     PowerSet* own(const char* full) { return character_AddPowerSet(set(full), c); }
@@ -335,6 +322,25 @@ protected:
     LevelSchedulesFile savedSchedules_{};
     ExperienceTableFile savedExperience_{};
     GameCmdServices savedGame_{};
+};
+
+class LevelFixture : public creationtest::CreationFixture, public LevelPlayer {
+protected:
+    void SetUp() override {
+        CreationFixture::SetUp();
+        art("checkbar_frame_lg_L_bulb.tga", 20, 20);
+        for (const char* a : {"next_button_L.tga", "next_button_R.tga", "next_locked_button_L.tga",
+                              "next_locked_button_R.tga"})
+            art(a, 40, 40);
+        for (const char* a : {"next_fade_tail_L.tga", "next_fade_tail_R.tga", "next_locked_fade_tail_L.tga",
+                              "next_locked_fade_tail_R.tga"})
+            art(a, 20, 20);
+        make();
+    }
+    void TearDown() override {
+        unmake();
+        CreationFixture::TearDown();
+    }
 };
 
 }  // namespace leveltest
