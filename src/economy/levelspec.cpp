@@ -323,7 +323,7 @@ void levelSpecMenu() {
         g_spec.slotsLeft = c ? std::max(0, character_CountAssignableBoosts(level, c)) : 0;
         if (c && economyHooks().powerInfoSetPanel) economyHooks().powerInfoSetPanel(level, c->characterClass);
     }
-    drawDottedTitle(localizedPrintf("PoolTitle"), 848 * sx, 72 * sy, 20, 0xFFFFFFFFu,
+    drawDottedTitle("PoolTitle", 848 * sx, 72 * sy, 20, 0xFFFFFFFFu,
                     econBySkin(0x88B6FFFFu, 0xAAAAAAFFu, 0xFFFFFFFFu), s);
     for (int col = 0; col < 3; ++col)
         drawBlueFrame(kBlueFrame12, kColumnX[col], 92, 10, 320, col == 2 ? 423 : 623, 0xFFFFFFFFu, 0x00000088u);
