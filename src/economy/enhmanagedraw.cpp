@@ -212,14 +212,10 @@ void drawColumns(Character* c, float xs, float ys) {
     float y[3];
     bool panelDrawn[3] = {false, false, false};
     for (int col = 0; col < 3; ++col) y[col] = 85 - m.scroll[col];
-    const CharacterClass* cls = c->characterClass;
     for (int set = 1; set < eaSize(&c->powerSets); ++set) {
         PowerSet* ps = c->powerSets[set];
-        if (!ps || !ps->pDefinition || !ps->pDefinition->bShowInManage) continue;
-        const PowerCategory* cat = ps->pDefinition->pcatParent;
-        int col = 2;
-        if (cls && cat == cls->pcat[kClassCategory_Primary]) col = 0;
-        else if (cls && cat == cls->pcat[kClassCategory_Secondary]) col = 1;
+        const int col = manageSetColumn(c, ps);
+        if (col < 0) continue;
         const float x = kColumnX[col];
         if (m.numbersColumn == col + 1) {
             if (!panelDrawn[col] && economyHooks().powerInfoPanel)

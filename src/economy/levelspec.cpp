@@ -89,14 +89,10 @@ void drawColumns(Character* c, float sx, float sy) {
     bool panel[3] = {false, false, false};
     UIBox clip{0, 96 * sy, 1024 * sx, (710 - 96) * sy};
     clipperPush(&clip);
-    const CharacterClass* cls = c->characterClass;
     for (int set = 1; set < eaSize(&c->powerSets); ++set) {
         PowerSet* ps = c->powerSets[set];
-        if (!ps || !ps->pDefinition || !ps->pDefinition->bShowInManage) continue;
-        const PowerCategory* cat = ps->pDefinition->pcatParent;
-        int col = 2;
-        if (cls && cat == cls->pcat[kClassCategory_Primary]) col = 0;
-        else if (cls && cat == cls->pcat[kClassCategory_Secondary]) col = 1;
+        const int col = manageSetColumn(c, ps);
+        if (col < 0) continue;
         if (g_spec.numbersColumn == col + 1) {
             if (!panel[col] && economyHooks().powerInfoPanel)
                 economyHooks().powerInfoPanel(g_spec.infoPower, kColumnX[col] * sx, 92 * sy, 30, 320 * sx, 623 * sy);
