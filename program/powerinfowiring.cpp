@@ -3,7 +3,8 @@
 // enhancement tables and the HUD's power information meet here too: the HUD reads a power's
 // enhancement strengths from the economy's totals, and the tables write their rows through the
 // HUD's statistics writer and ask its villain rules whether a summoned entity fights; the
-// enhancement management screen draws the HUD's power information panel.
+// enhancement management screen draws the HUD's power information panel, and the level-up
+// power choice puts the bought power into the HUD's trays.
 #include "program/powerinfowiring.h"
 
 #include "core/earray.h"
@@ -14,6 +15,7 @@
 #include "hud/powercompare.h"
 #include "hud/powerinfopanel.h"
 #include "hud/powerrules.h"
+#include "hud/trays.h"
 
 void powerInfoWiringInstall() {
     PowerRulesVillains v;
@@ -50,5 +52,8 @@ void powerInfoWiringInstall() {
         powerInfoSetLevel(level);
         powerInfoSetClassDef(cls);
     };
+    // The level-up power choice puts the bought power into the trays.
+    economy.trayAddFirstEmpty = &trayAddToFirstEmptySlot;
+    economy.trayAddPreferLast = &trayAddPreferLastSlot;
     economySetHooks(economy);
 }

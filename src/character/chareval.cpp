@@ -33,6 +33,12 @@
 
 namespace {
 
+// The level the "level" word reads for one character while a CharEvalLevelScope lives.
+const Character* g_judgedCharacter = nullptr;
+int g_judgedLevel = 0;
+
+int levelOf(const Character* c) { return c == g_judgedCharacter ? g_judgedLevel : c->level; }
+
 constexpr char kEntityVar[] = "Entity";
 constexpr char kTaskVar[] = "Task";
 
@@ -175,7 +181,7 @@ void pushField(EvalContext* ctx, Entity* e, Field field) {
     case kInTaskforce:
         return evalPushInt(ctx, hasPlayer ? player.taskForceState : 0);
     case kLevel:
-        return evalPushInt(ctx, c ? c->level + 1 : 0);
+        return evalPushInt(ctx, c ? levelOf(c) + 1 : 0);
     case kLevelingPact:
         return evalPushInt(ctx, e ? ent.levelingPactId : 0);
     case kAccessLevel:
@@ -819,6 +825,17 @@ void chareval_Setup(const Character* c, const char* const* words) {
     if (!g_requires || refuseNested("chareval_Setup")) return;
     bindAndClear(c);
     evalExecuteArray(g_requires, words);
+}
+
+CharEvalLevelScope::CharEvalLevelScope(const Character* c, int level)
+    : savedCharacter_(g_judgedCharacter), savedLevel_(g_judgedLevel) {
+    g_judgedCharacter = c;
+    g_judgedLevel = level;
+}
+
+CharEvalLevelScope::~CharEvalLevelScope() {
+    g_judgedCharacter = savedCharacter_;
+    g_judgedLevel = savedLevel_;
 }
 
 int chareval_Eval(const char* sourceName, const char* const* words, const Character* c) {

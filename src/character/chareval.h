@@ -29,6 +29,20 @@ int chareval_Eval(const char* sourceName, const char* const* words, const Charac
 // The first line of text split into at most 100 words (quotes group, an unclosed quote gives
 // none), evaluated as chareval_Eval does; 0 without words.
 int chareval_EvalString(const char* text, const Character* c, const char* sourceName);
+// While it lives, the "level" word reads level (an index) for that character instead of its
+// own: the level-up screens judge requirements at the level being gained without writing the
+// character's. Scopes nest; the previous view comes back when one ends.
+class CharEvalLevelScope {
+public:
+    CharEvalLevelScope(const Character* c, int level);
+    ~CharEvalLevelScope();
+    CharEvalLevelScope(const CharEvalLevelScope&) = delete;
+    CharEvalLevelScope& operator=(const CharEvalLevelScope&) = delete;
+
+private:
+    const Character* savedCharacter_;
+    int savedLevel_;
+};
 // The requires context (null before chareval_Init).
 EvalContext* chareval_GetContext();
 

@@ -11,6 +11,7 @@
 #include "character/charlinks.h"
 #include "character/genericinv.h"
 #include "character/powerdefs.h"
+#include "character/powers.h"
 #include "character/powerdict.h"
 #include "character/rewardtoken.h"
 #include "character/schedules.h"
@@ -343,6 +344,12 @@ void charnet_ResetUnknownPowerReports() {
 }
 
 // ---- Owned powers by position ----
+
+void powerSetRef_Send(Packet* packet, const Power* power) {
+    pktSendBitsAuto(packet, uint32_t(power && power->pOwnerSet ? power->pOwnerSet->iIndex : 0));
+    pktSendBitsAuto(packet, uint32_t(power ? power->iIndex : 0));
+    pktSendBitsPack(packet, 1, 0);
+}
 
 void powerRef_Send(Packet* packet, int build, int setIndex, int powerIndex) {
     pktSendBitsAuto(packet, toWire(build));

@@ -12,6 +12,7 @@
 
 struct BasePower;
 struct Character;
+struct Power;
 struct Entity;
 struct Packet;
 
@@ -61,6 +62,8 @@ void charnet_SetUnknownPowerSink(void (*sink)(int dbId, int uniqueId, int crc));
 // Auto build, Packed(2) set index, Packed(1) power index.
 void powerRef_Send(Packet* packet, int build, int setIndex, int powerIndex);
 PowerRef powerRef_Receive(Packet* packet);
+// An owned power as the level-up purchase names it: Auto set index, Auto power index, Packed(1) 0.
+void powerSetRef_Send(Packet* packet, const Power* power);
 // The owned power at that position of build 0..7 (a character without builds has its one
 // list); none for any index outside the lists.
 Power* character_GetPowerByRef(int build, int setIndex, int powerIndex, const Character* c);

@@ -168,7 +168,7 @@ bool character_IsPowerSetAvailable(int level, const char** failedText, const Bas
     }
     for (int i = 0; i < eaSize(&set->ppPowers); ++i) {
         const BasePower* power = set->ppPowers[i];
-        if (!power || availableAt(set, i) > c->level) continue;
+        if (!power || availableAt(set, i) > level) continue;
         if (requiresPass(power->ppchBuyRequires, power->pchSourceFile, c)) return true;
     }
     return false;

@@ -29,7 +29,7 @@ Power* character_GetPowerAt(const Character* c, int setIndex, int powerIndex);
 
 // Whether the set may be taken: its specialisation at the level, its SetBuyRequires (on failure
 // its failed text goes to *failedText when given), then any power open at the character's
-// level whose BuyRequires pass.
+// level whose BuyRequires pass. The level form judges the powers' Available at that level.
 bool character_IsPowerSetAvailable(int level, const char** failedText, const BasePowerSet* set,
                                    const Character* c);
 bool character_IsPowerSetAvailable(const BasePowerSet* set, const Character* c);

@@ -1,11 +1,12 @@
 // Character creation at start-up: the skin colours the start-up stage and the front end ask for,
 // the per-frame tidy-up after the menus (the shared tooltip, the creation frame's sprite modes),
-// the loading screen's arrow tabs, the first steps' screens and the power step, the costume
-// editor's reset and reload answer, the body step with its configurations and poses, the quick
-// random character's costume, the redirect command, the tailor commands and the character
-// server's name-check answer, and power customisation's reset, edit rows, preview target (the
-// combat conditions' "Target") and the preview's clear when every entity goes; the answer whether
-// a villain costume is already in the editor, and the costume tools' failure dialog.
+// the loading screen's arrow tabs, the first steps' screens, the power step and the pool and epic
+// set screen (menu 10), the costume editor's reset and reload answer, the body step with its
+// configurations and poses, the quick random character's costume, the redirect command, the
+// tailor commands and the character server's name-check answer, and power customisation's reset,
+// edit rows, preview target (the combat conditions' "Target") and the preview's clear when every
+// entity goes; the answer whether a villain costume is already in the editor, and the costume
+// tools' failure dialog.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -24,6 +25,7 @@
 #include "charcreate/namecheck.h"
 #include "charcreate/powercustmodel.h"
 #include "charcreate/powercustpreview.h"
+#include "charcreate/powerlist.h"
 #include "charcreate/powerstep.h"
 #include "charcreate/redirect.h"
 #include "charcreate/register.h"
@@ -72,6 +74,7 @@ void charCreateInstall() {
     menuSetHandler(MENU_PLAYSTYLE, &playstyleMenu);
     menuSetHandler(MENU_ARCHETYPE, &archetypeMenu);
     menuSetHandler(MENU_REDIRECT, &redirectMenu);
+    menuSetHandler(MENU_LEVEL_POOL_EPIC, &levelPoolEpicMenu);
     creatorChoicesInstall();
     // The power step; the costume editor's reset in the creator's; a costume menu reload on an
     // editing screen selects the edited costume's choices again.

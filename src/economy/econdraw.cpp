@@ -58,6 +58,16 @@ float econTextWidth(const char* text, float scale) { return text ? uiTextWidth(k
 
 void econPlayInterfaceSound(const char* name) { uiHookCall(uiSoundHooks().play, name, kInterfaceSoundOwner); }
 
+int econSkin() {
+    const auto get = economyHooks().uiSkin;
+    return get ? get() : 0;
+}
+
+uint32_t econBySkin(uint32_t zero, uint32_t one, uint32_t two) {
+    const int k = econSkin();
+    return k == 2 ? two : k == 1 ? one : zero;
+}
+
 int econOption(int id) {
     const auto get = uiFrontendHooks().optionGet;
     return get ? get(id) : 0;

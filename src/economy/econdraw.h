@@ -33,6 +33,10 @@ float econTextWidth(const char* text, float scale);
 
 void econPlayInterfaceSound(const char* name);
 int econOption(int id);
+// The player's interface skin through the economy's hook (0 without it), and the value of three
+// that goes with it (skin 2, 1, else 0).
+int econSkin();
+uint32_t econBySkin(uint32_t zero, uint32_t one, uint32_t two);
 float econCursorScale();
 // Mouse look is on (the control setting "canlook").
 bool econMouseLook();

@@ -72,6 +72,11 @@ struct EconomyHooks {
     // and told the level index and class it shows numbers for. Neutral: nothing.
     void (*powerInfoPanel)(const BasePower* power, float x, float y, float z, float width, float height) = nullptr;
     void (*powerInfoSetPanel)(int level, const CharacterClass* cls) = nullptr;
+    // The HUD's power trays: a power tray object put into the first empty slot of the shown
+    // trays, and into a tray's last slot when one of the first four has it empty (else their
+    // first empty slot). Neutral: nothing.
+    void (*trayAddFirstEmpty)(const TrayObj* obj) = nullptr;
+    void (*trayAddPreferLast)(const TrayObj* obj) = nullptr;
 };
 void economySetHooks(const EconomyHooks& hooks);
 const EconomyHooks& economyHooks();

@@ -57,11 +57,6 @@ uint32_t withAlpha(uint32_t rgb, float alpha) {
     return (rgb << 8) | uint32_t(std::clamp(alpha, 0.0f, 255.0f));
 }
 
-int skin() {
-    const auto get = economyHooks().uiSkin;
-    return get ? get() : 0;
-}
-
 Boost* ringBoost(const Character* c, int ring) {
     const CombineState& g = combineState();
     if (ring == kRingFirst) return g.first;
@@ -248,7 +243,7 @@ void combineSpecCombineControls(float xs, float ys) {
     const float rh = (result ? artHeight(result) : 60) * s / ys;
     static const uint32_t kRow[3][2] = {{0x4488FF44u, 0x4488FF22u}, {0xFFFFFF44u, 0xFF000022u},
                                         {0x33228844u, 0x11115522u}};
-    const int k = std::clamp(skin(), 0, 2);
+    const int k = std::clamp(econSkin(), 0, 2);
     drawBlueFrame(10, -50, kRingY - rh / 2 - 4, 101, 1124, rh + 8, kRow[k][0], kRow[k][1]);
 
     bool combineOn = false;

@@ -11,6 +11,7 @@
 #include "character/boost.h"
 #include "character/boostinv.h"
 #include "character/character.h"
+#include "character/classes.h"
 #include "character/experience.h"
 #include "character/powerdefs.h"
 #include "character/powers.h"
@@ -113,6 +114,15 @@ float manageStripStep(float y, bool combine, float dt) {
 int managePageCount(const Character* c) { return enhRowCount(c); }
 
 int manageLevel(const Character* c) { return c ? character_CalcExperienceLevel(c) : 0; }
+
+int manageSetColumn(const Character* c, const PowerSet* set) {
+    if (!set || !set->pDefinition || !set->pDefinition->bShowInManage) return -1;
+    const CharacterClass* cls = c ? c->characterClass : nullptr;
+    const PowerCategory* cat = set->pDefinition->pcatParent;
+    if (cls && cat == cls->pcat[kClassCategory_Primary]) return 0;
+    if (cls && cat == cls->pcat[kClassCategory_Secondary]) return 1;
+    return 2;
+}
 
 bool manageUsable(const Character* c, int slot) {
     return c && slot >= 0 && slot < std::min(c->boostInventorySize, kCharacterBoostSlots);

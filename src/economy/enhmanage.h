@@ -11,6 +11,7 @@ struct BasePower;
 struct Boost;
 struct Character;
 struct Power;
+struct PowerSet;
 struct ToolTip;
 struct TrayObj;
 
@@ -44,6 +45,9 @@ int managePageCount(const Character* c);
 // The character's level as these screens read it (the experience level).
 int manageLevel(const Character* c);
 bool manageUsable(const Character* c, int slot);
+// The column a set of the current build shows in (0 primary, 1 secondary, 2 any other
+// category), or -1 for a set the screens leave out (no ShowInManage).
+int manageSetColumn(const Character* c, const PowerSet* set);
 Power* managePower(const Character* c, int set, int power);
 
 // Ring states of an inventory slot and of a power slot for the drag in progress (none).

@@ -58,16 +58,6 @@ struct Draw {
     ToolTip tip{};
 } g_draw;
 
-int skin() {
-    const auto get = economyHooks().uiSkin;
-    return get ? get() : 0;
-}
-
-uint32_t bySkin(uint32_t zero, uint32_t one, uint32_t two) {
-    const int k = skin();
-    return k == 2 ? two : k == 1 ? one : zero;
-}
-
 const TrayObj* dragged() {
     const TrayObj* d = econDragged();
     return d && (d->type == kTrayItemType_Enhancement || d->type == kTrayItemType_EnhancementPower) ? d : nullptr;
@@ -193,7 +183,7 @@ void drawInventoryStrip(Character* c, float xs, float ys) {
     rebuildTabs(c);
     const float y = m.stripY;
     uiTextPrint(kUiFontDefault, 512 * xs, (y - 37.5f) * ys, 155, s, s, kUiPrintCentre, 0xFFFFFFFFu,
-                bySkin(0x88B6FFFFu, 0xAAAAAAFFu, 0xFFFFFFFFu), localizedPrintf("SpecializationsInventory"));
+                econBySkin(0x88B6FFFFu, 0xAAAAAAFFu, 0xFFFFFFFFu), localizedPrintf("SpecializationsInventory"));
     drawEnhancementTray(512 * xs, y * ys, 543 * s, s);
     uint32_t colour = 0x3399FFFFu;
     if (WindowState* w = windowState(kEnhancementsWindow)) colour = w->base.colour | 0xFFu;
@@ -212,7 +202,7 @@ void drawColumns(Character* c, float xs, float ys) {
     for (int col = 0; col < 3; ++col) {
         drawBlueFrame(kBlueFrame12, kColumnX[col], 38, 10, 320, 617, 0xFFFFFFFFu, 0x00000088u);
         const char* label = m.numbersColumn == col + 1 ? "HidePowerNumbers" : "ShowCombatNumbersHere";
-        if (drawStdButton(kColumnX[col] + 160, 19, 45, 120, 20, bySkin(0x2A77FFFFu, 0xFF2222FFu, 0x4E4E4EFFu), label,
+        if (drawStdButton(kColumnX[col] + 160, 19, 45, 120, 20, econBySkin(0x2A77FFFFu, 0xFF2222FFu, 0x4E4E4EFFu), label,
                           s, 0) == kStdButtonClicked)
             m.numbersColumn = m.numbersColumn == col + 1 ? 0 : col + 1;
     }
@@ -222,14 +212,10 @@ void drawColumns(Character* c, float xs, float ys) {
     float y[3];
     bool panelDrawn[3] = {false, false, false};
     for (int col = 0; col < 3; ++col) y[col] = 85 - m.scroll[col];
-    const CharacterClass* cls = c->characterClass;
     for (int set = 1; set < eaSize(&c->powerSets); ++set) {
         PowerSet* ps = c->powerSets[set];
-        if (!ps || !ps->pDefinition || !ps->pDefinition->bShowInManage) continue;
-        const PowerCategory* cat = ps->pDefinition->pcatParent;
-        int col = 2;
-        if (cls && cat == cls->pcat[kClassCategory_Primary]) col = 0;
-        else if (cls && cat == cls->pcat[kClassCategory_Secondary]) col = 1;
+        const int col = manageSetColumn(c, ps);
+        if (col < 0) continue;
         const float x = kColumnX[col];
         if (m.numbersColumn == col + 1) {
             if (!panelDrawn[col] && economyHooks().powerInfoPanel)
@@ -238,7 +224,7 @@ void drawColumns(Character* c, float xs, float ys) {
             continue;
         }
         uiTextPrint(kUiFontDefault, (x + 160) * xs, (y[col] - 23) * ys, 20, s, s, kUiPrintCentre,
-                    bySkin(0xFFFF00FFu, 0xFFFF00FFu, 0xFFFFFFFFu), bySkin(0xFFA500FFu, 0xFFA500FFu, 0xFFFFFFFFu),
+                    econBySkin(0xFFFF00FFu, 0xFFFF00FFu, 0xFFFFFFFFu), econBySkin(0xFFA500FFu, 0xFFA500FFu, 0xFFFFFFFFu),
                     localizedPrintf(ps->pDefinition->pchDisplayName ? ps->pDefinition->pchDisplayName : ""));
         const float first = y[col];
         for (int p = 0; p < eaSize(&ps->ppPowerList); ++p) {
@@ -249,7 +235,7 @@ void drawColumns(Character* c, float xs, float ys) {
             y[col] += kRowStep;
         }
         drawFrame(6, 2, (x + 50) * xs, (first - 30) * ys, 5, 230 * xs, (y[col] - first - 35) * ys, 1, 0xFFFFFFAAu,
-                  bySkin(0x0000FF44u, 0xFF000044u, 0x00000066u), kFrameModeNormal);
+                  econBySkin(0x0000FF44u, 0xFF000044u, 0x00000066u), kFrameModeNormal);
         y[col] += kRowStep;
     }
     clipperPop();
@@ -338,7 +324,7 @@ int combineSpecPowerRow(Character* c, Power* power, float x, float y, float z, f
     }
     if (panel) {
         drawFrame(27, 2, (x - 200) * xs, y * ys, 101, 2 * (712 - x) * xs, 352 * ys, 1, 0xFFFFFF60u,
-                  bySkin(0x0000FF0Fu, 0xFF00000Fu, 0x1111550Fu), kFrameModeNormal);
+                  econBySkin(0x0000FF0Fu, 0xFF00000Fu, 0x1111550Fu), kFrameModeNormal);
         return -1;
     }
     return result;

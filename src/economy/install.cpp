@@ -7,8 +7,8 @@
 // icons every window draws through the hook; the salvage (53) and personal storage (83)
 // windows with the server's open and use-now questions and the storage object's position; the
 // recipe (81), incarnate (108), concept (54) and invention (56) windows; the enhancement
-// management screen (menu 12) and the server's combine answers; the trade (19) and store (27)
-// windows.
+// management screen (menu 12) and the server's combine answers; the level-up power choice (menu 9)
+// and slot placement (menu 11) screens; the trade (19) and store (27) windows.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -34,6 +34,8 @@
 #include "economy/insptray.h"
 #include "economy/inventwin.h"
 #include "economy/invtypes.h"
+#include "economy/levelpower.h"
+#include "economy/levelspec.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
 #include "economy/recipewin.h"
@@ -52,6 +54,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 #include "protocol/playercmds.h"
+#include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
@@ -125,7 +128,16 @@ void economyInstall() {
     game.salvageFind = [](const char* name) -> const void* { return salvageFindByName(name); };
     game.salvageOpenConfirm = [](const void* s) { salvageOpenConfirm(static_cast<const Salvage*>(s)); };
     game.combineResult = [](int which, int success) { combineSpecReceiveResult(which, success); };
+    game.preparePowerSelection = &levelPowerPrepare;
     commSetGameCmdServices(game);
+    // Every menu switch drops the slot placements; the slot screen then counts its slots again
+    // when it is next drawn, so a switch never leaves placements lost but still counted.
+    UiEconomyHooks menus = uiEconomyHooks();
+    menus.levelSpecClearSlotChoices = [] {
+        levelSpecClearSlotChoices();
+        levelSpecPrepare();
+    };
+    uiSetEconomyHooks(menus);
     WorldClickHooks click = worldClickHooks();
     click.rememberStorage = &personalStorageRemember;
     worldClickSetHooks(click);
@@ -133,6 +145,8 @@ void economyInstall() {
     windows.hasSalvage = &playerHoldsSalvage;
     windowSetHooks(windows);
     menuSetHandler(MENU_COMBINE_SPEC, &combineSpecMenu);
+    menuSetHandler(MENU_LEVEL_POWER, &levelPowerMenu);
+    menuSetHandler(MENU_LEVEL_SPEC, &levelSpecMenu);
     windowSetDrawFunction(kRecipeWindow, &recipesWindow);
     windowSetDrawFunction(kIncarnateWindow, &incarnateWindow);
     windowSetDrawFunction(kWindowConceptInv, &conceptInventoryWindow);

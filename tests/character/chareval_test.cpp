@@ -230,6 +230,21 @@ TEST_F(Vocabulary, DollarWordsComparisonsAndTheWordsOfAText) {
     EXPECT_TRUE(reports.saw("expected a whole number but found nothing"));
 }
 
+TEST_F(Vocabulary, ALevelScopeShowsItsLevelWithoutWritingItAndEnds) {
+    hero.c.level = 8;
+    {
+        CharEvalLevelScope judged(&hero.c, 9);
+        EXPECT_EQ(eval("$level 10 >=", &hero.c), 1);
+        EXPECT_EQ(hero.c.level, 8) << "the character is not written";
+        {
+            CharEvalLevelScope inner(&hero.c, 2);
+            EXPECT_EQ(eval("$level 3 ==", &hero.c), 1);
+        }
+        EXPECT_EQ(eval("$level 10 ==", &hero.c), 1) << "the outer view comes back";
+    }
+    EXPECT_EQ(eval("$level 9 ==", &hero.c), 1);
+}
+
 TEST_F(Vocabulary, RequiresOperatorsAnswerForTheBoundCharacter) {
     Character& c = hero.c;
     chartest::TestEntity& t = world.at(heroEnt);

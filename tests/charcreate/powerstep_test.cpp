@@ -167,12 +167,7 @@ protected:
         g_PowerDictionary = savedDict_;
         EditorFixture::TearDown();
     }
-    static const PowerCategory* category(const char* name) {
-        for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowerCategories); ++i)
-            if (std::string(g_PowerDictionary.ppPowerCategories[i]->pchName) == name)
-                return g_PowerDictionary.ppPowerCategories[i];
-        return nullptr;
-    }
+    static const PowerCategory* category(const char* name) { return charkit::category(name); }
     static const BasePowerSet* set(const char* full) { return charkit::set(full); }
     static const BasePower* power(const char* full) { return charkit::power(full); }
     std::vector<std::string> ownedSets() const {

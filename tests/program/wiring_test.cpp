@@ -498,7 +498,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"costume", "body-part exclusion flag"},  // body parts carry no flag that keeps them out of costume-set matching
     {"anim", "sequencer stance bits"},  // no state record carries a stance list yet
     {"widgets", "standard buttons"},
-    {"economy", "level-up and respecification"},
+    {"economy", "respecification"},
+    {"economy", "test client level-up"},  // the test client's random choices at a level-up
     {"economy", "developer commands"},
     {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
     {"charcreate", "costume-part cache"},  // no Part says what the cache a new player entity empties holds
@@ -588,6 +589,8 @@ const Row kRows[] = {
     ROW(EconomyHooks, powerStatsRows, "hud"),
     ROW(EconomyHooks, powerInfoPanel, "hud"),
     ROW(EconomyHooks, powerInfoSetPanel, "hud"),
+    ROW(EconomyHooks, trayAddFirstEmpty, "hud"),
+    ROW(EconomyHooks, trayAddPreferLast, "hud"),
     // ---- economy/salvagewin.h
     LATER(SalvageBaseHooks, openBin, "bases", "storage window"),
     ROW(SalvageBaseHooks, canAddSalvage, "bases"),
@@ -856,7 +859,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, critterCostumeCycle, "costume"),
     ROW(DevCmdServices, costumeCsv, "graphics"),
     ROW(DevCmdServices, moveControlled, "movement"),
-    LATER(DevCmdServices, testLevelUp, "economy", "level-up and respecification"),
+    LATER(DevCmdServices, testLevelUp, "economy", "test client level-up"),
     ROW(DevCmdServices, printLists, "missions"),
     ROW(DevCmdServices, clueDetail, "missions"),
     ROW(DevCmdServices, powerInfo, "hud"),
@@ -1977,7 +1980,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, characterLevel, "character"),
     ROW(GameCmdServices, canBuyPower, "character"),
     ROW(GameCmdServices, canAssignBoost, "character"),
-    LATER(GameCmdServices, preparePowerSelection, "economy", "level-up and respecification"),
+    ROW(GameCmdServices, preparePowerSelection, "economy"),
     ROW(GameCmdServices, selectBuild, "character"),
     LATER(GameCmdServices, powerCombatTexts, "hud", "power trays"),
     LATER(GameCmdServices, receiveSgCostume, "charcreate", "supergroup costume"),
@@ -2007,7 +2010,7 @@ const Row kRows[] = {
     LATER(GameCmdServices, salvageOpenSelect, "economy", "salvage opening results"),
     LATER(GameCmdServices, salvageOpenAddResult, "economy", "salvage opening results"),
     LATER(GameCmdServices, itemKinds, "economy", "salvage opening results"),
-    LATER(GameCmdServices, respecTooLow, "economy", "level-up and respecification"),
+    LATER(GameCmdServices, respecTooLow, "economy", "respecification"),
     ROW(GameCmdServices, trayAdd, "hud"),
     ROW(GameCmdServices, rewardTokenSet, "entity"),
     ROW(GameCmdServices, storeClose, "economy"),
@@ -2082,7 +2085,7 @@ const Row kRows[] = {
     ROW(MapLinkServices, menuClear, "ui"),
     ROW(MapLinkServices, gameEntered, "frontend"),
     ROW(MapLinkServices, windowCloseAll, "ui"),
-    LATER(MapLinkServices, respecClear, "economy", "level-up and respecification"),
+    LATER(MapLinkServices, respecClear, "economy", "respecification"),
     ROW(MapLinkServices, arenaClearState, "bases"),
     ROW(MapLinkServices, editServerReplied, "devtools"),
     ROW(MapLinkServices, debugMenuLoad, "devtools"),
@@ -2563,7 +2566,7 @@ const Row kRows[] = {
     ROW(UiChatHooks, chatHandleChange, "social"),
     ROW(UiChatHooks, friendsTabControl, "social"),
     ROW(UiChatHooks, playerNotesLoad, "social"),
-    LATER(UiEconomyHooks, levelSpecClearSlotChoices, "economy", "level-up and respecification"),
+    ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
     ROW(UiEconomyHooks, infoShowSelf, "economy"),
     ROW(CustomWindowHooks, macroDragStart, "hud"),

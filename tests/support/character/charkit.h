@@ -4,6 +4,8 @@
 // kept off the network.
 #pragma once
 
+#include <string>
+
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
@@ -75,6 +77,14 @@ inline Entity* newEntity(bool player) {
     entInitPlayerVars(player ? kEntKindPlayer : kEntKindCritter, e);
     character_Create(e->pchar, e, nullptr, nullptr);
     return e;
+}
+
+// The dictionary's category of that name; none when absent.
+inline const PowerCategory* category(const char* name) {
+    for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowerCategories); ++i)
+        if (std::string(g_PowerDictionary.ppPowerCategories[i]->pchName) == name)
+            return g_PowerDictionary.ppPowerCategories[i];
+    return nullptr;
 }
 
 inline const BasePower* power(const char* fullName) {
