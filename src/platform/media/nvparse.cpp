@@ -181,7 +181,8 @@ struct Parser {
         advance();
         const bool alphaPlace = place == Place::Alpha || place == Place::FinalAlpha;
         in->usage = alphaPlace ? GL_ALPHA : GL_RGB;
-        const std::string after = peek().text;
+        const Token next = peek();
+        const std::string_view after = next.text;
         const bool part = after == "rgb" || after == "a" || after == "alpha" || after == "b" || after == "blue";
         if (is(".") && part) {
             advance();
@@ -194,7 +195,12 @@ struct Parser {
                 if (place != Place::Alpha) return fail("'.b' is read only in a general alpha combiner");
                 in->usage = GL_BLUE;
             }
-            if (r->finalOnly) return fail("'" + std::string(r->name) + "' has no parts");
+            if (r->finalOnly) {
+                std::string why = "'";
+                why += r->name;
+                why += "' has no parts";
+                return fail(why);
+            }
             advance();
         }
         if (r->reg == GL_FOG && in->usage != GL_RGB && general)
