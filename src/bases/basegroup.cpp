@@ -13,6 +13,7 @@
 
 #include "anim/geo.h"
 #include "anim/model.h"
+#include "anim/seqinst.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
 #include "bases/baseextents.h"
@@ -20,6 +21,10 @@
 #include "core/nocase.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
+#include "file/conprint.h"
+#include "fx/fxengine.h"
+#include "graphics/groupextras.h"
+#include "graphics/lighting.h"
 #include "system/error.h"
 #include "world/grid.h"
 #include "world/gridcache.h"
@@ -611,6 +616,7 @@ void baseBuildWorldGroups(Base* base, int baseIndex) {
     if (g_build.hasOffset) addVec3(tracker->mat[3], g_build.offset, tracker->mat[3]);
     if (Grid* grid = worldGrid(); grid && ++grid->generation == 0) gridCacheClear();
     baseEntsResetLighting();
+    conPrintf("light recalcs: %d\n", groupRelightTakeCount());
 }
 
 void baseEntsResetLighting() {
@@ -620,6 +626,10 @@ void baseEntsResetLighting() {
         EntSeqData* d = entSeqData(e->seq);
         if (!d) continue;
         for (float& v : d->lastLightPos) v = kBaseLightStale;
+        // The light record's position is what entity lighting compares: far off, it is lit again.
+        for (float& v : lightOfSeq(e->seq->handle)->lastPos) v = kBaseLightStale;
+        for (int i = 0; i < kSeqFxSlotCount; ++i)
+            if (i != kSeqFxWaterVolume) fxResetLightCache(uint32_t(e->seq->fx[i]));
     }
 }
 

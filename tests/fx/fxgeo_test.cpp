@@ -990,6 +990,68 @@ TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
     gridFree(piece.lightGrid);
 }
 
+TEST_F(FxGeoTreeTest, ALightCacheResetRelightsTheNodesOnTheNextRun) {
+    GroupDef pieceDef{};
+    pieceDef.contentFlags = kGroupContentAmbient;
+    pieceDef.color[0][0] = pieceDef.color[0][1] = pieceDef.color[0][2] = 63;
+    DefTracker piece{};
+    piece.def = &pieceDef;
+    piece.lightGrid = gridCreate(64);
+    GroupDef lampDef{};
+    lampDef.contentFlags = kGroupContentOmni;
+    lampDef.lightRadius = 10;
+    lampDef.color[0][0] = 63;
+    DefTracker lamp{};
+    lamp.def = &lampDef;
+    identityMat4(lamp.mat);
+    setVec3(lamp.mat[3], 0, 2, 0);
+    const Vec3 lo = {-10, -8, -10}, hi = {10, 12, 10};
+    gridAdd(hi, lo, piece.lightGrid, &lamp, kGridTypeObject, nullptr);
+
+    define("lit", event("E", ""));
+    load();
+    Model litRock = g_rock;
+    litRock.flags = kModelVertexLit;
+    Mat4 at;
+    identityMat4(at);
+    const uint32_t h = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &piece, nullptr);
+    ASSERT_NE(h, 0u);
+    fxGeoGfxNode(node(h, "Origin"))->model = &litRock;
+    fxRunEngine();
+    FxGeo* e = node(h, "E");
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->vertexColors, nullptr);
+    const int full = int(std::trunc(0.25f * 255));
+    EXPECT_EQ(e->vertexColors[0] - e->vertexColors[1], full) << "red lamp";
+
+    // A stale handle (and none) leave every live node's colours alone.
+    const uint32_t gone = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &piece, nullptr);
+    ASSERT_NE(gone, 0u);
+    fxDelete(gone, true);
+    const uint8_t* kept = e->vertexColors;
+    fxResetLightCache(gone);
+    fxResetLightCache(0);
+    EXPECT_EQ(e->vertexColors, kept);
+    EXPECT_EQ(e->gfx->vertexColors, kept);
+
+    // The lamp turns green: the reset drops the cached colours, the next run lights them anew.
+    lampDef.color[0][0] = 0;
+    lampDef.color[0][1] = 63;
+    EXPECT_EQ(e->vertexColors[0] - e->vertexColors[1], full) << "cached until the reset";
+    fxResetLightCache(h);
+    EXPECT_EQ(e->vertexColors, nullptr);
+    EXPECT_EQ(e->gfx->vertexColors, nullptr);
+    fxRunEngine();
+    ASSERT_EQ(node(h, "E"), e);
+    ASSERT_NE(e->vertexColors, nullptr);
+    EXPECT_EQ(e->gfx->vertexColors, e->vertexColors);
+    EXPECT_EQ(e->vertexColors[1] - e->vertexColors[0], full) << "green lamp";
+    EXPECT_FALSE(e->flags & kFxGeoRelight);
+    fxDelete(h, true);
+    gridClear(piece.lightGrid);
+    gridFree(piece.lightGrid);
+}
+
 TEST_F(FxGeoTreeTest, ADestroyedDebrisNodeLeavesItsBodyAndGraphicsAsAPiece) {
     behaviour("rock", "Physics 1\nPhysRadius 1\nPhysDebris Small\n");
     define("r", event("E", "Bhvr b/rock.bhvr\n"));
