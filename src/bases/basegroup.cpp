@@ -19,10 +19,10 @@
 #include "bases/baseextents.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
 #include "file/conprint.h"
-#include "fx/fxengine.h"
 #include "graphics/groupextras.h"
 #include "graphics/lighting.h"
 #include "system/error.h"
@@ -628,8 +628,10 @@ void baseEntsResetLighting() {
         for (float& v : d->lastLightPos) v = kBaseLightStale;
         // The light record's position is what entity lighting compares: far off, it is lit again.
         for (float& v : lightOfSeq(e->seq->handle)->lastPos) v = kBaseLightStale;
-        for (int i = 0; i < kSeqFxSlotCount; ++i)
-            if (i != kSeqFxWaterVolume) fxResetLightCache(uint32_t(e->seq->fx[i]));
+        if (const auto reset = entSvcFx().resetLightCache) {
+            for (int i = 0; i < kSeqFxSlotCount; ++i)
+                if (i != kSeqFxWaterVolume) reset(e->seq->fx[i]);
+        }
     }
 }
 

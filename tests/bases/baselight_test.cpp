@@ -8,6 +8,7 @@
 #include "anim/seqinst.h"
 #include "basekit.h"
 #include "bases/basegroup.h"
+#include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
 #include "fx/fxdata.h"
@@ -29,6 +30,11 @@ protected:
         EntSeqServices seq = savedSeq_;
         seq.data = [](SeqInst*) { return &g_data; };
         entSvcSetSeq(seq);
+        // The member the effects' registrar installs.
+        savedFx_ = entSvcFx();
+        EntFxServices fx = savedFx_;
+        fx.resetLightCache = [](int handle) { fxResetLightCache(uint32_t(handle)); };
+        entSvcSetFx(fx);
         savedMax_ = entitiesMax;
         savedEnt_ = entities[1];
         savedUse_ = entInUse[1];
@@ -45,6 +51,7 @@ protected:
         entInUse[1] = savedUse_;
         entitiesMax = savedMax_;
         entSvcSetSeq(savedSeq_);
+        entSvcSetFx(savedFx_);
         lightForgetSeqs();
         FxEngineData::TearDown();
     }
@@ -65,6 +72,7 @@ protected:
     std::unique_ptr<SeqInst> seq_;
     std::unique_ptr<Entity> ent_;
     EntSeqServices savedSeq_{};
+    EntFxServices savedFx_{};
     int savedMax_ = 0;
     Entity* savedEnt_ = nullptr;
     uint8_t savedUse_ = 0;
