@@ -944,24 +944,33 @@ TEST_F(FxGeoTreeTest, ExternalWorldGroupsAreWornAndDrawnAtTheNode) {
     --groupInfo()->loadCounter;
 }
 
-TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
-    GroupDef pieceDef{};
-    pieceDef.contentFlags = kGroupContentAmbient;
-    pieceDef.color[0][0] = pieceDef.color[0][1] = pieceDef.color[0][2] = 63;
-    DefTracker piece{};
-    piece.def = &pieceDef;
-    piece.lightGrid = gridCreate(64);
-    GroupDef lampDef{};
-    lampDef.contentFlags = kGroupContentOmni;
-    lampDef.lightRadius = 10;
-    lampDef.color[0][0] = 63;
-    DefTracker lamp{};
-    lamp.def = &lampDef;
-    identityMat4(lamp.mat);
-    setVec3(lamp.mat[3], 0, 2, 0);
-    const Vec3 lo = {-10, -8, -10}, hi = {10, 12, 10};
-    gridAdd(hi, lo, piece.lightGrid, &lamp, kGridTypeObject, nullptr);
+// A grey-lit world piece with a red lamp 2 above its origin.
+struct LampPiece {
+    LampPiece() {
+        pieceDef.contentFlags = kGroupContentAmbient;
+        pieceDef.color[0][0] = pieceDef.color[0][1] = pieceDef.color[0][2] = 63;
+        piece.def = &pieceDef;
+        piece.lightGrid = gridCreate(64);
+        lampDef.contentFlags = kGroupContentOmni;
+        lampDef.lightRadius = 10;
+        lampDef.color[0][0] = 63;
+        lamp.def = &lampDef;
+        identityMat4(lamp.mat);
+        setVec3(lamp.mat[3], 0, 2, 0);
+        const Vec3 lo = {-10, -8, -10}, hi = {10, 12, 10};
+        gridAdd(hi, lo, piece.lightGrid, &lamp, kGridTypeObject, nullptr);
+    }
+    ~LampPiece() {
+        gridClear(piece.lightGrid);
+        gridFree(piece.lightGrid);
+    }
+    GroupDef pieceDef{}, lampDef{};
+    DefTracker piece{}, lamp{};
+};
 
+TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
+    LampPiece lit;
+    DefTracker& piece = lit.piece;
     define("lit", event("E", ""));
     load();
     Model litRock = g_rock;
@@ -986,28 +995,11 @@ TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
         EXPECT_EQ(e->vertexColors[3], 255);
         fxDelete(h, true);
     }
-    gridClear(piece.lightGrid);
-    gridFree(piece.lightGrid);
 }
 
 TEST_F(FxGeoTreeTest, ALightCacheResetRelightsTheNodesOnTheNextRun) {
-    GroupDef pieceDef{};
-    pieceDef.contentFlags = kGroupContentAmbient;
-    pieceDef.color[0][0] = pieceDef.color[0][1] = pieceDef.color[0][2] = 63;
-    DefTracker piece{};
-    piece.def = &pieceDef;
-    piece.lightGrid = gridCreate(64);
-    GroupDef lampDef{};
-    lampDef.contentFlags = kGroupContentOmni;
-    lampDef.lightRadius = 10;
-    lampDef.color[0][0] = 63;
-    DefTracker lamp{};
-    lamp.def = &lampDef;
-    identityMat4(lamp.mat);
-    setVec3(lamp.mat[3], 0, 2, 0);
-    const Vec3 lo = {-10, -8, -10}, hi = {10, 12, 10};
-    gridAdd(hi, lo, piece.lightGrid, &lamp, kGridTypeObject, nullptr);
-
+    LampPiece lit;
+    DefTracker& piece = lit.piece;
     define("lit", event("E", ""));
     load();
     Model litRock = g_rock;
@@ -1035,8 +1027,8 @@ TEST_F(FxGeoTreeTest, ALightCacheResetRelightsTheNodesOnTheNextRun) {
     EXPECT_EQ(e->gfx->vertexColors, kept);
 
     // The lamp turns green: the reset drops the cached colours, the next run lights them anew.
-    lampDef.color[0][0] = 0;
-    lampDef.color[0][1] = 63;
+    lit.lampDef.color[0][0] = 0;
+    lit.lampDef.color[0][1] = 63;
     EXPECT_EQ(e->vertexColors[0] - e->vertexColors[1], full) << "cached until the reset";
     fxResetLightCache(h);
     EXPECT_EQ(e->vertexColors, nullptr);
@@ -1048,8 +1040,6 @@ TEST_F(FxGeoTreeTest, ALightCacheResetRelightsTheNodesOnTheNextRun) {
     EXPECT_EQ(e->vertexColors[1] - e->vertexColors[0], full) << "green lamp";
     EXPECT_FALSE(e->flags & kFxGeoRelight);
     fxDelete(h, true);
-    gridClear(piece.lightGrid);
-    gridFree(piece.lightGrid);
 }
 
 TEST_F(FxGeoTreeTest, ADestroyedDebrisNodeLeavesItsBodyAndGraphicsAsAPiece) {
