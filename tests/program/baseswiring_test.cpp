@@ -152,6 +152,288 @@ TEST_F(BasesWiring, WorldUpdatesAndDemosSeeTheHeldBase) {
     EXPECT_EQ(g_base.supergroupId, 0);
 }
 
+constexpr char kRecipes[] = R"(
+DetailRecipe Widget_25
+{
+	DisplayTabName Gadgets
+	Level 25
+	Type Drop
+	Salvage 2 Veraviri_Gear
+	CreationCost 400
+}
+DetailRecipe Widget_30
+{
+	Level 30
+	Type Drop
+	Flags NoTrade
+}
+)";
+
+class BasesRecipeWiring : public BasesWiring {
+protected:
+    void SetUp() override {
+        BasesWiring::SetUp();
+        chareval_Init();
+        gear.pchName = gear.pchDisplayName = "Veraviri_Gear";
+        gear.type = 1;
+        eaPush(&g_SalvageDefs.ppSalvage, &gear);
+        eaPush(&g_SalvageDict.ppDefs, reinterpret_cast<ItemDefHeader*>(&gear));
+        itemDict_BuildIndex(&g_SalvageDict, nullptr, false);
+    }
+    void TearDown() override {
+        auctionCatalogClear();
+        auctionCatalogFree();
+        detailRecipesClear();
+        eaDestroy(&g_SalvageDefs.ppSalvage);
+        itemDict_Clear(&g_SalvageDict);
+        eaDestroy(&g_SalvageDict.ppDefs);
+        BasesWiring::TearDown();
+    }
+    Salvage gear{};
+};
+
+TEST_F(BasesRecipeWiring, RecipesLoadFromTheirCacheAndAnswerTheLowerTables) {
+    cache<DetailRecipeSet>(kRecipes, kRecipeBin, ParseDetailRecipeSet, nullptr);
+    fileResetForTests();
+    FolderCacheSetMode(kPigModeSemiProduction);
+    fileDataDirInit();
+    ASSERT_NE(loaddef_Hooks().recipesLoad, nullptr);
+    loaddef_Hooks().recipesLoad();
+    const DetailRecipe* w = economyHooks().recipeFind("widget_25");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(economyHooks().recipeFindById(w->id), w);
+    EXPECT_EQ(recipeHooks().find("Widget_25"), w);
+    EXPECT_EQ(entLookRules().recipeFind("Widget_25"), w);
+    EXPECT_EQ(socialRecipeHooks().recipeCount(), 2);
+    EXPECT_STREQ(socialRecipeHooks().recipeName(socialRecipeHooks().recipeAt(0)), "Widget_25");
+    EXPECT_EQ(socialRecipeHooks().recipeLevel(w), 25);
+    EXPECT_EQ(genericinv_Services().recipeComponentCount(w), 1);
+    EXPECT_EQ(genericinv_Services().recipeComponentSalvage(w, 0), &gear);
+    EXPECT_EQ(genericinv_Services().recipeMaxInvAmount(w), kRecipeDefaultMaxInvAmount);
+    EXPECT_EQ(recipeHooks().limit(w), kRecipeDefaultMaxInvAmount);
+    const DetailRecipe* serves[4] = {};
+    ASSERT_EQ(infoHooks().recipesForSalvage("Veraviri_Gear", serves, 4), 1);
+    EXPECT_EQ(serves[0], w);
+    // One gear of two: the economy's craft check refuses and hands back the slot it found.
+    Entity* e = entCreate();
+    entInitPlayerVars(kEntKindPlayer, e);
+    Character* c = e->pchar;
+    c->entity = e;
+    c->salvageCapacity = 10;
+    c->influence = 1000;
+    genericinv_SetItem(0, &c->salvageInv, c, kInventoryType_Salvage, &gear, 1, "test");
+    const GenericInvItem* held[2] = {};
+    EXPECT_FALSE(economyHooks().canCraft(c, w, held, false, false, 0));
+    EXPECT_EQ(held[0], c->salvageInv[0]);
+    genericinv_SetItem(0, &c->salvageInv, c, kInventoryType_Salvage, &gear, 2, "test");
+    EXPECT_TRUE(economyHooks().canCraft(c, w, held, false, false, 0));
+    EXPECT_TRUE(recipeHooks().canCraft(w, c));
+    c->influence = 100;
+    EXPECT_FALSE(recipeHooks().canCraft(w, c));
+    entFree(e);
+    fileResetForTests();
+}
+
+TEST_F(BasesRecipeWiring, TheEconomysAuctionCatalogueIsTheBasesOne) {
+    ASSERT_TRUE(ParserReadText(kRecipes, ParseDetailRecipeSet, &g_DetailRecipeSet));
+    ASSERT_TRUE(detailRecipesIndex(&g_DetailRecipeSet));
+    vtrtest::ErrorCapture errors;  // no power categories here
+    auctionInitCatalog();
+    const std::vector<AuctionCatalogItem>& items = auctionCatalog();
+    ASSERT_EQ(items.size(), 2u);  // the NoTrade recipe stays out
+    EXPECT_EQ(items[0].id, "11 Veraviri_Gear 0");  // salvage, then recipes
+    EXPECT_EQ(items[1].id, "12 Widget_25 25");
+    EXPECT_EQ(auctionItemById("11 Veraviri_Gear 0")->index, auctionItemFind(11, "Veraviri_Gear", 0));
+    EXPECT_TRUE(auctionHooks().auctionable(&items[0]));
+    EXPECT_EQ(auctionHooks().enhancementRecipe("Veraviri", 1), nullptr);
+    const AuctionConfig saved = g_AuctionConfig;
+    g_AuctionConfig = {0.05f, 1.0f, 100};
+    EXPECT_EQ(auctionHooks().saleProceeds(1000, 5000, 3, 0), 4700);
+    g_AuctionConfig = saved;
+}
+
+TEST_F(BasesRecipeWiring, TheInteractTargetIsTheWorkshop) {
+    const GameCmdServices& game = commGameCmdServices();
+    ASSERT_NE(game.setBaseInteractTarget, nullptr);
+    EXPECT_FALSE(economyHooks().atWorkshopDetail());  // no player
+    game.setBaseInteractTarget(7);
+    EXPECT_EQ(recipeInteractTarget(), 7);
+    game.setBaseInteractTarget(0);
+    const DetailRecipe* none[1] = {};
+    EXPECT_EQ(infoHooks().workshopRecipesUsing(&gear, none, 1), 0);
+}
+
+// A world update's base block: present, its name and checksum, kind 1, then the variant.
+Packet* baseBlock(void (*fill)(Packet*, const std::string* images), const std::string* images) {
+    Packet* w = pktCreate(__FILE__, __LINE__);
+    pktSendBits(w, 1, 1);
+    pktSendString(w, "grpbase");
+    pktSendBits(w, 32, 0);
+    pktSendBits(w, 1, 1);
+    fill(w, images);
+    Packet* r = vtrtest::receivedCopy(w);
+    pktFree(w);
+    return r;
+}
+
+class BaseReceiveWiring : public BasesWiring {
+protected:
+    void SetUp() override {
+        BasesWiring::SetUp();
+        // The default template, of the rooms' size: the own base is built once every room has one.
+        studio.pchName = name;
+        studio.iLength = studio.iWidth = 2;
+        eaPush(&g_RoomTemplateDict.ppRooms, &studio);
+        for (int i = 0; i < 2; ++i) {
+            bases[i].roomBlockSize = 32;
+            for (int r = 0; r <= i; ++r) basekit::addRoom(&bases[i], r + 1, 2, 2, float(96 * r), 0);
+            char* image = nullptr;
+            baseToBinary(&bases[i], &image);
+            images[i].assign(image, size_t(estrLength(&image)));
+            estrDestroy(&image);
+            char* text = nullptr;
+            baseToText(&bases[i], &text);
+            texts[i].assign(text, size_t(estrLength(&text)));
+            estrDestroy(&text);
+        }
+    }
+    void TearDown() override {
+        for (Base& b : bases) baseClear(&b);
+        worldReceiveServices().baseClear();
+        baseSetImageRefused(false);
+        worldReceiveServices().baseRaidLayout(0, nullptr, nullptr, 0);
+        groupResetWorld();
+        eaFindAndRemove(&g_RoomTemplateDict.ppRooms, &studio);
+        if (!eaSize(&g_RoomTemplateDict.ppRooms)) eaDestroy(&g_RoomTemplateDict.ppRooms);
+        BasesWiring::TearDown();
+    }
+    char name[16] = "Studio_3x3";
+    RoomTemplate studio{};
+    Base bases[2]{};
+    std::string images[2], texts[2];
+};
+
+TEST_F(BaseReceiveWiring, TheWorldUpdatesBaseIsBuiltAndSeenByTheWorldTheMapAndTheHud) {
+    Packet* p = baseBlock(
+        [](Packet* w, const std::string* im) {
+            pktSendBits(w, 1, 0);
+            baseimagekit::writeWhole(w, im[0], 6);
+        },
+        images);
+    vtrtest::ErrorCapture errors;   // the test folder has no scene files
+    ASSERT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    ASSERT_EQ(eaSize(&g_base.rooms), 1);
+    EXPECT_TRUE(errors.saw(kWorldBaseScene));
+    EXPECT_EQ(g_base.rooms[0]->info, &studio);
+    // Built: the base group, one room group, and the tracker the world's queries reach.
+    ASSERT_NE(g_base.def, nullptr);
+    EXPECT_STREQ(static_cast<GroupDef*>(g_base.def)->name, "grpbase_0");
+    const WorldBaseServices& world = worldSvcBases();
+    EXPECT_EQ(world.rootTracker(), g_base.ref);
+    const Vec3 inside = {16, 4, 16}, outside = {500, 4, 500};
+    EXPECT_EQ(world.roomDefAt(inside), g_base.rooms[0]->def);
+    EXPECT_EQ(world.roomDefAt(outside), nullptr);
+    MapBaseGrid grid{};
+    ASSERT_TRUE(world.baseGrid(&grid));
+    EXPECT_EQ(grid.maxX, 1);
+    EXPECT_TRUE(hudHooks().onBaseMap());
+    const MapBase* list = nullptr;
+    int count = 0;
+    float blockSize = 0;
+    ASSERT_TRUE(mapRenderHooks().bases(&list, &count, &blockSize));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].roomCount, 1);
+    EXPECT_EQ(list[0].rooms[0].width, 2);
+    EXPECT_FLOAT_EQ(blockSize, 32);
+
+    // A difference with a wrong checksum: the world asks for a fresh update, and even a right
+    // difference is refused until the whole image.
+    worldMapState().worldUpdateRequested = false;
+    auto wrong = [](Packet* w, const std::string* im) {
+        pktSendBits(w, 1, 0);
+        baseimagekit::writeDiffBytes(w, 12345, 7, baseimagekit::diffOf(im[0], im[1]));
+    };
+    p = baseBlock(wrong, images);
+    EXPECT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    EXPECT_TRUE(worldMapState().worldUpdateRequested);
+    EXPECT_TRUE(baseImageRefused());
+    auto right = [](Packet* w, const std::string* im) {
+        pktSendBits(w, 1, 0);
+        baseimagekit::writeDiff(w, im[0], im[1], 7);
+    };
+    p = baseBlock(right, images);
+    EXPECT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    EXPECT_EQ(eaSize(&g_base.rooms), 1);
+    p = baseBlock(
+        [](Packet* w, const std::string* im) {
+            pktSendBits(w, 1, 0);
+            baseimagekit::writeWhole(w, im[1], 8);
+        },
+        images);
+    EXPECT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    EXPECT_EQ(eaSize(&g_base.rooms), 2);
+    EXPECT_FALSE(baseImageRefused());
+    // The rebuilt base keeps its group; its new room has its own.
+    EXPECT_STREQ(static_cast<GroupDef*>(g_base.def)->name, "grpbase_0");
+    EXPECT_STREQ(g_base.rooms[1]->def->name, "grproom_0_2");
+}
+
+TEST_F(BaseReceiveWiring, AMultiBaseUpdateBuildsItsBasesAndInstallsTheSides) {
+    static std::string sTexts[2];
+    sTexts[0] = texts[0];
+    sTexts[1] = texts[1];
+    Packet* p = baseBlock(
+        [](Packet* w, const std::string*) {
+            pktSendBits(w, 1, 1);
+            pktSendBits(w, 32, 3);   // a raid between bases
+            pktSendBits(w, 32, 2);
+            for (int i = 0; i < 2; ++i) {
+                if (i == 0) {
+                    pktSendBits(w, 32, 5101);   // supergroup
+                    pktSendBits(w, 32, 10);     // gang
+                }
+                const float offset[3] = {float(2000 * i), 0, 0};
+                for (float v : offset) pktSendF32(w, v);
+                baseimagekit::writeWhole(w, sTexts[i], 1);
+            }
+        },
+        images);
+    ASSERT_TRUE(worldReceiveFile(p, 1, nullptr));
+    pktFree(p);
+    ASSERT_EQ(eaSize(&g_extraBases), 2);
+    EXPECT_STREQ(static_cast<GroupDef*>(g_extraBases[1]->def)->name, "grpbase_1");
+    EXPECT_FLOAT_EQ(static_cast<DefTracker*>(g_extraBases[1]->ref)->mat[3][0], 2000);
+    EXPECT_TRUE(hudHooks().onBaseMap());
+    const MapBase* list = nullptr;
+    int count = 0;
+    float blockSize = 0;
+    ASSERT_TRUE(mapRenderHooks().bases(&list, &count, &blockSize));
+    ASSERT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(list[1].originX, 2000);
+    // The sides of kind 3: gangs 10 and 0 give [30, 20, 10, 0].
+    EXPECT_EQ(g_multiBaseKind, 3);
+    EXPECT_EQ(baseSidesTeam(0), 30);
+    EXPECT_EQ(baseSideSupergroup(0), 5101u);
+    EXPECT_GE(g_extraExtent.maxX, 2000 / 32);
+}
+
+TEST_F(BaseReceiveWiring, TheDemoBuildsItsBaseAndTheFullUpdateHandsOnTheBaseBeta) {
+    g_base.roomBlockSize = 32;
+    basekit::addRoom(&g_base, 1, 2, 2, 0, 0);
+    ASSERT_TRUE(svcDemo().baseSetUp());
+    ASSERT_NE(g_base.def, nullptr);
+    EXPECT_EQ(g_base.rooms[0]->def, static_cast<GroupDef*>(g_base.def)->entries[0].def);
+    entPlayerFullServices().baseValues(1, 42, 3);
+    EXPECT_EQ(charServices().betaBase(), 42);
+    entPlayerFullServices().baseValues(0, 0, 0);
+    // A world reset forgets the base's groups with the world's.
+    worldSvcBases().clearCachedBase();
+    EXPECT_EQ(g_base.def, nullptr);
+    EXPECT_EQ(g_base.rooms[0]->def, nullptr);
 }
 
 }  // namespace
