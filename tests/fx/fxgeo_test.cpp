@@ -959,6 +959,8 @@ struct LampPiece {
         setVec3(lamp.mat[3], 0, 2, 0);
         const Vec3 lo = {-10, -8, -10}, hi = {10, 12, 10};
         gridAdd(hi, lo, piece.lightGrid, &lamp, kGridTypeObject, nullptr);
+        litRock = g_rock;
+        litRock.flags = kModelVertexLit;
     }
     ~LampPiece() {
         gridClear(piece.lightGrid);
@@ -966,21 +968,25 @@ struct LampPiece {
     }
     GroupDef pieceDef{}, lampDef{};
     DefTracker piece{}, lamp{};
+    Model litRock{};  // the rock, asking for vertex lighting
 };
+
+// An effect of "t/lit.fx" placed on the piece at its origin, its input drawn with the model.
+uint32_t makeLit(LampPiece& lit, Model* m) {
+    Mat4 at;
+    identityMat4(at);
+    const uint32_t h = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &lit.piece, nullptr);
+    if (FxObject* fx = fxFromHandle(h)) fxGeoGfxNode(fxGeoFind(fx, "Origin"))->model = m;
+    return h;
+}
 
 TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
     LampPiece lit;
-    DefTracker& piece = lit.piece;
     define("lit", event("E", ""));
     load();
-    Model litRock = g_rock;
-    litRock.flags = kModelVertexLit;
-    Mat4 at;
-    identityMat4(at);
-    for (Model* m : {&litRock, &g_rock}) {
-        const uint32_t h = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &piece, nullptr);
+    for (Model* m : {&lit.litRock, &g_rock}) {
+        const uint32_t h = makeLit(lit, m);
         ASSERT_NE(h, 0u);
-        fxGeoGfxNode(node(h, "Origin"))->model = m;
         fxRunEngine();
         const FxGeo* e = node(h, "E");
         ASSERT_NE(e, nullptr);
@@ -999,16 +1005,10 @@ TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
 
 TEST_F(FxGeoTreeTest, ALightCacheResetRelightsTheNodesOnTheNextRun) {
     LampPiece lit;
-    DefTracker& piece = lit.piece;
     define("lit", event("E", ""));
     load();
-    Model litRock = g_rock;
-    litRock.flags = kModelVertexLit;
-    Mat4 at;
-    identityMat4(at);
-    const uint32_t h = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &piece, nullptr);
+    const uint32_t h = makeLit(lit, &lit.litRock);
     ASSERT_NE(h, 0u);
-    fxGeoGfxNode(node(h, "Origin"))->model = &litRock;
     fxRunEngine();
     FxGeo* e = node(h, "E");
     ASSERT_NE(e, nullptr);
@@ -1017,7 +1017,7 @@ TEST_F(FxGeoTreeTest, ALightCacheResetRelightsTheNodesOnTheNextRun) {
     EXPECT_EQ(e->vertexColors[0] - e->vertexColors[1], full) << "red lamp";
 
     // A stale handle (and none) leave every live node's colours alone.
-    const uint32_t gone = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &piece, nullptr);
+    const uint32_t gone = makeLit(lit, &g_rock);
     ASSERT_NE(gone, 0u);
     fxDelete(gone, true);
     const uint8_t* kept = e->vertexColors;
