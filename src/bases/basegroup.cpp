@@ -13,13 +13,18 @@
 
 #include "anim/geo.h"
 #include "anim/model.h"
+#include "anim/seqinst.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
 #include "bases/baseextents.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
+#include "file/conprint.h"
+#include "graphics/groupextras.h"
+#include "graphics/lighting.h"
 #include "system/error.h"
 #include "world/grid.h"
 #include "world/gridcache.h"
@@ -611,6 +616,7 @@ void baseBuildWorldGroups(Base* base, int baseIndex) {
     if (g_build.hasOffset) addVec3(tracker->mat[3], g_build.offset, tracker->mat[3]);
     if (Grid* grid = worldGrid(); grid && ++grid->generation == 0) gridCacheClear();
     baseEntsResetLighting();
+    conPrintf("light recalcs: %d\n", groupRelightTakeCount());
 }
 
 void baseEntsResetLighting() {
@@ -620,6 +626,12 @@ void baseEntsResetLighting() {
         EntSeqData* d = entSeqData(e->seq);
         if (!d) continue;
         for (float& v : d->lastLightPos) v = kBaseLightStale;
+        // The light record's position is what entity lighting compares: far off, it is lit again.
+        for (float& v : lightOfSeq(e->seq->handle)->lastPos) v = kBaseLightStale;
+        if (const auto reset = entSvcFx().resetLightCache) {
+            for (int i = 0; i < kSeqFxSlotCount; ++i)
+                if (i != kSeqFxWaterVolume) reset(e->seq->fx[i]);
+        }
     }
 }
 

@@ -37,7 +37,8 @@ void basePlacePiece(Mat4 out, int x, float y, int z, float angle, float e, float
 inline constexpr int kBlockFloorReplaced = 1;
 inline constexpr int kBlockCeilingReplaced = 2;
 
-// Every entity's cached lighting is made stale (its light position far off), so it is lit again.
+// Every entity's cached lighting is made stale (its light position far off), so it is lit again,
+// and the effects on its sequencer drop theirs.
 inline constexpr float kBaseLightStale = 8e10f;
 void baseEntsResetLighting();
 

@@ -28,6 +28,8 @@ struct EntFxServices {
     bool (*hasCameraSpaceEvent)(const char* name) = nullptr;
     // The effect name list, 1-based; null past its end.
     const char* (*name)(int handle) = nullptr;
+    // The lights around the effect changed: its nodes light themselves again (stale: nothing).
+    void (*resetLightCache)(int handle) = nullptr;
 };
 
 // Physics proxies and ragdolls (the physics wrapper of the movement subsystem).

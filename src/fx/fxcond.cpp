@@ -364,6 +364,7 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
         const bool living = fxGeoUpdate(node, &fx->triggers, alpha, timeScale);
         if (living) {
             ++live;
+            fxGeoRelight(node, fx->worldObject);
             rayStep(fx, node);
             const FxEventDerived* ed =
                 node->event ? fxEventDerived(fx->info, node->condition, node->eventIndex) : nullptr;

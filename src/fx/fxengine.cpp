@@ -602,6 +602,12 @@ int fxHasCameraSpaceEvent(const char* name) {
     return 0;
 }
 
+void fxResetLightCache(uint32_t handle) {
+    FxObject* fx = fxFromHandle(handle);
+    if (!fx) return;
+    for (FxGeo* n = fx->nodes; n; n = n->next) fxGeoResetLighting(n);
+}
+
 void fxFreeDeferredLighting() {
     for (void* l : g.deferredLighting) std::free(l);
     g.deferredLighting.clear();

@@ -129,6 +129,9 @@ void fxForEachOnSeq(void (*callback)(FxObject* fx), const SeqInst* seq);
 void fxUpdateOne(FxObject* fx);
 int fxHasCameraSpaceEvent(const char* name);
 void fxFreeDeferredLighting();
+// The lights around the effect changed: every node of it drops its cached lighting, lit again
+// on the next run. Nothing for a stale handle.
+void fxResetLightCache(uint32_t handle);
 void fxEnableTimers(int on);
 void fxKillFxGeos(FxObject* fx);
 FxObject* fxFromHandle(uint32_t handle);

@@ -39,10 +39,12 @@
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
 #include "graphics/groupdraw.h"
+#include "graphics/groupextras.h"
 #include "graphics/lighting.h"
 #include "graphics/minitracker.h"
 #include "graphics/splat.h"
 #include "graphics/warnlog.h"
+#include "renderthread/rtqueue.h"
 #include "renderer/treewalk.h"
 #include "system/error.h"
 #include "textparser/structops.h"
@@ -1289,6 +1291,34 @@ int g_nextMiniTracker = 1;
 void fxGeoResetMiniTrackers() {
     g_miniTrackerIds.clear();
     g_nextMiniTracker = 1;
+}
+
+namespace {
+
+void discardTrackerColors(DefTracker* t) {
+    if (!t) return;
+    groupTrackerDiscardColors(t);
+    for (int i = 0; t->entries && i < t->count; ++i) discardTrackerColors(&t->entries[i]);
+}
+
+}  // namespace
+
+void fxGeoResetLighting(FxGeo* node) {
+    if (!node) return;
+    if (node->vertexColors) {
+        if (GfxNode* g = fxGeoGfxNode(node); g && g->vertexColors == node->vertexColors) g->vertexColors = nullptr;
+        // Draws already queued with the colours run before the block is freed.
+        rdrQueueFree(node->vertexColors);
+        node->vertexColors = nullptr;
+    }
+    if (node->model && (node->model->flags & kModelVertexLit)) node->flags |= kFxGeoRelight;
+    if (node->groupDraw) discardTrackerColors(node->groupDraw->tracker);
+}
+
+void fxGeoRelight(FxGeo* node, const void* worldObject) {
+    if (!node || !(node->flags & kFxGeoRelight)) return;
+    node->flags &= uint8_t(~kFxGeoRelight);
+    if (worldObject && node->model && !node->vertexColors) lightVertices(node, static_cast<const DefTracker*>(worldObject));
 }
 
 void fxGeoUpdateWorldGroup(FxGeo* node, const void* lighting, int alpha, bool attach) {

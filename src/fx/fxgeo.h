@@ -38,6 +38,7 @@ enum FxGeoFlag : uint8_t {
     kFxGeoNameRoot = 4,      // its name ends in "ROOT"
     kFxGeoOwnsBhvr = 8,      // its behaviour is a private override copy
     kFxGeoTintPending = 32,  // its tint goes to its own sequencer's model
+    kFxGeoRelight = 64,      // its vertex colours were dropped: lit again on the next run
 };
 
 enum FxGeoMode : uint8_t {
@@ -239,6 +240,13 @@ void fxGeoSetWorldGroup(FxGeo* node, GroupDef* def);
 void fxGeoUpdateWorldGroup(FxGeo* node, const void* lighting, int alpha, bool attach);
 // Drops the table of mini-tracker ids (the world editor rebuilt them).
 void fxGeoResetMiniTrackers();
+// Drops the node's cached lighting after the lights around it changed: its vertex colours (lit
+// again by fxGeoRelight) and the colours of its world group's trackers (the group drawing
+// relights them when it next draws them).
+void fxGeoResetLighting(FxGeo* node);
+// A node whose lighting was reset: its vertex colours lit again from the world piece the effect
+// sits on, as at creation.
+void fxGeoRelight(FxGeo* node, const void* worldObject);
 // The child effect of the node (empty or "0": none, success): keyframe 0 at the node's graphics
 // node with the first sequencer, keyframe 1 with the second; the parameters' tints go along.
 // 0 when it cannot be made.

@@ -180,6 +180,7 @@ void fxInstall() {
     ent.triggerListHas = [](uint32_t id, uint32_t flags) { return fxDoneListHas(int(id), flags); };
     ent.create = &entCreate;
     ent.hasCameraSpaceEvent = [](const char* name) { return fxHasCameraSpaceEvent(name) != 0; };
+    ent.resetLightCache = [](int handle) { fxResetLightCache(uint32_t(handle)); };
     entSvcSetFx(ent);
 
     WorldEffectServices world = worldSvcEffects();

@@ -324,6 +324,7 @@ struct TrackerColors {
 };
 
 GroupRelightBudget g_relight{-1, 0};
+int g_relitTrackers = 0;
 
 void releaseColors(void* colors) {
     auto* c = static_cast<TrackerColors*>(colors);
@@ -392,7 +393,14 @@ bool groupRelightTracker(DefTracker* t, DefTracker* light, int traversal, bool f
         g_relight.vertices += vertices;
     }
     t->vertexColors = colors;
+    ++g_relitTrackers;
     return true;
+}
+
+int groupRelightTakeCount() {
+    const int n = g_relitTrackers;
+    g_relitTrackers = 0;
+    return n;
 }
 
 uintptr_t groupTrackerPieceColors(const DefTracker* t, int piece, const Model* m) {
@@ -494,4 +502,5 @@ void groupExtrasReset() {
     g_sway = SwayState{};
     g_swayWaveBuilt = false;
     g_relight = GroupRelightBudget{-1, 0};
+    g_relitTrackers = 0;
 }

@@ -86,6 +86,8 @@ bool groupRelightForced();
 bool groupRelightTracker(DefTracker* tracker, DefTracker* lightTracker, int traversal, bool forced, float brightness);
 // The colour buffer of a piece, or 0 when there is none or it was made for another vertex count.
 uintptr_t groupTrackerPieceColors(const DefTracker* tracker, int piece, const Model* model);
+// The trackers relit since the count was last taken; taking it starts it again.
+int groupRelightTakeCount();
 // Drops the tracker's vertex colours (a pulsing def relights every frame).
 void groupTrackerDiscardColors(DefTracker* tracker);
 

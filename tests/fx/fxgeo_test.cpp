@@ -944,34 +944,49 @@ TEST_F(FxGeoTreeTest, ExternalWorldGroupsAreWornAndDrawnAtTheNode) {
     --groupInfo()->loadCounter;
 }
 
-TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
-    GroupDef pieceDef{};
-    pieceDef.contentFlags = kGroupContentAmbient;
-    pieceDef.color[0][0] = pieceDef.color[0][1] = pieceDef.color[0][2] = 63;
-    DefTracker piece{};
-    piece.def = &pieceDef;
-    piece.lightGrid = gridCreate(64);
-    GroupDef lampDef{};
-    lampDef.contentFlags = kGroupContentOmni;
-    lampDef.lightRadius = 10;
-    lampDef.color[0][0] = 63;
-    DefTracker lamp{};
-    lamp.def = &lampDef;
-    identityMat4(lamp.mat);
-    setVec3(lamp.mat[3], 0, 2, 0);
-    const Vec3 lo = {-10, -8, -10}, hi = {10, 12, 10};
-    gridAdd(hi, lo, piece.lightGrid, &lamp, kGridTypeObject, nullptr);
+// A grey-lit world piece with a red lamp 2 above its origin.
+struct LampPiece {
+    LampPiece() {
+        pieceDef.contentFlags = kGroupContentAmbient;
+        pieceDef.color[0][0] = pieceDef.color[0][1] = pieceDef.color[0][2] = 63;
+        piece.def = &pieceDef;
+        piece.lightGrid = gridCreate(64);
+        lampDef.contentFlags = kGroupContentOmni;
+        lampDef.lightRadius = 10;
+        lampDef.color[0][0] = 63;
+        lamp.def = &lampDef;
+        identityMat4(lamp.mat);
+        setVec3(lamp.mat[3], 0, 2, 0);
+        const Vec3 lo = {-10, -8, -10}, hi = {10, 12, 10};
+        gridAdd(hi, lo, piece.lightGrid, &lamp, kGridTypeObject, nullptr);
+        litRock = g_rock;
+        litRock.flags = kModelVertexLit;
+    }
+    ~LampPiece() {
+        gridClear(piece.lightGrid);
+        gridFree(piece.lightGrid);
+    }
+    GroupDef pieceDef{}, lampDef{};
+    DefTracker piece{}, lamp{};
+    Model litRock{};  // the rock, asking for vertex lighting
+};
 
-    define("lit", event("E", ""));
-    load();
-    Model litRock = g_rock;
-    litRock.flags = kModelVertexLit;
+// An effect of "t/lit.fx" placed on the piece at its origin, its input drawn with the model.
+uint32_t makeLit(LampPiece& lit, Model* m) {
     Mat4 at;
     identityMat4(at);
-    for (Model* m : {&litRock, &g_rock}) {
-        const uint32_t h = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &piece, nullptr);
+    const uint32_t h = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &lit.piece, nullptr);
+    if (FxObject* fx = fxFromHandle(h)) fxGeoGfxNode(fxGeoFind(fx, "Origin"))->model = m;
+    return h;
+}
+
+TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
+    LampPiece lit;
+    define("lit", event("E", ""));
+    load();
+    for (Model* m : {&lit.litRock, &g_rock}) {
+        const uint32_t h = makeLit(lit, m);
         ASSERT_NE(h, 0u);
-        fxGeoGfxNode(node(h, "Origin"))->model = m;
         fxRunEngine();
         const FxGeo* e = node(h, "E");
         ASSERT_NE(e, nullptr);
@@ -986,8 +1001,45 @@ TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
         EXPECT_EQ(e->vertexColors[3], 255);
         fxDelete(h, true);
     }
-    gridClear(piece.lightGrid);
-    gridFree(piece.lightGrid);
+}
+
+TEST_F(FxGeoTreeTest, ALightCacheResetRelightsTheNodesOnTheNextRun) {
+    LampPiece lit;
+    define("lit", event("E", ""));
+    load();
+    const uint32_t h = makeLit(lit, &lit.litRock);
+    ASSERT_NE(h, 0u);
+    fxRunEngine();
+    FxGeo* e = node(h, "E");
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->vertexColors, nullptr);
+    const int full = int(std::trunc(0.25f * 255));
+    EXPECT_EQ(e->vertexColors[0] - e->vertexColors[1], full) << "red lamp";
+
+    // A stale handle (and none) leave every live node's colours alone.
+    const uint32_t gone = makeLit(lit, &g_rock);
+    ASSERT_NE(gone, 0u);
+    fxDelete(gone, true);
+    const uint8_t* kept = e->vertexColors;
+    fxResetLightCache(gone);
+    fxResetLightCache(0);
+    EXPECT_EQ(e->vertexColors, kept);
+    EXPECT_EQ(e->gfx->vertexColors, kept);
+
+    // The lamp turns green: the reset drops the cached colours, the next run lights them anew.
+    lit.lampDef.color[0][0] = 0;
+    lit.lampDef.color[0][1] = 63;
+    EXPECT_EQ(e->vertexColors[0] - e->vertexColors[1], full) << "cached until the reset";
+    fxResetLightCache(h);
+    EXPECT_EQ(e->vertexColors, nullptr);
+    EXPECT_EQ(e->gfx->vertexColors, nullptr);
+    fxRunEngine();
+    ASSERT_EQ(node(h, "E"), e);
+    ASSERT_NE(e->vertexColors, nullptr);
+    EXPECT_EQ(e->gfx->vertexColors, e->vertexColors);
+    EXPECT_EQ(e->vertexColors[1] - e->vertexColors[0], full) << "green lamp";
+    EXPECT_FALSE(e->flags & kFxGeoRelight);
+    fxDelete(h, true);
 }
 
 TEST_F(FxGeoTreeTest, ADestroyedDebrisNodeLeavesItsBodyAndGraphicsAsAPiece) {

@@ -706,12 +706,15 @@ TEST_F(WorldWalk, RelightingKeepsColoursAndStopsPastTheBudget) {
     room->contentFlags |= kGroupContentAmbient;
     DefTracker* t = ahead(room, 50);
     g_gameVars.maxColorTrackerVerts = 4;
+    groupRelightTakeCount();
     walk();
     // 0 and then 4 are within the budget; 8 is past it.
     EXPECT_NE(find(cup)->vertexColors, 0u);
     EXPECT_NE(find(plate)->vertexColors, 0u);
     EXPECT_EQ(find(bowl)->vertexColors, 0u);
     EXPECT_EQ(groupRelightBudget().vertices, 8);
+    EXPECT_EQ(groupRelightTakeCount(), 2) << "two trackers relit";
+    EXPECT_EQ(groupRelightTakeCount(), 0) << "taking the count starts it again";
     ASSERT_TRUE(t->entries);
     const void* cupColours = t->entries[0].vertexColors;
     requests().clear();
@@ -719,6 +722,7 @@ TEST_F(WorldWalk, RelightingKeepsColoursAndStopsPastTheBudget) {
     EXPECT_EQ(t->entries[0].vertexColors, cupColours);  // kept, not relit
     EXPECT_NE(find(bowl)->vertexColors, 0u);
     EXPECT_EQ(groupRelightBudget().vertices, 4);
+    EXPECT_EQ(groupRelightTakeCount(), 1) << "kept colours are not counted";
 
     // Colours made for another vertex count are never handed to a model.
     EXPECT_EQ(groupTrackerPieceColors(&t->entries[0], 0, cup), find(cup)->vertexColors);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -1495,6 +1496,7 @@ const Row kRows[] = {
     ROW(EntFxServices, triggerListHas, "fx"),
     ROW(EntFxServices, create, "fx"),
     ROW(EntFxServices, hasCameraSpaceEvent, "fx"),
+    ROW(EntFxServices, resetLightCache, "fx"),
     ROW(EntFxServices, name, "entity"),
     ROW(EntPhysicsServices, running, "physics"),
     ROW(EntPhysicsServices, proxiesOn, "physics"),
@@ -3827,6 +3829,12 @@ TEST(Wiring, EffectsLoadAndRunThroughTheLowerTables) {
     ASSERT_NE(fromEnt, 0);
     EXPECT_TRUE(entSvcFx().hasCameraSpaceEvent("world/cam.fx"));
     EXPECT_FALSE(entSvcFx().hasCameraSpaceEvent("world/spark.fx"));
+    // A light-cache reset drops the cached vertex colours of the effect's nodes.
+    FxObject* made = fxFromHandle(uint32_t(fromEnt));
+    ASSERT_TRUE(made && made->nodes);
+    made->nodes->vertexColors = static_cast<uint8_t*>(std::calloc(4, 4));
+    entSvcFx().resetLightCache(fromEnt);
+    EXPECT_EQ(made->nodes->vertexColors, nullptr);
     entSvcFx().fxDelete(fromEnt, true);  // its caller id is announced as it ends
     EXPECT_FALSE(seq.fxExists(fromEnt));
     EXPECT_TRUE(entSvcFx().triggerListHas(77, 8));
