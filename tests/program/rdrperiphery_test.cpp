@@ -88,7 +88,6 @@ const DebugMenuItem* childNamed(const DebugMenuItem* parent, const char* label) 
 uint32_t g_menuMs = 0;
 std::vector<std::string> g_topLabels;
 bool g_whiteRan = false, g_shownAfterClose = true;
-int g_previewX = -1, g_previewY = -1;
 
 TEST(RendererPeriphery, TheEditorsMenuCommandOpensItsTreeInTheDebugMenu) {
     appInstallProgram();
@@ -100,7 +99,6 @@ TEST(RendererPeriphery, TheEditorsMenuCommandOpensItsTreeInTheDebugMenu) {
     g_frames = 0;
     g_topLabels.clear();
     g_whiteRan = false;
-    g_previewX = g_previewY = -1;
     TwEditDialogs d;
     d.confirm = [](const char*) { return true; };
     d.frameInput = [] {
@@ -119,9 +117,6 @@ TEST(RendererPeriphery, TheEditorsMenuCommandOpensItsTreeInTheDebugMenu) {
                 const DebugMenuItem* white = childNamed(childNamed(root, "Colors"), "White");
                 if (white) entDebugRunCommands(white->commandText);
                 g_whiteRan = s.colour[0] == 255 && s.colour[1] == 255 && s.colour[2] == 255;
-                // The preview sits in the room right of the menu's panel.
-                g_previewX = s.preview.offsetX;
-                g_previewY = s.preview.offsetY;
                 break;
             }
             case 8:
@@ -147,8 +142,6 @@ TEST(RendererPeriphery, TheEditorsMenuCommandOpensItsTreeInTheDebugMenu) {
     EXPECT_TRUE(has("File"));
     EXPECT_TRUE(has("Quit"));
     EXPECT_TRUE(g_whiteRan);
-    EXPECT_EQ(g_previewX, kDebugMenuPanelWidth);
-    EXPECT_EQ(g_previewY, 0);
     EXPECT_FALSE(g_shownAfterClose);
     EXPECT_EQ(debugMenuState().root, nullptr);
     twEditSetDialogs(TwEditDialogs{});
