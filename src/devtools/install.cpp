@@ -1,6 +1,6 @@
 // The developer tools' start-up install: the overlay passes into the graphics frame, the debug
-// menu into the map link, the interface and the console, the entity debug readers into the
-// entity update, and the debug power's game command.
+// menu into the map link, the interface, the console and the text-on-texture editor, the entity
+// debug readers into the entity update, and the debug power's game command.
 #include "devtools/install.h"
 
 #include "app/cmddebug.h"
@@ -10,6 +10,7 @@
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
 #include "devtools/tkinstall.h"
+#include "devtools/twmenu.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
 #include "protocol/clientcommreceive.h"
@@ -44,6 +45,7 @@ void devtoolsInstall() {
 
     editInstall();
     editorToolkitInstall();
+    texWordMenuInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

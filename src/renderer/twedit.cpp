@@ -370,6 +370,16 @@ void twEditPreviewTransform(int windowWidth, int windowHeight, int imageWidth, i
         p.scaleX = p.scaleY = 1;
         p.offsetX = p.offsetY = 64;
     }
+    // Beside an open menu the preview fills the room the menu leaves.
+    int left = 0, bottom = 0, width = 0, height = 0;
+    if (!twEditState().menuShown || !g_hooks.menuFreeArea) return;
+    if (!g_hooks.menuFreeArea(&left, &bottom, &width, &height) || width <= 0 || height <= 0) return;
+    p.offsetX = left;
+    p.offsetY = bottom;
+    if (twEditState().stretch && imageWidth > 0 && imageHeight > 0) {
+        p.scaleX = float(width) / float(imageWidth);
+        p.scaleY = float(height) / float(imageHeight);
+    }
 }
 
 void twEditToWindow(float x, float y, float* wx, float* wy) {

@@ -13,6 +13,7 @@ struct BasicTexture;
 struct Cmd;
 struct TexWord;
 struct TexWordLayer;
+struct TwMenuEntry;
 
 inline constexpr int kTwEditUndoMax = 128;
 inline constexpr int kTwEditStatusSize = 1024;
@@ -48,6 +49,16 @@ void twEditSetDialogs(const TwEditDialogs& dialogs);
 struct TwEditHooks {
     void (*cursorSet)(const char* overlay, const char* image, int hotX, int hotY) = nullptr;
     void (*debugTextFlush)() = nullptr;
+    // The developer tools' pop-up menu: shows the tree (again, keeping its open groups), says
+    // whether it is still up (not closing), draws it (while closing too) inside the loop's 2-D
+    // pass and closes it; drawing and closing touch only a menu the editor opened. The loop
+    // calls them between frames, never from a command the menu is running.
+    void (*openMenu)(const TwMenuEntry& root) = nullptr;
+    bool (*menuIsOpen)() = nullptr;
+    void (*menuDraw)() = nullptr;
+    void (*closeMenu)() = nullptr;
+    // The window area the open menu leaves free (y up from the bottom); false when none.
+    bool (*menuFreeArea)(int* left, int* bottom, int* width, int* height) = nullptr;
 };
 void twEditSetHooks(const TwEditHooks& hooks);
 const TwEditHooks& twEditHooks();
@@ -85,6 +96,7 @@ struct TwEditState {
     std::string file;  // the texture path being edited; set while the editor is open
     bool unsaved = false, readOnly = false;
     bool regenerate = false, menuRebuild = false, menuOpen = false;
+    bool menuShown = false;  // the pop-up menu was up at the last frame
     bool quit = false;
     uint8_t colour[4] = {255, 255, 255, 255};
     std::vector<TexWord*> undo;  // snapshots, oldest first

@@ -149,6 +149,24 @@ void mouse() {
     }
 }
 
+// Shows, rebuilds or closes the pop-up menu as the commands asked. Here, between frames, since a
+// command the menu itself runs must not free the tree it came from.
+void menu() {
+    TwEditState& s = twEditState();
+    const TwEditHooks& h = twEditHooks();
+    const bool rebuild = s.menuRebuild;
+    s.menuRebuild = false;
+    if (!h.openMenu || !h.menuIsOpen) return;
+    const bool shown = h.menuIsOpen();
+    if (s.menuShown && !shown) s.menuOpen = false;  // closed by its own keys or a chosen entry
+    if (s.menuOpen && (rebuild || !shown)) {
+        h.openMenu(twEditBuildMenu());
+    } else if (!s.menuOpen && shown && h.closeMenu) {
+        h.closeMenu();
+    }
+    s.menuShown = s.menuOpen;
+}
+
 }  // namespace
 
 bool twEditFrame() {
@@ -170,13 +188,15 @@ bool twEditFrame() {
         regenerate();
         s.regenerate = false;
     }
-    if (s.menuRebuild) s.menuRebuild = false;  // the menu is built from the state when shown
+    menu();
     const float bg[3] = {s.bgcolor[0], s.bgcolor[1], s.bgcolor[2]};
     rdrSetClearColor(bg);
     rdrClearScreen();
     rdrQueueCmd(RDRCMD_BEGIN_2D);
     drawPreview(width, height);
     drawExtents();
+    // Drawn while it closes too: its closing slide ends it.
+    if (twEditHooks().menuDraw) twEditHooks().menuDraw();
     rdrQueueCmd(RDRCMD_END_2D);
     int mx = 0, my = 0;
     inpMousePos(&mx, &my);
@@ -231,6 +251,7 @@ void texWordsEditor(int inGame) {
         rdrQueueCmd(RDRCMD_SWAP_BUFFERS);
         if (svcGraphics().waitFps) svcGraphics().waitFps(60);
     }
+    if (twEditHooks().closeMenu) twEditHooks().closeMenu();
     twEditPopProfile();
     g_startupAccessLevel = savedLevel;
     const bool standalone = !s.inGame;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/cmddebug.h"
+#include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
+#include "devtools/debugmenu.h"
+#include "devtools/entdebugtext.h"
 #include "physics/nwwrapper.h"
 #include "renderer/debugprim.h"
 #include "renderer/renderperf.h"
@@ -17,7 +20,9 @@
 #include "ui/uiart.h"
 #include "widgets/uicursor.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace {
@@ -70,6 +75,77 @@ TEST(RendererPeriphery, TheEditorOpensForDevelopersAndQuitsWhenConfirmed) {
     EXPECT_EQ(g_frames, 3);
     EXPECT_TRUE(twEditState().file.empty());  // closed again
     twEditSetDialogs(TwEditDialogs{});
+    g_frame.loopFrames = savedFrames;
+    g_startupAccessLevel = savedLevel;
+}
+
+const DebugMenuItem* childNamed(const DebugMenuItem* parent, const char* label) {
+    for (const DebugMenuItem* c = parent ? parent->firstChild : nullptr; c; c = c->nextSibling)
+        if (std::string(c->displayText) == label) return c;
+    return nullptr;
+}
+
+uint32_t g_menuMs = 0;
+std::vector<std::string> g_topLabels;
+bool g_whiteRan = false, g_shownAfterClose = true;
+
+TEST(RendererPeriphery, TheEditorsMenuCommandOpensItsTreeInTheDebugMenu) {
+    appInstallProgram();
+    const int savedLevel = g_startupAccessLevel;
+    const int savedFrames = g_frame.loopFrames;
+    g_startupAccessLevel = 10;
+    g_menuMs = 0;
+    debugMenuSetClock([] { return g_menuMs += 40; });
+    g_frames = 0;
+    g_topLabels.clear();
+    g_whiteRan = false;
+    TwEditDialogs d;
+    d.confirm = [](const char*) { return true; };
+    d.frameInput = [] {
+        TwEditState& s = twEditState();
+        switch (++g_frames) {
+            case 2:
+                s.colour[0] = s.colour[1] = s.colour[2] = 0;
+                cmdParseDefault("menu");  // the "m" key's line
+                break;
+            case 6: {
+                const DebugMenuItem* root = debugMenuState().root;
+                for (const DebugMenuItem* c = root ? root->firstChild : nullptr; c; c = c->nextSibling)
+                    g_topLabels.push_back(debugMenuShownText(c));
+                // What choosing an entry does: its command through the console parser, under the
+                // menu's own key profile.
+                const DebugMenuItem* white = childNamed(childNamed(root, "Colors"), "White");
+                if (white) entDebugRunCommands(white->commandText);
+                g_whiteRan = s.colour[0] == 255 && s.colour[1] == 255 && s.colour[2] == 255;
+                break;
+            }
+            case 8:
+                // A file walk without the keep-menu flag closes it between frames.
+                s.menuOpen = false;
+                break;
+            case 10:
+                g_shownAfterClose = debugMenuState().root != nullptr;
+                twEditCommand("quit", 0, 0);
+                break;
+        }
+    };
+    twEditSetDialogs(d);
+    g_frame.loopFrames = 1;
+    devCmdServices().texWordEditorOpen("texture_library/veraviri/sign.texture");
+    EXPECT_EQ(g_frames, 10);
+    const auto has = [](const char* label) {
+        return std::find(g_topLabels.begin(), g_topLabels.end(), label) != g_topLabels.end();
+    };
+    EXPECT_TRUE(has("Colors"));
+    EXPECT_TRUE(has("Layers") || has("No TexWord defined for this texture"));
+    EXPECT_TRUE(has("General Options"));
+    EXPECT_TRUE(has("File"));
+    EXPECT_TRUE(has("Quit"));
+    EXPECT_TRUE(g_whiteRan);
+    EXPECT_FALSE(g_shownAfterClose);
+    EXPECT_EQ(debugMenuState().root, nullptr);
+    twEditSetDialogs(TwEditDialogs{});
+    debugMenuSetClock(nullptr);
     g_frame.loopFrames = savedFrames;
     g_startupAccessLevel = savedLevel;
 }

@@ -1122,6 +1122,11 @@ const Row kRows[] = {
     OVERRIDE(TwEditDialogs, frameInput, "devtools"),  // a scripted session's typing
     ROW(TwEditHooks, cursorSet, "widgets"),
     ROW(TwEditHooks, debugTextFlush, "graphics"),
+    ROW(TwEditHooks, openMenu, "devtools"),
+    ROW(TwEditHooks, menuIsOpen, "devtools"),
+    ROW(TwEditHooks, menuDraw, "devtools"),
+    ROW(TwEditHooks, closeMenu, "devtools"),
+    ROW(TwEditHooks, menuFreeArea, "devtools"),
     ROW(FrontendServices, quitToLogin, "frontend"),
     ROW(FrontendServices, loginToCharacterList, "frontend"),
     ROW(FrontendServices, savedPassword, "protocol"),

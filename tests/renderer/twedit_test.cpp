@@ -116,6 +116,43 @@ TEST_F(Editor, LayerIdsNameTopLayersAndTheirSubLayers) {
     }
 }
 
+TEST(EditorSize, AnOpenMenuMovesThePreviewIntoTheRoomItLeaves) {
+    const TwEditHooks saved = twEditHooks();
+    TwEditHooks h = saved;
+    h.menuFreeArea = [](int* left, int* bottom, int* width, int* height) {
+        *left = 500;
+        *bottom = 0;
+        *width = 300;
+        *height = 400;
+        return true;
+    };
+    twEditSetHooks(h);
+    TwEditState& s = twEditState();
+    struct Case {
+        bool shown;
+        int stretch;
+        int offsetX, offsetY;
+        float scaleX, scaleY;
+    } cases[] = {
+        {false, 0, 64, 64, 1, 1},
+        {true, 0, 500, 0, 1, 1},
+        {true, 1, 500, 0, 300 / 64.0f, 400 / 64.0f},
+        {false, 1, 0, 0, 800 / 64.0f, 600 / 64.0f},
+    };
+    for (const Case& c : cases) {
+        s.menuShown = c.shown;
+        s.stretch = c.stretch;
+        twEditPreviewTransform(800, 600, 64, 64);
+        EXPECT_EQ(s.preview.offsetX, c.offsetX) << c.shown << c.stretch;
+        EXPECT_EQ(s.preview.offsetY, c.offsetY) << c.shown << c.stretch;
+        EXPECT_FLOAT_EQ(s.preview.scaleX, c.scaleX);
+        EXPECT_FLOAT_EQ(s.preview.scaleY, c.scaleY);
+    }
+    s.menuShown = false;
+    s.stretch = 0;
+    twEditSetHooks(saved);
+}
+
 TEST(EditorKeys, TextsBecomeKeysAndTakenKeysCountUp) {
     std::set<std::string> taken;
     auto used = [](const char* key, void* c) { return static_cast<std::set<std::string>*>(c)->count(key) > 0; };
