@@ -366,7 +366,6 @@ TEST_F(Panels, ChildCountsFromTheCallbackAreBounded) {
 
 TEST_F(Panels, DraggingTheHueBarPastEitherEndHoldsIt) {
     const int h = editorUIWindowCreate("");
-    editorUIWindowSetPos(h, 100, 100);
     static float hue = 180;
     editorUIAddHueBar(h, &hue);
     float x = 0, y = 0;
@@ -384,30 +383,29 @@ TEST_F(Panels, DraggingTheHueBarPastEitherEndHoldsIt) {
     mouseSetHeldForTests(kMouseButtonLeft, false);
 }
 
-// The window pass draws the panels only while the world editor is on (and the game's windows
-// only while it is off); a panel under the mouse keeps it from the editor's 3-D view.
+// The window pass draws the panels only while the world editor is on; a panel under the mouse
+// keeps it from the editor's 3-D view.
 TEST_F(Panels, TheStartUpInstallDrawsThePanelsWhileEditingAndTheTexturedTextDialogs) {
     const TwEditDialogs saved = twEditDialogs();
     devtoolsInstall();
     editResetForTests();
-    static int gameDrawn = 0;
-    gameDrawn = 0;
-    windowSetDrawFunction(kWdwMap, [] { return ++gameDrawn, 0; });
     const int h = editorUIWindowCreate("");
     editorUIAddSpacer(h, 2);
-    editorUIWindowSetPos(h, 100, 100);
     ASSERT_NE(windowState(editorUIWindowId(h - 1))->drawFunction, nullptr);
     rest(150, 120);
     windowsProcessAll();
     EXPECT_FLOAT_EQ(height(h), 200) << "not drawn while the editor is off";
-    EXPECT_EQ(gameDrawn, 1);
     EXPECT_FALSE(editState().panelHasMouse);
 
     editState().isEditing = true;
     editState().zoom = 1;
     windowsProcessAll();
     EXPECT_FLOAT_EQ(height(h), 60) << "drawn through the window table";
-    EXPECT_EQ(gameDrawn, 1) << "the game's windows wait while editing";
+    EXPECT_FALSE(editState().panelHasMouse) << "the mouse is beside it";
+    float x = 0, y = 0;
+    editorUIWindowGetPos(h, &x, &y);
+    rest(int(x) + 10, int(y) + 10);
+    windowsProcessAll();
     EXPECT_TRUE(editState().panelHasMouse);
     svcDevTools().editUpdate();
     EXPECT_TRUE(editState().mouseOverMenu) << "the editor's later steps leave the mouse to the panel";

@@ -152,6 +152,4 @@ TEST_F(BasesWiring, WorldUpdatesAndDemosSeeTheHeldBase) {
     EXPECT_EQ(g_base.supergroupId, 0);
 }
 
-}
-
 }  // namespace

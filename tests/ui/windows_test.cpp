@@ -481,10 +481,12 @@ TEST_F(Windows, EditorWindowsArePassedOnlyWhileTheEditorIsOn) {
     DevToolsServices tools = svcDevTools();
     tools.editorActive = [] { return editing; };
     svcSetDevTools(tools);
+    for (int id = 0; id < kWdwStateCount; ++id) windowSetDrawFunction(id, nullptr);
     for (int id : {int(kWdwMap), 65, 77}) windowSetDrawFunction(id, [] { return drawn.push_back(windowCurrent()), 0; });
     for (bool on : {false, true}) {
         editing = on;
         drawn.clear();
+        windowState(kWdwMap)->parent = nullptr;  // standing alone, it draws itself
         windowsProcessAll();
         std::sort(drawn.begin(), drawn.end());
         EXPECT_EQ(drawn, on ? std::vector<int>({65, 77}) : std::vector<int>({kWdwMap})) << on;
