@@ -1,10 +1,12 @@
 // Start-up wiring of the world editor to the subsystems beside it: quitting to the login screen
-// leaves edit mode without moving the player, the view and the effects ask whether it is on, and
-// objects made from library pieces look up their NPC definitions.
+// leaves edit mode without moving the player, the view and the effects ask whether it is on (and
+// the player's controls whether one of its panels took the keyboard), and objects made from
+// library pieces look up their NPC definitions.
 #include "app/subsystems.h"
 #include "costume/npcdef.h"
 #include "devtools/editcmd.h"
 #include "devtools/editstate.h"
+#include "devtools/tkpanel.h"
 #include "frontend/quit.h"
 #include "fx/fxengine.h"
 #include "movement/view.h"
@@ -18,6 +20,7 @@ void editWiringInstall() {
 
     ViewHooks view = playerViewHooks();
     view.worldEditorActive = &editIsEditing;
+    view.editorHasKeyboard = [] { return editorUIFocusWindow() >= 0; };
     playerSetViewHooks(view);
 
     FxEngineHooks fx = fxEngineHooks();

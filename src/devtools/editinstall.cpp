@@ -1,7 +1,8 @@
 // The world editor's start-up install: the frame loop's editor step, the map link's answers,
-// the console's "edit", the world's tracker closing and update receive, and the questions the
-// camera and the loading screen ask whether the editor is on (the view's, the effects' and the
-// costume definitions' members are the program's wiring: program/editwiring.cpp).
+// the console's "edit", the world's tracker closing and update receive, the questions the
+// camera and the loading screen ask whether the editor is on, and what the editor toolkit's
+// lists and panels ask of it (the view's, the effects' and the costume definitions' members
+// are the program's wiring: program/editwiring.cpp).
 #include "devtools/editinstall.h"
 
 #include <arpa/inet.h>
@@ -15,7 +16,9 @@
 #include "app/startup.h"
 #include "app/winmsg.h"
 #include "devtools/debugmenu.h"
+#include "devtools/editmsg.h"
 #include "devtools/editstate.h"
+#include "devtools/tklist.h"
 #include "graphics/camera.h"
 #include "graphics/debugtext.h"
 #include "graphics/loadscreen.h"
@@ -90,4 +93,19 @@ void editInstall() {
     LoadScreenUiHooks load = loadScreenUiHooks();
     load.editorRunning = &editIsEditing;
     loadScreenSetUiHooks(load);
+
+    // The lists and panels: drawn while editing; a list under the mouse takes the select click
+    // from the world pick; a panel under the mouse keeps it from the 3-D view.
+    EditToolkitHooks toolkit = editToolkitHooks();
+    toolkit.editorOn = &editIsEditing;
+    toolkit.takeEditorClick = [] { editState().sel = 0; };
+    toolkit.viewMouseOff = [] { editState().panelHasMouse = true; };
+    toolkit.showAll = [] { return editState().showall != 0; };
+    toolkit.clearActiveLayer = &editClearActiveLayer;
+    toolkit.lookHeld = [] { return editState().look != 0; };
+    toolkit.cameraDragging = [] {
+        const EditState& s = editState();
+        return s.look != 0 || s.pan != 0 || s.zoom != 0;
+    };
+    editToolkitSetHooks(toolkit);
 }

@@ -138,6 +138,17 @@ void deleteAutosaveBeside(const char* savedPath) {
 
 void editSetMessageSink(EditMsgSink sink) { g_sink = sink; }
 EditGroupTargets& editGroupTargets() { return g_targets; }
+
+void editClearActiveLayer() {
+    EditGroupTargets& t = g_targets;
+    if (t.groupUnder && (t.groupUnder == t.activeLayer || t.groupUnderIsLayerDefault)) {
+        t.groupUnder = nullptr;
+        t.groupUnderIsLayerDefault = false;
+    }
+    t.activeLayer = nullptr;
+    t.activeLayerRootId = 0;
+    t.layerDefault = nullptr;
+}
 EditClipboardHooks& editClipboardHooks() { return g_clip; }
 
 void editAlert(const char* text) { winMsgAlert(text); }

@@ -20,14 +20,18 @@ inline constexpr int kEditDefFixedBytes = 284;   // the def's fixed part in its 
 using EditMsgSink = void (*)(Packet* packet);
 void editSetMessageSink(EditMsgSink sink);   // null: the map-server link
 
-// The group-under target and the active layer's default group (Part of the selection
-// operations); none until those set them.
+// The group-under target (the default parent), the active layer with its root id and the
+// layer's default group (Part of the selection operations); none until those set them.
 struct EditGroupTargets {
     DefTracker* groupUnder = nullptr;
     bool groupUnderIsLayerDefault = false;
     DefTracker* layerDefault = nullptr;
+    DefTracker* activeLayer = nullptr;
+    int activeLayerRootId = 0;
 };
 EditGroupTargets& editGroupTargets();
+// Forgets the active layer, its default group, and the default parent when that was the layer.
+void editClearActiveLayer();
 
 // The clipboard's cut of the selection that "detach" fills; unset: the selection itself, no
 // placement definition.

@@ -122,7 +122,8 @@ bool preamble() {
     if (g_env.mouseCapture) g_env.mouseCapture(s.look || s.pan || s.zoom);
     if (!s.dialogPath[0]) editDefaultDialogPath(s.dialogPath, sizeof s.dialogPath);
     const bool cameraDrag = (s.look || s.pan || s.zoom) && !s.cameraFrozen;
-    s.mouseOverMenu = slot(g_slots.menus, !(s.mouseUsedLastFrame || cameraDrag));
+    s.mouseOverMenu = slot(g_slots.menus, !(s.mouseUsedLastFrame || cameraDrag)) || s.panelHasMouse;
+    s.panelHasMouse = false;
     if (s.mouseOverMenu) s.zoom = 0;
     const bool loading = slot(g_slots.libraryLoading);
     if (loading && g_env.debugText) g_env.debugText(30, 20, "LOADING LIBS");

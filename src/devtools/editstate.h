@@ -189,7 +189,10 @@ struct EditState {
     bool newMenu;                 // the new editor menus (cleared by "useOldMenu")
     bool menusHidden;
     bool mouseUsedLastFrame;      // the transform step's result of the previous frame
-    bool mouseOverMenu;
+    bool mouseOverMenu;           // the later steps leave the mouse alone
+    // A panel or an open combo box held the mouse since the last frame step (the window pass
+    // runs before it); the next preamble counts it as over a menu.
+    bool panelHasMouse;
     bool selectionReset;          // set by "delete" and "detach"
     KeyBindProfile* editKeyProfile;
     Vec3 cameraPyr;               // the editor camera's pitch, yaw, roll

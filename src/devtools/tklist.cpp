@@ -117,6 +117,8 @@ EditListInput editListFrameInput() {
     in.rightHeld = t.held && t.held(1);
     in.click = t.pressed && t.pressed(0);
     in.mouseLook = g_canLook != 0;
+    in.look = g_hooks.lookHeld && g_hooks.lookHeld();
+    in.cameraDrag = g_hooks.cameraDragging && g_hooks.cameraDragging();
     in.nowMs = steadyMs();
     windowClientSize(&in.screenWidth, &in.screenHeight);
     return in;

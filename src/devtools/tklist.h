@@ -95,14 +95,18 @@ struct EditListInput {
     int screenWidth = 1024, screenHeight = 768;
 };
 
-// What the lists and panels ask of the world editor above them; until installed the editor
-// counts as on, nothing is consumed and the library shows everything.
+// What the lists and panels ask of the world editor: its devtools install fills them. Unset,
+// the editor counts as on, nothing is consumed and the library shows everything.
 struct EditToolkitHooks {
     bool (*editorOn)() = nullptr;
     void (*takeEditorClick)() = nullptr;    // a list took this frame's select click
     void (*viewMouseOff)() = nullptr;       // a panel or open combo box holds the mouse
     bool (*showAll)() = nullptr;            // "showall"
     void (*clearActiveLayer)() = nullptr;   // before the open-groups tree opens or closes
+    // The editor camera's drags, read with the interface's mouse: "look" held, and any of
+    // "look", "pan" or "zoom" held.
+    bool (*lookHeld)() = nullptr;
+    bool (*cameraDragging)() = nullptr;
     void (*input)(EditListInput* out) = nullptr;  // null: the interface's mouse and the desktop
 };
 void editToolkitSetHooks(const EditToolkitHooks& hooks);

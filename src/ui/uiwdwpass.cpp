@@ -29,7 +29,8 @@ bool isExtraTray(int id) { return id >= kWdwTray1 && id <= kWdwTray8; }
 
 Entity* controlledEntity() { return svcEntities().controlled ? svcEntities().controlled() : nullptr; }
 
-bool editorOn() { return false; }
+// The world editor's panels are processed only while it is on, every other window only while it is off.
+bool editorOn() { return svcDevTools().editorActive(); }
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 // The world editor's start-up install, exercised through the lower tables that reach it: the
 // console's "edit", the frame loop's step, the map link's answers, the world's tracker closing
-// and update receive, and the camera's and loading screen's questions.
+// and update receive, the camera's and loading screen's questions, and the toolkit's lists.
 #include "devtools/editinstall.h"
+#include "devtools/tklist.h"
+#include "devtools/tkmenu.h"
 
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
@@ -21,7 +23,15 @@ namespace {
 using edittest::EditTest;
 using edittest::openRoot;
 
-class EditInstallTest : public EditTest {};
+class EditInstallTest : public EditTest {
+protected:
+    void TearDown() override {
+        editListSetInputForTests(nullptr);
+        editListResetForTests();
+        editToolkitSetHooks({});
+        EditTest::TearDown();
+    }
+};
 
 TEST_F(EditInstallTest, StartUpInstallsReachTheEditorThroughTheLowerTables) {
     const MapLinkServices savedLink = commMapServices();
@@ -84,6 +94,80 @@ TEST_F(EditInstallTest, StartUpInstallsReachTheEditorThroughTheLowerTables) {
     svcSetDevTools(savedTools);
     camSetHooks(savedCam);
     loadScreenSetUiHooks(savedLoad);
+}
+
+// What the toolkit's lists ask of the editor, through the hooks the install fills.
+TEST_F(EditInstallTest, TheListsTakeTheEditorsClickAndFollowItsSwitches) {
+    editInstall();
+    EditTextList* list = editListCreate(100, 100, 200, 120);
+    list->rowCount = 5;
+    EditListInput in;
+    in.leftHeld = in.click = true;
+    in.nowMs = 10000;
+    struct Case {
+        int x, y;
+        int selAfter;
+    } clicks[] = {{600, 600, 1}, {150, 130, 0}};
+    for (const Case& c : clicks) {
+        editState().sel = 1;  // the binding's select click of this frame
+        in.mouseX = c.x;
+        in.mouseY = c.y;
+        editListSetInputForTests(&in);
+        editListUpdate(list);
+        EXPECT_EQ(editState().sel, c.selAfter) << "a click at " << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(list->hasMouse) << "the list's click is not also the world pick";
+    editListSetInputForTests(nullptr);
+
+    // The camera's drags come with the interface's mouse.
+    EXPECT_FALSE(editListFrameInput().cameraDrag);
+    editState().pan = 1;
+    EXPECT_TRUE(editListFrameInput().cameraDrag);
+    EXPECT_FALSE(editListFrameInput().look);
+    editState().look = 1;
+    EXPECT_TRUE(editListFrameInput().look);
+    editListUnregister(list);
+
+    // "showall" brings back the library's '_' pieces.
+    Menu* library = menuCreate(10, 10, 200, 200, "Library");
+    library->root->isOpen = true;
+    menuAddItem(library, "_Veraviri", nullptr, 0);
+    menuAddItem(library, "Quillo", nullptr, 0);
+    EditListSlots slots;
+    slots.texts.assign(8, "");
+    slots.colours.assign(8, 0);
+    EXPECT_EQ(menuGetRows(0, 7, &slots, library), 2);
+    editState().showall = 1;
+    EXPECT_EQ(menuGetRows(0, 7, &slots, library), 3);
+    menuFree(library);
+}
+
+TEST_F(EditInstallTest, OpeningAFolderOfTheOpenGroupsClearsTheActiveLayer) {
+    editInstall();
+    DefTracker* root = openRoot("grpVeraviri", 2);
+    EditGroupTargets& t = editGroupTargets();
+    EditTreeList other, groups;
+    other.title = "layers";
+    groups.title = "open groups";
+    for (EditTreeList* tree : {&other, &groups}) editTreeListFill(tree, {"City", "City/lamp"});
+    struct Case {
+        DefTracker* parent;
+        bool parentKept;
+    } cases[] = {{root, false}, {&root->entries[1], true}};
+    for (const Case& c : cases) {
+        t.activeLayer = root;
+        t.activeLayerRootId = 3;
+        t.layerDefault = &root->entries[0];
+        t.groupUnder = c.parent;
+        editTreeListClick(&other, 1);
+        EXPECT_EQ(t.activeLayer, root) << "only the open groups' tree clears it";
+        editTreeListClick(&groups, 1);
+        EXPECT_EQ(t.activeLayer, nullptr);
+        EXPECT_EQ(t.activeLayerRootId, 0);
+        EXPECT_EQ(t.layerDefault, nullptr) << "the layer's default group goes with it";
+        EXPECT_EQ(t.groupUnder, c.parentKept ? c.parent : nullptr) << "the default parent goes when it was the layer";
+    }
+    t = EditGroupTargets{};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor panel windows: slots and ids, layout and scrolling, branches, focus, and the
 // element kinds' values, clamps and layout.
 #include "devtools/devfixture.h"
+#include "devtools/editstate.h"
 #include "devtools/install.h"
 #include "devtools/tkinstall.h"
 #include "devtools/tklist.h"
@@ -10,6 +11,7 @@
 #include "ui/uiwindows.h"
 #include "hud/statuswindow.h"
 #include "widgets/install.h"
+#include "app/services.h"
 
 #include <cstring>
 #include <string>
@@ -364,7 +366,6 @@ TEST_F(Panels, ChildCountsFromTheCallbackAreBounded) {
 
 TEST_F(Panels, DraggingTheHueBarPastEitherEndHoldsIt) {
     const int h = editorUIWindowCreate("");
-    editorUIWindowSetPos(h, 100, 100);
     static float hue = 180;
     editorUIAddHueBar(h, &hue);
     float x = 0, y = 0;
@@ -382,16 +383,38 @@ TEST_F(Panels, DraggingTheHueBarPastEitherEndHoldsIt) {
     mouseSetHeldForTests(kMouseButtonLeft, false);
 }
 
-TEST_F(Panels, TheStartUpInstallDrawsThePanelsAndTheTexturedTextDialogs) {
+// The window pass draws the panels only while the world editor is on; a panel under the mouse
+// keeps it from the editor's 3-D view.
+TEST_F(Panels, TheStartUpInstallDrawsThePanelsWhileEditingAndTheTexturedTextDialogs) {
     const TwEditDialogs saved = twEditDialogs();
     devtoolsInstall();
+    editResetForTests();
     const int h = editorUIWindowCreate("");
     editorUIAddSpacer(h, 2);
-    WindowState* w = windowState(editorUIWindowId(h - 1));
-    ASSERT_NE(w->drawFunction, nullptr);
-    windowSetCurrent(editorUIWindowId(h - 1));
-    EXPECT_EQ(w->drawFunction(), 0);
+    ASSERT_NE(windowState(editorUIWindowId(h - 1))->drawFunction, nullptr);
+    rest(150, 120);
+    windowsProcessAll();
+    EXPECT_FLOAT_EQ(height(h), 200) << "not drawn while the editor is off";
+    EXPECT_FALSE(editState().panelHasMouse);
+
+    editState().isEditing = true;
+    editState().zoom = 1;
+    windowsProcessAll();
     EXPECT_FLOAT_EQ(height(h), 60) << "drawn through the window table";
+    EXPECT_FALSE(editState().panelHasMouse) << "the mouse is beside it";
+    float x = 0, y = 0;
+    editorUIWindowGetPos(h, &x, &y);
+    rest(int(x) + 10, int(y) + 10);
+    windowsProcessAll();
+    EXPECT_TRUE(editState().panelHasMouse);
+    svcDevTools().editUpdate();
+    EXPECT_TRUE(editState().mouseOverMenu) << "the editor's later steps leave the mouse to the panel";
+    EXPECT_EQ(editState().zoom, 0);
+    rest();
+    windowsProcessAll();
+    svcDevTools().editUpdate();
+    EXPECT_FALSE(editState().mouseOverMenu) << "the mouse is the view's again";
+    editResetForTests();
     ASSERT_NE(twEditDialogs().ask, nullptr);
     ASSERT_NE(twEditDialogs().openFile, nullptr);
     ASSERT_NE(twEditDialogs().saveFile, nullptr);

@@ -1,6 +1,7 @@
 // The world editor reached through the program's installs: the console's "edit" turns it on,
 // the view, the effects, the camera and the frame loop see it on, and the tear-down of quitting
-// to the login screen turns it off again without moving the player.
+// to the login screen turns it off again without moving the player; a panel that took the
+// keyboard holds the player's controls.
 #include "program.h"
 
 #include "app/cmddebug.h"
@@ -10,10 +11,12 @@
 #include "app/startup.h"
 #include "devtools/editcmd.h"
 #include "devtools/editstate.h"
+#include "devtools/tkpanel.h"
 #include "frontend/quit.h"
 #include "fx/fxengine.h"
 #include "graphics/camera.h"
 #include "movement/view.h"
+#include "ui/uiwindows.h"
 
 namespace {
 
@@ -42,6 +45,32 @@ TEST_F(EditWiring, EditTurnsTheEditorOnForEveryoneWhoAsksAndQuittingTurnsItOff) 
     editResetForTests();
     g_gameVars.canEdit = savedCanEdit;
     g_startupAccessLevel = savedAccess;
+}
+
+// An editor panel whose element took the focus holds the keyboard: the player's controls ask
+// through the view's hooks.
+TEST_F(EditWiring, ThePlayersControlsAskWhetherAPanelTookTheKeyboard) {
+    editState().isEditing = true;  // the panels draw only while editing
+    const int h = editorUIWindowCreate("Veraviri");
+    ASSERT_GT(h, 0);
+    const int first = editorUIAddStaticText(h, "one");
+    const int last = editorUIAddStaticText(h, "two");
+    editorUIElementFromId(last)->focused = true;
+    EditorUIKeys keys;
+    keys.tabPressed = true;
+    editorUISetKeysForTests(&keys);
+    windowSetCurrent(editorUIWindowId(h - 1));
+    editorPanelWindow();
+    ASSERT_TRUE(editorUIElementFromId(first)->focused);
+    EXPECT_TRUE(playerViewHooks().editorHasKeyboard());
+    keys = EditorUIKeys{};
+    keys.escapeHeld = true;
+    editorUISetKeysForTests(&keys);
+    editorPanelWindow();
+    EXPECT_FALSE(playerViewHooks().editorHasKeyboard()) << "Escape drops it";
+    editorUISetKeysForTests(nullptr);
+    editorUIResetForTests();
+    editResetForTests();
 }
 
 }  // namespace

@@ -1869,7 +1869,7 @@ const Row kRows[] = {
     ROW(ViewHooks, cameraYaw, "graphics"),
     LATER(ViewHooks, overheadView, "graphics", "special camera modes"),
     ROW(ViewHooks, worldEditorActive, "devtools"),
-    LATER(ViewHooks, editorHasKeyboard, "devtools", "editor toolkit"),
+    ROW(ViewHooks, editorHasKeyboard, "devtools"),
     LATER(ViewHooks, followKeepsView, "graphics", "special camera modes"),
     // ---- movement/volumes.h
     ROW(VolumeHooks, skyFade, "graphics"),

@@ -1,5 +1,6 @@
 // The window manager: definitions and placement, the layout file and the server's record, the
 // pass's animation, chrome resizing and child buttons.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "app/mainloop.h"
+#include "app/services.h"
+#include "entity/entity.h"
 #include "net/packet.h"
 #include "platform/settingsstore.h"
 #include "protocol/clientcomm.h"
@@ -462,6 +465,34 @@ TEST_F(Windows, FadeHoldsThenFallsTo77) {
     EXPECT_EQ(chat->base.colour & 0xffu, 255u);
     for (int i = 0; i < 100; ++i) windowFadeStep(chat, false);
     EXPECT_EQ(chat->base.colour & 0xffu, 77u);
+}
+
+// The developer tools' table answers whether the world editor is on: its windows are processed
+// only then, every other window only while it is off.
+TEST_F(Windows, EditorWindowsArePassedOnlyWhileTheEditorIsOn) {
+    const EntityServices savedEntities = svcEntities();
+    const DevToolsServices savedTools = svcDevTools();
+    static Entity player{};
+    EntityServices e = svcEntities();
+    e.controlled = [] { return &player; };
+    svcSetEntities(e);
+    static bool editing = false;
+    static std::vector<int> drawn;
+    DevToolsServices tools = svcDevTools();
+    tools.editorActive = [] { return editing; };
+    svcSetDevTools(tools);
+    for (int id = 0; id < kWdwStateCount; ++id) windowSetDrawFunction(id, nullptr);
+    for (int id : {int(kWdwMap), 65, 77}) windowSetDrawFunction(id, [] { return drawn.push_back(windowCurrent()), 0; });
+    for (bool on : {false, true}) {
+        editing = on;
+        drawn.clear();
+        windowState(kWdwMap)->parent = nullptr;  // standing alone, it draws itself
+        windowsProcessAll();
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, on ? std::vector<int>({65, 77}) : std::vector<int>({kWdwMap})) << on;
+    }
+    svcSetDevTools(savedTools);
+    svcSetEntities(savedEntities);
 }
 
 TEST_F(Windows, ThePassDrawsNothingWithoutAControlledCharacter) {
