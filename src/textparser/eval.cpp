@@ -179,8 +179,18 @@ int readInt(EvalContext* c, bool pop) {
 }
 
 float readFloat(EvalContext* c, bool pop) {
-    convertTopToNumber(c);
     int n = stackSize(c);
+    if (n && (c->types[n - 1] == kEvalInt || c->types[n - 1] == kEvalFloat)) {
+        const float value = c->types[n - 1] == kEvalFloat ? cellFloat(c->values[n - 1])
+                                                          : float(cellInt(c->values[n - 1]));
+        if (pop) {
+            earray_detail::mutableHeader(c->values)->size = n - 1;
+            earray_detail::mutableHeader(c->types)->size = n - 1;
+        }
+        return value;
+    }
+    convertTopToNumber(c);
+    n = stackSize(c);
     if (!n) {
         addError(c,
                  "\nThe evaluator expected a decimal number but found nothing. It found this while "
