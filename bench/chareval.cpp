@@ -14,6 +14,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,29 @@ const char* argName(lua_State* L) {
     return luaL_checkstring(L, 1);
 }
 
+// ---- The look-ups the Lua functions share ----
+
+// A category, set or power, read as "ownPower?" reads its name.
+bool ownsByName(const Character* c, const char* name) {
+    const PowerCategory* category = nullptr;
+    const BasePowerSet* set = nullptr;
+    const BasePower* power = nullptr;
+    if (!powerdict_ParseFullName(name, false, &category, &set, &power, nullptr)) return false;
+    if (power) return character_OwnsPower(c, power);
+    return set && character_FindPowerSet(c, set);
+}
+bool tokenOwnedBy(const Entity* e, const char* name) {
+    CharPlayerFacts facts;
+    return charPlayerFacts(e, &facts) && (rewardtoken_FindIndex(facts.tokenLists[0], name) >= 0 ||
+                                          rewardtoken_FindIndex(facts.tokenLists[1], name) >= 0);
+}
+bool inMode(const Character* c, const char* name) {
+    const char* value = defineContextLookup(g_PowerDefines, name);
+    return value && character_HasMode(c, std::atoi(value));
+}
+
+// ---- Lua: the requires look-ups as C functions ----
+
 int luaLevel(lua_State* L) {
     lua_pushinteger(L, player()->level + 1);
     return 1;
@@ -99,17 +124,8 @@ int luaPowerSet(lua_State* L) {
     lua_pushboolean(L, set && character_FindPowerSet(player(), set));
     return 1;
 }
-// A category, set or power, read as "ownPower?" reads its name.
 int luaOwnPower(lua_State* L) {
-    const PowerCategory* category = nullptr;
-    const BasePowerSet* set = nullptr;
-    const BasePower* power = nullptr;
-    bool owns = false;
-    if (powerdict_ParseFullName(argName(L), false, &category, &set, &power, nullptr)) {
-        if (power) owns = character_OwnsPower(player(), power);
-        else if (set) owns = character_FindPowerSet(player(), set);
-    }
-    lua_pushboolean(L, owns);
+    lua_pushboolean(L, ownsByName(player(), argName(L)));
     return 1;
 }
 int luaOwnPowerNum(lua_State* L) {
@@ -132,93 +148,110 @@ int luaBadgeOwned(lua_State* L) {
     return 1;
 }
 int luaTokenOwned(lua_State* L) {
-    CharPlayerFacts facts;
-    const bool has = charPlayerFacts(player()->entity, &facts);
-    lua_pushboolean(L, has && (rewardtoken_FindIndex(facts.tokenLists[0], argName(L)) >= 0 ||
-                               rewardtoken_FindIndex(facts.tokenLists[1], argName(L)) >= 0));
+    lua_pushboolean(L, tokenOwnedBy(player()->entity, argName(L)));
     return 1;
 }
 int luaMode(lua_State* L) {
-    const char* value = defineContextLookup(g_PowerDefines, argName(L));
-    lua_pushboolean(L, value && character_HasMode(player(), std::atoi(value)));
+    lua_pushboolean(L, inMode(player(), argName(L)));
     return 1;
 }
 
-// The conditions as precompiled chunks: each a function kept in the registry.
-struct LuaConditions {
+struct LuaFunction {
+    const char* name;
+    lua_CFunction fn;
+};
+
+// Texts as precompiled chunks, each a function kept in the registry, over the given functions.
+struct LuaChunks {
     lua_State* L = luaL_newstate();
     std::vector<int> chunks;
     std::string error;
-    LuaConditions() {
+    LuaChunks(std::initializer_list<LuaFunction> functions, const Condition* texts, int count) {
         luaL_openlibs(L);
-        const struct {
-            const char* name;
-            lua_CFunction fn;
-        } functions[] = {{"level", luaLevel},         {"combatLevel", luaCombatLevel},
-                         {"powerset", luaPowerSet},   {"ownPower", luaOwnPower},
-                         {"ownPowerNum", luaOwnPowerNum}, {"badgeOwned", luaBadgeOwned},
-                         {"tokenOwned", luaTokenOwned}, {"mode", luaMode}};
-        for (const auto& f : functions) lua_register(L, f.name, f.fn);
-        for (const Condition& c : kConditions) {
-            if (luaL_loadstring(L, c.lua) != LUA_OK) {
+        for (const LuaFunction& f : functions) lua_register(L, f.name, f.fn);
+        for (int i = 0; i < count; ++i) {
+            if (luaL_loadstring(L, texts[i].lua) != LUA_OK) {
                 error = lua_tostring(L, -1);
                 return;
             }
             chunks.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
         }
     }
-    ~LuaConditions() { lua_close(L); }
-    bool run(int i) {
+    ~LuaChunks() { lua_close(L); }
+    LuaChunks(const LuaChunks&) = delete;
+    LuaChunks& operator=(const LuaChunks&) = delete;
+    // A truth counts as 1 or 0, as the evaluator's answers do.
+    float run(int i) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, chunks[size_t(i)]);
         lua_call(L, 0, 1);
-        const bool passed = lua_toboolean(L, -1);
+        const float value = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? 1.0f : 0.0f)
+                                                 : float(lua_tonumber(L, -1));
         lua_pop(L, 1);
-        return passed;
+        return value;
     }
 };
 
-// Both sides answer every condition alike, or the benchmark stops.
-bool sameAnswers(benchmark::State& state, const WordLists& words, LuaConditions& lua) {
+// Both sides answer every text alike (a truth as 1 or 0), or the benchmark stops.
+template <class Ours>
+bool sameAnswers(benchmark::State& state, const Condition* texts, int count, LuaChunks& lua, Ours ours) {
     if (!lua.error.empty()) {
         state.SkipWithError(lua.error.c_str());
         return false;
     }
-    for (int i = 0; i < kConditionCount; ++i) {
-        const bool ours = chareval_Eval(nullptr, words.lists[size_t(i)], player()) != 0;
-        if (ours != lua.run(i)) {
-            state.SkipWithError((std::string("different answers: ") + kConditions[i].words).c_str());
+    for (int i = 0; i < count; ++i) {
+        const float theirs = lua.run(i);
+        if (std::fabs(ours(i) - theirs) > 1e-5f * std::max(1.0f, std::fabs(theirs))) {
+            state.SkipWithError((std::string("different answers: ") + texts[i].words).c_str());
             return false;
         }
     }
     return true;
 }
 
+// A frame of count runs over the texts in turn.
+template <class Run>
+void frames(benchmark::State& state, int perFrame, int count, Run run) {
+    float sum = 0.0f;
+    for (auto _ : state) {
+        for (int i = 0; i < perFrame; ++i) sum += run(i % count);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * perFrame);
+}
+
+LuaChunks* requiresInLua() {
+    return new LuaChunks({{"level", luaLevel},
+                          {"combatLevel", luaCombatLevel},
+                          {"powerset", luaPowerSet},
+                          {"ownPower", luaOwnPower},
+                          {"ownPowerNum", luaOwnPowerNum},
+                          {"badgeOwned", luaBadgeOwned},
+                          {"tokenOwned", luaTokenOwned},
+                          {"mode", luaMode}},
+                         kConditions, kConditionCount);
+}
+
 void BM_RequiresContext(benchmark::State& state) {
     evalfuzz::setUp(false);
     WordLists words(kConditions, kConditionCount);
-    LuaConditions lua;
-    if (!sameAnswers(state, words, lua)) return;
-    int passed = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kConditionsPerFrame; ++i)
-            passed += chareval_Eval(nullptr, words.lists[size_t(i % kConditionCount)], player()) != 0;
-    }
-    benchmark::DoNotOptimize(passed);
-    state.SetItemsProcessed(state.iterations() * kConditionsPerFrame);
+    std::unique_ptr<LuaChunks> lua(requiresInLua());
+    auto ours = [&](int i) {
+        return chareval_Eval(nullptr, words.lists[size_t(i)], player()) != 0 ? 1.0f : 0.0f;
+    };
+    if (sameAnswers(state, kConditions, kConditionCount, *lua, ours))
+        frames(state, kConditionsPerFrame, kConditionCount, ours);
 }
 BENCHMARK(BM_RequiresContext);
 
 void BM_Lua54(benchmark::State& state) {
     evalfuzz::setUp(false);
     WordLists words(kConditions, kConditionCount);
-    LuaConditions lua;
-    if (!sameAnswers(state, words, lua)) return;
-    int passed = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kConditionsPerFrame; ++i) passed += lua.run(i % kConditionCount);
-    }
-    benchmark::DoNotOptimize(passed);
-    state.SetItemsProcessed(state.iterations() * kConditionsPerFrame);
+    std::unique_ptr<LuaChunks> lua(requiresInLua());
+    auto ours = [&](int i) {
+        return chareval_Eval(nullptr, words.lists[size_t(i)], player()) != 0 ? 1.0f : 0.0f;
+    };
+    if (sameAnswers(state, kConditions, kConditionCount, *lua, ours))
+        frames(state, kConditionsPerFrame, kConditionCount, [&](int i) { return lua->run(i); });
 }
 BENCHMARK(BM_Lua54);
 
@@ -267,15 +300,7 @@ int luaSourceField(lua_State* L) {
     return 1;
 }
 int luaSourceOwnPower(lua_State* L) {
-    const PowerCategory* category = nullptr;
-    const BasePowerSet* set = nullptr;
-    const BasePower* power = nullptr;
-    bool owns = false;
-    if (powerdict_ParseFullName(argName(L), false, &category, &set, &power, nullptr)) {
-        if (power) owns = character_OwnsPower(combatSourceCharacter(), power);
-        else if (set) owns = character_FindPowerSet(combatSourceCharacter(), set);
-    }
-    lua_pushboolean(L, owns);
+    lua_pushboolean(L, ownsByName(combatSourceCharacter(), argName(L)));
     return 1;
 }
 int luaPowerBase(lua_State* L) {
@@ -302,101 +327,46 @@ int luaOperand(lua_State* L) {
     return 1;
 }
 int luaTargetMode(lua_State* L) {
-    const char* value = defineContextLookup(g_PowerDefines, argName(L));
-    lua_pushboolean(L, value && character_HasMode(combatTargetCharacter(), std::atoi(value)));
+    lua_pushboolean(L, inMode(combatTargetCharacter(), argName(L)));
     return 1;
 }
 int luaSourceTokenOwned(lua_State* L) {
-    CharPlayerFacts facts;
-    const bool has = charPlayerFacts(combatSource(), &facts);
-    lua_pushboolean(L, has && (rewardtoken_FindIndex(facts.tokenLists[0], argName(L)) >= 0 ||
-                               rewardtoken_FindIndex(facts.tokenLists[1], argName(L)) >= 0));
+    lua_pushboolean(L, tokenOwnedBy(combatSource(), argName(L)));
     return 1;
 }
 
-struct LuaExpressions {
-    lua_State* L = luaL_newstate();
-    std::vector<int> chunks;
-    std::string error;
-    LuaExpressions() {
-        luaL_openlibs(L);
-        const struct {
-            const char* name;
-            lua_CFunction fn;
-        } functions[] = {{"sourceField", luaSourceField}, {"sourceOwnPower", luaSourceOwnPower},
-                         {"powerBase", luaPowerBase},     {"distance", luaDistance},
-                         {"operand", luaOperand},         {"targetMode", luaTargetMode},
-                         {"sourceTokenOwned", luaSourceTokenOwned}};
-        for (const auto& f : functions) lua_register(L, f.name, f.fn);
-        for (const Condition& c : kExpressions) {
-            if (luaL_loadstring(L, c.lua) != LUA_OK) {
-                error = lua_tostring(L, -1);
-                return;
-            }
-            chunks.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
-        }
-    }
-    ~LuaExpressions() { lua_close(L); }
-    // A truth counts as 1 or 0, as the combat context's answer does.
-    float run(int i) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, chunks[size_t(i)]);
-        lua_call(L, 0, 1);
-        const float value = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? 1.0f : 0.0f)
-                                                 : float(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-        return value;
-    }
-};
-
-struct CombatWordLists : WordLists {
-    CombatWordLists() : WordLists(kExpressions, kExpressionCount) {}
-};
-
-float runCombat(const CombatWordLists& words, int i) {
-    return combateval_EvalBasePower(combatSource(), nullptr, combatPower(), words.lists[size_t(i)]);
-}
-
-bool sameCombatAnswers(benchmark::State& state, const CombatWordLists& words, LuaExpressions& lua) {
-    if (!lua.error.empty()) {
-        state.SkipWithError(lua.error.c_str());
-        return false;
-    }
-    for (int i = 0; i < kExpressionCount; ++i) {
-        const float ours = runCombat(words, i);
-        const float theirs = lua.run(i);
-        if (std::fabs(ours - theirs) > 1e-5f * std::max(1.0f, std::fabs(theirs))) {
-            state.SkipWithError((std::string("different answers: ") + kExpressions[i].words).c_str());
-            return false;
-        }
-    }
-    return true;
+LuaChunks* combatInLua() {
+    return new LuaChunks({{"sourceField", luaSourceField},
+                          {"sourceOwnPower", luaSourceOwnPower},
+                          {"powerBase", luaPowerBase},
+                          {"distance", luaDistance},
+                          {"operand", luaOperand},
+                          {"targetMode", luaTargetMode},
+                          {"sourceTokenOwned", luaSourceTokenOwned}},
+                         kExpressions, kExpressionCount);
 }
 
 void BM_CombatContext(benchmark::State& state) {
     evalfuzz::setUp(false);
-    CombatWordLists words;
-    LuaExpressions lua;
-    if (!sameCombatAnswers(state, words, lua)) return;
-    float sum = 0.0f;
-    for (auto _ : state) {
-        for (int i = 0; i < kExpressionsPerFrame; ++i) sum += runCombat(words, i % kExpressionCount);
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations() * kExpressionsPerFrame);
+    WordLists words(kExpressions, kExpressionCount);
+    std::unique_ptr<LuaChunks> lua(combatInLua());
+    auto ours = [&](int i) {
+        return combateval_EvalBasePower(combatSource(), nullptr, combatPower(), words.lists[size_t(i)]);
+    };
+    if (sameAnswers(state, kExpressions, kExpressionCount, *lua, ours))
+        frames(state, kExpressionsPerFrame, kExpressionCount, ours);
 }
 BENCHMARK(BM_CombatContext);
 
 void BM_CombatLua54(benchmark::State& state) {
     evalfuzz::setUp(false);
-    CombatWordLists words;
-    LuaExpressions lua;
-    if (!sameCombatAnswers(state, words, lua)) return;
-    float sum = 0.0f;
-    for (auto _ : state) {
-        for (int i = 0; i < kExpressionsPerFrame; ++i) sum += lua.run(i % kExpressionCount);
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations() * kExpressionsPerFrame);
+    WordLists words(kExpressions, kExpressionCount);
+    std::unique_ptr<LuaChunks> lua(combatInLua());
+    auto ours = [&](int i) {
+        return combateval_EvalBasePower(combatSource(), nullptr, combatPower(), words.lists[size_t(i)]);
+    };
+    if (sameAnswers(state, kExpressions, kExpressionCount, *lua, ours))
+        frames(state, kExpressionsPerFrame, kExpressionCount, [&](int i) { return lua->run(i); });
 }
 BENCHMARK(BM_CombatLua54);
 

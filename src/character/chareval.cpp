@@ -538,7 +538,7 @@ bool refuseNested(const char* what) {
 void bindAndClear(const Character* c) {
     Entity* e = c ? c->entity : nullptr;
     // The same entity bound last time, and no pointer variable changed since: nothing to redo.
-    static uint32_t s_boundGeneration = 0;
+    static uint64_t s_boundGeneration = 0;
     static Entity* s_bound = nullptr;
     if (!s_boundGeneration || g_requires->pointerGeneration != s_boundGeneration || e != s_bound) {
         if (e) evalSetPointerVar(g_requires, kEntityVar, e);

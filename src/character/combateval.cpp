@@ -296,7 +296,7 @@ float combateval_EvalBasePower(Entity* source, const char* sourceName, const Bas
                          ? charServices().customizationPreviewTarget()
                          : nullptr;
     // The same three bound last time, and no pointer variable changed since: nothing to redo.
-    static uint32_t s_boundGeneration = 0;
+    static uint64_t s_boundGeneration = 0;
     static const void* s_bound[3] = {};
     if (!s_boundGeneration || g_combat->pointerGeneration != s_boundGeneration ||
         s_bound[0] != target || s_bound[1] != source || s_bound[2] != power) {

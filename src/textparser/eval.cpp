@@ -71,15 +71,18 @@ void push(EvalContext* c, int type, void* cell) {
     eaPush(&c->values, cell);
     eaiPush(&c->types, type);
 }
+// Both stacks are this context's own heap arrays, always the same size: n, at most that size.
+void setStackSize(EvalContext* c, int n) {
+    earray_detail::mutableHeader(c->values)->size = n;
+    earray_detail::mutableHeader(c->types)->size = n;
+}
 // The top cell's type and contents, removed; kEvalNothing on an empty stack.
 int popRaw(EvalContext* c, void** cell) {
     *cell = nullptr;
     const int n = stackSize(c);
     if (!n) return kEvalNothing;
-    // Both stacks are this context's own heap arrays, always the same size.
     *cell = c->values[n - 1];
-    earray_detail::mutableHeader(c->values)->size = n - 1;
-    earray_detail::mutableHeader(c->types)->size = n - 1;
+    setStackSize(c, n - 1);
     return c->types[n - 1];
 }
 
@@ -140,10 +143,7 @@ int readInt(EvalContext* c, bool pop) {
     int n = stackSize(c);
     if (n && c->types[n - 1] == kEvalInt) {
         const int value = cellInt(c->values[n - 1]);
-        if (pop) {
-            earray_detail::mutableHeader(c->values)->size = n - 1;
-            earray_detail::mutableHeader(c->types)->size = n - 1;
-        }
+        if (pop) setStackSize(c, n - 1);
         return value;
     }
     convertTopToNumber(c);
@@ -183,10 +183,7 @@ float readFloat(EvalContext* c, bool pop) {
     if (n && (c->types[n - 1] == kEvalInt || c->types[n - 1] == kEvalFloat)) {
         const float value = c->types[n - 1] == kEvalFloat ? cellFloat(c->values[n - 1])
                                                           : float(cellInt(c->values[n - 1]));
-        if (pop) {
-            earray_detail::mutableHeader(c->values)->size = n - 1;
-            earray_detail::mutableHeader(c->types)->size = n - 1;
-        }
+        if (pop) setStackSize(c, n - 1);
         return value;
     }
     convertTopToNumber(c);
@@ -681,8 +678,7 @@ bool runWhole(EvalContext* c, WholeOp op) {
         default: return false;
     }
     c->values[n - 2] = intCell(result);
-    earray_detail::mutableHeader(c->values)->size = n - 1;
-    earray_detail::mutableHeader(c->types)->size = n - 1;
+    setStackSize(c, n - 1);
     return true;
 }
 
@@ -849,10 +845,11 @@ EvalContext::RecentPointer* rememberPointer(EvalContext* c, const char* name) {
     std::strcpy(r.name, name);
     return &r;
 }
-uint32_t g_pointerGenerations;
+// Process-wide, so that no two contexts (nor one before and after it is made again) share one.
+std::atomic<uint64_t> g_pointerGenerations{0};
 
 void pointersChanged(EvalContext* c) {
-    c->pointerGeneration = ++g_pointerGenerations;
+    c->pointerGeneration = g_pointerGenerations.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void forgetPointers(EvalContext* c) {
@@ -977,8 +974,7 @@ void evalSetCompiled(EvalContext* c, bool on) {
 
 void evalClearStacks(EvalContext* c) {
     if (c->values && c->types) {
-        earray_detail::mutableHeader(c->values)->size = 0;
-        earray_detail::mutableHeader(c->types)->size = 0;
+        setStackSize(c, 0);
         return;
     }
     eaSetSize(&c->values, 0);

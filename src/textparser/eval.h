@@ -68,7 +68,7 @@ struct EvalContext {
     } recentPointers[4];
     uint8_t recentPointerNext;
     // Moves on (to a value no context has had) whenever a pointer variable changes.
-    uint32_t pointerGeneration;
+    uint64_t pointerGeneration;
 };
 
 // ---- Lifecycle and vocabulary ----
@@ -124,7 +124,7 @@ void evalRemovePointerVar(EvalContext* context, const char* name);
 struct EvalPointerVarRef {
     const char* name;
     const EvalContext* context = nullptr;
-    uint32_t generation = 0;
+    uint64_t generation = 0;
     void* value = nullptr;
     bool found = false;
 };
