@@ -29,6 +29,7 @@ extern "C" {
 
 namespace {
 
+// Conditions and expressions run in a frame.
 constexpr int kConditionsPerFrame = 500;
 
 struct Condition {
@@ -231,33 +232,34 @@ LuaChunks* requiresInLua() {
                          kConditions, kConditionCount);
 }
 
-void BM_RequiresContext(benchmark::State& state) {
+// One side of a benchmark: the evaluator's (lua false) or Lua's, once both answer alike.
+template <class Ours>
+void side(benchmark::State& state, const Condition* texts, int count, LuaChunks* (*makeLua)(),
+          Ours ours, bool lua) {
     evalfuzz::setUp(false);
-    WordLists words(kConditions, kConditionCount);
-    std::unique_ptr<LuaChunks> lua(requiresInLua());
-    auto ours = [&](int i) {
-        return chareval_Eval(nullptr, words.lists[size_t(i)], player()) != 0 ? 1.0f : 0.0f;
-    };
-    if (sameAnswers(state, kConditions, kConditionCount, *lua, ours))
-        frames(state, kConditionsPerFrame, kConditionCount, ours);
+    WordLists words(texts, count);
+    std::unique_ptr<LuaChunks> chunks(makeLua());
+    auto run = [&](int i) { return ours(words, i); };
+    if (!sameAnswers(state, texts, count, *chunks, run)) return;
+    if (lua) frames(state, kConditionsPerFrame, count, [&](int i) { return chunks->run(i); });
+    else frames(state, kConditionsPerFrame, count, run);
+}
+
+float requiresAnswer(const WordLists& words, int i) {
+    return chareval_Eval(nullptr, words.lists[size_t(i)], player()) != 0 ? 1.0f : 0.0f;
+}
+
+void BM_RequiresContext(benchmark::State& state) {
+    side(state, kConditions, kConditionCount, requiresInLua, requiresAnswer, false);
 }
 BENCHMARK(BM_RequiresContext);
 
 void BM_Lua54(benchmark::State& state) {
-    evalfuzz::setUp(false);
-    WordLists words(kConditions, kConditionCount);
-    std::unique_ptr<LuaChunks> lua(requiresInLua());
-    auto ours = [&](int i) {
-        return chareval_Eval(nullptr, words.lists[size_t(i)], player()) != 0 ? 1.0f : 0.0f;
-    };
-    if (sameAnswers(state, kConditions, kConditionCount, *lua, ours))
-        frames(state, kConditionsPerFrame, kConditionCount, [&](int i) { return lua->run(i); });
+    side(state, kConditions, kConditionCount, requiresInLua, requiresAnswer, true);
 }
 BENCHMARK(BM_Lua54);
 
 // ---- Combat expressions ----
-
-constexpr int kExpressionsPerFrame = 500;
 
 const Condition kExpressions[] = {
     {"kHitPoints source> 50 <", "return sourceField('kHitPoints') < 50"},
@@ -346,27 +348,17 @@ LuaChunks* combatInLua() {
                          kExpressions, kExpressionCount);
 }
 
+float combatAnswer(const WordLists& words, int i) {
+    return combateval_EvalBasePower(combatSource(), nullptr, combatPower(), words.lists[size_t(i)]);
+}
+
 void BM_CombatContext(benchmark::State& state) {
-    evalfuzz::setUp(false);
-    WordLists words(kExpressions, kExpressionCount);
-    std::unique_ptr<LuaChunks> lua(combatInLua());
-    auto ours = [&](int i) {
-        return combateval_EvalBasePower(combatSource(), nullptr, combatPower(), words.lists[size_t(i)]);
-    };
-    if (sameAnswers(state, kExpressions, kExpressionCount, *lua, ours))
-        frames(state, kExpressionsPerFrame, kExpressionCount, ours);
+    side(state, kExpressions, kExpressionCount, combatInLua, combatAnswer, false);
 }
 BENCHMARK(BM_CombatContext);
 
 void BM_CombatLua54(benchmark::State& state) {
-    evalfuzz::setUp(false);
-    WordLists words(kExpressions, kExpressionCount);
-    std::unique_ptr<LuaChunks> lua(combatInLua());
-    auto ours = [&](int i) {
-        return combateval_EvalBasePower(combatSource(), nullptr, combatPower(), words.lists[size_t(i)]);
-    };
-    if (sameAnswers(state, kExpressions, kExpressionCount, *lua, ours))
-        frames(state, kExpressionsPerFrame, kExpressionCount, [&](int i) { return lua->run(i); });
+    side(state, kExpressions, kExpressionCount, combatInLua, combatAnswer, true);
 }
 BENCHMARK(BM_CombatLua54);
 
