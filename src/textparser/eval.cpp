@@ -795,6 +795,8 @@ void stepByName(EvalContext* c, const char* t) {
 }
 
 void runSteps(EvalContext* c, const EvalProgram* program) {
+    const char* const* const tokens = c->tokens;
+    const int count = c->tokenCount;
     for (int steps = 0; c->position < c->tokenCount && !c->stop; ++steps) {
         const char* t = tokenAt(c, c->position);
         if (steps == kEvalMaxSteps) {
@@ -805,8 +807,11 @@ void runSteps(EvalContext* c, const EvalProgram* program) {
             break;
         }
         c->current = t;
-        // An operator that changes the vocabulary mid-run leaves the rest to be found by name.
-        if (program && program->generation != c->vocabularyGeneration) program = nullptr;
+        // An operator that changes the vocabulary mid-run, or runs other words in this context,
+        // leaves the rest to be found by name.
+        if (program && (program->generation != c->vocabularyGeneration || c->tokens != tokens ||
+                        c->tokenCount != count))
+            program = nullptr;
         if (!program) {
             if (c->trace) consolePrintf("--> %s\n", t);
             stepByName(c, t);

@@ -201,6 +201,31 @@ TEST(EvalCompiled, FollowsTheVocabularyAndTheText) {
     EXPECT_EQ(evalExecute(c.get(), list.at.data(), 3), 6);
 }
 
+// An operator that runs other words in the same context leaves the outer run to go on word by
+// word, as it would have without a compiled form.
+std::vector<const char*> g_inner;
+void runInner(EvalContext* c) {
+    evalExecute(c, g_inner.data(), int(g_inner.size()));
+}
+
+TEST(EvalCompiled, ARunInsideARunGoesOnByName) {
+    vtrtest::ErrorCapture errors;
+    // The inner words never end: the step bound stops them part way, where the outer run goes on.
+    g_inner = {"L1", "label", "1", "drop", "2", "drop", "L1", "goto", "3", "4"};
+    std::string seen[2];
+    for (int compiled = 0; compiled < 2; ++compiled) {
+        ContextPtr c(evalCreate());
+        evalSetCompiled(c.get(), compiled != 0);
+        evalAddFunction(c.get(), "inner", runInner, 0, 0, 0);
+        WordList list;
+        list.set({"9", "inner", "+", "+"});
+        errors.clear();
+        const int result = evalExecute(c.get(), list.at.data(), int(list.at.size()));
+        seen[compiled] = outcome(c.get(), result, errors.texts());
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
 // Pointer variables read through a reference follow every change of the table.
 TEST(EvalCompiled, PointerReferencesFollowTheTable) {
     ContextPtr c(evalCreate());
