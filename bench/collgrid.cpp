@@ -278,23 +278,39 @@ struct Mover {
 
 btVector3 bt(const Vec3 v) { return btVector3(v[0], v[1], v[2]); }
 
-void BM_CollGridWalk(benchmark::State& state) {
-    city();
+// The column cache's hit rate over a walk, measured apart from the timed walk so that the
+// timed steps make one query each, as Bullet's do.
+double columnHitRate(float step) {
+    constexpr int kSteps = 20000;
     gridCacheClear();
-    Walker w{float(state.range(0)) / 100};
-    int64_t hits = 0, columnHits = 0, queries = 0;
-    for (auto _ : state) {
+    Walker w{step};
+    int columnHits = 0;
+    for (int i = 0; i < kSteps; ++i) {
         Vec3 s, e;
         w.next(s, e);
         if (gridColumnFind(s, e, kCollDistFromStart | kCollNormalTris, worldGrid()->generation, nullptr, nullptr))
             ++columnHits;
+        CollInfo ci{};
+        collGrid(nullptr, s, e, &ci, 0, kCollDistFromStart);
+    }
+    return 100.0 * columnHits / kSteps;
+}
+
+void BM_CollGridWalk(benchmark::State& state) {
+    city();
+    gridCacheClear();
+    Walker w{float(state.range(0)) / 100};
+    int64_t hits = 0, queries = 0;
+    for (auto _ : state) {
+        Vec3 s, e;
+        w.next(s, e);
         CollInfo ci{};
         hits += collGrid(nullptr, s, e, &ci, 0, kCollDistFromStart);
         ++queries;
     }
     state.SetItemsProcessed(queries);
     state.counters["hit%"] = 100.0 * double(hits) / double(std::max<int64_t>(queries, 1));
-    state.counters["column%"] = 100.0 * double(columnHits) / double(std::max<int64_t>(queries, 1));
+    state.counters["column%"] = columnHitRate(float(state.range(0)) / 100);
 }
 
 void BM_BulletWalkRay(benchmark::State& state) {

@@ -1,7 +1,10 @@
 // The collision grid beside Bullet's dynamic AABB-tree broadphase over the same boxes: filing
 // every box into a new structure (a map load) and into an emptied one (trackers filed again),
 // removing every box, and near queries around points a player might stand at. The boxes are a
-// town: many small props, fewer houses, a few large buildings.
+// town: many small props, fewer houses, a few large buildings. A near query answers the boxes
+// that overlap the cube around the point on both sides: the grid's candidates (every object of
+// the cells the query reaches) are narrowed by the same box test Bullet's tree makes, and both
+// counts must equal the count of a plain test of every box.
 #include "world/grid.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +28,16 @@ struct Town {
     std::vector<Box> boxes;
     std::vector<Box> queries;   // the query sphere's centre in min, its bounding box for Bullet
     std::vector<long long> objects;
+    long long overlaps = 0;     // box-cube overlaps over all queries, by testing every box
 };
+
+// Whether the box meets the cube of half side kQueryRadius around the point (faces touching
+// count, as in Bullet's test).
+bool overlapsCube(const Box& b, const Vec3 p) {
+    for (int a = 0; a < 3; ++a)
+        if (b.max[a] < p[a] - kQueryRadius || b.min[a] > p[a] + kQueryRadius) return false;
+    return true;
+}
 
 const Town& town() {
     static const Town t = [] {
@@ -47,6 +59,8 @@ const Town& town() {
             t.queries.push_back(q);
         }
         t.objects.resize(kBoxes);
+        for (const Box& q : t.queries)
+            for (const Box& b : t.boxes) t.overlaps += overlapsCube(b, q.min);
         return t;
     }();
     return t;
@@ -103,15 +117,32 @@ void BM_GridRemove(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBoxes);
 }
 
+struct NearCount {
+    const float* point;
+    long long found;
+};
+
+void countOverlap(void* object, void* user) {
+    auto* n = static_cast<NearCount*>(user);
+    const Town& t = town();
+    const size_t i = size_t(static_cast<const long long*>(object) - t.objects.data());
+    n->found += overlapsCube(t.boxes[i], n->point);
+}
+
 void BM_GridNear(benchmark::State& state) {
     GridTown g;
     g.fill();
     const Town& t = town();
-    long long found = 0;
+    long long found = 0, rounds = 0;
     for (auto _ : state) {
-        for (const Box& q : t.queries)
-            gridFindNearCallback(g.grid, q.min, kQueryRadius, [](void*, void* n) { ++*static_cast<long long*>(n); }, &found);
+        for (const Box& q : t.queries) {
+            NearCount n{q.min, 0};
+            gridFindNearCallback(g.grid, q.min, kQueryRadius, countOverlap, &n);
+            found += n.found;
+        }
+        ++rounds;
     }
+    if (found != rounds * t.overlaps) state.SkipWithError("the grid missed or added overlapping boxes");
     state.SetItemsProcessed(state.iterations() * kQueries);
     state.counters["found/query"] = double(found) / double(state.iterations() * kQueries);
     g.empty();
@@ -187,9 +218,12 @@ void BM_BulletNear(benchmark::State& state) {
     const Town& t = town();
     Counter counter;
     const btVector3 reach(kQueryRadius, kQueryRadius, kQueryRadius);
+    long long rounds = 0;
     for (auto _ : state) {
         for (const Box& q : t.queries) b.broadphase.aabbTest(vec(q.min) - reach, vec(q.min) + reach, counter);
+        ++rounds;
     }
+    if (counter.found != rounds * t.overlaps) state.SkipWithError("Bullet missed or added overlapping boxes");
     state.SetItemsProcessed(state.iterations() * kQueries);
     state.counters["found/query"] = double(counter.found) / double(state.iterations() * kQueries);
     b.empty();

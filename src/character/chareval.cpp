@@ -2,6 +2,7 @@
 #include "character/chareval.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -122,14 +123,36 @@ constexpr struct {
 };
 static_assert(sizeof kFieldWords / sizeof kFieldWords[0] == 34, "34 field words");
 
-StashTable fieldWords() {
-    static StashTable s_table = [] {
-        StashTable table = stashTableCreateWithStringKeys(kFieldWordTableSize, 0, __FILE__, __LINE__);
-        for (const auto& row : kFieldWords) stashAddInt(table, row.word, int(row.field), false);
-        return table;
+// The field a word names (case ignored): the words are few, and their lengths and first
+// letters leave at most a couple to compare.
+bool findFieldWord(const char* word, Field* field) {
+    constexpr size_t kLongest = 32;
+    struct Index {
+        // Per length, the rows of that length (their indices + 1, 0 ending the list).
+        uint8_t rows[kLongest][8] = {};
+    };
+    static const Index s_index = [] {
+        Index index;
+        for (size_t i = 0; i < std::size(kFieldWords); ++i) {
+            uint8_t* rows = index.rows[std::strlen(kFieldWords[i].word)];
+            while (*rows) ++rows;
+            *rows = uint8_t(i + 1);
+        }
+        return index;
     }();
-    return s_table;
+    const size_t length = strnlen(word, kLongest);
+    if (length >= kLongest) return false;
+    const int first = word[0] | 0x20;
+    for (const uint8_t* row = s_index.rows[length]; *row; ++row) {
+        const auto& candidate = kFieldWords[*row - 1];
+        if ((candidate.word[0] | 0x20) == first && nocase::equal(candidate.word, word)) {
+            *field = candidate.field;
+            return true;
+        }
+    }
+    return false;
 }
+static_assert(sizeof kFieldWords / sizeof kFieldWords[0] < 255, "row indices fit a byte");
 
 struct NameOf {
     const char* word;
@@ -172,20 +195,42 @@ const char* keepRefText(const Entity* e) {
     return out;
 }
 
+// An entity's facts, asked of its owner only when a field reads them.
+struct Facts {
+    explicit Facts(Entity* entity) : e(entity) {}
+    Entity* e;
+    bool entRead = false, playerRead = false, isPlayer = false;
+    // Filled when first read: most fields read neither.
+    CharEntityFacts entFacts;
+    CharPlayerFacts playerFacts;
+    const CharEntityFacts& ent() {
+        if (!entRead) entFacts = charEntFacts(e);
+        entRead = true;
+        return entFacts;
+    }
+    bool hasPlayer() {
+        if (!playerRead) isPlayer = charPlayerFacts(e, &playerFacts);
+        playerRead = true;
+        return isPlayer;
+    }
+    const CharPlayerFacts& player() {
+        hasPlayer();
+        return playerFacts;
+    }
+};
+
 void pushField(EvalContext* ctx, Entity* e, Field field) {
     const Character* c = charEntCharacter(e);
-    const CharEntityFacts ent = charEntFacts(e);
-    CharPlayerFacts player;
-    const bool hasPlayer = charPlayerFacts(e, &player);
+    Facts facts(e);
     switch (field) {
     case kInTaskforce:
-        return evalPushInt(ctx, hasPlayer ? player.taskForceState : 0);
+        return evalPushInt(ctx, facts.hasPlayer() ? facts.player().taskForceState : 0);
     case kLevel:
         return evalPushInt(ctx, c ? levelOf(c) + 1 : 0);
     case kLevelingPact:
-        return evalPushInt(ctx, e ? ent.levelingPactId : 0);
+        return evalPushInt(ctx, e ? facts.ent().levelingPactId : 0);
     case kAccessLevel:
-        return evalPushInt(ctx, e ? ent.accessLevel : 0);
+        return evalPushInt(ctx, e ? facts.ent().accessLevel : 0);
     case kCombatLevel:
         return evalPushInt(ctx, c ? c->combatLevel + 1 : 0);
     case kSecurityLevel:
@@ -199,7 +244,7 @@ void pushField(EvalContext* ctx, Entity* e, Field field) {
         return evalPushInt(ctx, top + 1);
     }
     case kSupergroup:
-        return evalPushInt(ctx, e ? ent.supergroupId : 0);
+        return evalPushInt(ctx, e ? facts.ent().supergroupId : 0);
     case kHitPointsPercent:
         return evalPushInt(ctx, c ? percentUp(c->attrCur.fHitPoints, c->attrMax.fHitPoints) : 0);
     case kAbsorbPercent:
@@ -214,52 +259,52 @@ void pushField(EvalContext* ctx, Entity* e, Field field) {
     case kEntRef:
         return evalPushString(ctx, keepRefText(e));
     case kGender:
-        return evalPushString(ctx, e ? nameOf(kGenders, ent.gender, "undefined") : "undefined");
+        return evalPushString(ctx, e ? nameOf(kGenders, facts.ent().gender, "undefined") : "undefined");
     case kType:
         if (!e) return evalPushString(ctx, "unknown");
-        return evalPushString(ctx, hasPlayer && player.playerType == 1 ? "villain" : "hero");
+        return evalPushString(ctx, facts.hasPlayer() && facts.player().playerType == 1 ? "villain" : "hero");
     case kTypeByLocation:
         if (!e) return evalPushString(ctx, "unknown");
         return evalPushString(ctx, c && c->playerTypeByLocation == 1 ? "villain" : "hero");
     case kSubType:
-        return evalPushString(ctx, hasPlayer ? nameOf(kSubTypes, player.playerSubType, "normal")
+        return evalPushString(ctx, facts.hasPlayer() ? nameOf(kSubTypes, facts.player().playerSubType, "normal")
                                              : "normal");
     case kDizavozirnProgress:
         return evalPushString(
-            ctx, hasPlayer ? nameOf(kProgress, player.dizavozirnProgress, "normal") : "normal");
+            ctx, facts.hasPlayer() ? nameOf(kProgress, facts.player().dizavozirnProgress, "normal") : "normal");
     case kAlignment:
-        return evalPushString(ctx, hasPlayer ? nameOf(kAlignments, ent.alignment, "hero") : "hero");
+        return evalPushString(ctx, facts.hasPlayer() ? nameOf(kAlignments, facts.ent().alignment, "hero") : "hero");
     case kAllyId:
         return evalPushString(ctx, c ? nameOf(kAllegiances, c->allegiance, "other") : "other");
     case kGroup:
         return evalPushString(ctx, "NoGroup");
     case kEntType:
         if (!e) return evalPushString(ctx, "unknown");
-        return evalPushString(ctx, ent.kind == kEntityKindCritter ? "critter" : "player");
+        return evalPushString(ctx, facts.ent().kind == kEntityKindCritter ? "critter" : "player");
     case kCostume: {
-        if (!e || ent.kind == kEntityKindCritter) return evalPushString(ctx, "unknown");
+        if (!e || facts.ent().kind == kEntityKindCritter) return evalPushString(ctx, "unknown");
         int body = 0;
-        if (hasPlayer && player.hasCostume) body = player.costumeBodyType;
-        else if (ent.hasCostume) body = ent.costumeBodyType;
+        if (facts.hasPlayer() && facts.player().hasCostume) body = facts.player().costumeBodyType;
+        else if (facts.ent().hasCostume) body = facts.ent().costumeBodyType;
         return evalPushString(ctx, nameOf(kBodyTypes, body, "other"));
     }
     case kCurCostume:
-        if (!e || ent.kind == kEntityKindCritter) return evalPushString(ctx, "unknown");
-        return evalPushString(ctx, nameOf(kBodyTypes, ent.hasCostume ? ent.costumeBodyType : 0, "other"));
+        if (!e || facts.ent().kind == kEntityKindCritter) return evalPushString(ctx, "unknown");
+        return evalPushString(ctx, nameOf(kBodyTypes, facts.ent().hasCostume ? facts.ent().costumeBodyType : 0, "other"));
     case kSupergroupRank:
-        return evalPushInt(ctx, e ? ent.supergroupRank : -1);
+        return evalPushInt(ctx, e ? facts.ent().supergroupRank : -1);
     case kSupergroupMode:
-        return evalPushInt(ctx, hasPlayer ? player.supergroupMode : 0);
+        return evalPushInt(ctx, facts.hasPlayer() ? facts.player().supergroupMode : 0);
     case kReputation:
         return evalPushInt(ctx, 0);
     case kCanEnterHeroZone:
-        return evalPushInt(ctx, hasPlayer && (player.playerType == 0 || player.playerSubType == 2));
+        return evalPushInt(ctx, facts.hasPlayer() && (facts.player().playerType == 0 || facts.player().playerSubType == 2));
     case kCanEnterVillainZone:
-        return evalPushInt(ctx, hasPlayer && (player.playerType == 1 || player.playerSubType == 2));
+        return evalPushInt(ctx, facts.hasPlayer() && (facts.player().playerType == 1 || facts.player().playerSubType == 2));
     case kCanEnterRoreduzaroZone:
-        return evalPushInt(ctx, hasPlayer && player.dizavozirnProgress == 2);
+        return evalPushInt(ctx, facts.hasPlayer() && facts.player().dizavozirnProgress == 2);
     case kCanEnterRoreduzaroTutorial:
-        return evalPushInt(ctx, hasPlayer && player.dizavozirnProgress == 1);
+        return evalPushInt(ctx, facts.hasPlayer() && facts.player().dizavozirnProgress == 1);
     }
     evalPushInt(ctx, 0);
 }
@@ -339,7 +384,9 @@ int eventIndex(EvalContext* ctx, const char* name) {
 // ---- Requires-only operators ----
 
 Entity* requiresEntity(EvalContext* ctx) {
-    return chareval_BoundEntity(ctx, kEntityVar);
+    static EvalPointerVarRef s_entity{kEntityVar};
+    void* e = nullptr;
+    return ctx && evalGetPointerVarRef(ctx, &s_entity, &e) ? static_cast<Entity*>(e) : nullptr;
 }
 
 void opTokenOwnedNamed(EvalContext* ctx, const char* token) {
@@ -490,9 +537,16 @@ bool refuseNested(const char* what) {
 
 void bindAndClear(const Character* c) {
     Entity* e = c ? c->entity : nullptr;
-    if (e) evalSetPointerVar(g_requires, kEntityVar, e);
-    else evalRemovePointerVar(g_requires, kEntityVar);
-    evalRemovePointerVar(g_requires, kTaskVar);
+    // The same entity bound last time, and no pointer variable changed since: nothing to redo.
+    static uint64_t s_boundGeneration = 0;
+    static Entity* s_bound = nullptr;
+    if (!s_boundGeneration || g_requires->pointerGeneration != s_boundGeneration || e != s_bound) {
+        if (e) evalSetPointerVar(g_requires, kEntityVar, e);
+        else evalRemovePointerVar(g_requires, kEntityVar);
+        evalRemovePointerVar(g_requires, kTaskVar);
+        s_boundGeneration = g_requires->pointerGeneration;
+        s_bound = e;
+    }
     evalRemoveIntVar(g_requires, kTaskVar);
     evalClearStacks(g_requires);
 }
@@ -513,8 +567,8 @@ int runAndPop(const char* sourceName, const char* const* words, int count, const
 void chareval_EntityField(Entity* e, EvalContext* ctx, const char* word) {
     if (!ctx) return;
     if (!word) return evalPushInt(ctx, 0);
-    int field = 0;
-    if (stashFindInt(fieldWords(), word, &field)) return pushField(ctx, e, Field(field));
+    Field field;
+    if (findFieldWord(word, &field)) return pushField(ctx, e, field);
     if (nocase::compareN(word, "arch", 4) == 0 || nocase::compareN(word, "rank", 4) == 0) {
         const Character* c = charEntCharacter(e);
         const CharacterClass* cls = c ? c->characterClass : nullptr;

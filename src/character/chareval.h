@@ -9,7 +9,6 @@ struct Entity;
 struct EvalContext;
 
 inline constexpr int kCharEvalMaxWords = 100;
-inline constexpr int kFieldWordTableSize = 64;
 
 // Pushes exactly one value for the word about the entity (or none): a field word, a class word
 // ("arch..." or "rank...") or an attribute word ("kHitPoints", "max.kHitPoints", ...).

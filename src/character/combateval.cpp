@@ -67,7 +67,9 @@ StashTable parameters() {
 
 template <const char* Var>
 Entity* bound(EvalContext* ctx) {
-    return chareval_BoundEntity(ctx, Var);
+    static EvalPointerVarRef s_ref{Var};
+    void* e = nullptr;
+    return ctx && evalGetPointerVarRef(ctx, &s_ref, &e) ? static_cast<Entity*>(e) : nullptr;
 }
 
 // A requires operator applied to the entity of Var.
@@ -110,13 +112,15 @@ void opIsFriend(EvalContext* ctx) {
 }
 
 const BasePower* boundBasePower(EvalContext* ctx) {
+    static EvalPointerVarRef s_ref{kBasePowerVar};
     void* p = nullptr;
-    return evalGetPointerVar(ctx, kBasePowerVar, &p) ? static_cast<const BasePower*>(p) : nullptr;
+    return evalGetPointerVarRef(ctx, &s_ref, &p) ? static_cast<const BasePower*>(p) : nullptr;
 }
 
 const Power* boundPower(EvalContext* ctx) {
+    static EvalPointerVarRef s_ref{kPowerVar};
     void* p = nullptr;
-    return evalGetPointerVar(ctx, kPowerVar, &p) ? static_cast<const Power*>(p) : nullptr;
+    return evalGetPointerVarRef(ctx, &s_ref, &p) ? static_cast<const Power*>(p) : nullptr;
 }
 
 // A base value divided by a strength; a strength of 0 divides by the floor.
@@ -291,13 +295,23 @@ float combateval_EvalBasePower(Entity* source, const char* sourceName, const Bas
     Entity* target = charServices().customizationPreviewTarget
                          ? charServices().customizationPreviewTarget()
                          : nullptr;
-    if (target) evalSetPointerVar(g_combat, kTarget, target);
-    else evalRemovePointerVar(g_combat, kTarget);
-    if (source) evalSetPointerVar(g_combat, kSource, source);
-    else evalRemovePointerVar(g_combat, kSource);
-    evalRemovePointerVar(g_combat, kPowerVar);
-    if (power) evalSetPointerVar(g_combat, kBasePowerVar, const_cast<BasePower*>(power));
-    else evalRemovePointerVar(g_combat, kBasePowerVar);
+    // The same three bound last time, and no pointer variable changed since: nothing to redo.
+    static uint64_t s_boundGeneration = 0;
+    static const void* s_bound[3] = {};
+    if (!s_boundGeneration || g_combat->pointerGeneration != s_boundGeneration ||
+        s_bound[0] != target || s_bound[1] != source || s_bound[2] != power) {
+        if (target) evalSetPointerVar(g_combat, kTarget, target);
+        else evalRemovePointerVar(g_combat, kTarget);
+        if (source) evalSetPointerVar(g_combat, kSource, source);
+        else evalRemovePointerVar(g_combat, kSource);
+        evalRemovePointerVar(g_combat, kPowerVar);
+        if (power) evalSetPointerVar(g_combat, kBasePowerVar, const_cast<BasePower*>(power));
+        else evalRemovePointerVar(g_combat, kBasePowerVar);
+        s_boundGeneration = g_combat->pointerGeneration;
+        s_bound[0] = target;
+        s_bound[1] = source;
+        s_bound[2] = power;
+    }
     evalClearStacks(g_combat);
     evalExecuteArray(g_combat, words);
     const float result = evalPopFloat(g_combat);

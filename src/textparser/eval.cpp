@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/earray.h"
 #include "core/estring.h"
@@ -67,12 +71,19 @@ void push(EvalContext* c, int type, void* cell) {
     eaPush(&c->values, cell);
     eaiPush(&c->types, type);
 }
+// Both stacks are this context's own heap arrays, always the same size: n, at most that size.
+void setStackSize(EvalContext* c, int n) {
+    earray_detail::mutableHeader(c->values)->size = n;
+    earray_detail::mutableHeader(c->types)->size = n;
+}
 // The top cell's type and contents, removed; kEvalNothing on an empty stack.
 int popRaw(EvalContext* c, void** cell) {
     *cell = nullptr;
-    if (!stackSize(c)) return kEvalNothing;
-    *cell = eaPop(&c->values);
-    return eaiPop(&c->types);
+    const int n = stackSize(c);
+    if (!n) return kEvalNothing;
+    *cell = c->values[n - 1];
+    setStackSize(c, n - 1);
+    return c->types[n - 1];
 }
 
 const char* currentToken(const EvalContext* c) {
@@ -129,8 +140,14 @@ void convertTopToNumber(EvalContext* c) {
 }
 
 int readInt(EvalContext* c, bool pop) {
-    convertTopToNumber(c);
     int n = stackSize(c);
+    if (n && c->types[n - 1] == kEvalInt) {
+        const int value = cellInt(c->values[n - 1]);
+        if (pop) setStackSize(c, n - 1);
+        return value;
+    }
+    convertTopToNumber(c);
+    n = stackSize(c);
     if (!n) {
         addError(c,
                  "\nThe evaluator expected a whole number but found nothing. It found this while "
@@ -162,8 +179,15 @@ int readInt(EvalContext* c, bool pop) {
 }
 
 float readFloat(EvalContext* c, bool pop) {
-    convertTopToNumber(c);
     int n = stackSize(c);
+    if (n && (c->types[n - 1] == kEvalInt || c->types[n - 1] == kEvalFloat)) {
+        const float value = c->types[n - 1] == kEvalFloat ? cellFloat(c->values[n - 1])
+                                                          : float(cellInt(c->values[n - 1]));
+        if (pop) setStackSize(c, n - 1);
+        return value;
+    }
+    convertTopToNumber(c);
+    n = stackSize(c);
     if (!n) {
         addError(c,
                  "\nThe evaluator expected a decimal number but found nothing. It found this while "
@@ -557,6 +581,287 @@ void reportErrors(EvalContext* c) {
     estrDestroy(&c->error);
 }
 
+// ---- Compiled word lists ----
+
+// One word resolved: what the run loop would find by name, found once.
+// Built-in operators a compiled step runs itself when its operands are whole numbers, with the
+// same answer as the operator's own function.
+enum WholeOp : uint8_t {
+    kWholeNone,
+    kWholeAnd,
+    kWholeOr,
+    kWholeNot,
+    kWholeGreater,
+    kWholeLess,
+    kWholeGreaterEqual,
+    kWholeLessEqual,
+    kWholeEqual,
+    kWholeAdd,
+    kWholeSub,
+    kWholeMul,
+};
+
+struct EvalStep {
+    EvalFunc handler;  // the operator, or the "var>"/"auto>" run after a '@'/'$' literal
+    uint8_t isOperator;
+    uint8_t wholeOp;
+    uint8_t skip;  // 1 for a '@' or '$' word: the literal starts after it
+    int type;      // the literal's type
+    void* cell;    // a number literal's cell; a word is the run's own token (it must outlive it)
+};
+
+struct EvalProgram {
+    std::string text;  // the words, each ended by a zero byte
+    std::vector<uint32_t> starts;  // where each word begins in text
+    uint32_t generation = 0;
+    std::vector<EvalStep> steps;
+};
+
+}  // namespace
+
+struct EvalProgramCache {
+    // Whole word lists by their text; cleared when it grows past kMaxPrograms.
+    std::unordered_map<std::string, std::unique_ptr<EvalProgram>> byText;
+    // The list last run from each token array, checked against its text before it is used.
+    struct Recent {
+        const char* const* tokens = nullptr;
+        int count = 0;
+        EvalProgram* program = nullptr;
+    };
+    static constexpr int kRecentSlots = 256;
+    static constexpr size_t kMaxPrograms = 4096;
+    Recent recent[kRecentSlots];
+    std::string key;  // scratch
+};
+
+namespace {
+
+WholeOp wholeOpOf(EvalFunc f) {
+    const struct {
+        EvalFunc handler;
+        WholeOp op;
+    } kOps[] = {{opAnd, kWholeAnd},     {opOr, kWholeOr},
+                {opNot, kWholeNot},     {opGreater, kWholeGreater},
+                {opLess, kWholeLess},   {opGreaterEqual, kWholeGreaterEqual},
+                {opLessEqual, kWholeLessEqual}, {opEqual, kWholeEqual},
+                {opAdd, kWholeAdd},     {opSub, kWholeSub},
+                {opMul, kWholeMul}};
+    for (const auto& row : kOps) {
+        if (row.handler == f) return row.op;
+    }
+    return kWholeNone;
+}
+
+// Runs a built-in operator on whole-number operands; false (nothing done) when they are not.
+bool runWhole(EvalContext* c, WholeOp op) {
+    const int n = stackSize(c);
+    if (op == kWholeNot) {
+        if (!n || c->types[n - 1] != kEvalInt) return false;
+        c->values[n - 1] = intCell(cellInt(c->values[n - 1]) == 0);
+        return true;
+    }
+    if (n < 2 || c->types[n - 1] != kEvalInt || c->types[n - 2] != kEvalInt) return false;
+    const int right = cellInt(c->values[n - 1]);
+    const int left = cellInt(c->values[n - 2]);
+    int result = 0;
+    switch (op) {
+        case kWholeAnd: result = left && right; break;
+        case kWholeOr: result = left || right; break;
+        case kWholeGreater: result = left > right; break;
+        case kWholeLess: result = left < right; break;
+        case kWholeGreaterEqual: result = left >= right; break;
+        case kWholeLessEqual: result = left <= right; break;
+        case kWholeEqual: result = left == right; break;
+        case kWholeAdd: result = wrapAdd(left, right); break;
+        case kWholeSub: result = wrapSub(left, right); break;
+        case kWholeMul: result = wrapMul(left, right); break;
+        default: return false;
+    }
+    c->values[n - 2] = intCell(result);
+    setStackSize(c, n - 1);
+    return true;
+}
+
+void compileStep(EvalContext* c, const char* t, EvalStep* step) {
+    *step = EvalStep{};
+    if (t[0] == '@') {
+        step->handler = handlerOf(c, "var>");
+        step->skip = 1;
+    } else if (t[0] == '$') {
+        step->handler = handlerOf(c, "auto>");
+        step->skip = 1;
+    } else if (EvalFunc f = handlerOf(c, t)) {
+        step->handler = f;
+        step->isOperator = 1;
+        step->wholeOp = wholeOpOf(f);
+        return;
+    }
+    const char* text = t + step->skip;
+    float f;
+    int i;
+    if (parseFloatLiteral(text, &f)) {
+        step->type = kEvalFloat;
+        step->cell = floatCell(f);
+    } else if (parseIntLiteral(text, &i)) {
+        step->type = kEvalInt;
+        step->cell = intCell(i);
+    } else {
+        step->type = kEvalString;
+    }
+}
+
+void compile(EvalContext* c, EvalProgram* program, int count) {
+    program->generation = c->vocabularyGeneration;
+    program->steps.resize(size_t(count));
+    for (int i = 0; i < count; ++i) compileStep(c, tokenAt(c, i), &program->steps[size_t(i)]);
+}
+
+// The run's words are the program's: the same text, word for word.
+bool sameWords(const EvalProgram* program, const char* const* tokens, int count) {
+    if (size_t(count) != program->starts.size()) return false;
+    const char* text = program->text.data();
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(tokens[i] ? tokens[i] : "", text + program->starts[size_t(i)]) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The compiled form of the run's words, compiled now when it is new or the vocabulary moved on.
+EvalProgram* programFor(EvalContext* c) {
+    if (!c->programs) c->programs = new EvalProgramCache;
+    EvalProgramCache& cache = *c->programs;
+    const int count = c->tokenCount;
+    EvalProgramCache::Recent& recent =
+        cache.recent[(reinterpret_cast<uintptr_t>(c->tokens) >> 3) % EvalProgramCache::kRecentSlots];
+    EvalProgram* program = nullptr;
+    if (recent.tokens == c->tokens && recent.count == count && sameWords(recent.program, c->tokens, count)) {
+        program = recent.program;
+    } else {
+        std::string& key = cache.key;
+        key.clear();
+        for (int i = 0; i < count; ++i) {
+            key += tokenAt(c, i);
+            key += '\0';
+        }
+        auto found = cache.byText.find(key);
+        if (found == cache.byText.end()) {
+            if (cache.byText.size() >= EvalProgramCache::kMaxPrograms) {
+                cache.byText.clear();
+                for (EvalProgramCache::Recent& r : cache.recent) r = EvalProgramCache::Recent{};
+            }
+            auto made = std::make_unique<EvalProgram>();
+            made->text = key;
+            for (size_t at = 0; at < key.size(); at += std::strlen(key.data() + at) + 1)
+                made->starts.push_back(uint32_t(at));
+            compile(c, made.get(), count);
+            found = cache.byText.emplace(key, std::move(made)).first;
+        }
+        program = found->second.get();
+        recent = EvalProgramCache::Recent{c->tokens, count, program};
+    }
+    if (program->generation != c->vocabularyGeneration) compile(c, program, count);
+    return program;
+}
+
+// One word by name: what a run does at each step without a compiled form.
+void stepByName(EvalContext* c, const char* t) {
+    EvalFunc post = nullptr;
+    if (t[0] == '@') {
+        post = handlerOf(c, "var>");
+        ++t;
+        trace(c, "  (var)\n");
+    } else if (t[0] == '$') {
+        post = handlerOf(c, "auto>");
+        ++t;
+        trace(c, "  (auto)\n");
+    } else if (EvalFunc f = handlerOf(c, t)) {
+        ++c->position;
+        trace(c, "  (func)\n");
+        f(c);
+        if (c->trace) evalDumpStack(c);
+        return;
+    }
+    pushLiteral(c, t);
+    ++c->position;
+    if (post) {
+        if (c->trace) {
+            consolePrintf("  (post func)\n  {\n    stack on entry:\n");
+            evalDumpStack(c);
+        }
+        post(c);
+        trace(c, "  }\n");
+    }
+}
+
+void runSteps(EvalContext* c, const EvalProgram* program) {
+    const char* const* const tokens = c->tokens;
+    const int count = c->tokenCount;
+    for (int steps = 0; c->position < c->tokenCount && !c->stop; ++steps) {
+        const char* t = tokenAt(c, c->position);
+        if (steps == kEvalMaxSteps) {
+            addError(c,
+                     "\nThe evaluator stopped after %d steps: the expression does not end. It "
+                     "found this while analyzing '%s'.",
+                     kEvalMaxSteps, t);
+            break;
+        }
+        c->current = t;
+        // An operator that changes the vocabulary mid-run, or runs other words in this context,
+        // leaves the rest to be found by name.
+        if (program && (program->generation != c->vocabularyGeneration || c->tokens != tokens ||
+                        c->tokenCount != count))
+            program = nullptr;
+        if (!program) {
+            if (c->trace) consolePrintf("--> %s\n", t);
+            stepByName(c, t);
+            continue;
+        }
+        const EvalStep& step = program->steps[size_t(c->position)];
+        ++c->position;
+        if (step.isOperator) {
+            if (!step.wholeOp || !runWhole(c, WholeOp(step.wholeOp))) step.handler(c);
+            continue;
+        }
+        push(c, step.type, step.type == kEvalString ? const_cast<char*>(t + step.skip) : step.cell);
+        if (step.handler) step.handler(c);
+    }
+}
+
+// The remembered entry of a pointer variable (names compare as the table's keys do), or null.
+// *exact tells whether it is remembered under this very spelling.
+EvalContext::RecentPointer* recentPointer(EvalContext* c, const char* name, bool* exact = nullptr) {
+    if (exact) *exact = true;
+    for (EvalContext::RecentPointer& r : c->recentPointers) {
+        if (r.known && r.name[0] == name[0] && !std::strcmp(name, r.name)) return &r;
+    }
+    if (exact) *exact = false;
+    for (EvalContext::RecentPointer& r : c->recentPointers) {
+        if (r.known && nocase::equal(name, r.name)) return &r;
+    }
+    return nullptr;
+}
+// A slot for a name not remembered yet (the oldest goes), or null for a name too long to keep.
+EvalContext::RecentPointer* rememberPointer(EvalContext* c, const char* name) {
+    if (std::strlen(name) >= sizeof c->recentPointers[0].name) return nullptr;
+    constexpr int kSlots = int(sizeof c->recentPointers / sizeof c->recentPointers[0]);
+    EvalContext::RecentPointer& r = c->recentPointers[c->recentPointerNext];
+    c->recentPointerNext = uint8_t((c->recentPointerNext + 1) % kSlots);
+    std::strcpy(r.name, name);
+    return &r;
+}
+// Process-wide, so that no two contexts (nor one before and after it is made again) share one.
+std::atomic<uint64_t> g_pointerGenerations{0};
+
+void pointersChanged(EvalContext* c) {
+    c->pointerGeneration = g_pointerGenerations.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void forgetPointers(EvalContext* c) {
+    for (EvalContext::RecentPointer& r : c->recentPointers) r.known = 0;
+    pointersChanged(c);
+}
+
 }  // namespace
 
 // ---- Lifecycle and vocabulary ----
@@ -600,6 +905,8 @@ void evalInit(EvalContext* c) {
         stashTableClear(c->words);
         clearFunctions(c);
     }
+    ++c->vocabularyGeneration;
+    forgetPointers(c);
     for (const BuiltIn& b : kBuiltIns)
         evalAddFunction(c, b.name, b.handler, b.argCount, b.resultCount, 0);
     c->singleResult = 0;
@@ -617,6 +924,7 @@ void evalDestroy(EvalContext* c) {
     clearFunctions(c);
     stashTableDestroy(c->functions);
     estrDestroy(&c->error);
+    delete c->programs;
     mpFree(g_contextPool, c);
 }
 
@@ -624,6 +932,7 @@ void evalAddFunction(EvalContext* c, const char* name, EvalFunc handler, int arg
                      int resultCount, int flags) {
     if (!c || !name) return;
     evalRemoveFunction(c, name);
+    ++c->vocabularyGeneration;
     auto* entry = static_cast<EvalFunction*>(mpAlloc(g_functionPool));
     *entry = EvalFunction{name, handler, argCount, resultCount, flags};
     stashAddPointer(c->functions, name, entry, true);
@@ -631,7 +940,10 @@ void evalAddFunction(EvalContext* c, const char* name, EvalFunc handler, int arg
 
 void evalRemoveFunction(EvalContext* c, const char* name) {
     void* old = nullptr;
-    if (c && name && stashRemovePointer(c->functions, name, &old)) freeEntry(old);
+    if (c && name && stashRemovePointer(c->functions, name, &old)) {
+        freeEntry(old);
+        ++c->vocabularyGeneration;
+    }
 }
 
 void evalAddAutoFunc(EvalContext* c) {
@@ -661,8 +973,15 @@ void evalSetSourceName(EvalContext* c, const char* name) {
 void evalSetSingleResult(EvalContext* c, bool on) {
     c->singleResult = on;
 }
+void evalSetCompiled(EvalContext* c, bool on) {
+    c->interpretOnly = !on;
+}
 
 void evalClearStacks(EvalContext* c) {
+    if (c->values && c->types) {
+        setStackSize(c, 0);
+        return;
+    }
     eaSetSize(&c->values, 0);
     eaiSetSize(&c->types, 0);
 }
@@ -679,7 +998,7 @@ bool evalGetIntVar(EvalContext* c, const char* name, int* value) {
     return found;
 }
 void evalRemoveIntVar(EvalContext* c, const char* name) {
-    if (name) stashRemove(c->intVars, name);
+    if (name && stashGetValidElementCount(c->intVars)) stashRemove(c->intVars, name);
 }
 
 void evalSetStringVar(EvalContext* c, const char* name, const char* value) {
@@ -709,16 +1028,56 @@ void evalRemoveFloatVar(EvalContext* c, const char* name) {
 }
 
 void evalSetPointerVar(EvalContext* c, const char* name, void* value) {
-    if (name) stashAddPointer(c->pointerVars, name, value, true);
+    if (!name) return;
+    bool exact;
+    EvalContext::RecentPointer* recent = recentPointer(c, name, &exact);
+    // The same value under the same spelling leaves the table as it is.
+    if (recent && exact && recent->known == 3 && recent->value == value) return;
+    stashAddPointer(c->pointerVars, name, value, true);
+    pointersChanged(c);
+    if (!recent) recent = rememberPointer(c, name);
+    if (recent) {
+        std::strcpy(recent->name, name);
+        recent->value = value;
+        recent->known = 3;
+    }
 }
 bool evalGetPointerVar(EvalContext* c, const char* name, void** value) {
+    // The operators of a vocabulary ask for the same few variables at nearly every step.
+    EvalContext::RecentPointer* recent = name ? recentPointer(c, name) : nullptr;
+    if (recent) {
+        const bool found = recent->known != 2;
+        if (value) *value = found ? recent->value : nullptr;
+        return found;
+    }
     void* cell;
     bool found = findCell(c->pointerVars, name, &cell);
     if (value) *value = cell;
+    if (EvalContext::RecentPointer* r = name ? rememberPointer(c, name) : nullptr) {
+        r->value = cell;
+        r->known = found ? 1 : 2;
+    }
     return found;
 }
+bool evalGetPointerVarRef(EvalContext* c, EvalPointerVarRef* ref, void** value) {
+    if (ref->context != c || ref->generation != c->pointerGeneration) {
+        ref->found = evalGetPointerVar(c, ref->name, &ref->value);
+        ref->context = c;
+        ref->generation = c->pointerGeneration;
+    }
+    if (value) *value = ref->value;
+    return ref->found;
+}
 void evalRemovePointerVar(EvalContext* c, const char* name) {
-    if (name) stashRemove(c->pointerVars, name);
+    if (!name) return;
+    EvalContext::RecentPointer* recent = recentPointer(c, name);
+    if (recent && recent->known == 2) return;
+    if (stashRemove(c->pointerVars, name)) pointersChanged(c);
+    if (!recent) recent = rememberPointer(c, name);
+    if (recent) {
+        recent->value = nullptr;
+        recent->known = 2;
+    }
 }
 
 // ---- Running ----
@@ -732,44 +1091,10 @@ int evalExecute(EvalContext* c, const char* const* tokens, int count) {
     trace(c, "------\n");
     if (!c->tokenCount) return 1;
 
-    for (int steps = 0; c->position < c->tokenCount && !c->stop; ++steps) {
-        const char* t = tokenAt(c, c->position);
-        if (steps == kEvalMaxSteps) {
-            addError(c,
-                     "\nThe evaluator stopped after %d steps: the expression does not end. It "
-                     "found this while analyzing '%s'.",
-                     kEvalMaxSteps, t);
-            break;
-        }
-        c->current = t;
-        if (c->trace) consolePrintf("--> %s\n", t);
-        EvalFunc post = nullptr;
-        if (t[0] == '@') {
-            post = handlerOf(c, "var>");
-            ++t;
-            trace(c, "  (var)\n");
-        } else if (t[0] == '$') {
-            post = handlerOf(c, "auto>");
-            ++t;
-            trace(c, "  (auto)\n");
-        } else if (EvalFunc f = handlerOf(c, t)) {
-            ++c->position;
-            trace(c, "  (func)\n");
-            f(c);
-            if (c->trace) evalDumpStack(c);
-            continue;
-        }
-        pushLiteral(c, t);
-        ++c->position;
-        if (post) {
-            if (c->trace) {
-                consolePrintf("  (post func)\n  {\n    stack on entry:\n");
-                evalDumpStack(c);
-            }
-            post(c);
-            trace(c, "  }\n");
-        }
-    }
+    // Traced runs and runs nested in a running one go word by name: the compiled form is the
+    // outer run's while it runs.
+    const bool byName = c->trace || c->interpretOnly || c->current;
+    runSteps(c, byName ? nullptr : programFor(c));
 
     int result = uint8_t(floatTruncToInt(evalPeekFloat(c)));
     if (c->singleResult && stackSize(c) != 1)

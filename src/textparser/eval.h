@@ -55,6 +55,20 @@ struct EvalContext {
     uint8_t stop;
     uint8_t singleResult;    // a run must leave exactly one value
     const char* sourceName;  // the expression's data file, for error reports; may be null
+    // Word lists compiled once into steps over resolved operators, keyed by their text; a
+    // compiled step is dropped when the vocabulary changes (the generation moves on).
+    struct EvalProgramCache* programs;
+    uint32_t vocabularyGeneration;
+    uint8_t interpretOnly;  // run every word by name, as the compiled steps are checked against
+    // Pointer variables lately asked for or set, kept in step with the table by the setters.
+    struct RecentPointer {
+        char name[24];
+        void* value;
+        uint8_t known;  // 0: nothing; 1: set; 2: missing; 3: set, stored under this spelling
+    } recentPointers[4];
+    uint8_t recentPointerNext;
+    // Moves on (to a value no context has had) whenever a pointer variable changes.
+    uint64_t pointerGeneration;
 };
 
 // ---- Lifecycle and vocabulary ----
@@ -84,6 +98,8 @@ void evalSetCharAttributeReader(EvalFunc reader);
 void evalSetTrace(EvalContext* context, bool on);
 void evalSetSourceName(EvalContext* context, const char* name);
 void evalSetSingleResult(EvalContext* context, bool on);
+// Off: every run looks each word up by name, as a compiled run must answer exactly alike.
+void evalSetCompiled(EvalContext* context, bool on);
 // A run never clears the stacks: callers do before each run.
 void evalClearStacks(EvalContext* context);
 
@@ -103,6 +119,16 @@ void evalRemoveFloatVar(EvalContext* context, const char* name);
 void evalSetPointerVar(EvalContext* context, const char* name, void* value);
 bool evalGetPointerVar(EvalContext* context, const char* name, void** value);
 void evalRemovePointerVar(EvalContext* context, const char* name);
+// A pointer variable an operator reads at every step, looked up once and kept until a pointer
+// variable of the context changes. The name must not change while the reference is used.
+struct EvalPointerVarRef {
+    const char* name;
+    const EvalContext* context = nullptr;
+    uint64_t generation = 0;
+    void* value = nullptr;
+    bool found = false;
+};
+bool evalGetPointerVarRef(EvalContext* context, EvalPointerVarRef* ref, void** value);
 
 // ---- Running ----
 

@@ -37,6 +37,12 @@ uint32_t g_triStamp = 0;   // one value per tracker test: per-triangle stamps co
 
 // A segment clipped to an axis-aligned box (centre c, half side e); false when nothing is left.
 bool clipSegment(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ) {
+    // Both ends beyond one face: nothing is left, and no division is needed to see it. Most
+    // cells a walk looks at are left this way.
+    for (int a = 0; a < 3; ++a) {
+        const float lo = c[a] - e, hi = c[a] + e;
+        if ((p[a] < lo && q[a] < lo) || (p[a] > hi && q[a] > hi)) return false;
+    }
     float t0 = 0, t1 = 1;
     for (int a = 0; a < 3; ++a) {
         const float lo = c[a] - e, hi = c[a] + e;
@@ -232,8 +238,22 @@ int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3
         if (triangleTest(ci, ts, index)) return 1;
     }
     if (!cell->children) return 0;
+    // The children whose boxes the clipped segment cannot reach, found per axis with the bounds
+    // the child's own clip would compute, are not entered.
+    const float childHalf = h * 0.5f;
+    const float childExtent = childHalf + ci->radius + childHalf;
+    uint32_t reach = 0xFF;
+    for (int a = 0; a < 3; ++a) {
+        static constexpr uint32_t kUpper[3] = {0xAA, 0xF0, 0xCC};   // x: bit 0, y: bit 2, z: bit 1
+        const float centres[2] = {c[a] - childHalf, c[a] + childHalf};
+        for (int upper = 0; upper < 2; ++upper) {
+            const float lo = centres[upper] - childExtent, hi = centres[upper] + childExtent;
+            if ((cp[a] < lo && cq[a] < lo) || (cp[a] > hi && cq[a] > hi))
+                reach &= upper ? ~kUpper[a] : kUpper[a];
+        }
+    }
     for (int i : kChildOrder) {
-        if (!cell->children[i]) continue;
+        if (!(reach & (1u << i)) || !cell->children[i]) continue;
         Vec3 cc;
         childCentre(c, h, i, cc);
         if (octreeWalk(ci, ts, cell->children[i], cp, cq, cc, h * 0.5f)) return 1;

@@ -483,4 +483,36 @@ TEST_F(Vocabulary, CombatWordsReadTheSourceTheTargetAndThePower) {
     charSetServices(CharServices{});
 }
 
+// A run binds its character's entity and drops "Task" again when either was changed in between,
+// while runs with nothing changed in between keep the binding they made.
+TEST_F(Vocabulary, BindingsChangedBetweenRunsAreMadeAgain) {
+    EvalContext* ctx = chareval_GetContext();
+    Entity* otherEnt = world.add(true);
+    HeldCharacter other{otherEnt};
+    hero.c.level = 19;
+    other.c.level = 2;
+    EXPECT_EQ(eval("$level 10 >=", &hero.c), 1);
+    EXPECT_EQ(eval("$level 10 >=", &hero.c), 1);
+    evalSetPointerVar(ctx, "Entity", otherEnt);
+    EXPECT_EQ(eval("$level 10 >=", &hero.c), 1) << "the hero again, not the entity set between";
+    EXPECT_EQ(eval("$level 10 >=", &other.c), 0);
+    EXPECT_EQ(eval("$level 10 >=", &hero.c), 1);
+    int task = 0;
+    evalSetPointerVar(ctx, "Task", &task);
+    EXPECT_EQ(eval("$level 10 >=", &hero.c), 1);
+    EXPECT_FALSE(evalGetPointerVar(ctx, "Task", nullptr));
+    evalRemovePointerVar(ctx, "entity");
+    EXPECT_EQ(eval("$level 10 >=", &hero.c), 1);
+
+    const BasePower* scorch = LivePowers::power("Arcane_Blast.Flame.Scorch");
+    EvalContext* combat = combateval_GetContext();
+    Words level({"level", "source>"});
+    EXPECT_FLOAT_EQ(combateval_EvalBasePower(heroEnt, nullptr, scorch, level.list), 20.0f);
+    evalSetPointerVar(combat, "Source", otherEnt);
+    evalSetPointerVar(combat, "Power", &task);
+    EXPECT_FLOAT_EQ(combateval_EvalBasePower(heroEnt, nullptr, scorch, level.list), 20.0f);
+    EXPECT_FALSE(evalGetPointerVar(combat, "Power", nullptr));
+    EXPECT_FLOAT_EQ(combateval_EvalBasePower(otherEnt, nullptr, scorch, level.list), 3.0f);
+}
+
 }  // namespace

@@ -1,0 +1,147 @@
+// The world queries' walk through a model's triangle octree: over random triangles filed in a
+// deep octree, every triangle a segment or a swept sphere touches is reached, exactly those a
+// test of every triangle finds.
+#include "world/collgrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "anim/ctri.h"
+#include "anim/model.h"
+#include "anim/modelcoll.h"
+#include "core/earray.h"
+#include "support/world/worldkit.h"
+#include "world/gridcache.h"
+#include "world/group.h"
+#include "world/tracker.h"
+
+namespace {
+
+using Tri = std::array<Vec3, 3>;
+
+// A model whose triangles are filed in an octree split down to cells of at most four
+// triangles: each triangle goes in every cell its box meets.
+struct OctreeMesh {
+    Model model{};
+    std::vector<Tri> tris;
+    std::vector<CTri> ctris;
+    std::vector<uint32_t> stamps;
+    std::vector<std::unique_ptr<ModelCell>> cells;
+    std::vector<std::unique_ptr<uint16_t[]>> lists;
+    std::vector<std::unique_ptr<ModelCell*[]>> children;
+
+    static bool meets(const Tri& t, const Vec3 lo, float side) {
+        for (int a = 0; a < 3; ++a) {
+            const float mn = std::min({t[0][a], t[1][a], t[2][a]}), mx = std::max({t[0][a], t[1][a], t[2][a]});
+            if (mx < lo[a] || mn > lo[a] + side) return false;
+        }
+        return true;
+    }
+
+    ModelCell* build(const std::vector<uint16_t>& in, const Vec3 lo, float side, int depth) {
+        cells.push_back(std::make_unique<ModelCell>());
+        ModelCell* cell = cells.back().get();
+        if (in.size() <= 4 || depth == 5) {
+            lists.push_back(std::make_unique<uint16_t[]>(in.size()));
+            std::copy(in.begin(), in.end(), lists.back().get());
+            cell->tris = lists.back().get();
+            cell->triCount = int(in.size());
+            return cell;
+        }
+        children.push_back(std::make_unique<ModelCell*[]>(8));
+        cell->children = children.back().get();
+        const float h = side / 2;
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 clo = {lo[0] + ((i & 1) ? h : 0), lo[1] + ((i & 4) ? h : 0), lo[2] + ((i & 2) ? h : 0)};
+            std::vector<uint16_t> sub;
+            for (uint16_t t : in)
+                if (meets(tris[t], clo, h)) sub.push_back(t);
+            cell->children[i] = sub.empty() ? nullptr : build(sub, clo, h, depth + 1);
+        }
+        return cell;
+    }
+
+    explicit OctreeMesh(std::mt19937& rng) {
+        std::uniform_real_distribution<float> where(0, 40), size(-4, 4);
+        for (int i = 0; i < 300; ++i) {
+            Tri t;
+            for (int a = 0; a < 3; ++a) t[0][a] = where(rng);
+            for (int v = 1; v < 3; ++v)
+                for (int a = 0; a < 3; ++a) t[v][a] = t[0][a] + size(rng);
+            CTri ct{};
+            if (ctriCreate(t[2], &ct, t[0], t[1]) != 1) continue;
+            ct.flags = kCtriNormal;
+            ctris.push_back(ct);
+            tris.push_back(t);
+        }
+        stamps.assign(tris.size(), 0);
+        std::vector<uint16_t> all(tris.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = uint16_t(i);
+        const Vec3 lo = {-6, -6, -6};
+        const float side = 52;
+        model.cellTree = build(all, lo, side, 0);
+        model.name = "octreemesh";
+        model.triangleCount = int(tris.size());
+        model.gridBlock.unpackedSize = 64;
+        model.ctris = ctris.data();
+        model.ctriStamps = stamps.data();
+        model.ctriAnyFlags = kCtriNormal;
+        for (int a = 0; a < 3; ++a) setWord(1 + a, lo[a]);
+        setWord(kModelGridSizeWord, side);
+        setVec3(model.min, -5, -5, -5);
+        setVec3(model.max, 45, 45, 45);
+        model.radius = 45;
+    }
+    void setWord(int w, float f) { std::memcpy(&model.grid[w], &f, sizeof f); }
+};
+
+TEST(CollGridOctree, ReachesEveryTriangleTheSegmentTouches) {
+    vtrtest::WorldScope scope;
+    gridCacheInit();
+    gridCacheClear();
+    std::mt19937 rng(1230);
+    OctreeMesh mesh(rng);
+    GroupDef* def = vtrtest::kitDef("Veraviri_octree", mesh.model.min, mesh.model.max);
+    def->model = &mesh.model;
+    DefTracker* t = vtrtest::kitRoot(def, 0, 0, 0);
+    trackerGridAddRef(t);
+
+    std::uniform_real_distribution<float> where(-2, 42), reach(-15, 15), coin(0, 1);
+    int touched = 0;
+    for (int q = 0; q < 3000; ++q) {
+        Vec3 s, e;
+        for (int a = 0; a < 3; ++a) s[a] = where(rng);
+        // Short vertical probes, as a walk makes, and lines in any direction.
+        if (coin(rng) < 0.3f) setVec3(e, s[0], s[1] - 4, s[2]);
+        else for (int a = 0; a < 3; ++a) e[a] = s[a] + reach(rng);
+        const float radius = coin(rng) < 0.5f ? 0.0f : 1.5f * coin(rng);
+
+        std::set<int> expected;
+        Vec3 d;
+        subVec3(e, s, d);
+        const float length = lengthVec3(d);
+        for (int i = 0; i < int(mesh.ctris.size()); ++i) {
+            CtriSeg seg{length > 0 ? 1 / length : 1, length * 0.5f, length, 0, false};
+            Vec3 hit;
+            if (ctriCollideSegment(s, &mesh.ctris[size_t(i)], &seg, e, hit, radius) != -1) expected.insert(i);
+        }
+        CollInfo ci{};
+        collGrid(nullptr, s, e, &ci, radius, kCollGatherHits | kCollBothSides);
+        std::set<int> reached;
+        for (int i = 0; i < eaSize(&ci.hits); ++i) reached.insert(ci.hits[i]->triIndex);
+        collInfoFreeHits(&ci);
+        ASSERT_EQ(reached, expected) << "query " << q;
+        touched += int(expected.size());
+    }
+    EXPECT_GT(touched, 500);
+    gridCacheClear();
+}
+
+}  // namespace
