@@ -47,7 +47,10 @@ public:
     }
     bool has(char ch) const {
         const unsigned c = static_cast<unsigned char>(ch);
-        const uint64_t w = c < 128 ? (c < 64 ? w0_ : w1_) : (c < 192 ? w2_ : w3_);
+        if (c < 64) return (w0_ >> c) & 1;
+        // Separators are mostly blanks and punctuation below 64, the text mostly letters above.
+        if (!(w1_ | w2_ | w3_)) return false;
+        const uint64_t w = c < 128 ? w1_ : (c < 192 ? w2_ : w3_);
         return (w >> (c & 63)) & 1;
     }
 
