@@ -194,14 +194,61 @@ void montRounds(const Limb* a, const Limb* b, const Limb* mod, Limb m0inv, int n
     }
 }
 
+// t[n..2n] (t[2n] the carry limb) = a*a/R mod m + (0 or m), through t[0..2n]: the square first,
+// each cross product once and then doubled (about half the products of a*b), then the
+// reduction, which clears a low limb a round.
+template <int N>
+void montSquare(const Limb* a, const Limb*, const Limb* mod, Limb m0inv, int n, Limb* t) {
+    if (N > 0) n = N;
+    std::fill(t, t + 2 * n + 1, 0);
+    for (int i = 0; i < n; i++) {
+        Limb carry = 0;
+        for (int j = i + 1; j < n; j++) {
+            Wide w = Wide(a[i]) * a[j] + t[i + j] + carry;
+            t[i + j] = Limb(w);
+            carry = Limb(w >> 64);
+        }
+        t[i + n] = carry;
+    }
+    for (int k = 2 * n - 1; k > 0; k--)  // the cross products are below a*a/2: no bit falls out
+        t[k] = t[k] << 1 | t[k - 1] >> 63;
+    t[0] <<= 1;
+    Limb carry = 0;
+    for (int i = 0; i < n; i++) {
+        Wide w = Wide(a[i]) * a[i] + t[2 * i] + carry;
+        t[2 * i] = Limb(w);
+        w = Wide(t[2 * i + 1]) + Limb(w >> 64);
+        t[2 * i + 1] = Limb(w);
+        carry = Limb(w >> 64);
+    }
+    for (int i = 0; i < n; i++) {
+        const Limb q = t[i] * m0inv;
+        carry = 0;
+        for (int j = 0; j < n; j++) {
+            Wide w = Wide(q) * mod[j] + t[i + j] + carry;
+            t[i + j] = Limb(w);
+            carry = Limb(w >> 64);
+        }
+        for (int k = i + n; carry && k <= 2 * n; k++) {
+            Wide w = Wide(t[k]) + carry;
+            t[k] = Limb(w);
+            carry = Limb(w >> 64);
+        }
+    }
+}
+
 using MontRoundsFn = void (*)(const Limb*, const Limb*, const Limb*, Limb, int, Limb*);
 
-MontRoundsFn montRoundsFor(int n) {
+struct MontKernels {
+    MontRoundsFn multiply, square;
+};
+
+MontKernels montKernelsFor(int n) {
     switch (n) {
-    case 8: return montRounds<8>;     // 512 bits
-    case 16: return montRounds<16>;   // 1024 bits
-    case 32: return montRounds<32>;   // 2048 bits
-    default: return montRounds<0>;
+    case 8: return {montRounds<8>, montSquare<8>};     // 512 bits
+    case 16: return {montRounds<16>, montSquare<16>};  // 1024 bits
+    case 32: return {montRounds<32>, montSquare<32>};  // 2048 bits
+    default: return {montRounds<0>, montSquare<0>};
     }
 }
 
@@ -209,14 +256,25 @@ struct Montgomery {
     int n = 0;
     std::vector<Limb> m;
     Limb m0inv = 0;
-    MontRoundsFn rounds = nullptr;
-    std::vector<Limb> scratch;  // n + 2 limbs for the product
+    MontKernels kernels{};
+    std::vector<Limb> scratch;  // 2n + 1 limbs for the product
 
     // out = a*b/R mod m for a < R and b < m; out may be a or b.
     void mul(const Limb* a, const Limb* b, Limb* out) {
         Limb* t = scratch.data();
-        rounds(a, b, m.data(), m0inv, n, t);
-        // t < 2m: one subtraction at most.
+        kernels.multiply(a, b, m.data(), m0inv, n, t);
+        finish(t, out);
+    }
+
+    // out = a*a/R mod m for a < m; out may be a.
+    void square(const Limb* a, Limb* out) {
+        Limb* t = scratch.data();
+        kernels.square(a, a, m.data(), m0inv, n, t);
+        finish(t + n, out);
+    }
+
+    // t[0..n] < 2m: one subtraction at most.
+    void finish(Limb* t, Limb* out) {
         if (t[n] || !lessThanModulus(t)) subLimbs(t, m.data(), n);
         std::copy(t, t + n, out);
     }
@@ -248,7 +306,7 @@ struct Montgomery {
         for (int i = bits - 1; i < 64 * n + 64 * odd; i++)
             doubleMod(x.data());
         for (int i = 0; i < squarings; i++)
-            mul(x.data(), x.data(), x.data());
+            square(x.data(), x.data());
         return x;
     }
 };
@@ -268,8 +326,8 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
     mont.m.resize(size_t(n));
     toLimbs(modulus, mont.m.data(), n);
     mont.m0inv = negInverse(mont.m[0]);
-    mont.scratch.resize(size_t(n) + 2);
-    mont.rounds = montRoundsFor(n);
+    mont.scratch.resize(2 * size_t(n) + 2);
+    mont.kernels = montKernelsFor(n);
 
     const std::vector<Limb> r2 = mont.rSquared();
     const size_t limbs = size_t(n);
@@ -289,7 +347,7 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
     mont.mul(b1, r2.data(), b1);
     if (w > 1) {
         std::vector<Limb> square(limbs);
-        mont.mul(b1, b1, square.data());
+        mont.square(b1, square.data());
         for (int k = 1; k < 1 << (w - 1); k++)
             mont.mul(&table[size_t(k - 1) * size_t(n)], square.data(), &table[size_t(k) * size_t(n)]);
     }
@@ -299,7 +357,7 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
     bool started = false;
     for (int i = bits - 1; i >= 0;) {
         if (!bit(i)) {
-            if (started) mont.mul(x.data(), x.data(), x.data());
+            if (started) mont.square(x.data(), x.data());
             i--;
             continue;
         }
@@ -309,7 +367,7 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
         for (int k = i; k >= low; k--) value = value << 1 | bit(k);
         const Limb* power = &table[size_t(value >> 1) * size_t(n)];
         if (started) {
-            for (int k = i; k >= low; k--) mont.mul(x.data(), x.data(), x.data());
+            for (int k = i; k >= low; k--) mont.square(x.data(), x.data());
             mont.mul(x.data(), power, x.data());
         } else {
             std::copy(power, power + n, x.data());
