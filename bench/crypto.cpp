@@ -8,9 +8,10 @@
 #include <cryptopp/integer.h>
 #include <cryptopp/modes.h>
 #include <cryptopp/nbtheory.h>
-#include <cryptopp/osrng.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace {
@@ -54,15 +55,23 @@ struct PowerCase {
     CryptoPP::Integer base, exponent, modulus;
 };
 
+CryptoPP::Integer randomBits(std::mt19937_64& rng, int bits) {
+    std::vector<uint8_t> bytes(size_t(bits + 7) / 8);
+    for (uint8_t& b : bytes) b = uint8_t(rng());
+    if (bits % 8) bytes[0] &= uint8_t((1u << (bits % 8)) - 1);
+    return CryptoPP::Integer(bytes.data(), bytes.size());
+}
+
 // A 1024-bit odd modulus, a base below it, and either the public exponent 65537 or a
-// full-width exponent (the private-key side).
+// full-width exponent (the private-key side). Drawn from a fixed seed, so that both sides
+// raise the very same numbers.
 PowerCase powerCase(bool fullExponent) {
-    CryptoPP::AutoSeededRandomPool rng;
-    CryptoPP::Integer modulus(rng, 1024);
+    std::mt19937_64 rng(fullExponent ? 1024 : 65537);
+    CryptoPP::Integer modulus = randomBits(rng, 1024);
     modulus.SetBit(1023);
     modulus.SetBit(0);
-    CryptoPP::Integer base = CryptoPP::Integer(rng, 1000);
-    CryptoPP::Integer exponent = fullExponent ? CryptoPP::Integer(rng, 1024) : 65537;
+    CryptoPP::Integer base = randomBits(rng, 1000);
+    CryptoPP::Integer exponent = fullExponent ? randomBits(rng, 1024) : CryptoPP::Integer(65537);
     return {base, exponent, modulus};
 }
 
@@ -74,6 +83,15 @@ BigNum* toBigNum(const CryptoPP::Integer& v) {
     return n;
 }
 
+CryptoPP::Integer toInteger(const BigNum* n) {
+    int length = 0;
+    uint8_t* bytes = nullptr;
+    BigNum_ToBytesBE(n, &length, &bytes);
+    CryptoPP::Integer v(bytes, size_t(length));
+    std::free(bytes);
+    return v;
+}
+
 void BM_ModExpOurs(benchmark::State& state) {
     PowerCase c = powerCase(state.range(0) != 0);
     BigNum *b = toBigNum(c.base), *e = toBigNum(c.exponent), *m = toBigNum(c.modulus),
@@ -82,17 +100,27 @@ void BM_ModExpOurs(benchmark::State& state) {
         BigNum_ModExp(e, &out, b, m);
         benchmark::DoNotOptimize(out);
     }
+    if (toInteger(out) != a_exp_b_mod_c(c.base, c.exponent, c.modulus))
+        state.SkipWithError("the power differs from Crypto++'s");
     for (BigNum** n : {&b, &e, &m, &out})
         BigNum_Destroy(n);
 }
-BENCHMARK(BM_ModExpOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModExpOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ModExpCryptoPP(benchmark::State& state) {
     PowerCase c = powerCase(state.range(0) != 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a_exp_b_mod_c(c.base, c.exponent, c.modulus));
+    CryptoPP::Integer out;
+    for (auto _ : state) {
+        out = a_exp_b_mod_c(c.base, c.exponent, c.modulus);
+        benchmark::DoNotOptimize(out);
+    }
+    BigNum *b = toBigNum(c.base), *e = toBigNum(c.exponent), *m = toBigNum(c.modulus), *ours = nullptr;
+    BigNum_ModExp(e, &ours, b, m);
+    if (toInteger(ours) != out) state.SkipWithError("the power differs from ours");
+    for (BigNum** n : {&b, &e, &m, &ours})
+        BigNum_Destroy(n);
 }
-BENCHMARK(BM_ModExpCryptoPP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModExpCryptoPP)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

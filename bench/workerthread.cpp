@@ -36,23 +36,30 @@ void dispatch(void*, int id, void* payload) {
     }
 }
 
+// Times the producer found the ring full and waited.
+int64_t g_waits = 0;
+void countWait() { ++g_waits; }
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Payload bytes 0: one 16-byte slot a command; 16: two slots.
+// Payload bytes 0: one 16-byte slot a command; 16 (the whole payload array): two slots.
 void BM_RingThroughput(benchmark::State& state) {
     const std::size_t payloadBytes = std::size_t(state.range(0));
-    WorkerThread* wt = wtCreate(dispatch, nullptr, nullptr);
+    WorkerThread* wt = wtCreate(dispatch, nullptr, countWait);
     wtSetThreaded(wt, true);
     wtStartThread(wt);
+    g_waits = 0;
     uint8_t payload[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     for (auto _ : state) {
         g_done.store(false, std::memory_order_relaxed);
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBatch; ++i) {
             void* p = wtAllocCmd(wt, kWorkCmd, payloadBytes);
-            if (payloadBytes) std::memcpy(p, payload, payloadBytes);
+            // A copy of known size, as Boost's side copies its element (and as callers fill
+            // their commands): a length known only at run time would cost a library call.
+            if (payloadBytes) std::memcpy(p, payload, sizeof payload);
             wtSendCmd(wt);
         }
         wtQueueCmd(kDoneCmd, wt, nullptr, 0);
@@ -61,6 +68,7 @@ void BM_RingThroughput(benchmark::State& state) {
         state.SetIterationTime(secondsSince(start));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    state.counters["waits"] = benchmark::Counter(double(g_waits), benchmark::Counter::kAvgIterations);
     wtDestroy(wt);
 }
 BENCHMARK(BM_RingThroughput)->Arg(0)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);

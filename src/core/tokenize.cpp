@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,13 +28,35 @@ char* cutLineEnd(char* p) {
     return *next ? next : nullptr;
 }
 
-// Sets are a few characters long: a plain loop beats a library call per character scanned.
-bool isIn(char c, const char* set) {
-    if (!c || !set) return false;
-    for (; *set; ++set)
-        if (*set == c) return true;
-    return false;
-}
+// A set of separator bytes as a bitmap, made once per scan: each character scanned then costs
+// one bit test instead of a walk over the set (command lines scan every character of a word).
+// The string end is never a member.
+class ByteSet {
+public:
+    explicit ByteSet(const char* set) {
+        // Built in registers, not through an indexed array: the sets are short, the scans too.
+        if (set)
+            for (; *set; ++set) {
+                const unsigned c = static_cast<unsigned char>(*set);
+                const uint64_t bit = uint64_t(1) << (c & 63);
+                w0_ |= c < 64 ? bit : 0;
+                w1_ |= c >= 64 && c < 128 ? bit : 0;
+                w2_ |= c >= 128 && c < 192 ? bit : 0;
+                w3_ |= c >= 192 ? bit : 0;
+            }
+    }
+    bool has(char ch) const {
+        const unsigned c = static_cast<unsigned char>(ch);
+        if (c < 64) return (w0_ >> c) & 1;
+        // Separators are mostly blanks and punctuation below 64, the text mostly letters above.
+        if (!(w1_ | w2_ | w3_)) return false;
+        const uint64_t w = c < 128 ? w1_ : (c < 192 ? w2_ : w3_);
+        return (w >> (c & 63)) & 1;
+    }
+
+private:
+    uint64_t w0_ = 0, w1_ = 0, w2_ = 0, w3_ = 0;
+};
 
 // The word cursor that tokenizeNextLine and strTokQuotedStatic share.
 thread_local char* t_nextLineCursor = nullptr;
@@ -131,11 +154,11 @@ namespace {
 
 // Where the next token of a strtok-style scan starts, after the skipped separators; null (with
 // the cursor left at the end) when none is left.
-char* tokenStart(char* text, char** cursor, const char* separators) {
+inline char* tokenStart(char* text, char** cursor, const ByteSet& separators) {
     if (!cursor) return nullptr;
     char* p = text ? text : *cursor;
     if (!p) return nullptr;
-    while (isIn(*p, separators)) ++p;
+    while (separators.has(*p)) ++p;
     if (!*p) {
         *cursor = p;
         return nullptr;
@@ -146,7 +169,9 @@ char* tokenStart(char* text, char** cursor, const char* separators) {
 }  // namespace
 
 char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators) {
-    char* p = tokenStart(text, cursor, separators);
+    // Callers mostly pass one set for both: it is built once then.
+    const ByteSet seps(separators);
+    char* p = tokenStart(text, cursor, seps);
     if (!p) return nullptr;
     char* token = p;
     char* end;
@@ -155,8 +180,12 @@ char* strTokQuoted(const char* separators, char* text, char** cursor, const char
         end = std::strchr(token, '"');
     } else {
         end = p;
-        while (*end && !isIn(*end, terminators)) ++end;
-        if (!*end) end = nullptr;
+        const ByteSet ends = terminators == separators ? seps : ByteSet(terminators);
+        while (*end && !ends.has(*end)) ++end;
+        if (!*end) {
+            *cursor = end;  // the word runs to the end of the text
+            return token;
+        }
     }
     if (end) {
         *end = '\0';
@@ -172,10 +201,11 @@ char* strTokQuotedStatic(const char* separators, char* text, const char* termina
 }
 
 char* strTokWithCursor(char* text, char** cursor, const char* delimiters) {
-    char* p = tokenStart(text, cursor, delimiters);
+    const ByteSet set(delimiters);
+    char* p = tokenStart(text, cursor, set);
     if (!p) return nullptr;
     char* token = p;
-    while (*p && !isIn(*p, delimiters)) ++p;
+    while (*p && !set.has(*p)) ++p;
     if (*p) *p++ = '\0';
     *cursor = p;
     return token;
@@ -204,7 +234,8 @@ char* strSepWithDelimiter(char** cursor, const char* delimiters, char* ended) {
     if (!cursor || !*cursor || !**cursor) return nullptr;
     char* token = *cursor;
     char* p = token;
-    while (*p && !isIn(*p, delimiters)) ++p;
+    const ByteSet set(delimiters);
+    while (*p && !set.has(*p)) ++p;
     if (ended) *ended = *p;
     if (*p) *p++ = '\0';
     *cursor = p;

@@ -1,5 +1,6 @@
 // Small unsigned arbitrary-precision integers for RSA: schoolbook arithmetic, bit-by-bit long
-// division, square-and-multiply modular powers, byte and decimal forms.
+// division, modular powers (Montgomery products and a sliding window for the odd moduli RSA
+// uses), byte and decimal forms.
 #include "net/bigint.h"
 
 #include "core/mempool.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,275 @@ uint32_t divSmall(BigNum* num, uint32_t divisor) {
 
 void reverseBytes(uint8_t* bytes, int n) {
     std::reverse(bytes, bytes + n);
+}
+
+// ---- Modular powers to an odd modulus: Montgomery products over 64-bit limbs ----
+//
+// RSA moduli are odd, and a power is about a thousand products to the same modulus: each one is
+// a multiply and a reduction in one pass over the limbs (no division), on numbers kept in the
+// form x*R mod m with R = 2^(64*limbs). The exponent is read from the top in windows of up to
+// windowBits bits, so that most of the work is squaring.
+
+using Limb = uint64_t;
+using Wide = unsigned __int128;
+
+// Words up to the top non-zero one (at least 1), for numbers that may not be trimmed.
+int valueWords(const BigNum* num) {
+    int words = num->msd;
+    while (words > 1 && num->data[words - 1] == 0) words--;
+    return std::max(words, 1);
+}
+
+int limbsFor(const BigNum* num) {
+    return (valueWords(num) + 1) / 2;
+}
+
+void toLimbs(const BigNum* num, Limb* out, int limbs) {
+    for (int i = 0; i < limbs; i++)
+        out[i] = Limb(wordAt(num, 2 * i)) | Limb(wordAt(num, 2 * i + 1)) << kWordBits;
+}
+
+// -m^-1 mod 2^64 for an odd m, by Newton's iteration (each step doubles the correct bits).
+Limb negInverse(Limb m) {
+    Limb inv = m;  // right to 3 bits for an odd m
+    for (int i = 0; i < 5; i++)
+        inv *= 2 - m * inv;
+    return Limb(0) - inv;
+}
+
+// a -= b over n limbs; answers the borrow.
+Limb subLimbs(Limb* a, const Limb* b, int n) {
+    Limb borrow = 0;
+    for (int i = 0; i < n; i++) {
+        Wide d = Wide(a[i]) - b[i] - borrow;
+        a[i] = Limb(d);
+        borrow = Limb(d >> 64) & 1;
+    }
+    return borrow;
+}
+
+// t[0..n] (t[n] the carry limb) = a*b/R mod m + (0 or m), in one pass (the operand-scanning
+// form): each round adds a*b[i], then the multiple of m that clears the low limb, and shifts a
+// limb out. N > 0 fixes the size at compile time, so that the rounds unroll for RSA's sizes.
+template <int N>
+void montRounds(const Limb* a, const Limb* b, const Limb* mod, Limb m0inv, int n, Limb* t) {
+    if (N > 0) n = N;
+    std::fill(t, t + n + 2, 0);
+    for (int i = 0; i < n; i++) {
+        Limb carry = 0, bi = b[i];
+        for (int j = 0; j < n; j++) {
+            Wide w = Wide(a[j]) * bi + t[j] + carry;
+            t[j] = Limb(w);
+            carry = Limb(w >> 64);
+        }
+        Wide top = Wide(t[n]) + carry;
+        t[n] = Limb(top);
+        t[n + 1] = Limb(top >> 64);
+        Limb q = t[0] * m0inv;
+        Wide w = Wide(q) * mod[0] + t[0];
+        carry = Limb(w >> 64);
+        for (int j = 1; j < n; j++) {
+            w = Wide(q) * mod[j] + t[j] + carry;
+            t[j - 1] = Limb(w);
+            carry = Limb(w >> 64);
+        }
+        top = Wide(t[n]) + carry;
+        t[n - 1] = Limb(top);
+        t[n] = t[n + 1] + Limb(top >> 64);
+    }
+}
+
+// t[n..2n] (t[2n] the carry limb) = a*a/R mod m + (0 or m), through t[0..2n]: the square first,
+// each cross product once and then doubled (about half the products of a*b), then the
+// reduction, which clears a low limb a round.
+template <int N>
+void montSquare(const Limb* a, const Limb*, const Limb* mod, Limb m0inv, int n, Limb* t) {
+    if (N > 0) n = N;
+    std::fill(t, t + 2 * n + 1, 0);
+    for (int i = 0; i < n; i++) {
+        Limb carry = 0;
+        for (int j = i + 1; j < n; j++) {
+            Wide w = Wide(a[i]) * a[j] + t[i + j] + carry;
+            t[i + j] = Limb(w);
+            carry = Limb(w >> 64);
+        }
+        t[i + n] = carry;
+    }
+    for (int k = 2 * n - 1; k > 0; k--)  // the cross products are below a*a/2: no bit falls out
+        t[k] = t[k] << 1 | t[k - 1] >> 63;
+    t[0] <<= 1;
+    Limb carry = 0;
+    for (int i = 0; i < n; i++) {
+        Wide w = Wide(a[i]) * a[i] + t[2 * i] + carry;
+        t[2 * i] = Limb(w);
+        w = Wide(t[2 * i + 1]) + Limb(w >> 64);
+        t[2 * i + 1] = Limb(w);
+        carry = Limb(w >> 64);
+    }
+    for (int i = 0; i < n; i++) {
+        const Limb q = t[i] * m0inv;
+        carry = 0;
+        for (int j = 0; j < n; j++) {
+            Wide w = Wide(q) * mod[j] + t[i + j] + carry;
+            t[i + j] = Limb(w);
+            carry = Limb(w >> 64);
+        }
+        for (int k = i + n; carry && k <= 2 * n; k++) {
+            Wide w = Wide(t[k]) + carry;
+            t[k] = Limb(w);
+            carry = Limb(w >> 64);
+        }
+    }
+}
+
+using MontRoundsFn = void (*)(const Limb*, const Limb*, const Limb*, Limb, int, Limb*);
+
+struct MontKernels {
+    MontRoundsFn multiply, square;
+};
+
+MontKernels montKernelsFor(int n) {
+    switch (n) {
+    case 8: return {montRounds<8>, montSquare<8>};     // 512 bits
+    case 16: return {montRounds<16>, montSquare<16>};  // 1024 bits
+    case 32: return {montRounds<32>, montSquare<32>};  // 2048 bits
+    default: return {montRounds<0>, montSquare<0>};
+    }
+}
+
+struct Montgomery {
+    int n = 0;
+    std::vector<Limb> m;
+    Limb m0inv = 0;
+    MontKernels kernels{};
+    std::vector<Limb> scratch;  // 2n + 1 limbs for the product
+
+    // out = a*b/R mod m for a < R and b < m; out may be a or b.
+    void mul(const Limb* a, const Limb* b, Limb* out) {
+        Limb* t = scratch.data();
+        kernels.multiply(a, b, m.data(), m0inv, n, t);
+        finish(t, out);
+    }
+
+    // out = a*a/R mod m for a < m; out may be a.
+    void square(const Limb* a, Limb* out) {
+        Limb* t = scratch.data();
+        kernels.square(a, a, m.data(), m0inv, n, t);
+        finish(t + n, out);
+    }
+
+    // t[0..n] < 2m: one subtraction at most.
+    void finish(Limb* t, Limb* out) {
+        if (t[n] || !lessThanModulus(t)) subLimbs(t, m.data(), n);
+        std::copy(t, t + n, out);
+    }
+
+    bool lessThanModulus(const Limb* a) const {
+        for (int i = n - 1; i >= 0; i--)
+            if (a[i] != m[size_t(i)]) return a[i] < m[size_t(i)];
+        return false;
+    }
+
+    // a = 2a mod m, for a < m.
+    void doubleMod(Limb* a) const {
+        Limb out = a[n - 1] >> 63;
+        for (int i = n - 1; i > 0; i--)
+            a[i] = a[i] << 1 | a[i - 1] >> 63;
+        a[0] <<= 1;
+        if (out || !lessThanModulus(a)) subLimbs(a, m.data(), n);
+    }
+
+    // R^2 mod m, which takes numbers into the Montgomery form. From 2^(bits - 1) < m,
+    // doublings reach R*2^s; squarings then double s until it is 64n (n = odd * 2^k, s = 64 * odd).
+    std::vector<Limb> rSquared() {
+        int topBits = 64 - __builtin_clzll(m[size_t(n - 1)]);
+        int bits = 64 * (n - 1) + topBits;
+        int odd = n, squarings = 0;
+        while (odd % 2 == 0) odd /= 2, squarings++;
+        std::vector<Limb> x(static_cast<size_t>(n), 0);
+        x[size_t((bits - 1) / 64)] = Limb(1) << ((bits - 1) % 64);
+        for (int i = bits - 1; i < 64 * n + 64 * odd; i++)
+            doubleMod(x.data());
+        for (int i = 0; i < squarings; i++)
+            square(x.data(), x.data());
+        return x;
+    }
+};
+
+int windowBits(int exponentBits) {
+    if (exponentBits > 671) return 6;
+    if (exponentBits > 239) return 5;
+    if (exponentBits > 79) return 4;
+    if (exponentBits > 23) return 3;
+    return 1;
+}
+
+// base^exponent mod modulus for an odd modulus above 1 and a base below it.
+BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modulus) {
+    Montgomery mont;
+    int n = mont.n = limbsFor(modulus);
+    mont.m.resize(size_t(n));
+    toLimbs(modulus, mont.m.data(), n);
+    mont.m0inv = negInverse(mont.m[0]);
+    mont.scratch.resize(2 * size_t(n) + 2);
+    mont.kernels = montKernelsFor(n);
+
+    const std::vector<Limb> r2 = mont.rSquared();
+    const size_t limbs = size_t(n);
+    std::vector<Limb> one(limbs, 0), x(limbs);
+    one[0] = 1;
+
+    int expWords = exponent->msd ? valueWords(exponent) : 0;
+    uint32_t expTop = expWords ? exponent->data[expWords - 1] : 0;
+    int bits = expTop ? kWordBits * (expWords - 1) + kWordBits - __builtin_clz(expTop) : 0;
+    auto bit = [&](int i) { return (exponent->data[i / kWordBits] >> (i % kWordBits)) & 1; };
+
+    // Odd powers base^1, base^3, ... base^(2^w - 1), in Montgomery form.
+    int w = windowBits(bits);
+    std::vector<Limb> table(limbs << (w - 1));
+    Limb* b1 = table.data();
+    toLimbs(base, b1, n);
+    mont.mul(b1, r2.data(), b1);
+    if (w > 1) {
+        std::vector<Limb> square(limbs);
+        mont.square(b1, square.data());
+        for (int k = 1; k < 1 << (w - 1); k++)
+            mont.mul(&table[size_t(k - 1) * size_t(n)], square.data(), &table[size_t(k) * size_t(n)]);
+    }
+
+    // 1 in Montgomery form is R mod m: 1 * R^2 / R.
+    mont.mul(one.data(), r2.data(), x.data());
+    bool started = false;
+    for (int i = bits - 1; i >= 0;) {
+        if (!bit(i)) {
+            if (started) mont.square(x.data(), x.data());
+            i--;
+            continue;
+        }
+        int low = std::max(i - w + 1, 0);
+        while (!bit(low)) low++;
+        int value = 0;
+        for (int k = i; k >= low; k--) value = value << 1 | bit(k);
+        const Limb* power = &table[size_t(value >> 1) * size_t(n)];
+        if (started) {
+            for (int k = i; k >= low; k--) mont.square(x.data(), x.data());
+            mont.mul(x.data(), power, x.data());
+        } else {
+            std::copy(power, power + n, x.data());
+            started = true;
+        }
+        i = low - 1;
+    }
+    mont.mul(x.data(), one.data(), x.data());  // out of the Montgomery form
+
+    BigNum* result = BigNum_Create(2 * n);
+    for (int i = 0; i < n; i++) {
+        result->data[2 * i] = uint32_t(x[size_t(i)]);
+        result->data[2 * i + 1] = uint32_t(x[size_t(i)] >> kWordBits);
+    }
+    result->msd = 2 * n;
+    trim(result);
+    return result;
 }
 
 }  // namespace
@@ -415,7 +686,24 @@ int BigNum_ModExp(const BigNum* exponent, BigNum** out, const BigNum* base, cons
         Errorf("BigNum_ModExp: modulus of zero");
         return 0;
     }
-    // Worked on copies and moved into *out at the end, so out may be any of the operands.
+    // Worked on copies (or on the side) and moved into *out at the end, so out may be any of
+    // the operands.
+    if ((modulus->data[0] & 1) && (valueWords(modulus) > 1 || modulus->data[0] > 1)) {
+        // The products take any base of as many limbs as the modulus; only a longer one is
+        // divided first.
+        BigNum* reduced = nullptr;
+        const BigNum* b = base;
+        if (valueWords(base) > 2 * limbsFor(modulus)) {
+            BigNum_Copy(&reduced, base);
+            BigNum_Mod(&reduced, modulus);
+            b = reduced;
+        }
+        BigNum* result = modExpOdd(exponent, b, modulus);
+        BigNum_Destroy(&reduced);
+        assign(out, result);
+        return 1;
+    }
+    // An even modulus (or 1): square and multiply with a division after each product.
     BigNum *e = nullptr, *b = nullptr, *result = nullptr;
     BigNum_Copy(&e, exponent);
     BigNum_Copy(&b, base);

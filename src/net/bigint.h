@@ -1,5 +1,5 @@
 // Small unsigned arbitrary-precision integers for RSA: schoolbook arithmetic, bit-by-bit long
-// division, square-and-multiply modular powers, byte and decimal forms.
+// division, modular powers, byte and decimal forms.
 #pragma once
 
 #include <cstdint>

@@ -37,16 +37,30 @@ void mulMat3Into(const Mat3 a, const Mat3 b, Mat3 out) {
     std::memcpy(out, r, sizeof r);
 }
 
+// Four lanes at a time: each row of the product is x*b0 + y*b1 + z*b2 (+ b3), summed in the
+// same order as rowTimesMat3, so the values are the same. A row is loaded as four floats (its
+// own three and the next row's first); the fourth lane is never stored.
 void mulMat4Into(const Mat4 a, const Mat4 b, Mat4 out) {
-    float r[12];
-    rowTimesMat3(a[0][0], a[0][1], a[0][2], b, r);
-    rowTimesMat3(a[1][0], a[1][1], a[1][2], b, r + 3);
-    rowTimesMat3(a[2][0], a[2][1], a[2][2], b, r + 6);
-    rowTimesMat3(a[3][0], a[3][1], a[3][2], b, r + 9);
-    r[9] += b[3][0];
-    r[10] += b[3][1];
-    r[11] += b[3][2];
-    std::memcpy(out, r, sizeof r);
+    using Quad = float __attribute__((vector_size(16)));
+    using Lanes = int __attribute__((vector_size(16)));
+    const float* bf = &b[0][0];
+    Quad b0, b1, b2, b3;
+    std::memcpy(&b0, bf, sizeof b0);
+    std::memcpy(&b1, bf + 3, sizeof b1);
+    std::memcpy(&b2, bf + 6, sizeof b2);
+    // The last row has no float behind it: loaded with the one before it, then turned.
+    std::memcpy(&b3, bf + 8, sizeof b3);
+    b3 = __builtin_shuffle(b3, Lanes{1, 2, 3, 0});
+    const Quad r0 = a[0][0] * b0 + a[0][1] * b1 + a[0][2] * b2;
+    const Quad r1 = a[1][0] * b0 + a[1][1] * b1 + a[1][2] * b2;
+    const Quad r2 = a[2][0] * b0 + a[2][1] * b1 + a[2][2] * b2;
+    const Quad r3 = a[3][0] * b0 + a[3][1] * b1 + a[3][2] * b2 + b3;
+    // Rows overlap by a lane; each store covers the lane the previous one left wrong.
+    float* o = &out[0][0];
+    std::memcpy(o, &r0, sizeof r0);
+    std::memcpy(o + 3, &r1, sizeof r1);
+    std::memcpy(o + 6, &r2, sizeof r2);
+    std::memcpy(o + 9, &r3, sizeof(Vec3));
 }
 
 void mulMat44Into(const Mat44 a, const Mat44 b, Mat44 out) {
@@ -239,44 +253,79 @@ int invertMat4(const Mat4 m, Mat4 out) {
 }
 
 int invertMat44(const Mat44 m, Mat44 out) {
-    double a[4][4], r[4][4];
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) {
-            a[i][j] = m[i][j];
-            r[i][j] = i == j ? 1.0 : 0.0;
-        }
+    // Each row of the working copy and of the result is two pairs of doubles, so a row step is
+    // two vector products. A step also runs over the columns left of the pivot: those entries
+    // are never read again. Rows are exchanged through their order rather than moved, and each
+    // pivot's reciprocal serves the back substitution too; every value is the one the
+    // element-by-element elimination gives.
+    using Pair = double __attribute__((vector_size(16)));
+    struct Row {
+        Pair lo, hi;
+    };
+    Row a[4];
+    Row r[4] = {{Pair{1, 0}, Pair{0, 0}}, {Pair{0, 1}, Pair{0, 0}}, {Pair{0, 0}, Pair{1, 0}}, {Pair{0, 0}, Pair{0, 1}}};
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) {
+        a[i].lo = Pair{m[i][0], m[i][1]};
+        a[i].hi = Pair{m[i][2], m[i][3]};
+    }
+    auto at = [&](int row, int col) { return col < 2 ? a[row].lo[col] : a[row].hi[col - 2]; };
+    // Place i holds row (order >> 8i) & 0xFF of a and r: kept in a register, not in memory.
+    uint32_t order = 0x03020100;
+    auto rowAt = [&](int place) { return int((order >> (8 * place)) & 0xFF); };
+    double inverse[4];
     double det = 1;
+#pragma GCC unroll 4
     for (int col = 0; col < 4; col++) {
         int pivot = col;
-        for (int row = col + 1; row < 4; row++)
-            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col])) pivot = row;
-        if (a[pivot][col] == 0) return 0;
-        if (pivot != col) {
-            for (int j = 0; j < 4; j++) {
-                std::swap(a[pivot][j], a[col][j]);
-                std::swap(r[pivot][j], r[col][j]);
-            }
-            det = -det;
+        double best = std::fabs(at(rowAt(col), col));
+#pragma GCC unroll 3
+        for (int k = col + 1; k < 4; k++) {
+            double v = std::fabs(at(rowAt(k), col));
+            pivot = v > best ? k : pivot;
+            best = v > best ? v : best;
         }
-        det *= a[col][col];
-        double inv = 1 / a[col][col];
-        for (int row = col + 1; row < 4; row++) {
-            double f = a[row][col] * inv;
-            for (int j = col; j < 4; j++) a[row][j] -= f * a[col][j];
-            for (int j = 0; j < 4; j++) r[row][j] -= f * r[col][j];
+        const int p = rowAt(pivot);
+        const double pivotValue = at(p, col);
+        if (pivotValue == 0) return 0;
+        // Without branches (which row wins is as good as random): places col and pivot trade
+        // rows; nothing changes when they are the same place.
+        order ^= uint32_t(p ^ rowAt(col)) * ((1u << (8 * pivot)) | (1u << (8 * col)));
+        det = (pivot != col ? -det : det) * pivotValue;
+        const double inv = 1 / pivotValue;
+        inverse[col] = inv;
+#pragma GCC unroll 3
+        for (int k = col + 1; k < 4; k++) {
+            Row& row = a[rowAt(k)];
+            Row& rr = r[rowAt(k)];
+            const double f = at(rowAt(k), col) * inv;
+            row.lo -= f * a[p].lo;
+            row.hi -= f * a[p].hi;
+            rr.lo -= f * r[p].lo;
+            rr.hi -= f * r[p].hi;
         }
     }
     if (std::fabs(det) < kInvertMat44MinDet) return 0;
+#pragma GCC unroll 4
     for (int col = 3; col >= 0; col--) {
-        double inv = 1 / a[col][col];
-        for (int j = 0; j < 4; j++) r[col][j] *= inv;
-        for (int row = 0; row < col; row++) {
-            double f = a[row][col];
-            for (int j = 0; j < 4; j++) r[row][j] -= f * r[col][j];
+        Row& rc = r[rowAt(col)];
+        rc.lo *= inverse[col];
+        rc.hi *= inverse[col];
+#pragma GCC unroll 3
+        for (int k = 0; k < col; k++) {
+            const double f = at(rowAt(k), col);
+            r[rowAt(k)].lo -= f * rc.lo;
+            r[rowAt(k)].hi -= f * rc.hi;
         }
     }
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) out[i][j] = float(r[i][j]);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) {
+        const Row& row = r[rowAt(i)];
+        out[i][0] = float(row.lo[0]);
+        out[i][1] = float(row.lo[1]);
+        out[i][2] = float(row.hi[0]);
+        out[i][3] = float(row.hi[1]);
+    }
     return 1;
 }
 

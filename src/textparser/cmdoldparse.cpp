@@ -62,11 +62,13 @@ int slotOfWord(const Cmd* row, int n) {
     return -1;
 }
 
-// Strips underscores into out (cut to size).
-void stripUnderscores(char* out, size_t size, const char* text) {
+// The index key of a name: underscores stripped and ASCII letters folded to lower case (cut to
+// size). Keys are folded once here, so the index compares them as plain bytes: the same
+// matches as a comparison without regard to case, without folding at every probe.
+void indexKey(char* out, size_t size, const char* text) {
     size_t n = 0;
     for (; *text && n + 1 < size; ++text)
-        if (*text != '_') out[n++] = *text;
+        if (*text != '_') out[n++] = char(nocase::fold(static_cast<unsigned char>(*text)));
     out[n] = '\0';
 }
 
@@ -177,7 +179,7 @@ void indexTable(CmdList* list, int t) {
     for (int r = 0; e.table[r].name && r < kRowsPerTableMax; ++r) {
         std::string key = e.ns[0] ? std::string(e.ns) + "." + e.table[r].name : e.table[r].name;
         char stripped[kCmdMaxNameLength * 2];
-        stripUnderscores(stripped, sizeof stripped, key.c_str());
+        indexKey(stripped, sizeof stripped, key.c_str());
         // The first row of a name in list order stays.
         stashAddInt(list->index, stripped, (t << 16) + r, false);
     }
@@ -188,7 +190,8 @@ void buildIndex(CmdList* list) {
     for (const CmdListEntry& e : list->entries)
         for (int r = 0; e.table && e.table[r].name; ++r)
             ++rows;
-    list->index = stashTableCreateWithStringKeys(rows * kIndexSlotsPerRow, kStashCreateCopyKeys,
+    list->index = stashTableCreateWithStringKeys(rows * kIndexSlotsPerRow,
+                                                 kStashCreateCopyKeys | kStashCreateCaseSensitive,
                                                  __FILE__, __LINE__);
     for (int t = 0; t < kCmdListTables; ++t)
         if (list->entries[t].table) indexTable(list, t);
@@ -244,9 +247,11 @@ char* takeBlock(char** cursor) {
     return block;
 }
 
+// Where the values of parameters without a variable go while the handler runs. The texts are
+// made only for text parameters (room for all at the first, so the addresses handed out stay).
 struct Scratch {
-    alignas(float) unsigned char bytes[sizeof(float) * 12];
-    std::string text;
+    alignas(float) unsigned char bytes[kCmdMaxParams][sizeof(float) * 12];
+    std::vector<std::string> texts;
 };
 
 void storeInteger(const Cmd* row, const CmdParam& p, void* target, const char* word, bool toggle,
@@ -303,8 +308,8 @@ void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bo
     for (int i = 0; i < kCmdMaxParams && row->params[i].type; ++i) {
         const CmdParam& p = row->params[i];
         CmdArg* arg = fillArgs ? &c->args[i] : nullptr;
-        void* target = p.ptr ? redirected(c, p.ptr) : scratch[i].bytes;
-        if (!p.ptr) std::memset(scratch[i].bytes, 0, sizeof scratch[i].bytes);
+        void* target = p.ptr ? redirected(c, p.ptr) : scratch->bytes[i];
+        if (!p.ptr) std::memset(scratch->bytes[i], 0, sizeof scratch->bytes[i]);
         switch (p.type) {
             case CMDTYPE_INT:
             case CMDTYPE_UINT:
@@ -339,8 +344,8 @@ void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bo
                 if (p.ptr) {
                     copyText(static_cast<char*>(target), p.maxValue, text);
                 } else {
-                    scratch[i].text = text;
-                    target = scratch[i].text.data();
+                    if (scratch->texts.empty()) scratch->texts.reserve(kCmdMaxParams);
+                    target = scratch->texts.emplace_back(text).data();
                 }
                 if (arg) arg->p = target;
                 break;
@@ -399,9 +404,10 @@ Cmd* cmdOldLookup(CmdList* list, const char* name, const char* prefix, CmdHandle
         std::memcpy(full, prefix, prefixLength - 1);
         full[prefixLength - 1] = '.';
     }
-    std::memcpy(full + prefixLength, name, nameLength + 1);
+    // Without a prefix the name is the full name already.
+    if (prefix) std::memcpy(full + prefixLength, name, nameLength + 1);
     char key[kCmdMaxNameLength * 2];
-    stripUnderscores(key, sizeof key, translateName(full));
+    indexKey(key, sizeof key, translateName(prefix ? full : name));
     if (!list->index) buildIndex(list);
     int value;
     if (!stashFindInt(list->index, key, &value)) return nullptr;
@@ -483,8 +489,8 @@ Cmd* cmdOldParse(const char* nsPrefix, CmdList* list, const char* line, CmdConte
 
     if (given == row->wordCount) {
         if (checkOnly) return row;
-        Scratch scratch[kCmdMaxParams];
-        storeParams(row, c, args, given, noHandler, toggle, mode, scratch);
+        Scratch scratch;
+        storeParams(row, c, args, given, noHandler, toggle, mode, &scratch);
         CmdHandler handler = row->handler ? row->handler : listHandler;
         if (!noHandler && handler) {
             if (c) c->line = line;

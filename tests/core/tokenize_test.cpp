@@ -256,4 +256,102 @@ TEST(PrintfIf, PrintsOnlyWhenAsked) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "yes 2");
 }
 
+// The scanners against the plain walk over the set they replaced, on random texts over a small
+// alphabet (quotes, blanks, bytes above 127 in texts and sets, empty sets): the same words, in
+// place, and the same cursor after each.
+namespace reference {
+bool isIn(char c, const char* set) {
+    if (!c || !set) return false;
+    for (; *set; ++set)
+        if (*set == c) return true;
+    return false;
+}
+char* tokenStart(char* text, char** cursor, const char* separators) {
+    char* p = text ? text : *cursor;
+    if (!p) return nullptr;
+    while (isIn(*p, separators)) ++p;
+    if (!*p) {
+        *cursor = p;
+        return nullptr;
+    }
+    return p;
+}
+char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators) {
+    char* p = tokenStart(text, cursor, separators);
+    if (!p) return nullptr;
+    char* token = p;
+    char* end;
+    if (*p == '"') {
+        token = p + 1;
+        end = std::strchr(token, '"');
+    } else {
+        end = p;
+        while (*end && !isIn(*end, terminators)) ++end;
+        if (!*end) end = nullptr;
+    }
+    if (end) {
+        *end = '\0';
+        *cursor = end + 1;
+    } else {
+        *cursor = token + std::strlen(token);
+    }
+    return token;
+}
+char* strTokWithCursor(char* text, char** cursor, const char* delimiters) {
+    char* p = tokenStart(text, cursor, delimiters);
+    if (!p) return nullptr;
+    char* token = p;
+    while (*p && !isIn(*p, delimiters)) ++p;
+    if (*p) *p++ = '\0';
+    *cursor = p;
+    return token;
+}
+char* strSep(char** cursor, const char* delimiters) {
+    if (!cursor || !*cursor || !**cursor) return nullptr;
+    char* token = *cursor;
+    char* p = token;
+    while (*p && !isIn(*p, delimiters)) ++p;
+    if (*p) *p++ = '\0';
+    *cursor = p;
+    return token;
+}
+}  // namespace reference
+
+TEST(TokenizerSets, ScannersMatchThePlainWalk) {
+    const char alphabet[] = {'a', 'b', ' ', ',', '\t', '\n', '"', '=', char(0xC3), char(0xA9), char(0x80), char(0xFF), 'Z'};
+    const char* const sets[] = {"", " ", " \n,\t", ",=", "\xC3\xFF", "a\x80Z", "\"", " \xA9"};
+    unsigned seed = 1;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int n = 0; n < 3000; n++) {
+        std::string text;
+        for (int k = int(next() % 24); k > 0; k--) text += alphabet[next() % sizeof alphabet];
+        const char* seps = sets[next() % 8];
+        const char* ends = next() % 2 ? seps : sets[next() % 8];
+        const int which = n % 3;
+        std::string fastText = text, slowText = text;
+        char *fastCursor = nullptr, *slowCursor = nullptr;
+        for (int word = 0; word < 30; word++) {
+            char *fast, *slow;
+            char* fastStart = word == 0 ? fastText.data() : nullptr;
+            char* slowStart = word == 0 ? slowText.data() : nullptr;
+            if (which == 0) {
+                fast = strTokQuoted(seps, fastStart, &fastCursor, ends);
+                slow = reference::strTokQuoted(seps, slowStart, &slowCursor, ends);
+            } else if (which == 1) {
+                fast = strTokWithCursor(fastStart, &fastCursor, seps);
+                slow = reference::strTokWithCursor(slowStart, &slowCursor, seps);
+            } else {
+                if (word == 0) fastCursor = fastText.data(), slowCursor = slowText.data();
+                fast = strSep(&fastCursor, seps);
+                slow = reference::strSep(&slowCursor, seps);
+            }
+            ASSERT_EQ(fast == nullptr, slow == nullptr) << n << " word " << word;
+            if (!slow) break;
+            ASSERT_EQ(fast - fastText.data(), slow - slowText.data()) << n;
+            ASSERT_EQ(fastCursor - fastText.data(), slowCursor - slowText.data()) << n;
+        }
+        ASSERT_EQ(fastText, slowText) << n;
+    }
+}
+
 }  // namespace

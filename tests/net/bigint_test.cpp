@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -263,6 +264,85 @@ TEST(BigNum, ModExpAgreesWithCryptoPP) {
     EXPECT_EQ(toInteger(out.n), Integer::Zero());
     BigNum_ModExp(zero.n, &out.n, zero.n, five.n);
     EXPECT_EQ(toInteger(out.n), Integer::One());
+}
+
+// Square and multiply out of the plain products and divisions: the reference for the fast path.
+Integer schoolbookPower(const Integer& base, const Integer& exponent, const Integer& modulus) {
+    Num b(base), m(modulus), result(Integer::One());
+    BigNum_Mod(&result.n, m.n);
+    BigNum_Mod(&b.n, m.n);
+    for (unsigned i = 0; i < exponent.BitCount(); i++) {
+        if (exponent.GetBit(i)) {
+            BigNum_Mul(&result.n, result.n, b.n);
+            BigNum_Mod(&result.n, m.n);
+        }
+        BigNum_Mul(&b.n, b.n, b.n);
+        BigNum_Mod(&b.n, m.n);
+    }
+    return toInteger(result.n);
+}
+
+Integer randomBits(std::mt19937& rng, unsigned bits) {
+    std::vector<uint8_t> bytes((bits + 7) / 8);
+    for (auto& b : bytes) b = uint8_t(rng());
+    if (bits % 8) bytes[0] &= uint8_t((1u << (bits % 8)) - 1);
+    return Integer(bytes.data(), bytes.size());
+}
+
+// Odd moduli go through Montgomery products over 64-bit limbs and a sliding window: every
+// limb count (odd word counts leave half a limb empty), the sizes with unrolled products,
+// bases above the modulus and at its edges, and each window width.
+TEST(BigNum, FastModExpAgreesWithSchoolbook) {
+    std::mt19937 rng(4141);
+    struct Size {
+        unsigned modulusBits, exponentBits;
+    } sizes[] = {{2, 8},     {33, 20},   {64, 64},   {65, 30},   {127, 90},  {255, 250},
+                 {512, 40},  {700, 24},  {1023, 17}, {1024, 80}, {1024, 17}, {1056, 33},
+                 {2048, 12}, {2080, 9}};
+    for (const Size& size : sizes) {
+        for (int iter = 0; iter < 2; iter++) {
+            Integer modulus = randomBits(rng, size.modulusBits);
+            modulus.SetBit(size.modulusBits - 1);
+            modulus.SetBit(0);
+            Integer exponent = randomBits(rng, size.exponentBits);
+            Integer bases[] = {randomBits(rng, size.modulusBits), randomBits(rng, 2 * size.modulusBits + 40),
+                               modulus - 1, modulus, Integer::One(), Integer::Zero()};
+            for (const Integer& base : bases) {
+                Num b(base), e(exponent), m(modulus), out;
+                ASSERT_EQ(BigNum_ModExp(e.n, &out.n, b.n, m.n), 1);
+                expectNormalised(out.n);
+                EXPECT_EQ(toInteger(out.n), schoolbookPower(base, exponent, modulus))
+                    << decimal(base) << "^" << decimal(exponent) << " mod " << decimal(modulus);
+            }
+        }
+    }
+}
+
+// Full-width private exponents at RSA sizes, where the widest windows are used.
+TEST(BigNum, FastModExpAgreesWithCryptoPPAtRsaSizes) {
+    std::mt19937 rng(4142);
+    for (unsigned bits : {512u, 1024u, 2048u}) {
+        Integer modulus = randomBits(rng, bits);
+        modulus.SetBit(bits - 1);
+        modulus.SetBit(0);
+        Integer base = randomBits(rng, bits - 8), exponent = randomBits(rng, bits);
+        Num b(base), e(exponent), m(modulus), out;
+        ASSERT_EQ(BigNum_ModExp(e.n, &out.n, b.n, m.n), 1);
+        EXPECT_EQ(toInteger(out.n), a_exp_b_mod_c(base, exponent, modulus)) << bits;
+    }
+}
+
+// A modulus or exponent whose top words in use are zero (not trimmed) means the same number.
+TEST(BigNum, ModExpTakesUntrimmedOperands) {
+    Integer modulus("1000000000000000000000000000057"), base("123456789012345678901"), exponent(65537);
+    Num m(modulus), b(base), e(exponent), out;
+    for (BigNum* n : {m.n, e.n}) {
+        BigNum_Resize(&n, n->msd + 3);
+        std::memset(n->data + n->msd, 0, 3 * sizeof(uint32_t));
+        n->msd += 3;
+    }
+    ASSERT_EQ(BigNum_ModExp(e.n, &out.n, b.n, m.n), 1);
+    EXPECT_EQ(toInteger(out.n), a_exp_b_mod_c(base, exponent, modulus));
 }
 
 TEST(BigNum, ResultsMayOverwriteAnOperand) {

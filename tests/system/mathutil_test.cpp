@@ -5,7 +5,10 @@
 
 #include "support/vecliteral.h"
 
+#include <cmath>
+#include <cstring>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -321,6 +324,119 @@ TEST(MathInverse, Mat44WithPivotingAndSingular) {
         mulMat44Swapped(inv, m, prod);
         for (int i = 0; i < 4; i++)
             for (int j = 0; j < 4; j++) EXPECT_NEAR(prod[i][j], i == j ? 1 : 0, 1e-3f);
+    }
+}
+
+// The elimination written element by element, rows moved on exchange: the vector form must give
+// the very same floats and the same answer.
+int referenceInvertMat44(const Mat44 m, Mat44 out) {
+    double a[4][4], r[4][4];
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) {
+            a[i][j] = m[i][j];
+            r[i][j] = i == j ? 1.0 : 0.0;
+        }
+    double det = 1;
+    for (int col = 0; col < 4; col++) {
+        int pivot = col;
+        for (int row = col + 1; row < 4; row++)
+            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col])) pivot = row;
+        if (a[pivot][col] == 0) return 0;
+        if (pivot != col) {
+            for (int j = 0; j < 4; j++) {
+                std::swap(a[pivot][j], a[col][j]);
+                std::swap(r[pivot][j], r[col][j]);
+            }
+            det = -det;
+        }
+        det *= a[col][col];
+        double inv = 1 / a[col][col];
+        for (int row = col + 1; row < 4; row++) {
+            double f = a[row][col] * inv;
+            for (int j = col; j < 4; j++) a[row][j] -= f * a[col][j];
+            for (int j = 0; j < 4; j++) r[row][j] -= f * r[col][j];
+        }
+    }
+    if (std::fabs(det) < 1e-8) return 0;
+    for (int col = 3; col >= 0; col--) {
+        double inv = 1 / a[col][col];
+        for (int j = 0; j < 4; j++) r[col][j] *= inv;
+        for (int row = 0; row < col; row++) {
+            double f = a[row][col];
+            for (int j = 0; j < 4; j++) r[row][j] -= f * r[col][j];
+        }
+    }
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) out[i][j] = float(r[i][j]);
+    return 1;
+}
+
+void referenceMulMat4(const Mat4 a, const Mat4 b, Mat4 out) {
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 3; j++) {
+            out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+            if (i == 3) out[i][j] += b[3][j];
+        }
+}
+
+// Random matrices of every shape the pivoting meets: dense, affine, with zero and tied entries
+// in a column, permutations, singular and nearly singular ones.
+TEST(MathInverse, Mat44MatchesElementByElementElimination) {
+    std::mt19937 rng(44);
+    std::uniform_real_distribution<float> u(-3, 3);
+    std::uniform_int_distribution<int> pick(0, 5);
+    int inverted = 0, refused = 0;
+    for (int n = 0; n < 4000; n++) {
+        Mat44 m;
+        const int shape = n % 6;
+        for (int i = 0; i < 4; i++)
+            for (int j = 0; j < 4; j++) {
+                float v = u(rng);
+                if (shape == 1 && j == 3) v = i == 3 ? 1.0f : 0.0f;           // affine
+                if (shape == 2 && pick(rng) < 2) v = 0;                        // sparse
+                if (shape == 3) v = float(pick(rng) - 2);                      // small integers: ties
+                if (shape == 4) v = (pick(rng) == 0) ? 1.0f : 0.0f;            // mostly permutations
+                m[i][j] = v;
+            }
+        if (shape == 5) {  // two rows nearly alike
+            for (int j = 0; j < 4; j++) m[2][j] = m[0][j] * 2 + (j == 1 ? 1e-7f : 0);
+        }
+        Mat44 fast, slow;
+        std::memset(fast, 0x5A, sizeof fast);
+        std::memset(slow, 0x5A, sizeof slow);
+        const int gotFast = invertMat44(m, fast), gotSlow = referenceInvertMat44(m, slow);
+        ASSERT_EQ(gotFast, gotSlow) << "matrix " << n;
+        if (gotSlow) {
+            ASSERT_EQ(std::memcmp(fast, slow, sizeof fast), 0) << "matrix " << n;
+            inverted++;
+        } else {
+            refused++;
+        }
+    }
+    EXPECT_GT(inverted, 1000);
+    EXPECT_GT(refused, 100);
+}
+
+TEST(MathProduct, Mat4MatchesRowByRowProduct) {
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> u(-100, 100);
+    for (int n = 0; n < 1000; n++) {
+        Mat4 a, b, fast, slow;
+        for (int i = 0; i < 4; i++)
+            for (int j = 0; j < 3; j++) a[i][j] = u(rng), b[i][j] = u(rng);
+        referenceMulMat4(a, b, slow);
+        mulMat4(a, b, fast);
+        ASSERT_EQ(std::memcmp(fast, slow, sizeof fast), 0) << n;
+        // The output may be either input.
+        Mat4 a2, b2;
+        std::memcpy(a2, a, sizeof a);
+        std::memcpy(b2, b, sizeof b);
+        mulMat4(a2, b, a2);
+        mulMat4(a, b2, b2);
+        EXPECT_EQ(std::memcmp(a2, slow, sizeof slow), 0) << n;
+        EXPECT_EQ(std::memcmp(b2, slow, sizeof slow), 0) << n;
+        mulMat4Swapped(b, a, fast);
+        EXPECT_EQ(std::memcmp(fast, slow, sizeof slow), 0) << n;
     }
 }
 
