@@ -9,14 +9,9 @@
 //
 // Sleeping without losing a wake-up: the worker announces that it is about to sleep (waiting)
 // and only then looks at the write index one last time; a producer publishes the write index
-// and only then looks at waiting. A producer that saw waiting signals the auto-reset event,
-// which stays signalled until the worker waits. The producer publishes with a plain release
-// store: a full barrier there would make every command wait until the index's cache line came
-// back from the worker, which looks at it all the time while it keeps up. Without that barrier
-// the producer's look may overtake its own publish, so both sides can miss each other once, in
-// the moment the worker falls asleep; the store is seen by then a moment later. So the first
-// sleep after the announcement is a short one: when it ends unsignalled the worker looks again
-// before it sleeps for good, and by then its announcement has long been seen by every producer.
+// and only then looks at waiting. Both sides use sequentially consistent operations for this,
+// so at least one of them sees the other's store: either the worker finds the new command, or
+// the producer signals the auto-reset event, which stays signalled until the worker waits.
 // (An asymmetric pair, a compiler barrier for the producer and the kernel's process-wide barrier
 // before the worker sleeps, was tried: it made every wake-up some microseconds slower.)
 #include "system/workerthread.h"
@@ -43,9 +38,6 @@ constexpr uint32_t kWaitStepMs = 1;
 // what falling asleep and being woken take (measured on two processors: a third more commands
 // a second than sleeping at once).
 constexpr int64_t kSpinBeforeSleep = 20 * kClockCounterFrequency / 1000000;
-// The first sleep after the worker announces it, long beside the moment a store takes to be seen
-// by the other processor, short beside a frame.
-constexpr int kFirstSleepMs = 2;
 
 // The header of every command, one slot. The payload's size is not kept: the dispatch never
 // sees it, and "no payload" is told by a one-slot command without a heap block.
@@ -146,7 +138,7 @@ void runCommand(WorkerThread* wt, WorkerThreadCmd* cmd) {
 }
 
 void publish(WorkerThread* wt, uint32_t write) {
-    wt->commands.write.store(write, std::memory_order_release);
+    wt->commands.write.store(write, std::memory_order_seq_cst);
     // One signal for each sleep: the exchange lets only the first command after the worker's
     // announcement pay for the event.
     if (wt->waiting.load(std::memory_order_seq_cst) && wt->waiting.exchange(false, std::memory_order_seq_cst))
@@ -213,12 +205,8 @@ void workerLoop(void* arg) {
             eventReset(wt->wake);
             wt->waiting.store(true, std::memory_order_seq_cst);
             write = ring.write.load(std::memory_order_seq_cst);
-            if (mustSleep(wt, read, write) && wt->state.load(std::memory_order_seq_cst) != kWtStateStopRequested &&
-                !eventWait(wt->wake, kFirstSleepMs)) {
-                write = ring.write.load(std::memory_order_seq_cst);
-                if (mustSleep(wt, read, write) && wt->state.load(std::memory_order_seq_cst) != kWtStateStopRequested)
-                    eventWait(wt->wake, kEventWaitForever);
-            }
+            if (mustSleep(wt, read, write) && wt->state.load(std::memory_order_seq_cst) != kWtStateStopRequested)
+                eventWait(wt->wake, kEventWaitForever);
             wt->waiting.store(false, std::memory_order_relaxed);
             continue;
         }
