@@ -511,6 +511,7 @@ void respecDrawPile(float sx, float sy) {
         doScrollBar(&g_pileBar, 118, int(content), 636, 590, 20, nullptr, nullptr, sx, sy);
         r.pileScroll = g_pileBar.offset;
     }
+    drag = econDragged();  // a cell may have taken the drop already
     if (!drag || !over || !mouseUpHit(&frame, kMouseButtonLeft)) return;
     if (drag->type == kTrayItemType_Enhancement)
         respecMove(kRespecCellInventory, 0, 0, drag->itemIndex, kRespecCellPile, 0, 0, -1);

@@ -15,6 +15,8 @@
 #include "economy/econhooks.h"
 #include "economy/respec.h"
 #include "economy/storedata.h"
+#include "economy/uienhancement.h"
+#include "character/charlinks.h"
 #include "entity/tray.h"
 #include "movement/badges.h"
 
@@ -56,6 +58,10 @@ protected:
         hooks.trayDragged = []() -> const TrayObj* { return g_dragging ? &g_drag : nullptr; };
         hooks.trayDragEnd = [] { g_dragging = false; };
         economySetHooks(hooks);
+        savedChars = charServices();
+        CharServices chars = savedChars;
+        chars.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;  // as the economy's install does
+        charSetServices(chars);
         respecResetForTests();
         badgeRebuildWords();
     }
@@ -75,6 +81,7 @@ protected:
         eaDestroy(&boostSet.ppBoostLists);
         boostTables() = savedTables;
         eaDestroy(&g_CharacterOrigins.ppOrigins);
+        charSetServices(savedChars);
         LevelFixture::TearDown();
     }
 
@@ -86,9 +93,11 @@ protected:
     }
     Character* w() { return respec().workingCharacter; }
     Power* workingPower(const char* full) { return character_OwnsPower(w(), power(full)); }
-    // A pick of an owned set of the working character, accepted.
+    // A pick of a set of the working character (added with the power when not owned), accepted.
     bool pickOwned(const char* setName, const char* full) {
-        respec().pick = new RespecPowerChoice{character_FindPowerSet(w(), set(setName)), nullptr, power(full)};
+        delete respec().pick;
+        PowerSet* owned = character_FindPowerSet(w(), set(setName));
+        respec().pick = new RespecPowerChoice{owned, owned ? nullptr : set(setName), power(full)};
         return respecAcceptPick();
     }
     static Boost* make(const BasePower* def, int level, int combines = 0, int idx = 0) {
@@ -106,6 +115,7 @@ protected:
     BoostSet boostSet{};
     BoostList pieceList{};
     BoostTables savedTables;
+    CharServices savedChars{};
 };
 
 TEST_F(Respec, TheWorkingCharacterStartsFromTheClassAndTheOpening) {
@@ -159,13 +169,15 @@ TEST_F(Respec, ALevelUpRespecOffersOneMoreLevel) {
     const char* picks[][2] = {{"Vera_Blast.Spark", "Vera_Blast.Spark.Spark_Bolt"},
                               {"Vera_Blast.Spark", "Vera_Blast.Spark.Spark_Arc"},
                               {"Vera_Ward.Shell", "Vera_Ward.Shell.Shell_Wall"},
-                              {"Vera_Blast.Spark", "Vera_Blast.Spark.Spark_Storm"}};
+                              {"Vera_Pool.Flight", "Vera_Pool.Flight.Hover"}};
     for (bool levelUp : {false, true}) {
         respecResetForTests();
         open(4, levelUp);
         int accepted = 0;
-        while (respec().step != &respecChooseSlotsStep && accepted < 4)
-            ASSERT_TRUE(pickOwned(picks[accepted][0], picks[accepted][1])) << accepted++;
+        while (respec().step != &respecChooseSlotsStep && accepted < 4) {
+            ASSERT_TRUE(pickOwned(picks[accepted][0], picks[accepted][1])) << accepted;
+            ++accepted;
+        }
         EXPECT_EQ(accepted, levelUp ? 4 : 3) << levelUp;
         EXPECT_EQ(respec().step, &respecChooseSlotsStep) << levelUp;
         EXPECT_EQ(w()->level, levelUp ? 5 : 4);
@@ -232,6 +244,7 @@ TEST_F(Respec, UndoRemovesAndRegrantsTheInherentAutomaticPowers) {
     BasePower* rest = const_cast<BasePower*>(power("inherent.inherent.Rest"));
     BasePowerSet* inherent = const_cast<BasePowerSet*>(set("inherent.inherent"));
     rest->bAutoIssue = 1;
+    rest->bFree = 1;  // automatic powers are not counted as bought
     eaiPush(&inherent->piAvailable, 3);
     open(5);
     EXPECT_EQ(workingPower("inherent.inherent.Rest"), nullptr);
@@ -256,6 +269,7 @@ TEST_F(Respec, UndoRemovesAndRegrantsTheInherentAutomaticPowers) {
         EXPECT_EQ(spark->ppPowerList[i]->iIndex, i);
     }
     rest->bAutoIssue = 0;
+    rest->bFree = 0;
     eaiDestroy(&inherent->piAvailable);
 }
 
@@ -299,20 +313,28 @@ TEST_F(Respec, SlotLevelsFollowTheSchedules) {
         EXPECT_EQ(w()->level, e[0]);
         EXPECT_EQ(levelSpec().slotsLeft, e[1]) << e[0];
         EXPECT_EQ(respec().slotsAfterLevel, e[2]) << e[0];
-        // Placed on the bolt as the slot step does it.
-        Power* bolt = w() ? workingPower("Vera_Blast.Spark.Spark_Bolt") : nullptr;
-        if (!bolt) {
+        // The level's slots counted as bought, as placing them does.
+        Power* bolt = workingPower("Vera_Blast.Spark.Spark_Bolt");
+        if (!bolt)
             bolt = character_BuyPower(character_FindPowerSet(w(), set("Vera_Blast.Spark")), w(),
                                       power("Vera_Blast.Spark.Spark_Bolt"));
-            const_cast<BasePower*>(bolt->pDefinition)->iMaxBoosts = 20;
-        }
-        for (int i = 0; i < levelSpec().slotsLeft; ++i) {
-            ASSERT_TRUE(power_AddBoostSlot(bolt) || bolt->iExtraSlots >= kPowerBoostSlotsBoughtMax);
-            if (bolt->iExtraSlots <= kPowerBoostSlotsBoughtMax) respec().slotPowers.push_back(bolt);
-        }
+        bolt->iExtraSlots += levelSpec().slotsLeft;
         respec().lastSlotLevel = w()->level;
     }
-    const_cast<BasePower*>(power("Vera_Blast.Spark.Spark_Bolt"))->iMaxBoosts = 6;
+    // Back from the last level without staying undoes the placements of the level before.
+    Power* bolt = workingPower("Vera_Blast.Spark.Spark_Bolt");
+    bolt->iExtraSlots = 0;
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_TRUE(i >= 5 || power_AddBoostSlot(bolt));
+        if (i < 5) respec().slotPowers.push_back(bolt);
+    }
+    EXPECT_EQ(respecStepBackSlotLevel(true), 3) << "level 8's three, staying on it";
+    EXPECT_EQ(w()->level, 8);
+    EXPECT_EQ(bolt->iExtraSlots, 2);
+    EXPECT_EQ(respecStepBackSlotLevel(false), 1) << "then level 6's one";
+    EXPECT_EQ(w()->level, 6);
+    EXPECT_EQ(respec().slotPowers.size(), 1u);
+    EXPECT_EQ(bolt->iExtraSlots, 1);
 }
 
 TEST_F(Respec, AppliedChoicesStopAtFiveAddedOrMaxBoosts) {
@@ -467,16 +489,20 @@ TEST_F(RespecPlace, ThePileSortsStablyAndCarriesItsValue) {
     EXPECT_EQ(pile[2]->iNumCombines, 1);
     EXPECT_EQ(pile[3], firstTie);
     EXPECT_EQ(pile[4], secondTie);
+    // A power of the dictionary stands for the enhancement the store row names.
+    const BasePower* priced = power("Vera_Blast.Spark.Spark_Bolt");
     storeLoadFromText("", R"(
-Item Dmg_Six
+Item Priced_Six
 {
-	Power Boosts Plain Veraviri_Dmg 5 0 0
+	Power Vera_Blast Spark Spark_Bolt 5 0 0
 	Sell 100
 	Buy 40
 }
 )", "");
-    // Only the entries of level + combines 5 have a row: the one combined at 4 and the two at 5.
-    EXPECT_EQ(respecPileValue(), item_FindByPowerLevel(5, &dmg) ? 300 : 0);
+    respecFreePile();
+    for (const Entry& e : {Entry{priced, 5, 0}, Entry{priced, 4, 1}, Entry{priced, 3, 0}, Entry{&dmg, 5, 0}})
+        respec().pile.push_back(make(e.def, e.level, e.combines));
+    EXPECT_EQ(respecPileValue(), 200) << "level + combines 5 has a row; the others add nothing";
     storeClearAll();
 }
 
@@ -512,6 +538,7 @@ TEST_F(Respec, PlacementBackThenNextRebuildsThePileFromThePlayer) {
     eaPush(&own->ppSlots, make(&dmg, 4, 0, 0));
     eaPush(&own->ppSlots, static_cast<Boost*>(nullptr));
     c->boosts[3] = make(&other, 6, 0, 3);
+    c->boostInventorySize = 10;
     open(2);
     ASSERT_TRUE(pickOwned("Vera_Blast.Spark", "Vera_Blast.Spark.Spark_Bolt"));
     ASSERT_TRUE(pickOwned("Vera_Blast.Spark", "Vera_Blast.Spark.Spark_Arc"));
