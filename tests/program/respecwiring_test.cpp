@@ -36,6 +36,7 @@ protected:
         dialogClearQueue(0);
         commNewInputPacket();
         menuSetGame();
+        start_menu(MENU_GAME);  // no request of an earlier test stays
     }
     void TearDown() override {
         respecResetForTests();

@@ -1,16 +1,20 @@
-// The respecification's placement step drawn on the driver: the working bolt's three slots (one
-// holding an enhancement placed from the pile), the inventory strip with one enhancement, the
-// pile of two below it and Finish open; matched against its golden.
+// The respecification's placement step drawn on the driver: the working bolt's three slots (the
+// first holding an enhancement), the inventory strip with one enhancement in its second
+// position, the pile of two below it and Finish open; matched against its golden.
 #include "../../ui/gl/uigl.h"
 #include "../levelfixture.h"
 #include "economygl.h"
 
 #include "app/mainloop.h"
+#include "character/attribnames.h"
 #include "character/boost.h"
+#include "character/charlinks.h"
 #include "character/origins.h"
 #include "charcreate/uiutilmenu.h"
 #include "economy/econhooks.h"
+#include "economy/enhicon.h"
 #include "economy/respec.h"
+#include "economy/uienhancement.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
 #include "widgets/uimouse.h"
@@ -36,23 +40,39 @@ protected:
         art("checkbar_frame_lg_L_bulb.tga", 20, 20);
         art("EnhncTray_Ring.tga", 36, 36);
         art("EnhncTray_RingHole.tga", 30, 30);
-        art("E_Icon_Veraviri.tga", 28, 28);
+        for (const char* half : {"E_orgin_scientific_L.tga", "E_orgin_scientific_R.tga"}) art(half, 20, 40);
+        art("E_Icon_Damage.tga", 24, 24);
+        art("E_Number_Frame_2digit.tga", 20, 10);
         paintArtWith(&colourOf);
         utilMenuResetForTests();
         make();
         EconomyHooks h = economyHooks();
         h.atlasTexture = [](const char* name) { return uiArt(name); };
+        h.drawEnhancement = &drawEnhancement;
         economySetHooks(h);
+        science.pchName = "Science";
+        eaPush(&g_CharacterOrigins.ppOrigins, &science);
+        eaPush(&g_AttribNames.ppBoost, &damage);
+        c->origin = &science;
         TIMESTEP = 1;
+        savedChars = charServices();
+        CharServices chars = savedChars;
+        chars.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;  // as the economy's install does
+        charSetServices(chars);
         respecResetForTests();
         dmg.pchName = dmg.pchFullName = "Veraviri_Dmg";
-        dmg.pchIconName = "E_Icon_Veraviri.tga";
         dmg.eType = kPowerType_Boost;
         dmg.iMaxSlotLevel = 49;
+        eaiPush(&dmg.pBoostsAllowed, 0);  // the origin
+        eaiPush(&dmg.pBoostsAllowed, 1);  // the damage type
     }
     void TearDown() override {
         if (ready()) {
             respecResetForTests();
+            eaiDestroy(&dmg.pBoostsAllowed);
+            eaDestroy(&g_CharacterOrigins.ppOrigins);
+            eaDestroy(&g_AttribNames.ppBoost);
+            charSetServices(savedChars);
             economySetHooks(EconomyHooks{});
             unmake();
             utilMenuResetForTests();
@@ -61,7 +81,9 @@ protected:
     }
     static uint32_t colourOf(const std::string& name) {
         static const std::map<std::string, uint32_t> colours = {
-            {"EnhncTray_RingHole.tga", 0x404040ffu}, {"E_Icon_Veraviri.tga", 0xff60c0ffu},
+            {"EnhncTray_RingHole.tga", 0x404040ffu}, {"E_Icon_Damage.tga", 0xff60c0ffu},
+            {"E_orgin_scientific_L.tga", 0x3070e0ffu}, {"E_orgin_scientific_R.tga", 0x3070e0ffu},
+            {"E_Number_Frame_2digit.tga", 0x202020ffu},
             {"next_button_R.tga", 0xffd040ffu},      {"next_locked_button_R.tga", 0x606060ffu},
             {"next_button_L.tga", 0xffd040ffu}};
         const auto found = colours.find(name);
@@ -75,6 +97,9 @@ protected:
     }
     Boost* boost(int idx) { return boost_Create(&dmg, idx, nullptr, 5, 0, nullptr, 0, nullptr, 0); }
     BasePower dmg{};
+    CharacterOrigin science{};
+    AttribName damage{"Damage_Boost", "DamageName", "E_Icon_Damage.tga"};
+    CharServices savedChars{};
 };
 
 TEST_F(RespecGl, ThePlacementStepDrawsItsGoldenPicture) {
