@@ -25,7 +25,7 @@
 #include "economy/infowin.h"
 #include "economy/levelspec.h"
 #include "economy/storedata.h"
-#include "movement/badges.h"
+#include "entity/entservices.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
@@ -45,7 +45,6 @@ const RespecPatron kPatrons[kRespecPatronCount] = {
     {"CaptainRemoraNameString", "DeepCurrentPatron", "CaptainRemoraPatronChoice"},
     {"IronhornNameString", "TheGoringPatron", "IronhornPatronChoice"},
 };
-int g_patronBadge[kRespecPatronCount] = {0, 0, 0, 0};
 std::string g_patronText[kRespecPatronCount];
 
 Character* playerCharacter() { return econCharacter(); }
@@ -171,12 +170,14 @@ void respecOpened(bool levelUp) {
 }
 
 int respecFindPatron() {
+    constexpr uint32_t kOwned = 1u << 31;
+    const Entity* me = econPlayer();
+    const auto word = entSvcMovement().badgeWord;
     int found = -1;
     for (int i = 0; i < kRespecPatronCount; ++i) {
-        if (g_patronBadge[i] <= 0) g_patronBadge[i] = badgeGetIdxFromName(kPatrons[i].badge);
         g_patronText[i] = localizedPrintf(kPatrons[i].displayKey);
-        const int id = g_patronBadge[i];
-        if (found < 0 && id >= 0 && id < kBadgeMax && (badgeState().words[id] & kBadgeOwned)) found = i;
+        uint32_t state = 0;
+        if (found < 0 && me && word && word(me, kPatrons[i].badge, &state) && (state & kOwned)) found = i;
     }
     return found;
 }
@@ -360,6 +361,5 @@ void respecResetForTests() {
     respecClear(false);
     respecSlotsResetForTests();
     g_flags = RespecFlags{};
-    for (int& id : g_patronBadge) id = 0;
     for (std::string& s : g_patronText) s.clear();
 }

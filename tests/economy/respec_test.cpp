@@ -18,7 +18,7 @@
 #include "economy/uienhancement.h"
 #include "character/charlinks.h"
 #include "entity/tray.h"
-#include "movement/badges.h"
+#include "entity/entservices.h"
 
 namespace {
 
@@ -63,7 +63,6 @@ protected:
         chars.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;  // as the economy's install does
         charSetServices(chars);
         respecResetForTests();
-        badgeRebuildWords();
     }
     void TearDown() override {
         respecResetForTests();
@@ -655,21 +654,19 @@ TEST_F(Respec, EachCountIsThatOfWhatFollowsIt) {
 }
 
 TEST_F(Respec, AFoundPatronIsSentByItsIndex) {
-    BadgeDef def{};
-    def.index = 5;
-    def.name = "DeepCurrentPatron";
-    BadgeDef** list = nullptr;
-    eaPush(&list, &def);
-    badgeDefSetBuild(&badgeDefs(), list, kBadgeMax);
-    EXPECT_EQ(respecFindPatron(), -1) << "defined but not owned";
-    badgeState().words[5] |= kBadgeOwned;
+    // The player's badge words as the movement code keeps them: the third patron's owned.
+    const EntMovementServices saved = entSvcMovement();
+    EntMovementServices badges = saved;
+    badges.badgeWord = [](const Entity*, const char* name, uint32_t* word) {
+        *word = std::string(name) == "DeepCurrentPatron" ? 1u << 31 : 0;
+        return std::string(name) != "VeilsEmbracePatron";  // the first is not even defined
+    };
+    entSvcSetMovement(badges);
     EXPECT_EQ(respecFindPatron(), 2);
     open(5);
     EXPECT_EQ(respec().patron, 2);
     EXPECT_EQ(respec().patronRaw, 2);
-    badgeDefSetClear(&badgeDefs());
-    badgeResetForTests();
-    eaDestroy(&list);
+    entSvcSetMovement(saved);
 }
 
 TEST_F(Respec, TheAnswerActsOnlyWhilePendingAndKeepsTheInventoryOnARefusal) {

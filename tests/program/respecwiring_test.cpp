@@ -12,8 +12,10 @@
 #include <string>
 
 #include "character/character.h"
+#include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "economy/respec.h"
+#include "movement/badges.h"
 #include "program.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapcmds.h"
@@ -118,6 +120,26 @@ TEST_F(RespecWiring, TheAnswerIsReadToItsBitAndIgnoredWhileIdle) {
     EXPECT_EQ(firstSent(), int(CLIENTINP_RESPEC_CANCEL));
     EXPECT_TRUE(dialogInQueue(localizedPrintf("RespecFailed"), nullptr));
     EXPECT_EQ(menuRequested(), MENU_GAME);
+}
+
+TEST_F(RespecWiring, ThePatronIsTheFirstOwnedPatronBadge) {
+    BadgeDef deep{}, iron{};
+    deep.index = 5;
+    deep.name = "DeepCurrentPatron";
+    iron.index = 6;
+    iron.name = "TheGoringPatron";
+    BadgeDef** list = nullptr;
+    eaPush(&list, &deep);
+    eaPush(&list, &iron);
+    badgeDefSetBuild(&badgeDefs(), list, kBadgeMax);
+    EXPECT_EQ(respecFindPatron(), -1) << "defined, none owned";
+    badgeState().words[6] |= kBadgeOwned;
+    EXPECT_EQ(respecFindPatron(), 3);
+    badgeState().words[5] |= kBadgeOwned;
+    EXPECT_EQ(respecFindPatron(), 2);
+    badgeDefSetClear(&badgeDefs());
+    badgeResetForTests();
+    eaDestroy(&list);
 }
 
 TEST_F(RespecWiring, TheMapLinksResetClearsTheRecordWithoutACancel) {
