@@ -105,6 +105,8 @@ void respecReceiveResult(Packet* packet, int);
 // ---- The powers screens
 
 void respecMenu();
+// A step's screen scales and its title bar (animated when restarting); the smaller scale.
+float respecStepTitle(const char* title, bool restart, float* sx, float* sy);
 void respecChoosePowerStep();
 void respecChooseSetStep();
 void respecUndoLastPower();

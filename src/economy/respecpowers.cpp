@@ -135,6 +135,13 @@ void numbersToggle(int column, float x, float y, const char* offLabel, float sx,
 
 }  // namespace
 
+float respecStepTitle(const char* title, bool restart, float* sx, float* sy) {
+    calcScreenScale(sx, sy);
+    const float s = std::min(*sx, *sy);
+    drawTitleBar(10 * *sx, 30 * *sy, title, s, restart);
+    return s;
+}
+
 bool respecAcceptPick() {
     RespecState& r = respec();
     Character* w = r.workingCharacter;
@@ -214,9 +221,7 @@ void respecChoosePowerStep() {
     if (!w) return;
     if (!r.pick) freshPick();
     float sx = 1, sy = 1;
-    calcScreenScale(&sx, &sy);
-    const float s = std::min(sx, sy);
-    drawTitleBar(10 * sx, 30 * sy, "ChooseANewPower", s, starting);
+    const float s = respecStepTitle("ChooseANewPower", starting, &sx, &sy);
     uiTextPrint(kUiFontDefault, 450 * sx, 30 * sy, 55, s, s, 0, 0xFFFFFFFFu, 0xFFFFFFFFu,
                 localizedPrintf("EquivilentLevel", w->level));
     numbersToggle(1, 176, 70, "ShowCombatNumbersHere", sx, sy);
@@ -296,12 +301,10 @@ void respecChooseSetStep() {
     RespecState& r = respec();
     Character* w = r.workingCharacter;
     if (!w) return;
-    float sx = 1, sy = 1;
-    calcScreenScale(&sx, &sy);
-    const float s = std::min(sx, sy);
     const int kind = r.setKind == kListEpic ? kListEpic : kListPool;
     const bool entering = !r.setStepEntered;
-    drawTitleBar(10 * sx, 30 * sy, kind == kListPool ? "ChoosePoolTitle" : "ChooseEpicTitle", s, entering);
+    float sx = 1, sy = 1;
+    const float s = respecStepTitle(kind == kListPool ? "ChoosePoolTitle" : "ChooseEpicTitle", entering, &sx, &sy);
     if (entering) {
         r.setStepEntered = true;
         r.setScroll = 0;

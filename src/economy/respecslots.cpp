@@ -283,9 +283,7 @@ void respecChooseSlotsStep() {
     Character* w = working();
     if (!w) return;
     float sx = 1, sy = 1;
-    calcScreenScale(&sx, &sy);
-    const float s = std::min(sx, sy);
-    drawTitleBar(10 * sx, 30 * sy, "RespecChooseEnhancements", s, !r.slotStepEntered);
+    const float s = respecStepTitle("RespecChooseEnhancements", !r.slotStepEntered, &sx, &sy);
     if (!r.slotStepEntered) {
         setLevel(w, 0);
         panelLevel(w);
@@ -574,9 +572,7 @@ void respecPlaceStep() {
     Character* w = working();
     if (!w) return;
     float sx = 1, sy = 1;
-    calcScreenScale(&sx, &sy);
-    const float s = std::min(sx, sy);
-    drawTitleBar(10 * sx, 30 * sy, "RespecPlaceEnhancements", s, !r.placeStepEntered);
+    const float s = respecStepTitle("RespecPlaceEnhancements", !r.placeStepEntered, &sx, &sy);
     if (!r.placeStepEntered) {
         r.placeStepEntered = true;
         for (int& offset : r.placeScroll) offset = 0;

@@ -34,12 +34,7 @@ protected:
     void SetUp() override {
         ChromeGl::SetUp();
         if (!ready()) return;
-        for (const char* a : {"next_button_L.tga", "next_button_R.tga", "next_locked_button_R.tga"}) art(a, 40, 40);
-        for (const char* a : {"next_fade_tail_L.tga", "next_fade_tail_R.tga", "next_locked_fade_tail_R.tga"})
-            art(a, 60, 12);
-        art("checkbar_frame_lg_L_bulb.tga", 20, 20);
-        art("EnhncTray_Ring.tga", 36, 36);
-        art("EnhncTray_RingHole.tga", 30, 30);
+        levelScreenArt();
         for (const char* half : {"E_orgin_scientific_L.tga", "E_orgin_scientific_R.tga"}) art(half, 20, 40);
         art("E_Icon_Damage.tga", 24, 24);
         art("E_Number_Frame_2digit.tga", 20, 10);
