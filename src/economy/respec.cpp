@@ -107,13 +107,16 @@ void sendOrigin(Packet* packet, const Boost* b) {
     }
 }
 
-bool ownsPower(const Character* c, const Power* p) {
+// The build's powers in address order, for the slot entries' look-up.
+std::vector<const Power*> buildPowers(const Character* c) {
+    std::vector<const Power*> out;
     for (int i = 0; c && i < eaSize(&c->powerSets); ++i) {
         const PowerSet* ps = c->powerSets[i];
         for (int k = 0; ps && k < eaSize(&ps->ppPowerList); ++k)
-            if (ps->ppPowerList[k] == p) return true;
+            if (ps->ppPowerList[k]) out.push_back(ps->ppPowerList[k]);
     }
-    return false;
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void writeBuild(Packet* packet, const void* data) { respecWriteBuild(packet, static_cast<const Character*>(data)); }
@@ -272,9 +275,10 @@ void respecWriteBuild(Packet* packet, const Character* c) {
         verbosePrintf("Sent power %s to server\n", def && def->pchName ? def->pchName : "");
     }
     verbosePrintf("Sent %d powers to server\n", int(powers));
+    const std::vector<const Power*> owned = buildPowers(c);
     std::vector<const Power*> slotted;
     for (const Power* p : r.slotPowers)
-        if (ownsPower(c, p)) slotted.push_back(p);
+        if (std::binary_search(owned.begin(), owned.end(), p)) slotted.push_back(p);
     pktSendBitsPack(packet, 32, uint32_t(slotted.size()));
     for (const Power* p : slotted) {
         basePower_Send(packet, p->pDefinition);

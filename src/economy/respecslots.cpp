@@ -474,8 +474,11 @@ bool respecPileCompare(const Boost* a, const Boost* b) {
 }
 
 void respecSortPile() {
+    // Every frame sorts it and it rarely changes: an ordered pile is left as it is, which is
+    // what the stable sort would leave.
     std::vector<Boost*>& pile = respec().pile;
-    std::stable_sort(pile.begin(), pile.end(), &respecPileCompare);
+    if (!std::is_sorted(pile.begin(), pile.end(), &respecPileCompare))
+        std::stable_sort(pile.begin(), pile.end(), &respecPileCompare);
 }
 
 void respecDrawPile(float sx, float sy) {
