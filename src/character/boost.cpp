@@ -72,9 +72,11 @@ void boost_Destroy(Boost* boost) {
 
 Boost* boost_Clone(const Boost* boost) {
     if (!boost) return nullptr;
-    return boost_Create(boost->ppowBase, boost->idx, boost->ppowParent, boost->iLevel,
-                        boost->iNumCombines, boost->afVars, kBoostVarCount, boost->aComponents,
-                        kBoostComponentCount);
+    Boost* copy = boost_Create(boost->ppowBase, boost->idx, boost->ppowParent, boost->iLevel,
+                               boost->iNumCombines, boost->afVars, kBoostVarCount,
+                               boost->aComponents, kBoostComponentCount);
+    if (copy) copy->ppowOriginal = boost->ppowOriginal;
+    return copy;
 }
 
 BoostTables& boostTables() {

@@ -28,6 +28,9 @@ struct Boost {
     int32_t iNumCombines;
     Power* ppowParent;  // the power whose slot holds it; null in the inventory
     int32_t idx;        // slot index
+    // The owned power a respecification took it from (its slot there is idx); null for one
+    // from the inventory and outside a respecification.
+    Power* ppowOriginal;
     float afVars[kBoostVarCount];  // values of the definition's Var entries
     BoostComponent aComponents[kBoostComponentCount];
     void* pDisplay;  // the enhancement window's record, freed through the economy service

@@ -14,6 +14,7 @@ struct Power;
 struct PowerSet;
 struct ToolTip;
 struct TrayObj;
+struct UITabControl;
 
 inline constexpr int kManageMenu = 12;
 inline constexpr float kStripRest = 714, kStripCombine = 490;
@@ -41,6 +42,8 @@ ManageState& manageState();
 float manageStripStep(float y, bool combine, float dt);
 // Page tabs: "AllString" alone below 2 pages.
 int managePageCount(const Character* c);
+// The page tabs for that many pages (1 to 7): allLabel alone below 2; the page kept by its value.
+void manageRebuildPageTabs(UITabControl* tabs, int pages, const char* allLabel);
 
 // The character's level as these screens read it (the experience level).
 int manageLevel(const Character* c);

@@ -23,6 +23,7 @@
 #include "economy/enhtables.h"
 #include "economy/enhwindow.h"
 #include "economy/infowin.h"
+#include "economy/respec.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
 #include "ui/screenscale.h"
@@ -165,15 +166,7 @@ void drawInventorySlot(Character* c, int k, float cx, float cy, float s) {
 
 void rebuildTabs(const Character* c) {
     if (!g_draw.tabs) g_draw.tabs = uiTabControlCreate(nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0);
-    void* kept = uiTabControlGetCurrentData(g_draw.tabs);
-    uiTabControlClear(g_draw.tabs);
-    const int pages = std::clamp(managePageCount(c), 1, 7);
-    if (pages < 2) {
-        uiTabControlAdd(g_draw.tabs, "AllString", const_cast<char*>(kPageData[0]));
-    } else {
-        for (int p = 0; p < pages; ++p) uiTabControlAdd(g_draw.tabs, kPageData[p], const_cast<char*>(kPageData[p]));
-    }
-    if (kept && uiTabControlHasData(g_draw.tabs, kept)) uiTabControlSelectByData(g_draw.tabs, kept);
+    manageRebuildPageTabs(g_draw.tabs, managePageCount(c), "AllString");
 }
 
 void drawInventoryStrip(Character* c, float xs, float ys) {
@@ -313,7 +306,11 @@ int combineSpecPowerRow(Character* c, Power* power, float x, float y, float z, f
     for (int i = eaSize(&power->ppSlots) - 1; i >= 0; --i) {
         const float cx = (x + indent - 2) * xs + 36 * float(i + 1) * rowScale * s;
         const float cy = y * ys + 20 * rowScale * s;
-        drawPowerSlot(c, power, set, power->iIndex, i, cx, cy, z + 40, 0.5f * rowScale * s, rowCombine, &selectable);
+        // The respecification draws and moves its own slots.
+        if (menuIsCurrent(MENU_RESPEC))
+            respecBoostCell(power->ppSlots[i], power, cx, cy, z + 10, c, kRespecCellSlot, set, power->iIndex, i, xs, ys);
+        else
+            drawPowerSlot(c, power, set, power->iIndex, i, cx, cy, z + 40, 0.5f * rowScale * s, rowCombine, &selectable);
     }
     if (selectable >= 0 && cs.mode) {
         Boost* b = power->ppSlots[selectable];
@@ -331,6 +328,18 @@ int combineSpecPowerRow(Character* c, Power* power, float x, float y, float z, f
 }
 
 ToolTip* manageToolTip() { return &g_draw.tip; }
+
+void manageRebuildPageTabs(UITabControl* tabs, int pages, const char* allLabel) {
+    void* kept = uiTabControlGetCurrentData(tabs);
+    uiTabControlClear(tabs);
+    pages = std::clamp(pages, 1, 7);
+    if (pages < 2) {
+        uiTabControlAdd(tabs, allLabel, const_cast<char*>(kPageData[0]));
+    } else {
+        for (int p = 0; p < pages; ++p) uiTabControlAdd(tabs, kPageData[p], const_cast<char*>(kPageData[p]));
+    }
+    if (kept && uiTabControlHasData(tabs, kept)) uiTabControlSelectByData(tabs, kept);
+}
 
 // The respecification screen draws power rows without entering this one: registering is kept
 // here too (it adds a tooltip once).

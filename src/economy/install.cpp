@@ -8,7 +8,8 @@
 // windows with the server's open and use-now questions and the storage object's position; the
 // recipe (81), incarnate (108), concept (54) and invention (56) windows; the enhancement
 // management screen (menu 12) and the server's combine answers; the level-up power choice (menu 9)
-// and slot placement (menu 11) screens; the trade (19) and store (27) windows.
+// and slot placement (menu 11) screens; the respecification (menu 16) with the server's open
+// and answer and the map link's reset; the trade (19) and store (27) windows.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -39,6 +40,7 @@
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
 #include "economy/recipewin.h"
+#include "economy/respec.h"
 #include "economy/salvagewin.h"
 #include "economy/storedata.h"
 #include "economy/storedsalvage.h"
@@ -53,6 +55,7 @@
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
+#include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
@@ -129,7 +132,12 @@ void economyInstall() {
     game.salvageOpenConfirm = [](const void* s) { salvageOpenConfirm(static_cast<const Salvage*>(s)); };
     game.combineResult = [](int which, int success) { combineSpecReceiveResult(which, success); };
     game.preparePowerSelection = &levelPowerPrepare;
+    game.respecTooLow = &respecTooLowCheck;
+    game.respecOpened = &respecOpened;
     commSetGameCmdServices(game);
+    MapLinkServices link = commMapServices();
+    link.respecClear = [] { respecClear(false); };
+    commSetMapServices(link);
     // Every menu switch drops the slot placements; the slot screen then counts its slots again
     // when it is next drawn, so a switch never leaves placements lost but still counted.
     UiEconomyHooks menus = uiEconomyHooks();
@@ -147,6 +155,7 @@ void economyInstall() {
     menuSetHandler(MENU_COMBINE_SPEC, &combineSpecMenu);
     menuSetHandler(MENU_LEVEL_POWER, &levelPowerMenu);
     menuSetHandler(MENU_LEVEL_SPEC, &levelSpecMenu);
+    menuSetHandler(MENU_RESPEC, &respecMenu);
     windowSetDrawFunction(kRecipeWindow, &recipesWindow);
     windowSetDrawFunction(kIncarnateWindow, &incarnateWindow);
     windowSetDrawFunction(kWindowConceptInv, &conceptInventoryWindow);
@@ -187,6 +196,7 @@ void economyInstall() {
     smf.drawEnhancement = &drawTextEnhancement;
     smfSetImageHooks(smf);
     commSetGameCmdHandler(SERVER_AUCTION_HISTORY, &auctionReceiveHistory);
+    commSetGameCmdHandler(SERVER_VALIDATE_RESPEC, &respecReceiveResult);
     commSetGameCmdHandler(SERVER_COSTUME_CHANGE_EMOTE_LIST, &costumeSelectReceiveNames);
     commSetGameCmdHandler(SERVER_CONVERT_ENHANCEMENT_RESULT, &enhConverterReceiveResult);
     commSetGameCmdHandler(SERVER_AUCTION_ITEMSTATUS, &auctionReceiveItemStatus);

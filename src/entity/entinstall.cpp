@@ -59,7 +59,11 @@ void entInstall() {
     links.setCharacter = [](Entity* e, Character* c) {
         if (e) e->pchar = c;
     };
-    links.isPlayer = [](const Entity* e) { return entKind(e) == kEntKindPlayer; };
+    // A detached record (slot 0, never in the table) that reads a player record counts as a
+    // player too: the respecification's working entity.
+    links.isPlayer = [](const Entity* e) {
+        return entKind(e) == kEntKindPlayer || (e && e->slot == 0 && e->pl);
+    };
     links.ownerRef = [](const Entity* e) -> CharEntityRef { return e ? e->erOwner : 0; };
     links.creatorRef = [](const Entity* e) -> CharEntityRef { return e ? e->erCreator : 0; };
     links.entityIds = [](const Entity* e, int* dbId, int* uniqueId) {

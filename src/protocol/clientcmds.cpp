@@ -361,6 +361,8 @@ void uiNet_sendSendRespec(const char* first, const char* second, int slot, Clien
     if (writeChoices) writeChoices(packet, data);
 }
 
+void uiNet_sendRespecCancel() { command(CLIENTINP_RESPEC_CANCEL); }
+
 void uiNet_sendRewardchoice(int index) { pktSendBitsPack(command(CLIENTINP_REWARDCHOICE), 3, uint32_t(index)); }
 
 void uiNet_sendGiftsend(int kind, int target, int first, int second, int slot, int index) {

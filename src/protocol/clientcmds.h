@@ -118,6 +118,7 @@ void uiNet_sendSendPowerCust(ClientCmdBody writePowerCust, const void* data);
 // A slot below 0 travels as absent.
 void uiNet_sendSendRespec(const char* first, const char* second, int slot, ClientCmdBody writeChoices,
                           const void* data);
+void uiNet_sendRespecCancel();
 void uiNet_sendRewardchoice(int index);
 void uiNet_sendGiftsend(int kind, int target, int first, int second, int slot, int index);
 

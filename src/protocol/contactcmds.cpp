@@ -147,8 +147,12 @@ void receiveLevelUp(Packet* packet, int) {
 void receiveLevelUpRespec(Packet* packet, int) {
     pktGetBits(packet, 1);
     const int level = int(pktGetBitsPack(packet, 4));
-    if (level == characterLevel()) gameCall(&GameCmdServices::startMenu, kMenuRespec);
-    else gameCall(&GameCmdServices::badLocalCharacter);
+    if (level != characterLevel()) {
+        gameCall(&GameCmdServices::badLocalCharacter);
+        return;
+    }
+    gameCall(&GameCmdServices::respecOpened, true);
+    gameCall(&GameCmdServices::startMenu, kMenuRespec);
 }
 
 void receiveNewTitle(Packet* packet, int) {

@@ -134,6 +134,7 @@ void receiveTailorOpen(Packet* packet, int) {
 
 void receiveRespecOpen(Packet*, int) {
     commMapServices().respecClear();
+    gameCall(&GameCmdServices::respecOpened, false);
     if (gameCall(&GameCmdServices::respecTooLow)) return;
     gameCall(&GameCmdServices::startMenu, kMenuRespec);
 }

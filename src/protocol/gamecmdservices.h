@@ -250,6 +250,8 @@ struct GameCmdServices {
     const StaticDefine* (*itemKinds)() = nullptr;  // the item-kind list
     // The respec screen's check: too low, it cancels the respec itself and says so.
     bool (*respecTooLow)() = nullptr;
+    // The server opened a respec (levelUp: for the next level); nothing is pending any more.
+    void (*respecOpened)(bool levelUp) = nullptr;
     void (*trayAdd)(const TrayObject* object) = nullptr;  // into the first empty slot
     // The player's reward token of that name (added when missing) in the second list or the
     // first takes the value; nothing without a player.

@@ -499,7 +499,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"costume", "body-part exclusion flag"},  // body parts carry no flag that keeps them out of costume-set matching
     {"anim", "sequencer stance bits"},  // no state record carries a stance list yet
     {"widgets", "standard buttons"},
-    {"economy", "respecification"},
     {"economy", "test client level-up"},  // the test client's random choices at a level-up
     {"economy", "developer commands"},
     {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
@@ -2017,7 +2016,8 @@ const Row kRows[] = {
     LATER(GameCmdServices, salvageOpenSelect, "economy", "salvage opening results"),
     LATER(GameCmdServices, salvageOpenAddResult, "economy", "salvage opening results"),
     LATER(GameCmdServices, itemKinds, "economy", "salvage opening results"),
-    LATER(GameCmdServices, respecTooLow, "economy", "respecification"),
+    ROW(GameCmdServices, respecTooLow, "economy"),
+    ROW(GameCmdServices, respecOpened, "economy"),
     ROW(GameCmdServices, trayAdd, "hud"),
     ROW(GameCmdServices, rewardTokenSet, "entity"),
     ROW(GameCmdServices, storeClose, "economy"),
@@ -2092,7 +2092,7 @@ const Row kRows[] = {
     ROW(MapLinkServices, menuClear, "ui"),
     ROW(MapLinkServices, gameEntered, "frontend"),
     ROW(MapLinkServices, windowCloseAll, "ui"),
-    LATER(MapLinkServices, respecClear, "economy", "respecification"),
+    ROW(MapLinkServices, respecClear, "economy"),
     ROW(MapLinkServices, arenaClearState, "bases"),
     ROW(MapLinkServices, editServerReplied, "devtools"),
     ROW(MapLinkServices, debugMenuLoad, "devtools"),

@@ -54,6 +54,17 @@ protected:
             art(std::string("map_tab_inactive_") + side + ".tga", 8, 16);
         }
     }
+    // The level-up and respecification screens' arrows, check bar bulb and slot rings.
+    void levelScreenArt() {
+        for (const char* a : {"next_button_L.tga", "next_button_R.tga", "next_locked_button_R.tga"}) art(a, 40, 40);
+        for (const char* a : {"next_fade_tail_L.tga", "next_fade_tail_R.tga", "next_locked_fade_tail_R.tga"})
+            art(a, 60, 12);
+        art("checkbar_frame_lg_L_bulb.tga", 20, 20);
+        art("EnhncTray_Ring.tga", 36, 36);
+        art("EnhncTray_Ring_highlight.tga", 36, 36);
+        art("EnhncTray_RingHole.tga", 30, 30);
+        art("EnhncTray_RingHole_highlight.tga", 30, 30);
+    }
     void TearDown() override {
         if (ready()) faces_.restore();
         GlUi::TearDown();

@@ -28,14 +28,7 @@ protected:
     void SetUp() override {
         ChromeGl::SetUp();
         if (!ready()) return;
-        for (const char* a : {"next_button_L.tga", "next_button_R.tga", "next_locked_button_R.tga"}) art(a, 40, 40);
-        for (const char* a : {"next_fade_tail_L.tga", "next_fade_tail_R.tga", "next_locked_fade_tail_R.tga"})
-            art(a, 60, 12);
-        art("checkbar_frame_lg_L_bulb.tga", 20, 20);
-        art("EnhncTray_Ring.tga", 36, 36);
-        art("EnhncTray_Ring_highlight.tga", 36, 36);
-        art("EnhncTray_RingHole.tga", 30, 30);
-        art("EnhncTray_RingHole_highlight.tga", 30, 30);
+        levelScreenArt();
         paintArtWith(&colourOf);
         utilMenuResetForTests();  // the background keeps the art of the test before
         make();
