@@ -188,28 +188,7 @@ void bodyTypeRow() {
 }
 
 void heightLines() {
-    AtlasTex* left = uiArt("bodytype_heightline_end_L.tga");
-    AtlasTex* mid = uiArt("bodytype_heightline_mid.tga");
-    AtlasTex* right = uiArt("bodytype_heightline_end_R.tga");
-    for (int k = 0; k <= 8; ++k) {
-        float x0 = 667, x1 = 957, y = 620 - 66.0f * float(k);
-        float lx = 667, rx = 947, ly = y;
-        toScreen(&x0, &y);
-        float yy = ly;
-        toScreen(&x1, &yy);
-        toScreen(&lx, &ly);
-        float rly = 620 - 66.0f * float(k);
-        toScreen(&rx, &rly);
-        displaySpriteAnchored(0xFFFFFFFFu, left, x0, y, 21, 1, 1, kAnchorStart, kAnchorCentre);
-        const float span = std::max(0.0f, x1 - x0 - artWidth(left) - artWidth(right));
-        displaySpriteAnchored(0xFFFFFFFFu, mid, x0 + artWidth(left), y, 21, span / std::max(1.0f, artWidth(mid)), 1,
-                              kAnchorStart, kAnchorCentre);
-        displaySpriteAnchored(0xFFFFFFFFu, right, x1, y, 21, 1, 1, kAnchorEnd, kAnchorCentre);
-        char label[16];
-        std::snprintf(label, sizeof label, "%i'", k);
-        uiTextPrint(kUiFontSans12, lx, ly, 22, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, label);
-        uiTextPrint(kUiFontSans12, rx, rly, 22, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, label);
-    }
+    bodyHeightRuler();
     float fx = 815, fy = 640;
     toScreen(&fx, &fy);
     displaySpriteAnchored(0x006ECA7Fu, uiArt("floorpattern_0"), fx, fy, 5, 1, 1, kAnchorCentre, kAnchorCentre);
@@ -244,6 +223,31 @@ void developerToggles() {
 }
 
 }  // namespace
+
+void bodyHeightRuler() {
+    AtlasTex* left = uiArt("bodytype_heightline_end_L.tga");
+    AtlasTex* mid = uiArt("bodytype_heightline_mid.tga");
+    AtlasTex* right = uiArt("bodytype_heightline_end_R.tga");
+    for (int k = 0; k <= 8; ++k) {
+        float x0 = 667, x1 = 957, y = 620 - 66.0f * float(k);
+        float lx = 667, rx = 947, ly = y;
+        toScreen(&x0, &y);
+        float yy = ly;
+        toScreen(&x1, &yy);
+        toScreen(&lx, &ly);
+        float rly = 620 - 66.0f * float(k);
+        toScreen(&rx, &rly);
+        displaySpriteAnchored(0xFFFFFFFFu, left, x0, y, 21, 1, 1, kAnchorStart, kAnchorCentre);
+        const float span = std::max(0.0f, x1 - x0 - artWidth(left) - artWidth(right));
+        displaySpriteAnchored(0xFFFFFFFFu, mid, x0 + artWidth(left), y, 21, span / std::max(1.0f, artWidth(mid)), 1,
+                              kAnchorStart, kAnchorCentre);
+        displaySpriteAnchored(0xFFFFFFFFu, right, x1, y, 21, 1, 1, kAnchorEnd, kAnchorCentre);
+        char label[16];
+        std::snprintf(label, sizeof label, "%i'", k);
+        uiTextPrint(kUiFontSans12, lx, ly, 22, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, label);
+        uiTextPrint(kUiFontSans12, rx, rly, 22, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, label);
+    }
+}
 
 void bodyStepReset() {
     CreationState& s = creation();

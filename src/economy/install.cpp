@@ -8,7 +8,8 @@
 // windows with the server's open and use-now questions and the storage object's position; the
 // recipe (81), incarnate (108), concept (54) and invention (56) windows; the enhancement
 // management screen (menu 12) and the server's combine answers; the level-up power choice (menu 9)
-// and slot placement (menu 11) screens; the trade (19) and store (27) windows.
+// and slot placement (menu 11) screens; the trade (19) and store (27) windows; the opened
+// pack's cards (125) and the reward choice (37).
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -20,6 +21,7 @@
 #include "economy/auctioncat.h"
 #include "economy/auctionhouse.h"
 #include "economy/badgewin.h"
+#include "economy/cardpack.h"
 #include "economy/conceptinv.h"
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
@@ -39,6 +41,7 @@
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
 #include "economy/recipewin.h"
+#include "economy/rewardchoice.h"
 #include "economy/salvagewin.h"
 #include "economy/storedata.h"
 #include "economy/storedsalvage.h"
@@ -193,6 +196,9 @@ void economyInstall() {
     commSetGameCmdHandler(SERVER_AUCTION_BATCH_ITEMSTATUS, &auctionReceiveBatchItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_LIST_ITEMSTATUS, &auctionReceiveListItemStatus);
     tradeStoreInstall();
+    // The opened pack's cards (window 125, the card file at start-up) and the reward choice (37).
+    cardPackInstall();
+    rewardChoiceInstall();
 }
 
 }  // namespace
