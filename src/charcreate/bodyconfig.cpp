@@ -280,6 +280,8 @@ void bodySliderStep() {
 
 void bodySliderSnap() { std::copy(g_target + 1, g_target + kCreationBodySliders, current() + 1); }
 
+void bodySliderStop() { std::copy(current() + 1, current() + kCreationBodySliders, g_target + 1); }
+
 void bodySlidersResetCurrent() { std::fill_n(current(), kCreationBodySliders, 0.0f); }
 
 BodyWeights bodyWeightsOf(const SeqInst* seq) {

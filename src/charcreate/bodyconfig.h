@@ -88,6 +88,8 @@ bool bodySlidersAnimating();
 // One frame of the animation: "N_Slider_loop" while any slider moved, stopped once none did.
 void bodySliderStep();
 void bodySliderSnap();
+// The sliders stay where they are: the next step finds nothing to move and ends the animation.
+void bodySliderStop();
 void bodySlidersResetCurrent();
 
 // The entity type's weights of the blend, and its leg factors.

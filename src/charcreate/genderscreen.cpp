@@ -51,10 +51,11 @@ float screenScale() {
     return std::min(sx, sy);
 }
 
+// The preview entity; the edited one while no preview has a sequencer.
 Entity* preview() {
     const EntMovementServices& m = entSvcMovement();
     Entity* cam = m.camEnt ? m.camEnt() : nullptr;
-    return cam ? cam : costumeEditEntity();
+    return cam && cam->seq ? cam : costumeEditEntity();
 }
 
 void stopBodyChangeFx() {
@@ -118,9 +119,9 @@ void takeOverCritterCostume() {
     *edited = *handed;
     edited->parts = parts;
     edited->numParts = count;
-    bodySlidersFollowCostume();
-    bodySliderSnap();
     bodyConfigChooseBuild(kBodyBuildAthletic);
+    bodySlidersFollowCostume();
+    bodySliderStop();
 }
 
 void firstFrame() {
