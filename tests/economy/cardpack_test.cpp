@@ -6,7 +6,10 @@
 
 #include "../widgets/widgetfixture.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/services.h"
@@ -320,6 +323,49 @@ protected:
     }
     GameCmdServices saved_;
 };
+
+// The seeds of fuzz_card_pack_results (the results as the server writes them, each read whole
+// here) and of fuzz_card_definitions (a text of sets after an odd byte). With
+// VTR_ECONOMY_SEED_DIR set they are written to its "card_pack_results" and "card_definitions"
+// folders.
+TEST_F(CardPackCommands, TheFuzzSeedsAreReadWhole) {
+    struct Seed {
+        const char* name;
+        const char* pack;
+        std::vector<std::tuple<std::string, int, int>> rewards;
+    };
+    const Seed seeds[] = {
+        {"three_cards", "Veraviri_Pack", {{"ABCDEFGHIJ", 1, 3}, {"QRSTUVWX", 3, 1}, {"MNOP", 2, 4}}},
+        {"six_and_cardless", "Veraviri_Pack",
+         {{"MNOP", 2, 4}, {"MNOP", 2, 4}, {"MNOP", 2, 4}, {"MNOP", 2, 4}, {"MNOP", 2, 4}, {"MNOP", 2, 4},
+          {"<b>odd</b>", 9, 77}}},
+        {"unknown_pack", "Nothing_Pack", {{"ZZZ", 1, 2}}},
+    };
+    const char* dir = std::getenv("VTR_ECONOMY_SEED_DIR");
+    for (const Seed& seed : seeds) {
+        cardPackResetForTests();
+        EXPECT_TRUE(receive(seed.pack, seed.rewards)) << seed.name;
+        if (!dir) continue;
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        pktSendBitsPack(p, 1, SERVER_OPEN_SALVAGE_RESULTS);
+        pktSendString(p, seed.pack);
+        pktSendBitsAuto(p, uint32_t(seed.rewards.size()));
+        for (const auto& [code, count, rarity] : seed.rewards) {
+            pktSendString(p, code.c_str());
+            pktSendBitsAuto(p, uint32_t(count));
+            pktSendBitsAuto(p, uint32_t(rarity));
+        }
+        pktSendBitsPack(p, 1, 0);
+        std::ofstream out(std::string(dir) + "/card_pack_results/" + seed.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(p->stream.data), std::streamsize((p->stream.bitLength + 7) / 8));
+        pktFree(p);
+    }
+    if (!dir) return;
+    std::ofstream(std::string(dir) + "/card_definitions/two_sets", std::ios::binary) << '\x01' << kCards;
+    std::ofstream(std::string(dir) + "/card_definitions/one_card", std::ios::binary)
+        << '\x01' << "Set\n\tName A\n\tSalvage A_Pack\n\tCard\n\t\tProduct P\n\t\tRarity Rare\n\t\tCount 1\n\tEnd\nEnd\n";
+    std::ofstream(std::string(dir) + "/card_definitions/not_a_bin", std::ios::binary) << '\x00' << "QuillanS";
+}
 
 TEST_F(CardPackCommands, ResultsNameRaritiesByCodeAndOpenTheWindow) {
     ASSERT_TRUE(receive("Veraviri_Pack", {{"ABCDEFGHXYZ", 1, 3}, {"MNOP", 2, 4}, {"MNOP", 2, 9}}));

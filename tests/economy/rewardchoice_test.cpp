@@ -6,6 +6,8 @@
 
 #include "../widgets/widgetfixture.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,43 @@ protected:
     std::vector<std::string> lines_;
     GameCmdServices saved_;
 };
+
+// The seeds of fuzz_reward_choice_offers, each read whole here. With VTR_ECONOMY_SEED_DIR set
+// they are written to its "reward_choice_offers" folder.
+TEST_F(RewardChoiceWindow, TheFuzzSeedsAreReadWhole) {
+    struct Seed {
+        const char* name;
+        const char* description;
+        bool mustChoose;
+        std::vector<Entry> entries;
+    };
+    const Seed seeds[] = {
+        {"three_second_absent", "PickOne", false, {{true, false, "RewardShield"}, {false, false, ""}, {true, false, "RewardCape"}}},
+        {"must_choose_disabled", "PickOne", true, {{true, true, "RewardShield"}, {true, false, "<i>raw</i>"}}},
+        {"none_closes", "", false, {}},
+        {"forty", "PickOne", false, std::vector<Entry>(40, Entry{true, false, "RewardShield"})},
+    };
+    const char* dir = std::getenv("VTR_ECONOMY_SEED_DIR");
+    for (const Seed& seed : seeds) {
+        EXPECT_TRUE(offer(seed.description, seed.mustChoose, seed.entries)) << seed.name;
+        if (!dir) continue;
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        pktSendBitsPack(p, 1, SERVER_SEND_REWARD_CHOICE);
+        pktSendString(p, seed.description);
+        pktSendBits(p, 1, seed.mustChoose ? 1 : 0);
+        pktSendBitsPack(p, 3, uint32_t(seed.entries.size()));
+        for (const Entry& e : seed.entries) {
+            pktSendBits(p, 1, e.present ? 1 : 0);
+            if (!e.present) continue;
+            pktSendBits(p, 1, e.disabled ? 1 : 0);
+            pktSendString(p, e.key.c_str());
+        }
+        pktSendBitsPack(p, 1, 0);
+        std::ofstream out(std::string(dir) + "/reward_choice_offers/" + seed.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(p->stream.data), std::streamsize((p->stream.bitLength + 7) / 8));
+        pktFree(p);
+    }
+}
 
 TEST_F(RewardChoiceWindow, TheSecondEntryAbsentTheLowerRowSendsTwo) {
     ASSERT_TRUE(offer("PickOne", false, {{true, false, "RewardShield"}, {false, false, ""}, {true, false, "RewardCape"}}));
