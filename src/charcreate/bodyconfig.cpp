@@ -427,6 +427,17 @@ void menuAnimationsChanged(const char* path, int) {
 
 ComboBox* menuAnimationCombo() { return &g_animationCombo; }
 
+void menuPreviewPose(Entity* e, bool* once) {
+    if (!g_editNpc || eaSize(&g_animations.animations) == 0) {
+        previewStandingPose(e);
+        return;
+    }
+    const int before = g_animationCombo.current;
+    if (g_animationCombo.type) comboboxDisplay(&g_animationCombo);
+    if (g_animationCombo.current != before) *once = true;
+    previewPose(e, g_animationCombo.current, once);
+}
+
 void previewSetBits(Entity* e, const char* const* names) {
     if (!e || !e->seq) return;
     std::fill(std::begin(e->seq->state), std::end(e->seq->state), 0u);

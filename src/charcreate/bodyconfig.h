@@ -133,6 +133,9 @@ void previewPose(Entity* e, int index, bool* once);
 void previewSetBits(Entity* e, const char* const* names);
 // State bits 11 and 47.
 void previewStandingPose(Entity* e);
+// The body screens' pose: the developers' list's animation under "editnpc" (its combo box
+// shown; a new pick sets once), else standing.
+void menuPreviewPose(Entity* e, bool* once);
 
 // What the story-arc editor answers here. Neutral: no villain costume is being edited.
 struct BodyCritterHooks {

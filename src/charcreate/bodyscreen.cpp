@@ -194,18 +194,7 @@ void heightLines() {
     displaySpriteAnchored(0x006ECA7Fu, uiArt("floorpattern_0"), fx, fy, 5, 1, 1, kAnchorCentre, kAnchorCentre);
 }
 
-void previewAnimation() {
-    Entity* e = preview();
-    ComboBox* combo = menuAnimationCombo();
-    if (g_editNpc && eaSize(&menuAnimations().animations) > 0) {
-        const int before = combo->current;
-        if (combo->type) comboboxDisplay(combo);
-        if (combo->current != before) g.animationOnce = true;
-        previewPose(e, combo->current, &g.animationOnce);
-    } else {
-        previewStandingPose(e);
-    }
-}
+void previewAnimation() { menuPreviewPose(preview(), &g.animationOnce); }
 
 void developerToggles() {
     bool& soldier = costumeEditor().veraviriSoldier;

@@ -96,19 +96,6 @@ uint32_t labelColour() {
     return skin == 1 ? 0xAAAAAAFFu : skin == 2 ? kWhite : 0xAAAAFFFFu;
 }
 
-void previewPoseFrame() {
-    Entity* e = preview();
-    ComboBox* combo = menuAnimationCombo();
-    if (g_editNpc && eaSize(&menuAnimations().animations) > 0) {
-        const int before = combo->current;
-        if (combo->type) comboboxDisplay(combo);
-        if (combo->current != before) g.animationOnce = true;
-        previewPose(e, combo->current, &g.animationOnce);
-    } else {
-        previewStandingPose(e);
-    }
-}
-
 void takeOverCritterCostume() {
     const Costume* handed = g_critter.takeOverCostume ? g_critter.takeOverCostume() : nullptr;
     Costume* edited = costumeEditCostume();
@@ -371,7 +358,7 @@ void genderMenu() {
         genderBodyChangeStart();
         return;
     }
-    previewPoseFrame();
+    menuPreviewPose(preview(), &g.animationOnce);
     if (!g.started) firstFrame();
     if (eaSize(&bodyConfigs().configs) == 0) defaultBodyCfgLoad();
     bodySliderStep();
@@ -381,17 +368,12 @@ void genderMenu() {
     if (g_editNpc) developerButtons();
     avatarRotateButtons(825, 660, false, true);
     costumeCameraForMenu(MENU_GENDER);
-    float xs = 1, ys = 1;
-    calcScreenScale(&xs, &ys);
-    const float s = std::min(xs, ys);
-    float bx = 40, by = 740, nx = 980, ny = 740;
-    toScreen(&bx, &by);
-    toScreen(&nx, &ny);
-    if (drawGlowArrowButton(bx, by, 5000, s, 0, false, "BackString") == kCreatorClicked) {
+    const int pressed = drawClassicBackNext(true);
+    if (pressed == kClassicBack) {
         genderBack();
         return;
     }
-    if (drawGlowArrowButton(nx, ny, 5000, s, 1, false, "NextString") == kCreatorClicked || inpEnterPressed()) {
+    if (pressed == kClassicNext) {
         genderNext();
         return;
     }

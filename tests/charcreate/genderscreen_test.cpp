@@ -195,6 +195,18 @@ TEST_F(GenderScreen, NextGoesToTheCostumeEditorAndBackToTheCrittersMenu) {
     EXPECT_NE(menuRequested(), kCritterPowersMenu) << "no critter is dressed";
 }
 
+TEST_F(GenderScreen, AClickOnTheBackArrowLeavesAndEnterGoesOn) {
+    genderMenu();
+    pointer(40, 740, true);
+    genderMenu();
+    EXPECT_TRUE(played("back"));
+    EXPECT_FALSE(genderScreen().started);
+    pointer(500, 300);
+    pressEnter();
+    genderMenu();
+    EXPECT_EQ(menuRequested(), MENU_COSTUME);
+}
+
 TEST_F(GenderScreen, TheCrittersCostumeIsTakenOverWithoutItsParts) {
     Costume* critter = costume_Clone(costume);
     critter->scales[kCostumeScale + 2] = 0.5f;

@@ -21,7 +21,7 @@
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
-#include "support/packetcopy.h"
+#include "support/gamecmdreceive.h"
 #include "textparser/parserload.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
@@ -303,23 +303,18 @@ protected:
         CardPacks::TearDown();
     }
     // The results then one more command; true when all was read to the last bit.
-    static bool receive(const char* pack, const std::vector<std::tuple<std::string, int, int>>& rewards) {
-        Packet* sent = pktCreate(__FILE__, __LINE__);
-        pktSendBitsPack(sent, 1, SERVER_OPEN_SALVAGE_RESULTS);
-        pktSendString(sent, pack);
-        pktSendBitsAuto(sent, uint32_t(rewards.size()));
+    static void write(Packet* p, const char* pack, const std::vector<std::tuple<std::string, int, int>>& rewards) {
+        pktSendBitsPack(p, 1, SERVER_OPEN_SALVAGE_RESULTS);
+        pktSendString(p, pack);
+        pktSendBitsAuto(p, uint32_t(rewards.size()));
         for (const auto& [code, count, rarity] : rewards) {
-            pktSendString(sent, code.c_str());
-            pktSendBitsAuto(sent, uint32_t(count));
-            pktSendBitsAuto(sent, uint32_t(rarity));
+            pktSendString(p, code.c_str());
+            pktSendBitsAuto(p, uint32_t(count));
+            pktSendBitsAuto(p, uint32_t(rarity));
         }
-        pktSendBitsPack(sent, 1, 0);
-        Packet* p = vtrtest::receivedCopy(sent);
-        p->id = 1;
-        pktFree(sent);
-        const bool exact = commReceiveCommands(p, -1) && bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
-        pktFree(p);
-        return exact;
+    }
+    static bool receive(const char* pack, const std::vector<std::tuple<std::string, int, int>>& rewards) {
+        return vtrtest::receiveGameCommands([&](Packet* p) { write(p, pack, rewards); });
     }
     GameCmdServices saved_;
 };
@@ -347,14 +342,7 @@ TEST_F(CardPackCommands, TheFuzzSeedsAreReadWhole) {
         EXPECT_TRUE(receive(seed.pack, seed.rewards)) << seed.name;
         if (!dir) continue;
         Packet* p = pktCreate(__FILE__, __LINE__);
-        pktSendBitsPack(p, 1, SERVER_OPEN_SALVAGE_RESULTS);
-        pktSendString(p, seed.pack);
-        pktSendBitsAuto(p, uint32_t(seed.rewards.size()));
-        for (const auto& [code, count, rarity] : seed.rewards) {
-            pktSendString(p, code.c_str());
-            pktSendBitsAuto(p, uint32_t(count));
-            pktSendBitsAuto(p, uint32_t(rarity));
-        }
+        write(p, seed.pack, seed.rewards);
         pktSendBitsPack(p, 1, 0);
         std::ofstream out(std::string(dir) + "/card_pack_results/" + seed.name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(p->stream.data), std::streamsize((p->stream.bitLength + 7) / 8));

@@ -21,6 +21,7 @@
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
+#include "support/gamecmdreceive.h"
 #include "support/packetcopy.h"
 #include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
@@ -66,25 +67,20 @@ protected:
         GameWindowsFixture::TearDown();
     }
     // One offer as the map server writes it, then the end of the commands.
-    static bool offer(const char* description, bool mustChoose, const std::vector<Entry>& entries) {
-        Packet* sent = pktCreate(__FILE__, __LINE__);
-        pktSendBitsPack(sent, 1, SERVER_SEND_REWARD_CHOICE);
-        pktSendString(sent, description);
-        pktSendBits(sent, 1, mustChoose ? 1 : 0);
-        pktSendBitsPack(sent, 3, uint32_t(entries.size()));
+    static void write(Packet* p, const char* description, bool mustChoose, const std::vector<Entry>& entries) {
+        pktSendBitsPack(p, 1, SERVER_SEND_REWARD_CHOICE);
+        pktSendString(p, description);
+        pktSendBits(p, 1, mustChoose ? 1 : 0);
+        pktSendBitsPack(p, 3, uint32_t(entries.size()));
         for (const Entry& e : entries) {
-            pktSendBits(sent, 1, e.present ? 1 : 0);
+            pktSendBits(p, 1, e.present ? 1 : 0);
             if (!e.present) continue;
-            pktSendBits(sent, 1, e.disabled ? 1 : 0);
-            pktSendString(sent, e.key.c_str());
+            pktSendBits(p, 1, e.disabled ? 1 : 0);
+            pktSendString(p, e.key.c_str());
         }
-        pktSendBitsPack(sent, 1, 0);
-        Packet* p = vtrtest::receivedCopy(sent);
-        p->id = 1;
-        pktFree(sent);
-        const bool exact = commReceiveCommands(p, -1) && bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
-        pktFree(p);
-        return exact;
+    }
+    static bool offer(const char* description, bool mustChoose, const std::vector<Entry>& entries) {
+        return vtrtest::receiveGameCommands([&](Packet* p) { write(p, description, mustChoose, entries); });
     }
     static void open(float height = 276) {
         windowSetMode(kWindowRewardChoiceId, kWdwOpen);
@@ -145,16 +141,7 @@ TEST_F(RewardChoiceWindow, TheFuzzSeedsAreReadWhole) {
         EXPECT_TRUE(offer(seed.description, seed.mustChoose, seed.entries)) << seed.name;
         if (!dir) continue;
         Packet* p = pktCreate(__FILE__, __LINE__);
-        pktSendBitsPack(p, 1, SERVER_SEND_REWARD_CHOICE);
-        pktSendString(p, seed.description);
-        pktSendBits(p, 1, seed.mustChoose ? 1 : 0);
-        pktSendBitsPack(p, 3, uint32_t(seed.entries.size()));
-        for (const Entry& e : seed.entries) {
-            pktSendBits(p, 1, e.present ? 1 : 0);
-            if (!e.present) continue;
-            pktSendBits(p, 1, e.disabled ? 1 : 0);
-            pktSendString(p, e.key.c_str());
-        }
+        write(p, seed.description, seed.mustChoose, seed.entries);
         pktSendBitsPack(p, 1, 0);
         std::ofstream out(std::string(dir) + "/reward_choice_offers/" + seed.name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(p->stream.data), std::streamsize((p->stream.bitLength + 7) / 8));
