@@ -80,12 +80,7 @@ protected:
         creation().bodyType = kBodyMale;
     }
     void TearDown() override {
-        Costume* slot = me->pl->costumes[0];
-        if (slot && slot != original) {
-            me->pl->costumes[0] = original;
-            entSetCostumeShared(me, original);
-            costume_Destroy(slot);
-        }
+        putBackSlotCostume(original);
         uiFx_ClearAll();
         genderScreenResetForTests();
         bodyScreenResetForTests();
