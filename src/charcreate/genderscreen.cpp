@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char* kEntTypes[kGenderTypeCount] = {"fem", "male", "huge", "bm", "bf", "enemy", "enemy2", "enemy3"};
 constexpr float kTypeFrameY = 100, kBuildFrameY = 300, kFrameX = 50, kFrameWidth = 550;
-constexpr float kSliderWidth = 200, kSliderStep = 25;
+constexpr float kSliderWidth = 200, kSliderStep = 25, kSliderLeft = 380;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 GenderScreenState g;
@@ -132,7 +132,7 @@ void typeRow() {
     toScreen(&x, &y);
     const float s = screenScale();
     drawBlueFrame(kBlueFrame12, x, y, 4, kFrameWidth * s, 120 * s, frameColour(), 0x00000088u);
-    drawCheckBarLarge(x, y, 5, s, kFrameWidth, "Type", true, false, frameColour(), kUiFontDefault, true);
+    drawCheckBarLarge(x + kFrameWidth * s / 2, y, 5, s, kFrameWidth, "Type", true, false, frameColour(), kUiFontDefault, true);
     const struct {
         int index;
         const char* label;
@@ -163,11 +163,11 @@ void typeRow() {
 
 float sliderRow(const char* label, float value, float y, intptr_t id) {
     const float s = screenScale();
-    float lx = 400, ly = y, sx = 400 + 110 + kSliderWidth / 2, sy = y;
+    float lx = kSliderLeft - 110, ly = y, sx = kSliderLeft + kSliderWidth / 2, sy = y;
     toScreen(&lx, &ly);
     toScreen(&sx, &sy);
     const uint32_t colour = labelColour();
-    uiTextPrint(kUiFontDefault, lx + 100 * s - uiTextWidth(kUiFontDefault, s, label), ly, 5001, s, s, kUiPrintCentreY,
+    uiTextPrint(kUiFontDefault, lx - uiTextWidth(kUiFontDefault, s, label), ly, 5001, s, s, kUiPrintCentreY,
                 colour, colour, label);
     return doSlider(sx, sy, 5001, kSliderWidth * s, s, s, value, -1, 1, id, kWhite, 0, 0, nullptr);
 }
@@ -177,7 +177,7 @@ void buildPanel() {
     toScreen(&x, &y);
     const float s = screenScale();
     drawBlueFrame(kBlueFrame12, x, y, 4, kFrameWidth * s, 250 * s, frameColour(), 0x00000088u);
-    drawCheckBarLarge(x, y, 5, s, kFrameWidth, "Build", true, false, frameColour(), kUiFontDefault, true);
+    drawCheckBarLarge(x + kFrameWidth * s / 2, y, 5, s, kFrameWidth, "Build", true, false, frameColour(), kUiFontDefault, true);
     float* sliders = creation().bodySliders;
     // Height between "Short" and "Tall".
     {
