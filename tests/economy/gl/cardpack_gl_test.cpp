@@ -35,13 +35,19 @@ const char kCards[] =
     "\t\tNumber 1\n\t\tCount 1\n\tEnd\n"
     "End\n";
 
+uint32_t artColour(const std::string& name) {
+    static const std::map<std::string, uint32_t> colours = {
+        {"card_back.tga", 0x803030ffu}, {"card_border.tga", 0xd0c080ffu}, {"card_icon.tga", 0x30a060ffu},
+        {"set_icon.tga", 0x2040c0ffu},  {"SuperPackTextBox.tga", 0x404040ffu}};
+    const auto found = colours.find(name);
+    return found != colours.end() ? found->second : 0xffffffffu;
+}
+
 class CardPackGl : public economygl::ChromeGl {
 protected:
-    static CardPackGl* current;
     void SetUp() override {
         ChromeGl::SetUp();
         if (!ready()) return;
-        current = this;
         useChrome(MENU_GAME);
         art("card_back.tga", 120, 180);
         art("card_border.tga", 120, 180);
@@ -49,9 +55,9 @@ protected:
         art("set_icon.tga", 16, 16);
         art("SuperPackTextBox.tga", 110, 40);
         art("Context_checkbox_empty.tga", 12, 12);
-        uiArtSetLookup(&paintedArt);
+        paintArtWith(&artColour);
         EconomyHooks h;
-        h.atlasTexture = &paintedArt;
+        h.atlasTexture = &uiArt;
         economySetHooks(h);
         scrollBarResetArtForTests();
         cardPackResetForTests();
@@ -71,21 +77,9 @@ protected:
             windowSetMode(kWindowCardPack, kWdwModeNone);
             windowSetMode(kWindowRewardChoiceId, kWdwModeNone);
         }
-        current = nullptr;
         ChromeGl::TearDown();
     }
-    static AtlasTex* paintedArt(const char* name) {
-        AtlasTex* tex = fakeArt(name);
-        if (!tex || tex->data || !current) return tex;
-        static const std::map<std::string, uint32_t> colours = {
-            {"card_back.tga", 0x803030ffu}, {"card_border.tga", 0xd0c080ffu}, {"card_icon.tga", 0x30a060ffu},
-            {"set_icon.tga", 0x2040c0ffu},  {"SuperPackTextBox.tga", 0x404040ffu}};
-        const auto found = colours.find(name);
-        current->paint(tex, found != colours.end() ? found->second : 0xffffffffu);
-        return tex;
-    }
 };
-CardPackGl* CardPackGl::current = nullptr;
 
 TEST_F(CardPackGl, TheCardsWindowDrawsItsGoldenPicture) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
