@@ -280,6 +280,8 @@ void bodySliderStep() {
 
 void bodySliderSnap() { std::copy(g_target + 1, g_target + kCreationBodySliders, current() + 1); }
 
+void bodySliderStop() { std::copy(current() + 1, current() + kCreationBodySliders, g_target + 1); }
+
 void bodySlidersResetCurrent() { std::fill_n(current(), kCreationBodySliders, 0.0f); }
 
 BodyWeights bodyWeightsOf(const SeqInst* seq) {
@@ -424,6 +426,17 @@ void menuAnimationsChanged(const char* path, int) {
 }
 
 ComboBox* menuAnimationCombo() { return &g_animationCombo; }
+
+void menuPreviewPose(Entity* e, bool* once) {
+    if (!g_editNpc || eaSize(&g_animations.animations) == 0) {
+        previewStandingPose(e);
+        return;
+    }
+    const int before = g_animationCombo.current;
+    if (g_animationCombo.type) comboboxDisplay(&g_animationCombo);
+    if (g_animationCombo.current != before) *once = true;
+    previewPose(e, g_animationCombo.current, once);
+}
 
 void previewSetBits(Entity* e, const char* const* names) {
     if (!e || !e->seq) return;

@@ -88,6 +88,8 @@ bool bodySlidersAnimating();
 // One frame of the animation: "N_Slider_loop" while any slider moved, stopped once none did.
 void bodySliderStep();
 void bodySliderSnap();
+// The sliders stay where they are: the next step finds nothing to move and ends the animation.
+void bodySliderStop();
 void bodySlidersResetCurrent();
 
 // The entity type's weights of the blend, and its leg factors.
@@ -131,6 +133,9 @@ void previewPose(Entity* e, int index, bool* once);
 void previewSetBits(Entity* e, const char* const* names);
 // State bits 11 and 47.
 void previewStandingPose(Entity* e);
+// The body screens' pose: the developers' list's animation under "editnpc" (its combo box
+// shown; a new pick sets once), else standing.
+void menuPreviewPose(Entity* e, bool* once);
 
 // What the story-arc editor answers here. Neutral: no villain costume is being edited.
 struct BodyCritterHooks {

@@ -188,6 +188,32 @@ void bodyTypeRow() {
 }
 
 void heightLines() {
+    bodyHeightRuler();
+    float fx = 815, fy = 640;
+    toScreen(&fx, &fy);
+    displaySpriteAnchored(0x006ECA7Fu, uiArt("floorpattern_0"), fx, fy, 5, 1, 1, kAnchorCentre, kAnchorCentre);
+}
+
+void previewAnimation() { menuPreviewPose(preview(), &g.animationOnce); }
+
+void developerToggles() {
+    bool& soldier = costumeEditor().veraviriSoldier;
+    bool& widow = costumeEditor().veraviriWidow;
+    float x = 200, y1 = 735, y2 = 750;
+    float xx = x;
+    toScreen(&x, &y1);
+    toScreen(&xx, &y2);
+    if (drawCheckBar(x, y1, 5000, 12.0f / 15, 200, "Fake Veraviri Soldier", soldier, true, false, false, true, nullptr) ==
+        kCreatorClicked)
+        soldier = !soldier;
+    if (drawCheckBar(xx, y2, 5000, 12.0f / 15, 200, "Fake Veraviri Widow", widow, true, false, false, true, nullptr) ==
+        kCreatorClicked)
+        widow = !widow;
+}
+
+}  // namespace
+
+void bodyHeightRuler() {
     AtlasTex* left = uiArt("bodytype_heightline_end_L.tga");
     AtlasTex* mid = uiArt("bodytype_heightline_mid.tga");
     AtlasTex* right = uiArt("bodytype_heightline_end_R.tga");
@@ -210,40 +236,7 @@ void heightLines() {
         uiTextPrint(kUiFontSans12, lx, ly, 22, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, label);
         uiTextPrint(kUiFontSans12, rx, rly, 22, 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, label);
     }
-    float fx = 815, fy = 640;
-    toScreen(&fx, &fy);
-    displaySpriteAnchored(0x006ECA7Fu, uiArt("floorpattern_0"), fx, fy, 5, 1, 1, kAnchorCentre, kAnchorCentre);
 }
-
-void previewAnimation() {
-    Entity* e = preview();
-    ComboBox* combo = menuAnimationCombo();
-    if (g_editNpc && eaSize(&menuAnimations().animations) > 0) {
-        const int before = combo->current;
-        if (combo->type) comboboxDisplay(combo);
-        if (combo->current != before) g.animationOnce = true;
-        previewPose(e, combo->current, &g.animationOnce);
-    } else {
-        previewStandingPose(e);
-    }
-}
-
-void developerToggles() {
-    bool& soldier = costumeEditor().veraviriSoldier;
-    bool& widow = costumeEditor().veraviriWidow;
-    float x = 200, y1 = 735, y2 = 750;
-    float xx = x;
-    toScreen(&x, &y1);
-    toScreen(&xx, &y2);
-    if (drawCheckBar(x, y1, 5000, 12.0f / 15, 200, "Fake Veraviri Soldier", soldier, true, false, false, true, nullptr) ==
-        kCreatorClicked)
-        soldier = !soldier;
-    if (drawCheckBar(xx, y2, 5000, 12.0f / 15, 200, "Fake Veraviri Widow", widow, true, false, false, true, nullptr) ==
-        kCreatorClicked)
-        widow = !widow;
-}
-
-}  // namespace
 
 void bodyStepReset() {
     CreationState& s = creation();

@@ -24,6 +24,8 @@ void bodyEditStart();
 void bodyEditBack();
 // The slider panel (reference units); the costume screen draws it without the height slider.
 void bodySliders(float x, float y, float z, float scale, float width, float height);
+// The height ruler: nine lines 66 apart from y 620 up, labelled 0' to 8' at both ends.
+void bodyHeightRuler();
 void faceSlider(int feature, float x, float y, float z);
 const Costume* bodyKeptCostume();
 const SelectionEntry* bodyConfigEntry(int id);

@@ -587,17 +587,11 @@ void costumeMenu() {
         if (!npc) drawNextBackButtons(1, 0, nullptr);
         return;
     }
-    float xs = 1, ys = 1;
-    calcScreenScale(&xs, &ys);
-    const float s = std::min(xs, ys);
-    float bx = 40, by = 740, nx = 980, ny = 740;
-    toScreen(&bx, &by);
-    toScreen(&nx, &ny);
-    if (drawGlowArrowButton(bx, by, 5000, s, 0, false, "BackString") == kCreatorClicked) {
+    const int pressed = drawClassicBackNext(!npc);
+    if (pressed == kClassicBack) {
         costumeScreenLeave();
         start_menu(MENU_GENDER);
-    } else if (!npc && (drawGlowArrowButton(nx, ny, 5000, s, 1, false, "NextString") == kCreatorClicked ||
-                        inpEnterPressed())) {
+    } else if (pressed == kClassicNext) {
         costumeScreenLeave();
         start_menu(MENU_PCC_PROFILE);
     }

@@ -22,6 +22,8 @@
 #include "charcreate/creation.h"
 #include "charcreate/creatorchoices.h"
 #include "charcreate/creatorwidgets.h"
+#include "charcreate/genderscreen.h"
+#include "charcreate/loadpowercust.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powercustmodel.h"
 #include "charcreate/powercustpreview.h"
@@ -125,6 +127,9 @@ void charCreateInstall() {
     costumeScreenInstall();
     costumeSaveInstall();
     costumeLoadInstall();
+    // The classic body step (menu 7) and the load power customisation screen (menu 27).
+    genderScreenInstall();
+    loadPowerCustInstall();
     EntLookCostumeServices look = entLookCostume();
     look.costumeScreen = &costumeScreenKind;
     entLookSetCostume(look);

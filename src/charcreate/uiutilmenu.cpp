@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/input.h"
 #include "app/mainloop.h"
 #include "charcreate/spritehelpers.h"
 #include "core/language/menumessages.h"
@@ -220,6 +221,19 @@ int drawGlowArrowButton(float x, float y, float z, float s, int direction, bool 
     const float labelX = right ? x - B / 2 - uiTextWidth(kUiFontDemi12, labelScale, text) : x + s * (artWidth(button) / 2 + 5);
     uiTextPrint(kUiFontDemi12, labelX, y + 7 * s, z + 3, labelScale, labelScale, 0, top, bottom, text);
     return !locked && mouseClickHit(&box, kMouseButtonLeft) ? 1 : 0;
+}
+
+int drawClassicBackNext(bool nextShown) {
+    float xs = 1, ys = 1;
+    calcScreenScale(&xs, &ys);
+    const float s = std::min(xs, ys);
+    float bx = 40, by = 740, nx = 980, ny = 740;
+    scaleToScreen(&bx, &by, true);
+    scaleToScreen(&nx, &ny, true);
+    if (drawGlowArrowButton(bx, by, 5000, s, 0, false, "BackString")) return kClassicBack;
+    if (nextShown && (drawGlowArrowButton(nx, ny, 5000, s, 1, false, "NextString") || inpEnterPressed()))
+        return kClassicNext;
+    return kClassicNone;
 }
 
 int drawNextArrowButton(float x, float y, float z, float s, int direction, bool locked) {

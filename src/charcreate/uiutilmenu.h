@@ -41,6 +41,10 @@ void drawBlueFrame(int cornerKind, float x, float y, float z, float width, float
 // direction 0 left, else right; 1 when clicked and not locked.
 int drawGlowArrowButton(float x, float y, float z, float scale, int direction, bool locked, const char* label);
 int drawNextArrowButton(float x, float y, float z, float scale, int direction, bool locked);
+// The classic screens' "BackString" and "NextString" glow arrows at (40, 740) and (980, 740);
+// Next also by Enter while no text field has the focus. Which was pressed (Back first).
+inline constexpr int kClassicNone = 0, kClassicBack = 1, kClassicNext = 2;
+int drawClassicBackNext(bool nextShown);
 void drawTitleBar(float x, float y, const char* label, float scale, bool restart);
 // x, y: the bar's left end on its centre line. A disabled bar may report hover but never a click.
 int drawCheckBar(float x, float y, float z, float scale, float width, const char* label, bool checked,

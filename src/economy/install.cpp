@@ -9,7 +9,8 @@
 // recipe (81), incarnate (108), concept (54) and invention (56) windows; the enhancement
 // management screen (menu 12) and the server's combine answers; the level-up power choice (menu 9)
 // and slot placement (menu 11) screens; the respecification (menu 16) with the server's open
-// and answer and the map link's reset; the trade (19) and store (27) windows.
+// and answer and the map link's reset; the trade (19) and store (27) windows; the opened
+// pack's cards (125) and the reward choice (37).
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -21,6 +22,7 @@
 #include "economy/auctioncat.h"
 #include "economy/auctionhouse.h"
 #include "economy/badgewin.h"
+#include "economy/cardpack.h"
 #include "economy/conceptinv.h"
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
@@ -41,6 +43,7 @@
 #include "economy/recipetext.h"
 #include "economy/recipewin.h"
 #include "economy/respec.h"
+#include "economy/rewardchoice.h"
 #include "economy/salvagewin.h"
 #include "economy/storedata.h"
 #include "economy/storedsalvage.h"
@@ -203,6 +206,9 @@ void economyInstall() {
     commSetGameCmdHandler(SERVER_AUCTION_BATCH_ITEMSTATUS, &auctionReceiveBatchItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_LIST_ITEMSTATUS, &auctionReceiveListItemStatus);
     tradeStoreInstall();
+    // The opened pack's cards (window 125, the card file at start-up) and the reward choice (37).
+    cardPackInstall();
+    rewardChoiceInstall();
 }
 
 }  // namespace

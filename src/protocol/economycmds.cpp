@@ -15,6 +15,7 @@
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -92,11 +93,18 @@ void receiveOpenSalvageResults(Packet* packet, int) {
     const uint32_t count = pktGetBitsAuto(packet);
     gameCall(&GameCmdServices::salvageOpenSelect, name.c_str());
     const StaticDefine* kinds = gameCall(&GameCmdServices::itemKinds);
+    // Every reward is read; only the first ones are handed on.
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
         const std::string item = gcmdGetString(packet);
         const int amount = int(pktGetBitsAuto(packet));
         const int kind = int(pktGetBitsAuto(packet));
+        if (packet->stream.errorFlags || i >= kOpenSalvageRewardsKept) continue;
         const char* kindName = kinds ? StaticDefineIntRevLookup(kinds, kind) : nullptr;
+        char number[16];
+        if (!kindName) {
+            std::snprintf(number, sizeof number, "%d", kind);
+            kindName = number;
+        }
         gameCall(&GameCmdServices::salvageOpenAddResult, item.c_str(), kindName, amount);
     }
     gameCall(&GameCmdServices::windowOpen, kWindowSalvageOpen);
@@ -144,20 +152,24 @@ void receiveRewardChoice(Packet* packet, int) {
     g_reward.description = gcmdGetString(packet);
     g_reward.flag = int(pktGetBits(packet, 1));
     const uint32_t count = pktGetBitsPack(packet, 3);
+    // Every entry is read; only the first ones are kept.
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
         RewardChoiceEntry entry{};
         entry.present = pktGetBits(packet, 1) != 0;
         if (entry.present) {
             entry.flag = int(pktGetBits(packet, 1));
-            entry.caption = gcmdTranslateKey(gcmdGetString(packet).c_str());
+            entry.key = gcmdGetString(packet);
+            entry.caption = gcmdTranslateKey(entry.key.c_str());
         }
-        g_reward.choices.push_back(entry);
+        if (!packet->stream.errorFlags && i < kRewardChoicesKept) g_reward.choices.push_back(entry);
     }
     if (count > 0) {
+        gameCall(&GameCmdServices::rewardChoiceArrived, static_cast<const RewardChoice*>(&g_reward));
         gameCall(&GameCmdServices::windowOpen, kWindowRewardChoice);
         return;
     }
     g_reward.choices.clear();
+    gameCall(&GameCmdServices::rewardChoiceArrived, static_cast<const RewardChoice*>(&g_reward));
     gcmdWindowClose(kWindowRewardChoice);
 }
 

@@ -35,10 +35,15 @@ struct TailorState {
     bool selectPending;   // the costume window was opened for this choice and has not taken it
 };
 
+// What one reward choice and one opened pack keep of what the server sends.
+inline constexpr uint32_t kRewardChoicesKept = 32;
+inline constexpr uint32_t kOpenSalvageRewardsKept = 64;
+
 struct RewardChoiceEntry {
     bool present;         // an absent choice keeps its place
     int flag;
-    std::string caption;  // translated
+    std::string key;      // the message key as sent
+    std::string caption;  // translated (the key itself when no message has it)
 };
 
 struct RewardChoice {

@@ -14,7 +14,7 @@ namespace {
     X(windowStateCount) X(windowColour) X(windowSetColour) X(windowSendFields) X(windowMode) \
     X(windowStartShrinking) X(windowSend) X(tradeInit) X(tradeCancelled) X(tradeClose) X(combineResult) \
     X(storeOpen) X(salvageUseStatus) X(salvageFind) X(salvageOpenConfirm) X(salvageOpenSelect) \
-    X(salvageOpenAddResult) X(itemKinds) X(respecTooLow) X(respecOpened) X(trayAdd) X(rewardTokenSet) \
+    X(salvageOpenAddResult) X(itemKinds) X(rewardChoiceArrived) X(respecTooLow) X(respecOpened) X(trayAdd) X(rewardTokenSet) \
     X(playerShapeshifted) X(tailorSetFullMode) X(canChooseBodyType) X(villainCostumeEditing) \
     X(villainCostumeEdit) X(friendWindowRefresh) X(emailListChanged) X(emailAddHeader) \
     X(emailSetMessage) X(emailSendResult) X(lfgClear) X(lfgSetTotal) X(lfgAddResult) X(windowSetMode) \

@@ -19,6 +19,7 @@ struct VisitedMap;
 struct UserOption;
 struct TrayObject;
 struct StaticDefine;
+struct RewardChoice;
 struct FriendList;
 struct LfgResult;
 struct MissionArcHeader;
@@ -248,6 +249,8 @@ struct GameCmdServices {
     void (*salvageOpenSelect)(const char* name) = nullptr;
     void (*salvageOpenAddResult)(const char* item, const char* kind, int amount) = nullptr;
     const StaticDefine* (*itemKinds)() = nullptr;  // the item-kind list
+    // A reward choice arrived (no entries: the choice ended); the record stays the protocol's.
+    void (*rewardChoiceArrived)(const RewardChoice* choice) = nullptr;
     // The respec screen's check: too low, it cancels the respec itself and says so.
     bool (*respecTooLow)() = nullptr;
     // The server opened a respec (levelUp: for the next level); nothing is pending any more.

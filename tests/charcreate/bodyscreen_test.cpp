@@ -40,13 +40,7 @@ protected:
         original = costume;
     }
     void TearDown() override {
-        // The slot and the player get the fixture's costume back; copies made on the way go.
-        Costume* slot = me->pl->costumes[0];
-        if (slot && slot != original) {
-            me->pl->costumes[0] = original;
-            entSetCostumeShared(me, original);
-            costume_Destroy(slot);
-        }
+        putBackSlotCostume(original);
         bodyScreenResetForTests();
         bodyConfigResetForTests();
         previewCameraResetForTests();

@@ -62,6 +62,15 @@ protected:
         CreationFixture::TearDown();
     }
 
+    // The slot and the player get the fixture's costume back; a copy a body edit put there goes.
+    void putBackSlotCostume(Costume* original) {
+        Costume* slot = me->pl->costumes[0];
+        if (!slot || slot == original) return;
+        me->pl->costumes[0] = original;
+        entSetCostumeShared(me, original);
+        costume_Destroy(slot);
+    }
+
     // The menus the tests edit: the editor's invented menu unless a suite has its own.
     virtual bool loadMenus() { return editorkit::loadEditorMenus(); }
 

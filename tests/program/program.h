@@ -33,6 +33,7 @@
 #include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapserver.h"
+#include "support/gamecmdreceive.h"
 #include "support/packetcopy.h"
 #include "support/scopedcwd.h"
 #include "support/settingsfolder.h"
@@ -193,17 +194,7 @@ protected:
     }
     // Game commands as the map server writes them, through the program's handlers; true when
     // they were read to their last bit.
-    static bool receive(const std::function<void(Packet*)>& write) {
-        Packet* sent = pktCreate(__FILE__, __LINE__);
-        write(sent);
-        pktSendBitsPack(sent, 1, 0);
-        Packet* p = vtrtest::receivedCopy(sent);
-        p->id = 1;
-        pktFree(sent);
-        const bool exact = commReceiveCommands(p, -1) && bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
-        pktFree(p);
-        return exact;
-    }
+    static bool receive(const std::function<void(Packet*)>& write) { return vtrtest::receiveGameCommands(write); }
     static void leave() {
         maptest::TestClock::stepPerReadingMs(10);  // the disconnect waits on the clock
         commDisconnectMapserver();

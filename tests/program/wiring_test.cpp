@@ -57,6 +57,7 @@
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
 #include "charcreate/bodyconfig.h"
+#include "charcreate/genderscreen.h"
 #include "charcreate/namecheck.h"
 #include "charcreate/powerstep.h"
 #include "charcreate/costumescreen.h"
@@ -433,6 +434,7 @@ const Table kTables[] = {
     TABLE(RegisterHooks, &registerHooks(), kFromSnapshot),
     TABLE(CostumeCritterHooks, &costumeCritterHooks(), kFromSnapshot),
     TABLE(BodyCritterHooks, &bodyCritterHooks(), kFromSnapshot),
+    TABLE(GenderCritterHooks, &genderCritterHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
@@ -501,7 +503,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"widgets", "standard buttons"},
     {"economy", "test client level-up"},  // the test client's random choices at a level-up
     {"economy", "developer commands"},
-    {"economy", "salvage opening results"},  // the opened pack's cards and their kinds
     {"charcreate", "costume-part cache"},  // no Part says what the cache a new player entity empties holds
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
@@ -1066,7 +1067,7 @@ const Row kRows[] = {
     ROW(EconomyServices, loadStores, "economy"),
     ROW(EconomyServices, clearStoreCache, "economy"),
     ROW(EconomyServices, setItemDataLoaded, "economy"),
-    LATER(EconomyServices, loadSalvageCards, "economy", "salvage opening results"),
+    ROW(EconomyServices, loadSalvageCards, "economy"),
     ROW(EconomyServices, auctionInitCatalog, "economy"),
     ROW(EntityServices, playerExists, "entity"),
     ROW(EntityServices, cutsceneRunning, "protocol"),
@@ -2013,9 +2014,10 @@ const Row kRows[] = {
     ROW(GameCmdServices, salvageUseStatus, "economy"),
     ROW(GameCmdServices, salvageFind, "economy"),
     ROW(GameCmdServices, salvageOpenConfirm, "economy"),
-    LATER(GameCmdServices, salvageOpenSelect, "economy", "salvage opening results"),
-    LATER(GameCmdServices, salvageOpenAddResult, "economy", "salvage opening results"),
-    LATER(GameCmdServices, itemKinds, "economy", "salvage opening results"),
+    ROW(GameCmdServices, salvageOpenSelect, "economy"),
+    ROW(GameCmdServices, salvageOpenAddResult, "economy"),
+    ROW(GameCmdServices, itemKinds, "economy"),
+    ROW(GameCmdServices, rewardChoiceArrived, "economy"),
     ROW(GameCmdServices, respecTooLow, "economy"),
     ROW(GameCmdServices, respecOpened, "economy"),
     ROW(GameCmdServices, trayAdd, "hud"),
@@ -2636,6 +2638,9 @@ const Row kRows[] = {
     ROW(CostumeCritterHooks, editId, "frontend"),
     // ---- charcreate/bodyconfig.h
     ROW(BodyCritterHooks, villainCostumeEdited, "storyarc"),
+    // ---- charcreate/genderscreen.h
+    ROW(GenderCritterHooks, takeOverCostume, "storyarc"),
+    ROW(GenderCritterHooks, fifthKind, "storyarc"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
     LATER(UiBaseHooks, editMode, "bases", "base editor"),
     LATER(UiBaseHooks, dragState, "bases", "base editor"),

@@ -48,7 +48,7 @@ TEST_F(Economy, Salvage) {
     EXPECT_EQ(game().calls, (std::vector<std::string>{
                                 "salvageStatus S_Ixatrel 3 Ready", "salvageConfirm S_Ixatrel",
                                 "salvageConfirm (none)", "salvageSelect S_Ixatrel", "salvageResult Bolt Salvage 2",
-                                "salvageResult Plan Recipe 1", "salvageResult Odd (none) 4", "windowOpen 125"}));
+                                "salvageResult Plan Recipe 1", "salvageResult Odd 9 4", "windowOpen 125"}));
 }
 
 // The auction window opens when it is not shown and closes otherwise; a window that is

@@ -1,6 +1,7 @@
 // The body step drawn on the driver over flat art: the three gender buttons (the male one
 // chosen), the body-type row with its four configuration tabs, the slider panel and the height
-// lines on a dark backdrop, matched against its golden.
+// lines on a dark backdrop; and the classic body step (its ruler, the "Type" and "Build" frames
+// with male and heavy chosen, the height and shape sliders); each matched against its golden.
 #include "../../ui/gl/uigl.h"
 
 #include "app/mainloop.h"
@@ -9,6 +10,7 @@
 #include "charcreate/creation.h"
 #include "charcreate/creatorframes.h"
 #include "charcreate/creatorwidgets.h"
+#include "charcreate/genderscreen.h"
 #include "charcreate/previewcamera.h"
 #include "ui/uiart.h"
 #include "widgets/uimouse.h"
@@ -53,11 +55,13 @@ protected:
         creatorFramesResetForTests();
         bodyScreenResetForTests();
         bodyConfigResetForTests();
+        genderScreenResetForTests();
         previewCameraResetForTests();
         TIMESTEP = 1;
     }
     void TearDown() override {
         if (ready()) {
+            genderScreenResetForTests();
             bodyScreenResetForTests();
             bodyConfigResetForTests();
             creationResetForTests();
@@ -82,6 +86,23 @@ TEST_F(BodyScreenGl, TheBodyStepDrawsItsGoldenPicture) {
     const std::vector<uint8_t> rgba = uigl::drawFrame(gl_, 0x000000);
     EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 500, 100), 0x101010)) << "the backdrop";
     EXPECT_TRUE(vtrtest::matchesGolden("charcreate_body_screen", rgba, uigl::kWidth, uigl::kHeight));
+}
+
+TEST_F(BodyScreenGl, TheClassicBodyStepDrawsItsGoldenPicture) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    startScreen(MENU_GENDER);
+    creation().bodyType = kBodyMale;
+    genderScreen().started = true;  // no first-frame reset of a costume the test does not have
+    genderChooseBuild(3);
+    creation().bodySliders[kSliderHeight] = 0.5f;
+    creation().bodySliders[kSliderPhysique] = -0.5f;
+    creation().bodySliders[kSliderLegs] = 1;
+    mouseSetFrameForTests(nullptr, 0, 5, 5);
+    spriteListReset();
+    genderMenu();
+    creationFrameTidy();
+    const std::vector<uint8_t> rgba = uigl::drawFrame(gl_, 0x000000);
+    EXPECT_TRUE(vtrtest::matchesGolden("charcreate_gender_screen", rgba, uigl::kWidth, uigl::kHeight));
 }
 
 }  // namespace
