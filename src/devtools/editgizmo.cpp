@@ -2,7 +2,9 @@
 #include "devtools/editgizmo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "devtools/editstate.h"
@@ -240,7 +242,8 @@ void editDrawSphere(uint32_t rgb, const Mat4 mat, float radius, int rings) {
     const uint32_t alpha = (rgb >> 24) ? (rgb >> 24) : 255;
     const uint32_t colour = editRgba(r, g, b, alpha);
     const int n = rings;
-    std::vector<Vec3> previous(size_t(n)), ring(size_t(n));
+    using Point = std::array<float, 3>;
+    std::vector<Point> previous(static_cast<size_t>(n)), ring(static_cast<size_t>(n));
     bool havePrevious = false;
     for (int e = -n / 2; e <= n / 2; ++e) {
         const float h = float(e) * 2 / float(n);
@@ -248,11 +251,11 @@ void editDrawSphere(uint32_t rgb, const Mat4 mat, float radius, int rings) {
         for (int i = 0; i < n; ++i) {
             const double angle = 2 * kPiD * i / n;
             const Vec3 local = {float(std::cos(angle)) * ringRadius, h * radius, float(std::sin(angle)) * ringRadius};
-            mulVecMat4(mat, local, ring[size_t(i)]);
+            mulVecMat4(mat, local, ring[size_t(i)].data());
         }
         for (int i = 0; i < n; ++i) {
-            editLine(ring[size_t(i)], ring[size_t((i + 1) % n)], colour, colour);
-            if (havePrevious) editLine(previous[size_t(i)], ring[size_t(i)], colour, colour);
+            editLine(ring[size_t(i)].data(), ring[size_t((i + 1) % n)].data(), colour, colour);
+            if (havePrevious) editLine(previous[size_t(i)].data(), ring[size_t(i)].data(), colour, colour);
         }
         previous.swap(ring);
         havePrevious = true;
@@ -274,7 +277,7 @@ void editDrawBoundsSphere(const Vec3 centre, float radius) {
             editLine(ring[i], ring[(i + 1) % kSegments], kEditBoundsColour, kEditBoundsColour);
             if (e > -10) editLine(previous[i], ring[i], kEditBoundsColour, kEditBoundsColour);
         }
-        std::copy(std::begin(ring), std::end(ring), std::begin(previous));
+        std::memcpy(previous, ring, sizeof ring);
     }
     (void)kRings;
 }

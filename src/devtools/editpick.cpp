@@ -22,6 +22,7 @@ namespace {
 DefTracker* g_lastClicked = nullptr;
 EditViewTarget g_view;
 int g_lassoStart[2] = {-1, -1};
+bool g_lassoStarted = false;   // a start point is held (screen points may be negative)
 
 void clearSelection() {
     EditSel& sel = editSel();
@@ -202,19 +203,21 @@ void editLassoUpdate() {
     const EditPointer p = editPointer();
     auto end = [&s] {
         g_lassoStart[0] = g_lassoStart[1] = -1;
+        g_lassoStarted = false;
         s.lassoActive = false;
         s.lassoAdd = s.lassoInvert = s.lassoExclusive = 0;
     };
     if (p.leftHeld && !s.look && !s.pan) {
-        if (g_lassoStart[0] < 0) {
+        if (!g_lassoStarted) {
             g_lassoStart[0] = p.x;
             g_lassoStart[1] = p.y;
+            g_lassoStarted = true;
         } else {
             editDrawLassoRect(g_lassoStart[0], g_lassoStart[1], p.x, p.y);
         }
         return;
     }
-    if (g_lassoStart[0] < 0) return;
+    if (!g_lassoStarted) return;
     EditLassoVolume v;
     if (!editLassoVolume(g_lassoStart[0], g_lassoStart[1], p.x, p.y, &v)) {
         end();
@@ -435,4 +438,5 @@ void editPickResetForTests() {
     g_lastClicked = nullptr;
     g_view = EditViewTarget{};
     g_lassoStart[0] = g_lassoStart[1] = -1;
+    g_lassoStarted = false;
 }

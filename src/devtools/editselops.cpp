@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/model.h"
 #include "app/cmdgamevars.h"
 #include "app/input.h"
 #include "app/winmsg.h"

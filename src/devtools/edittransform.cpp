@@ -424,7 +424,7 @@ void editTransform(const Vec3* point) {
     if (g_tool.placementDef) {
         copyMat3(placementWorld, g_tool.placementRot);
         if (point) {
-            copyVec3(placementWorld[3], point);
+            copyVec3(placementWorld[3], *point);
         } else {
             // Straight ahead of the camera, as far as the piece is across.
             Vec3 eye;

@@ -134,7 +134,9 @@ TEST_F(Gizmo, SpheresLassoAndGroundGridCountTheirLines) {
     editDrawGroundGrid();
     ASSERT_EQ(lines().size(), size_t(2 * kEditGridLines));
     EXPECT_FLOAT_EQ(lines()[0].a[0], -4096);
-    EXPECT_FLOAT_EQ(lines()[2 * 256].a[2], 4096);
+    // Line i lies at -4,096 + 128 i, i up to 256.
+    EXPECT_FLOAT_EQ(lines()[2 * 256].a[2], -4096 + 128 * 256);
+    EXPECT_FLOAT_EQ(lines()[2 * 256].b[0], 4096);
 }
 
 }  // namespace

@@ -86,16 +86,21 @@ TEST_F(Library, OpenGroupRowsCarryTheirMarksAndStopAtAThousand) {
     EXPECT_EQ(rows[0].text, "-grp_yard");
     EXPECT_EQ(rows[1].text, "  grp_yard_0-NOCOLL");
     EXPECT_EQ(rows[2].text, "  grp_yard_1*");
-    // Shift-click from row 0 to row 2: row 1 joins, row 0 (an open group) and row 2 (selected)
-    // do not change.
-    editOpenGroupRowClicked(0);
-    EXPECT_EQ(editSel().count, 2) << "a plain click adds the row's piece";
+    // A plain click adds the row's piece; a shift-click from row 0 to row 2 adds row 1 and
+    // row 2 but not row 0 (an open group) or a row already selected.
+    editOpenGroupRowClicked(1);
+    EXPECT_EQ(editSel().count, 2);
     for (int i = editSel().count - 1; i >= 0; --i) editSelRemoveAt(i);
+    editSelectTracker(&root->entries[1], 0, kEditSelAdd, 0);
     editOpenGroupRowsBegin(0);
     editOpenGroupRows(0, root, 0);
+    editState().quickplacement = 0;
     editOpenGroupRowClicked(0);
+    for (int i = editSel().count - 1; i >= 0; --i) editSelRemoveAt(i);
     editState().quickplacement = 1;
     editOpenGroupRowClicked(2);
+    ASSERT_EQ(editSel().count, 1) << "row 1 joins; row 2 ended in '*' when the rows were made";
+    EXPECT_EQ(editSel().entries[0].tracker, &root->entries[0]);
     EXPECT_EQ(editOpenRowLastClickedTracker(), &root->entries[1]);
     // Rows past the first visible row and past 1,000 are counted, not kept.
     GroupDef* big = vtrtest::kitCube("grp_big", 1);

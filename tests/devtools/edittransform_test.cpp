@@ -121,7 +121,9 @@ TEST_F(Transform, NudgesMoveOneGridStepAlongTheFrame) {
         int axis;
         float by;
     } cases[] = {{0, &EditState::nudgeRight, 0, 2},  {0, &EditState::nudgeLeft, 0, -2}, {0, &EditState::nudgeUp, 2, 2},
-                 {1, &EditState::nudgeRight, 1, 2}, {1, &EditState::nudgeUp, 1, 2}};
+                 {1, &EditState::nudgeRight, 0, 2}, {1, &EditState::nudgeUp, 1, 2}};
+    // Plane 1 exchanges the pairs: right moves along the frame's third axis (x), up along its
+    // first (y).
     for (const auto& c : cases) {
         Vec3 before;
         copyVec3(before, editGizmoPivot()->mat[3]);
