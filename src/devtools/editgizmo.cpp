@@ -65,7 +65,11 @@ void editLine(const Vec3 a, const Vec3 b, uint32_t c0, uint32_t c1, float width)
         g_sink(a, b, c0, c1, width);
         return;
     }
-    drawLine3DWidth(a, b, c0, c1, width);
+    // The render thread's primitives take alpha, red, green, blue from the top byte down.
+    auto argb = [](uint32_t c) {
+        return (c & 0xFF000000u) | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    };
+    drawLine3DWidth(a, b, argb(c0), argb(c1), width);
 }
 
 void editCameraPosition(Vec3 out) { copyVec3(out, cam_info.mat[3]); }

@@ -31,11 +31,14 @@ void toView(const Vec3 p, Vec3 out) {
     setVec3(out, dotVec3(d, g_right), dotVec3(d, g_up), -dotVec3(d, g_forward));
 }
 
+// The shapes' lines in view space, through the editor's own line call (and its colour form).
 void viewLine(const Vec3 a, const Vec3 b, uint32_t c0, uint32_t c1, float width) {
     Vec3 va, vb;
     toView(a, va);
     toView(b, vb);
-    drawLine3DWidth(va, vb, c0, c1, width);
+    editSetLineSink(nullptr);
+    editLine(va, vb, c0, c1, width);
+    editSetLineSink(&viewLine);
 }
 
 class GizmoPicture : public vtrtest::GlFixture {
