@@ -142,12 +142,10 @@ void editDrawRuler(const Vec3 point, const Mat3* orientation) {
 
 void editRulerLastPoint(Vec3 out) { copyVec3(out, g_rulerLast); }
 
-float editSelectionSize() {
+bool editSelectionBox(Vec3 lo, Vec3 hi) {
+    setVec3(lo, 8e16f, 8e16f, 8e16f);
+    setVec3(hi, -8e16f, -8e16f, -8e16f);
     const EditSel& sel = editSel();
-    if (sel.count == 0) return -1;
-    const float pending = placementRadius();
-    if (sel.count == 1 && pending >= 0) return pending;
-    Vec3 lo = {8e16f, 8e16f, 8e16f}, hi = {-8e16f, -8e16f, -8e16f};
     for (int i = 0; i < sel.count; ++i) {
         const DefTracker* t = sel.entries[i].tracker;
         if (!t || !t->def) continue;
@@ -160,7 +158,16 @@ float editSelectionSize() {
                 hi[k] = std::max(hi[k], c[k]);
             }
     }
-    if (lo[0] > hi[0]) return 0;
+    return lo[0] <= hi[0];
+}
+
+float editSelectionSize() {
+    const EditSel& sel = editSel();
+    if (sel.count == 0) return -1;
+    const float pending = placementRadius();
+    if (sel.count == 1 && pending >= 0) return pending;
+    Vec3 lo, hi;
+    if (!editSelectionBox(lo, hi)) return 0;
     return distance3(lo, hi);
 }
 

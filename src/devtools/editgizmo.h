@@ -49,6 +49,9 @@ void editDrawRuler(const Vec3 point, const Mat3* orientation);
 // The point the ruler was last drawn at (the status block shows it).
 void editRulerLastPoint(Vec3 out);
 
+// The box holding every selected tracker's def box corners carried into the world by its
+// matrix; false when no selected tracker has a def.
+bool editSelectionBox(Vec3 lo, Vec3 hi);
 // -1 with nothing selected; the pending placement piece's radius for one selected piece while a
 // piece is pending; else the diagonal of the selected trackers' world box.
 float editSelectionSize();

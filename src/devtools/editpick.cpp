@@ -94,21 +94,6 @@ void flagOthers(bool frozen) {
         }
 }
 
-void selectionBox(Vec3 lo, Vec3 hi) {
-    setVec3(lo, 8e16f, 8e16f, 8e16f);
-    setVec3(hi, -8e16f, -8e16f, -8e16f);
-    const EditSel& sel = editSel();
-    for (int i = 0; i < sel.count; ++i) {
-        const DefTracker* t = sel.entries[i].tracker;
-        if (!t || !t->def) continue;
-        Vec3 c[2];
-        mulVecMat4(t->mat, t->def->min, c[0]);
-        mulVecMat4(t->mat, t->def->max, c[1]);
-        for (const Vec3& v : c)
-            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
-    }
-}
-
 }  // namespace
 
 DefTracker* editLastClicked() { return g_lastClicked; }
@@ -356,7 +341,7 @@ void editSetView() {
         g_view.radius = editSelectionSize() > 0 ? editSelectionSize() : 0;
     } else if (sel.count > 0) {
         Vec3 lo, hi;
-        selectionBox(lo, hi);
+        editSelectionBox(lo, hi);
         for (int k = 0; k < 3; ++k) g_view.target[k] = (lo[k] + hi[k]) * 0.5f;
         g_view.radius = distance3(lo, hi);
     } else {

@@ -228,8 +228,9 @@ DefTracker* climbResult(DefTracker* hit) {
     if (!hit) return nullptr;
     if (s.beaconselect) {
         DefTracker* parent = hit->parent;
-        if (parent && parent->def && (parent->def->contentFlags & kGroupContentBeacon)) return parent;
-        return hit;
+        DefTracker* beacon = parent && parent->def && (parent->def->contentFlags & kGroupContentBeacon) ? parent : hit;
+        beacon->flags |= kTrackerEditorOpened;   // its children open for selecting
+        return beacon;
     }
     if (s.openonselection) {
         climbOpen(hit);
@@ -681,18 +682,8 @@ void editTransformDrawGhosts() {
 }
 
 void editSelectContents() {
-    EditSel& sel = editSel();
-    if (sel.count == 0) return;
-    Vec3 lo = {8e16f, 8e16f, 8e16f}, hi = {-8e16f, -8e16f, -8e16f};
-    for (int i = 0; i < sel.count; ++i) {
-        const DefTracker* t = sel.entries[i].tracker;
-        if (!t || !t->def) continue;
-        Vec3 c[2];
-        mulVecMat4(t->mat, t->def->min, c[0]);
-        mulVecMat4(t->mat, t->def->max, c[1]);
-        for (const Vec3& v : c)
-            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
-    }
+    Vec3 lo, hi;
+    if (editSel().count == 0 || !editSelectionBox(lo, hi)) return;
     GroupInfo* g = groupInfo();
     for (int r = 0; r < g->refCount; ++r) {
         DefTracker* t = g->refs[r];
@@ -770,10 +761,26 @@ void editTransformToolbar(bool* hover) {
     // The mode button: a click toggles absolute and offset.
     const bool overMode = over && p.x < x0 + 24;
     if (overMode && inpEdge(INP_LBUTTON)) tb.mode = !tb.mode;
-    if (over && inpEdge(INP_LBUTTON) && !overMode) tb.focus = std::clamp(int((p.x - x0 - 24) / 125) + (p.y >= y0 + 20 ? 3 : 0), 0, 5);
-    if (tb.focus >= 0 && (inpEdge(INP_RETURN) || inpEdge(INP_NUMPADENTER))) {
-        editToolbarApply();
-        tb.focus = -1;
+    if (over && inpEdge(INP_LBUTTON) && !overMode) {
+        // A clicked field starts empty: what is typed replaces its value.
+        tb.focus = std::clamp(int((float(p.x) - x0 - 24) / 125) + (float(p.y) >= y0 + 20 ? 3 : 0), 0, 5);
+        tb.text[tb.focus][0] = 0;
+    }
+    if (tb.focus < 0) return;
+    // The focused field takes the frame's typing: characters, Backspace, Enter to apply.
+    for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {
+        char* text = tb.text[tb.focus];
+        const size_t n = std::strlen(text);
+        if (r->type == kInpTextChar && r->code >= 32 && r->code < 127 && n + 1 < sizeof tb.text[0]) {
+            text[n] = char(r->code);
+            text[n + 1] = 0;
+        } else if (r->type == kInpTextKey && r->code == INP_BACKSPACE && n > 0) {
+            text[n - 1] = 0;
+        } else if (r->type == kInpTextKey && (r->code == INP_RETURN || r->code == INP_NUMPADENTER)) {
+            editToolbarApply();
+            tb.focus = -1;
+            return;
+        }
     }
 }
 
