@@ -114,7 +114,8 @@ void editSetHidden(DefTracker* t, bool hidden) {
 void editClickSelect(DefTracker* underMouse) {
     EditState& s = editState();
     s.sel = 0;
-    if (!underMouse || editGizmoExists()) return;
+    const EditPointer p = editPointer();
+    if (!p.focused || !p.inWindow || !underMouse || editGizmoExists()) return;
     const bool sizing = s.lightsize || s.soundsize || s.fogsize || s.beaconsize || s.showAsString;
     if (sizing && editSel().count > 0) return;
     g_lastClicked = editHitInfo().tracker ? editHitInfo().tracker : underMouse;

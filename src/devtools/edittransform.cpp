@@ -69,6 +69,8 @@ void desktopPointer(EditPointer* p) {
     inpMouseDelta(&p->dx, &p->dy);
     p->leftHeld = inpLevel(INP_LBUTTON) > 0;
     p->captured = inpMouseCaptured();
+    p->focused = !g_gameWindow.inactive;
+    p->inWindow = !inpMousePos(nullptr, nullptr);
     editScreenRay(float(p->x), float(p->y), kEditPickLength, p->rayStart, p->rayEnd);
 }
 

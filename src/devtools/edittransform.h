@@ -24,6 +24,8 @@ struct EditPointer {
     int dx = 0, dy = 0;
     bool leftHeld = false;
     bool captured = false;     // the mouse drives the camera
+    bool focused = true;       // the program window has the keyboard
+    bool inWindow = true;      // the pointer lies over the window
     Vec3 rayStart = {0, 0, 0}, rayEnd = {0, 0, 0};
 };
 using EditPointerFn = void (*)(EditPointer* out);

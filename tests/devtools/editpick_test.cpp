@@ -61,6 +61,23 @@ TEST_F(Pick, ALassoAroundPartOfAGroupSelectsOnlyItsChildrenInside) {
     EXPECT_EQ(editSel().entries[0].tracker, row) << "all of it: the group";
 }
 
+TEST_F(Pick, AClickTogglesThePieceOnlyWithTheKeyboardAndOverTheWindow) {
+    DefTracker* crate = vtrtest::kitRoot(vtrtest::kitCube("Veraviri_crate", 1), 0, 0, 0);
+    const struct {
+        bool focused, inWindow;
+        int count;
+    } cases[] = {{false, true, 0}, {true, false, 0}, {true, true, 1}, {true, true, 0}};
+    for (const auto& c : cases) {
+        script().pointer.focused = c.focused;
+        script().pointer.inWindow = c.inWindow;
+        editState().sel = 1;
+        editSelectionRequestsStep(crate);
+        EXPECT_EQ(editState().sel, 0);
+        EXPECT_EQ(editSel().count, c.count) << c.focused << c.inWindow;
+    }
+    EXPECT_EQ(editLastClicked(), crate);
+}
+
 TEST_F(Pick, SelectAllTogglesBetweenNothingAndEveryRoot) {
     DefTracker* a = vtrtest::kitRoot(vtrtest::kitCube("Veraviri_a", 1), 0, 0, 0);
     vtrtest::kitRoot(vtrtest::kitCube("Veraviri_b", 1), 4, 0, 0);
