@@ -18,6 +18,7 @@
 #include "devtools/debugmenu.h"
 #include "devtools/editmsg.h"
 #include "devtools/editstate.h"
+#include "devtools/edittoolsinstall.h"
 #include "devtools/tklist.h"
 #include "graphics/camera.h"
 #include "graphics/debugtext.h"
@@ -56,6 +57,7 @@ void editInstallEnvironment() {
 
 void editInstall() {
     editInstallEnvironment();
+    editToolsInstall();
 
     DevToolsServices tools = svcDevTools();
     tools.editorActive = &editIsEditing;

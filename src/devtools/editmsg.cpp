@@ -151,7 +151,19 @@ void editClearActiveLayer() {
 }
 EditClipboardHooks& editClipboardHooks() { return g_clip; }
 
-void editAlert(const char* text) { winMsgAlert(text); }
+namespace {
+void (*g_alertSink)(const char*) = nullptr;
+}
+
+void editSetAlertSink(void (*sink)(const char* text)) { g_alertSink = sink; }
+
+void editAlert(const char* text) {
+    if (g_alertSink) {
+        g_alertSink(text);
+        return;
+    }
+    winMsgAlert(text);
+}
 
 void editWriteDefFixed(const GroupDef* d, uint8_t out[kEditDefFixedBytes]) {
     std::memset(out, 0, kEditDefFixedBytes);
@@ -393,7 +405,7 @@ void editPaste(bool cut, GroupDef* placementDef, const Mat4 transform) {
             editSendTrackerRef(pkt, e.tracker);
             editSendDefIdentity(pkt, e.tracker ? e.tracker->def : nullptr);
             Mat4 moved;
-            mulMat4(transform, e.mat, moved);
+            mulMat4(e.mat, transform, moved);   // the item relative to the gizmo, then the gizmo
             pktSendMat4(pkt, moved);
         }
     } else {

@@ -56,8 +56,9 @@ void editSendDefIdentity(Packet* packet, const GroupDef* def);
 // Replacement names, when given, stand for the def's file and name.
 void editSendDefData(Packet* packet, const GroupDef* def, const char* fileName, const char* name);
 
-// A refusal shown to the user.
+// A refusal shown to the user (through the sink when one is set: tests read them).
 void editAlert(const char* text);
+void editSetAlertSink(void (*sink)(const char* text));
 
 void editSendUngroup();
 void editSendGroup(bool attach);

@@ -495,6 +495,8 @@ void camFirstPerson(CameraInfo* cam) {
 }
 
 void camEditor(CameraInfo* cam) {
+    // A drag of the editor's transform tool holds the view where it is.
+    if (g_hooks.editorLocked && g_hooks.editorLocked()) return;
     setInside(false);
     if (Entity* e = entPlayerPtr()) {
         if (EntSeqData* d = e->seq ? entSeqData(e->seq) : nullptr) d->alphaByte = 255;

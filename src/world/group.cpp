@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -410,6 +411,15 @@ const char* groupDefFullName(char* buffer, size_t size, const GroupDef* def) {
 bool groupDefIsObjectLibrary(const GroupDef* def) {
     return groupDefInUse(def) && def->name && !nocase::startsWith(def->name, "grp") && def->file &&
            def->file->fullName && nocase::startsWith(def->file->fullName, kLibraryWord);
+}
+
+const char* groupNameAfterPrefix(const char* prefix, const char* name) {
+    if (!prefix || !name) return nullptr;
+    const size_t n = std::strlen(prefix);
+    if (nocase::startsWith(name, prefix)) return name + n;
+    const std::string slashed = std::string("/") + prefix;
+    if (const char* at = strstri(name, slashed.c_str())) return at + slashed.size();
+    return nullptr;
 }
 
 bool groupDefIsObjectLibraryCopy(const GroupDef* def) {

@@ -244,6 +244,9 @@ GroupDef* groupDefFindWithLoad(const char* name);
 // "short name/def name", or the bare name without a short name; null for a def not in use.
 const char* groupDefFullName(char* buffer, size_t size, const GroupDef* def);
 bool groupDefIsObjectLibrary(const GroupDef* def);
+// Right after prefix when name equals it, holds "/" and the prefix, or begins with it (any case);
+// null otherwise.
+const char* groupNameAfterPrefix(const char* prefix, const char* name);
 bool groupDefIsObjectLibraryCopy(const GroupDef* def);       // the name ends in '&'
 bool groupDefIsObjectLibraryOriginal(const GroupDef* def);   // it does not
 void groupDefStamp(GroupDef* def);

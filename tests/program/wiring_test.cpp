@@ -514,12 +514,9 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"hud", "power trays"},
     {"hud", "targeting"},
     {"hud", "zone map and navigation"},
-    {"devtools", "world editor gizmos"},   // the grid, the ruler and the other 3-D drawing
-    {"devtools", "transform tool"},        // moving, quick placement, the camera's freeze
     {"devtools", "selection search"},
     {"devtools", "map file commands"},     // the window title and the map files
     {"devtools", "tracker list"},
-    {"devtools", "object library browser"},
     {"devtools", "map image tools"},       // the minimap pictures' developer commands
     {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
     {"devtools", "mission control"},
@@ -2163,7 +2160,7 @@ const Row kRows[] = {
     LATER(PlayerCmdServices, doorChoiceBaseMode, "hud", "HUD windows"),
     ROW(PlayerCmdServices, enterDoor, "entity"),
     ROW(PlayerCmdServices, enterBaseChoice, "entity"),
-    LATER(PlayerCmdServices, quickPlaceOnMe, "devtools", "transform tool"),
+    ROW(PlayerCmdServices, quickPlaceOnMe, "devtools"),
     ROW(PlayerCmdServices, playerPosition, "entity"),
     ROW(PlayerCmdServices, mapFileName, "world"),
     LATER(PlayerCmdServices, mapNameShown, "hud", "zone map and navigation"),
@@ -2360,8 +2357,8 @@ const Row kRows[] = {
     ROW(WorldDefServices, rebuildDynamicList, "world"),
     ROW(WorldEditorServices, onTrackerClose, "devtools"),
     LATER(WorldEditorServices, layerList, "devtools", "tracker list"),
-    LATER(WorldEditorServices, libraryMenuAdd, "devtools", "object library browser"),
-    LATER(WorldEditorServices, libraryMenuRemove, "devtools", "object library browser"),
+    ROW(WorldEditorServices, libraryMenuAdd, "devtools"),
+    ROW(WorldEditorServices, libraryMenuRemove, "devtools"),
     ROW(WorldEffectServices, deleteSoft, "fx"),
     ROW(WorldEntityServices, clearVolumes, "movement"),
     ROW(WorldGraphicsServices, vistrayAddTracker, "graphics"),
@@ -2456,7 +2453,7 @@ const Row kRows[] = {
     ROW(UiStepSlots, dialogClearQueue, "widgets"),
     ROW(UiStepSlots, fxClearAll, "ui"),
     ROW(CameraHooks, editorActive, "devtools"),
-    LATER(CameraHooks, editorLocked, "devtools", "transform tool"),
+    ROW(CameraHooks, editorLocked, "devtools"),
     LATER(CameraHooks, entityCutSceneApply, "devtools", "cut-scene camera designer"),
     ROW(CameraHooks, detachedActive, "graphics"),
     ROW(CameraHooks, detachedUpdate, "graphics"),
@@ -2521,7 +2518,7 @@ const Row kRows[] = {
     ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
     ROW(GfxUpperHooks, fontRender, "renderer"),
     ROW(GfxUpperHooks, clearSpriteCounters, "ui"),
-    LATER(GfxUpperHooks, editorDraw3D, "devtools", "world editor gizmos"),
+    ROW(GfxUpperHooks, editorDraw3D, "devtools"),
     ROW(GfxUpperHooks, debugOverlay2D, "devtools"),
     ROW(GfxUpperHooks, debugOverlay3D, "devtools"),
     LATER(GfxUpperHooks, effectPreview, "charcreate", "power customisation screen"),

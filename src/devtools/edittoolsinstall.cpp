@@ -1,0 +1,78 @@
+// The editor's gizmos, transform tool, picking, selection operations and library browser put
+// into the editor frame's steps and into the lower tables that reach them: the view's 3-D
+// editor pass, the camera's drag lock, the "quickplaceonme" command and the object library's
+// menu changes.
+#include "devtools/edittoolsinstall.h"
+
+#include "app/cmdgamevars.h"
+#include "devtools/editcmd.h"
+#include "devtools/editgizmo.h"
+#include "devtools/editlib.h"
+#include "devtools/editpick.h"
+#include "devtools/editselops.h"
+#include "devtools/editstate.h"
+#include "devtools/edittransform.h"
+#include "graphics/camera.h"
+#include "graphics/gfxframe.h"
+#include "protocol/playercmds.h"
+#include "world/worldservices.h"
+
+namespace {
+
+DefTracker* pick() {
+    const EditPointer p = editPointer();
+    return editMouseHitUpdate(p.rayStart, p.rayEnd);
+}
+
+// Step 24: the toolbar, then the tool; true when the tool used the mouse.
+bool transformStep() {
+    bool hover = false;
+    if (g_gameVars.transformToolbar) editTransformToolbar(&hover);
+    const EditPointer p = editPointer();
+    return !editTransformUpdate(p.rayStart, p.rayEnd, hover);
+}
+
+float placementRadius() {
+    const GroupDef* def = editPlacementDef();
+    return def ? def->radius : -1;
+}
+
+}  // namespace
+
+void editToolsInstall() {
+    EditUpdateSlots& slots = editUpdateSlots();
+    slots.pick = &pick;
+    slots.transform = &transformStep;
+    slots.selectionRequests = &editSelectionRequestsStep;
+    slots.lasso = &editLassoUpdate;
+    slots.selectionOps = &editSelectionOpsStep;
+    slots.propertyCopyPaste = &editPropertyClipboardStep;
+    slots.clipboard = &editClipboardStep;
+    slots.libraryLoading = &editLibraryLoading;
+    slots.libraryRetry = &editLibraryRetry;
+    slots.hasPastePreview = &editGizmoExists;
+    slots.pastePreviewDrop = &editTransformDelete;
+    slots.menus = [](bool) {
+        editLibraryUpdate();
+        return false;
+    };
+    editSetPlacementRadius(&placementRadius);
+
+    EditCmdHooks& cmd = editCmdHooks();
+    cmd.libraryShow = [](const char*) { editFindLibPiece(nullptr); };
+
+    gfxUpperHooks().editorDraw3D = &editDraw3D;
+
+    CameraHooks cam = camHooks();
+    cam.editorLocked = &editTransformDragging;
+    camSetHooks(cam);
+
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.quickPlaceOnMe = &editQuickPlaceOnMe;
+    commSetPlayerCmdServices(player);
+
+    WorldEditorServices world = worldSvcEditor();
+    world.libraryMenuAdd = &editLibraryMenuAdd;
+    world.libraryMenuRemove = &editLibraryMenuRemove;
+    worldSvcSetEditor(world);
+}
