@@ -42,7 +42,6 @@ void mulMat3Into(const Mat3 a, const Mat3 b, Mat3 out) {
 // own three and the next row's first); the fourth lane is never stored.
 void mulMat4Into(const Mat4 a, const Mat4 b, Mat4 out) {
     using Quad = float __attribute__((vector_size(16)));
-    using Lanes = int __attribute__((vector_size(16)));
     const float* bf = &b[0][0];
     Quad b0, b1, b2, b3;
     std::memcpy(&b0, bf, sizeof b0);
@@ -50,7 +49,7 @@ void mulMat4Into(const Mat4 a, const Mat4 b, Mat4 out) {
     std::memcpy(&b2, bf + 6, sizeof b2);
     // The last row has no float behind it: loaded with the one before it, then turned.
     std::memcpy(&b3, bf + 8, sizeof b3);
-    b3 = __builtin_shuffle(b3, Lanes{1, 2, 3, 0});
+    b3 = __builtin_shufflevector(b3, b3, 1, 2, 3, 0);
     const Quad r0 = a[0][0] * b0 + a[0][1] * b1 + a[0][2] * b2;
     const Quad r1 = a[1][0] * b0 + a[1][1] * b1 + a[1][2] * b2;
     const Quad r2 = a[2][0] * b0 + a[2][1] * b1 + a[2][2] * b2;
