@@ -93,6 +93,14 @@ void crashHook(HogWriteEvent event, const char* path, uint64_t position, const v
     close(fd);
 }
 
+// In the child: die before event killAt, with or without a power cut.
+void armCrash(int killAt, bool drop, HogWriteHook hook) {
+    g_plan = {};
+    g_plan.killAt = killAt;
+    g_plan.dropUnflushed = drop;
+    hogSetWriteHook(hook);
+}
+
 // ---- Scenarios ----
 
 const std::vector<HogFixtureFile> kBase = {
@@ -244,10 +252,7 @@ TEST_P(HogCrash, EveryInterruptedChangeLeavesTheOldOrTheNewArchive) {
         for (int killAt = 1;; ++killAt) {
             hogWriteBytes(scratch.disk(), base);
             vtrtest::ProcessResult run = vtrtest::runChild([&] {
-                g_plan = {};
-                g_plan.killAt = killAt;
-                g_plan.dropUnflushed = drop;
-                hogSetWriteHook(crashHook);
+                armCrash(killAt, drop, crashHook);
                 HogFile* hog = hogOpen(path);
                 if (!hog) return 2;
                 s.change(hog);
@@ -283,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(EveryChange, HogCrash, ::testing::Range(0, int(std::siz
 
 // ---- A run of queued adds ----
 
-// Holds the archive thread at its first write until the whole run is queued, so that the adds
-// behind the first one are carried out together.
+// Holds the archive thread at its first write until the whole run is queued behind the change
+// it is writing, so that the adds are carried out together.
 std::atomic<bool> g_gateOpen{true};
 int g_syncs = 0;
 
@@ -303,7 +308,9 @@ int queueRun(const std::string& path) {
     HogFile* hog = hogOpen(path);
     if (!hog) return 2;
     g_gateOpen = false;
-    int bad = 0;
+    // A change that leaves the archive as it was (its timestamp set to what it is) holds the
+    // thread while the run queues up behind it.
+    int bad = hogFileModifyUpdateTimestamp(hog, hogFileFind(hog, "empty.txt"), 300);
     for (const auto& [name, text] : kRun) {
         uint8_t* data = text.empty() ? nullptr : bytes(text);
         bad |= hogFileModifyAdd(hog, name.c_str(), data, static_cast<uint32_t>(text.size()), 700, nullptr, 0, 0, nullptr);
@@ -314,22 +321,33 @@ int queueRun(const std::string& path) {
     return bad ? 3 : 0;
 }
 
+// The base after two adds, the second of which grew the lists: the run fits without growing them.
+void makeGrownBase(const std::string& path) {
+    makeBase(path);
+    HogFile* hog = hogOpen(path);
+    ASSERT_NE(hog, nullptr);
+    for (const char* name : {"grown/a.txt", "grown/b.txt"})
+        hogFileModifyAdd(hog, name, bytes(textOf(400, name[6])), 400, 9, nullptr, 0, 0, nullptr);
+    hogFileDestroy(hog);
+}
+
 TEST(HogCrashRun, AKillAnywhereInARunOfAddsLeavesEachAddWhollyThereOrAbsent) {
     HogScratch scratch;
     const std::string path = scratch.path();
-    makeBase(path);
+    makeGrownBase(path);
     const std::string base = hogReadBytes(scratch.disk());
     HogState before;
     std::string why;
     ASSERT_TRUE(stateAfterCrash(path, &before, &why)) << why;
 
-    // Uninterrupted, the run reaches the disk under two syncs however many adds it holds.
+    // Uninterrupted, the run reaches the disk under two syncs however many adds it holds (the
+    // journalled timestamp change before it takes three).
     vtrtest::ProcessResult whole = vtrtest::runChild([&] {
         g_plan = {};
         g_syncs = 0;
         hogSetWriteHook(gatedHook);
         int result = queueRun(path);
-        return result ? result : g_syncs <= 2 ? 0 : 10 + g_syncs;
+        return result ? result : g_syncs <= 3 + 2 ? 0 : 10 + g_syncs;
     });
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     HogState after;
@@ -341,10 +359,7 @@ TEST(HogCrashRun, AKillAnywhereInARunOfAddsLeavesEachAddWhollyThereOrAbsent) {
         for (int killAt = 1;; ++killAt) {
             hogWriteBytes(scratch.disk(), base);
             vtrtest::ProcessResult run = vtrtest::runChild([&] {
-                g_plan = {};
-                g_plan.killAt = killAt;
-                g_plan.dropUnflushed = drop;
-                hogSetWriteHook(gatedHook);
+                armCrash(killAt, drop, gatedHook);
                 return queueRun(path);
             });
             if (run.exitCode == 0) break;
