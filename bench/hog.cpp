@@ -1,6 +1,15 @@
 // Hog archives beside libzip and SQLite: opening an archive of 50,000 files, reading whole
-// entries stored and packed, and adding files with each add flushed to the disk before it
-// counts, against blobs in an SQLite table in WAL mode with synchronous=FULL.
+// entries stored and packed, and adding files with each add on the disk before it counts,
+// against blobs in an SQLite table in WAL mode with synchronous=FULL.
+//
+// What each side makes durable, so that the add rows compare like with like: both store the
+// same name and the same 4 KB of bytes, and both count an add only once it survives a power cut.
+// Both sync with fdatasync and nothing else (the file's times are not synced on either side).
+// SQLite syncs its write-ahead log once a commit (the log grows: the sync also carries its new
+// size), and the log and the database again at each automatic checkpoint (every 1,000 pages),
+// which the timed loop includes. The hog syncs twice a run of adds: the data, the name-list
+// append and the EA records, then the file records that make them visible; an add that grows
+// the lists or rewrites the name list adds the journalled syncs of those changes.
 #include "file/hog.h"
 
 #include <benchmark/benchmark.h>
@@ -138,8 +147,8 @@ std::string addPath(const char* name) {
     return path;
 }
 
-// One 4 KB file a step, written, flushed and recorded by the archive thread before the add is
-// counted (the wait), so every counted add survives a crash.
+// One 4 KB file a step, written, synced and recorded by the archive thread before the add is
+// counted (the wait), so every counted add survives a crash: two syncs an add.
 void BM_HogAddDurable(benchmark::State& state) {
     std::string path = addPath("adds.hogg");
     bool created = false;
@@ -162,8 +171,9 @@ void BM_HogAddDurable(benchmark::State& state) {
 }
 BENCHMARK(BM_HogAddDurable)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Adds queued back to back and waited for at the end of each batch of 100: every add is still
-// flushed on its own, in order, by the archive thread.
+// Adds queued back to back and waited for at the end of each batch of 100: the archive thread
+// carries out what is queued as runs, two syncs a run, each add still wholly there or absent.
+// The figure is for the 100; an add's share is a hundredth of it.
 void BM_HogAddQueued(benchmark::State& state) {
     std::string path = addPath("queued.hogg");
     bool created = false;
@@ -189,7 +199,7 @@ void BM_HogAddQueued(benchmark::State& state) {
 BENCHMARK(BM_HogAddQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same files as rows of one table, each insert its own transaction: in WAL mode with
-// synchronous=FULL a commit returns once the log is synced.
+// synchronous=FULL a commit returns once the log is synced (one fdatasync a commit).
 void BM_SqliteAddDurable(benchmark::State& state) {
     std::string path = addPath("adds.sqlite");
     sqlite3* db = nullptr;

@@ -873,6 +873,16 @@ int x_fsync(FileWrapper* f) {
     }
 }
 
+int x_fdatasync(FileWrapper* f) {
+    if (!f) return -1;
+    switch (f->kind) {
+    case kFileKindStream: return fioDataSyncStream(streamOf(f));
+    case kFileKindDescriptor: return fioDataSync(fdOf(f));
+    case kFileKindGzip: return fioDataSync(gzipOf(f)->fd);
+    default: return -1;
+    }
+}
+
 int64_t x_fsize(FileWrapper* f) {
     if (!f) return -1;
     switch (f->kind) {

@@ -176,6 +176,8 @@ size_t x_freadAt(void* buffer, size_t count, FileWrapper* f, int64_t offset);
 int64_t x_ftell(FileWrapper* f);
 int x_fflush(FileWrapper* f);
 int x_fsync(FileWrapper* f);
+// As x_fsync, without forcing the file's times to the disk.
+int x_fdatasync(FileWrapper* f);
 int64_t x_fsize(FileWrapper* f);
 // 0 when the file now ends at size (runtime streams and descriptors); 1 for the other kinds.
 int fileTruncate(FileWrapper* f, int64_t size);

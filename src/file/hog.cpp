@@ -159,6 +159,8 @@ struct HogMod {
     uint32_t newEAListPos;
     uint32_t newEAListSize;
     uint8_t* eaImage;   // owned
+    uint64_t seq;       // request order across all archives
+    bool replaces;      // add: over a slot in use, whose records must switch as one
 };
 
 namespace {
@@ -215,6 +217,7 @@ struct HogFile {
     std::condition_variable finished;
     std::condition_variable wake;  // the archive thread's batching wait
     int waiting = 0;              // under waitLock
+    int batchedDone = 0;          // under dataLock: mods carried out ahead of their thread calls
     int lastError = 0;
     std::atomic<int> queued{0};
     StashTable nameTable = nullptr;
@@ -449,7 +452,8 @@ int hogFlush(HogFile* hog) {
     if (hog->readOnly || !hog->unflushed) return 0;
     callHook(hog, kHogWriteFlush, 0, nullptr, 0);
     if (x_fflush(hog->file) != 0) return 1;
-    if (x_fsync(hog->file) != 0) return 1;
+    // The bytes and the size that finds them; the file's times are not part of any change.
+    if (x_fdatasync(hog->file) != 0) return 1;
     hog->unflushed = false;
     return 0;
 }
@@ -626,6 +630,7 @@ struct ArchiveThread {
 std::mutex g_threadLock;
 ArchiveThread g_thread;
 HogMod g_lastMod;   // the last mod taken, for crash reports
+std::atomic<uint64_t> g_modSeq{0};
 
 void archiveThreadMain(void* arg) {
     auto* queue = static_cast<CallQueue*>(arg);
@@ -682,6 +687,7 @@ void hogQueueMod(HogFile* hog, HogMod* m) {
         return;
     }
     m->next = nullptr;
+    m->seq = g_modSeq.fetch_add(1, std::memory_order_relaxed) + 1;
     if (hog->queueTail) hog->queueTail->next = m;
     else hog->queueHead = m;
     hog->queueTail = m;
@@ -718,6 +724,7 @@ int writeData(HogFile* hog, const uint8_t* data, uint32_t size, uint64_t offset)
     return flushed ? 2 : 0;
 }
 
+// Everything but adds into free slots and name-list appends (runAddBatch).
 int runMod(HogFile* hog, HogMod& m) {
     switch (m.type) {
     case kModDelete:
@@ -738,18 +745,6 @@ int runMod(HogFile* hog, HogMod& m) {
         return runWithJournal(hog, m, [](HogFile* h, const HogMod& x) {
             return hogApplyMove(h, x.fileListPos, x.fileIndex, x.newOffset);
         });
-    }
-    case kModDataListDiff: {
-        if (int e = hogFileWriteAt(m.diffSize, hog, m.diffBytes, m.appendPos)) return e * 16 + 1;
-        if (int e = hogWriteDLJournalHeader(hog, m.dlJournalPos, m.newUsed)) return e * 16;
-        // A change queued behind (the add or delete this diff belongs to) syncs before it
-        // journals anything, which carries these bytes to the disk first.
-        bool followed;
-        {
-            Hold hold(hog->dataLock);
-            followed = hog->queueHead != nullptr;
-        }
-        return followed || !hogFlush(hog) ? 0 : 2;
     }
     case kModTruncate:
         if (int e = hogTruncate(hog, m.newLength)) return e;
@@ -777,16 +772,81 @@ int runMod(HogFile* hog, HogMod& m) {
     }
 }
 
+// An add into a free slot changes nothing a reader of the old archive looks at until its file
+// record lands; an add over a slot in use (a replacement) rewrites a live EA and goes through
+// the journal.
+bool batchable(const HogMod* m) { return (m->type == kModAdd && !m->replaces) || m->type == kModDataListDiff; }
+
+// Adds, and the name-list appends they come with, are carried out together: every byte an add
+// needs (its data, its names, its EA record) goes to the disk first, under one sync, and only
+// then the file records that make the adds visible, under a second. A crash before a file record
+// lands leaves an EA and names that no file reaches, which the next open prunes: each add of the
+// run is then either wholly there or wholly absent, and a run of any length costs two syncs.
+int runAddBatch(HogFile* hog, const std::vector<HogMod*>& batch, int* failedType) {
+    bool adds = false;
+    for (HogMod* m : batch) {
+        *failedType = m->type;
+        if (m->type == kModDataListDiff) {
+            if (int e = hogFileWriteAt(m->diffSize, hog, m->diffBytes, m->appendPos)) return e * 16 + 1;
+            if (int e = hogWriteDLJournalHeader(hog, m->dlJournalPos, m->newUsed)) return e * 16;
+            continue;
+        }
+        adds = true;
+        if (m->size && m->data) {
+            // Shared with the threaded copy, so that archive data and copies never interleave on disk.
+            tfcDiskWriteLock();
+            int e = hogFileWriteAt(m->size, hog, m->data, m->offset);
+            tfcDiskWriteUnlock();
+            if (e) return (e * 16 + 1) * 16 + 4;
+        }
+        if (hasEATag(m->headerdata) && tagEAId(m->headerdata) != kHogNoId) {
+            uint8_t ea[kHogEARecordSize];
+            encodeEARecord({m->nameId, m->headerDataId, m->unpackSize, 0}, ea);
+            if (int e = hogFileWriteAt(sizeof ea, hog, ea, m->eaListPos + uint64_t(kHogEARecordSize) * tagEAId(m->headerdata)))
+                return (e * 16 + 2) * 16 + 2;
+        }
+    }
+    if (!adds) {
+        // A change queued behind (the add or delete these appends belong to) syncs before it
+        // journals anything, which carries these bytes to the disk first.
+        bool followed;
+        {
+            Hold hold(hog->dataLock);
+            followed = hog->queueHead != nullptr;
+        }
+        return followed || !hogFlush(hog) ? 0 : 2;
+    }
+    if (hogFlush(hog)) return 4 * 16 + 2;
+    for (HogMod* m : batch) {
+        if (m->type != kModAdd) continue;
+        *failedType = m->type;
+        HogFileRecord r{m->offset, m->size, m->timestamp, m->checksum, 0, m->headerdata};
+        if (int e = hogApplyFileRecord(hog, m->fileListPos, m->fileIndex, r)) return (e * 16 + 1) * 16 + 2;
+    }
+    *failedType = kModAdd;
+    return hogFlush(hog) ? 4 * 16 + 2 : 0;
+}
+
 void hogThreadRunMod(void* arg) {
     auto* hog = static_cast<HogFile*>(arg);
     HogMod* m;
     {
         Hold hold(hog->dataLock);
-        m = hog->queueHead;
-        if (!m) return;
-        hog->queueHead = m->next;
-        if (!hog->queueHead) hog->queueTail = nullptr;
-        g_lastMod = *m;
+        if (hog->batchedDone > 0) {
+            // This call's mod went out with an earlier call's run; only its count is left.
+            --hog->batchedDone;
+            m = nullptr;
+        } else {
+            m = hog->queueHead;
+            if (!m) return;
+            hog->queueHead = m->next;
+            if (!hog->queueHead) hog->queueTail = nullptr;
+            g_lastMod = *m;
+        }
+    }
+    if (!m) {
+        noteModDone(hog);
+        return;
     }
     // A busy archive gathers more changes before the mutex goes back to the other processes.
     // It stops at once when another change is queued or somebody starts waiting (both wake it).
@@ -796,7 +856,22 @@ void hogThreadRunMod(void* arg) {
             return hog->waiting > 0 || hog->queued.load(std::memory_order_acquire) > 1;
         });
     }
-    int error = runMod(hog, *m);
+    std::vector<HogMod*> batch{m};
+    if (batchable(m)) {
+        // Only mods requested right after one another: a change of another archive in between
+        // keeps its place in the order.
+        Hold hold(hog->dataLock);
+        while (HogMod* next = hog->queueHead) {
+            if (!batchable(next) || next->seq != batch.back()->seq + 1) break;
+            hog->queueHead = next->next;
+            if (!hog->queueHead) hog->queueTail = nullptr;
+            batch.push_back(next);
+        }
+        hog->batchedDone += static_cast<int>(batch.size()) - 1;
+        g_lastMod = *batch.back();
+    }
+    int type = m->type;
+    int error = batchable(m) ? runAddBatch(hog, batch, &type) : runMod(hog, *m);
     if (!error) {
         // The change is on the disk: the count moves now, while the mutex is still held, so that
         // a find in another process sees it even when this process dies before letting go.
@@ -805,12 +880,14 @@ void hogThreadRunMod(void* arg) {
             Hold hold(hog->dataLock);
             hog->lastVersion = v;
         }
-        if (m->type == kModDelete || m->type == kModAdd || m->type == kModMove || (m->type == kModUpdate && m->data))
-            lowerFileCount(hog, m->fileIndex);
+        for (HogMod* b : batch)
+            if (b->type == kModDelete || b->type == kModAdd || b->type == kModMove || (b->type == kModUpdate && b->data))
+                lowerFileCount(hog, b->fileIndex);
     }
-    int type = m->type;
-    if (m->inFlight) tfcSubInFlight(m->inFlight);
-    freeMod(m);
+    for (HogMod* b : batch) {
+        if (b->inFlight) tfcSubInFlight(b->inFlight);
+        freeMod(b);
+    }
     if (error) {
         error = error * 16 + type;
         {
@@ -820,7 +897,7 @@ void hogThreadRunMod(void* arg) {
         hogFatalError(hog->path.c_str(), "Error modifying .hogg file Err#", error);
     }
     // The mutex goes back before the count falls: a waiter may destroy the archive after that.
-    hogReleaseMutex(hog, true);
+    for (size_t i = 0; i < batch.size(); ++i) hogReleaseMutex(hog, true);
     noteModDone(hog);
 }
 
@@ -2010,9 +2087,12 @@ int hogFileWaitForPendingMods(HogFile* hog) {
     return error;
 }
 
+// Each finished change wakes it, so the caller goes on as soon as the queue has room.
 void hogFileThrottle(HogFile* hog) {
     if (hog->dataLock.heldByMe()) return;
-    while (hog->queued.load(std::memory_order_acquire) > kHogMaxQueuedMods) threadSleepMs(kThrottleSleepMs);
+    std::unique_lock<std::mutex> lock(hog->waitLock);
+    while (hog->queued.load(std::memory_order_acquire) > kHogMaxQueuedMods)
+        hog->finished.wait_for(lock, std::chrono::milliseconds(kThrottleSleepMs));
 }
 
 int hogFileQueuedMods(HogFile* hog) {
@@ -2418,6 +2498,7 @@ int hogFileReplaceEntry(HogFile* hog, int index, const std::string& name, NewPig
         m->nameId = ea->rec.name_id;
         m->headerDataId = ea->rec.header_data_id;
         m->data = bytes;
+        m->replaces = true;
         ++e->queued;
         hogQueueMod(hog, m);
         if (oldHeaderId != kHogNoId) {

@@ -150,6 +150,8 @@ int64_t fioSize(int fd) {
 
 int fioSync(int fd) { return fsync(fd) == 0 ? 0 : -1; }
 
+int fioDataSync(int fd) { return fdatasync(fd) == 0 ? 0 : -1; }
+
 int fioTruncate(int fd, int64_t size) {
     if (size < 0) {
         errno = EINVAL;
@@ -170,6 +172,11 @@ int fioStreamDescriptor(FILE* stream) { return stream ? fileno(stream) : -1; }
 int fioSyncStream(FILE* stream) {
     if (!stream || std::fflush(stream) != 0) return -1;
     return fioSync(fileno(stream));
+}
+
+int fioDataSyncStream(FILE* stream) {
+    if (!stream || std::fflush(stream) != 0) return -1;
+    return fioDataSync(fileno(stream));
 }
 
 bool fioCanReadExclusively(const char* path, bool* missing) {

@@ -50,6 +50,8 @@ int64_t fioSeek(int fd, int64_t offset, int origin);
 int64_t fioSize(int fd);   // -1 when the system cannot tell
 // 0 once everything written to the file is on the disk, -1 on failure.
 int fioSync(int fd);
+// The bytes and what reading them back needs (the size, the blocks), not the times: 0 or -1.
+int fioDataSync(int fd);
 // The file then ends at size (zeros are added when it was shorter); 0 or -1.
 int fioTruncate(int fd, int64_t size);
 // The whole-file lock that every descriptor of the file, in this process and others, honours:
@@ -60,6 +62,7 @@ bool fioUnlock(int fd);
 int fioStreamDescriptor(FILE* stream);
 // Flushes a runtime stream's buffer and then its descriptor to the disk; 0 or -1.
 int fioSyncStream(FILE* stream);
+int fioDataSyncStream(FILE* stream);
 
 // True when the file can be read while nobody writes it: no descriptor of this or another
 // process has it open for writing and nobody holds its lock. *missing (may be null) tells

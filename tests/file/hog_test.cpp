@@ -579,10 +579,10 @@ TEST(HogChange, ASizeZeroAddWritesNoDataButBothRecords) {
 
 std::atomic<int> g_syncs{0};
 
-// An add syncs its data (with the name list bytes before it), its journal record and its list
-// records, each once; until the archive thread has written it, its bytes count against the
+// An add syncs twice: its data with the name list bytes and its EA record, then the file record
+// that makes it visible; until the archive thread has written it, its bytes count against the
 // threaded copy's memory budget.
-TEST(HogChange, AnAddSyncsThreeTimesAndCountsInFlightUntilWritten) {
+TEST(HogChange, AnAddSyncsTwiceAndCountsInFlightUntilWritten) {
     HogScratch scratch;
     ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     HogFile* hog = hogOpen(scratch.path());
@@ -600,7 +600,7 @@ TEST(HogChange, AnAddSyncsThreeTimesAndCountsInFlightUntilWritten) {
     tfcDiskWriteUnlock();
     EXPECT_EQ(hogFileWaitForPendingMods(hog), 0);
     EXPECT_EQ(tfcInFlight(), before);
-    EXPECT_EQ(g_syncs.load(), 3);
+    EXPECT_EQ(g_syncs.load(), 2);
     hogSetWriteHook(nullptr);
     hogFileDestroy(hog);
     HogState s = reopened(scratch.path());

@@ -93,6 +93,14 @@ void crashHook(HogWriteEvent event, const char* path, uint64_t position, const v
     close(fd);
 }
 
+// In the child: die before event killAt, with or without a power cut.
+void armCrash(int killAt, bool drop, HogWriteHook hook) {
+    g_plan = {};
+    g_plan.killAt = killAt;
+    g_plan.dropUnflushed = drop;
+    hogSetWriteHook(hook);
+}
+
 // ---- Scenarios ----
 
 const std::vector<HogFixtureFile> kBase = {
@@ -244,10 +252,7 @@ TEST_P(HogCrash, EveryInterruptedChangeLeavesTheOldOrTheNewArchive) {
         for (int killAt = 1;; ++killAt) {
             hogWriteBytes(scratch.disk(), base);
             vtrtest::ProcessResult run = vtrtest::runChild([&] {
-                g_plan = {};
-                g_plan.killAt = killAt;
-                g_plan.dropUnflushed = drop;
-                hogSetWriteHook(crashHook);
+                armCrash(killAt, drop, crashHook);
                 HogFile* hog = hogOpen(path);
                 if (!hog) return 2;
                 s.change(hog);
@@ -280,6 +285,112 @@ INSTANTIATE_TEST_SUITE_P(EveryChange, HogCrash, ::testing::Range(0, int(std::siz
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;
                          });
+
+// ---- A run of queued adds ----
+
+// Holds the archive thread at its first write until the whole run is queued behind the change
+// it is writing, so that the adds are carried out together.
+std::atomic<bool> g_gateOpen{true};
+int g_syncs = 0;
+
+void gatedHook(HogWriteEvent event, const char* path, uint64_t position, const void* data, size_t size) {
+    while (!g_gateOpen.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (event == kHogWriteFlush) ++g_syncs;
+    crashHook(event, path, position, data, size);
+}
+
+const std::vector<std::pair<std::string, std::string>> kRun = {
+    {"run/one.txt", textOf(1200, '1')}, {"run/two.bin", textOf(3000, '2')}, {"run/three.txt", ""},
+    {"run/four.def", textOf(800, '4')}, {"run/five.txt", textOf(5000, '5')},
+};
+
+int queueRun(const std::string& path) {
+    HogFile* hog = hogOpen(path);
+    if (!hog) return 2;
+    g_gateOpen = false;
+    // A change that leaves the archive as it was (its timestamp set to what it is) holds the
+    // thread while the run queues up behind it.
+    int bad = hogFileModifyUpdateTimestamp(hog, hogFileFind(hog, "empty.txt"), 300);
+    for (const auto& [name, text] : kRun) {
+        uint8_t* data = text.empty() ? nullptr : bytes(text);
+        bad |= hogFileModifyAdd(hog, name.c_str(), data, static_cast<uint32_t>(text.size()), 700, nullptr, 0, 0, nullptr);
+    }
+    g_gateOpen = true;
+    bad |= hogFileWaitForPendingMods(hog);
+    hogFileDestroy(hog);
+    return bad ? 3 : 0;
+}
+
+// The base after two adds, the second of which grew the lists: the run fits without growing them.
+void makeGrownBase(const std::string& path) {
+    makeBase(path);
+    HogFile* hog = hogOpen(path);
+    ASSERT_NE(hog, nullptr);
+    for (const char* name : {"grown/a.txt", "grown/b.txt"})
+        hogFileModifyAdd(hog, name, bytes(textOf(400, name[6])), 400, 9, nullptr, 0, 0, nullptr);
+    hogFileDestroy(hog);
+}
+
+TEST(HogCrashRun, AKillAnywhereInARunOfAddsLeavesEachAddWhollyThereOrAbsent) {
+    HogScratch scratch;
+    const std::string path = scratch.path();
+    makeGrownBase(path);
+    const std::string base = hogReadBytes(scratch.disk());
+    HogState before;
+    std::string why;
+    ASSERT_TRUE(stateAfterCrash(path, &before, &why)) << why;
+
+    // Uninterrupted, the run reaches the disk under two syncs however many adds it holds (the
+    // journalled timestamp change before it takes three).
+    vtrtest::ProcessResult whole = vtrtest::runChild([&] {
+        g_plan = {};
+        g_syncs = 0;
+        hogSetWriteHook(gatedHook);
+        int result = queueRun(path);
+        return result ? result : g_syncs <= 3 + 2 ? 0 : 10 + g_syncs;
+    });
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    HogState after;
+    ASSERT_TRUE(stateAfterCrash(path, &after, &why)) << why;
+    ASSERT_EQ(after.size(), before.size() + kRun.size());
+
+    for (bool drop : {false, true}) {
+        int killedRuns = 0, partial = 0;
+        for (int killAt = 1;; ++killAt) {
+            hogWriteBytes(scratch.disk(), base);
+            vtrtest::ProcessResult run = vtrtest::runChild([&] {
+                armCrash(killAt, drop, gatedHook);
+                return queueRun(path);
+            });
+            if (run.exitCode == 0) break;
+            ASSERT_EQ(run.exitCode, 128 + SIGKILL) << "at " << killAt << ": " << run.err;
+            ++killedRuns;
+            HogState state;
+            ASSERT_TRUE(stateAfterCrash(path, &state, &why))
+                << (drop ? "(unflushed dropped) " : "") << "killed before event " << killAt << ": " << why;
+            size_t added = 0;
+            for (const auto& [name, entry] : after) {
+                auto found = state.find(name);
+                if (before.count(name)) {
+                    EXPECT_TRUE(found != state.end() && found->second == entry) << name << " at " << killAt;
+                } else if (found != state.end()) {
+                    ++added;
+                    EXPECT_EQ(found->second, entry) << name << " torn at " << killAt;
+                }
+            }
+            EXPECT_EQ(state.size(), before.size() + added) << "at " << killAt;
+            if (added > 0 && added < kRun.size()) ++partial;
+            HogState again;
+            ASSERT_TRUE(stateAfterCrash(path, &again, &why)) << why;
+            EXPECT_EQ(again, state) << "killed before event " << killAt;
+        }
+        EXPECT_GT(killedRuns, 2);
+        // Without a power cut the adds written before the kill stay: the run was carried out as one.
+        if (!drop) {
+            EXPECT_GT(partial, 0);
+        }
+    }
+}
 
 // ---- Two processes ----
 

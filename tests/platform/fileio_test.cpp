@@ -96,6 +96,8 @@ TEST(FileIo, ReadSeekTruncate) {
     EXPECT_EQ(fioSize(fd), big);
     EXPECT_EQ(fioTruncate(fd, -1), -1);
     EXPECT_EQ(fioSync(fd), 0);
+    EXPECT_EQ(fioDataSync(fd), 0);
+    EXPECT_EQ(fioDataSync(-1), -1);
     fioClose(fd);
 }
 
