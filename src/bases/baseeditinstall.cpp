@@ -1,0 +1,107 @@
+// The base editor's members of the lower tables: the frame loop's editor step and mode, the
+// server's mode command, the developer base commands, the camera's and the interface's mode
+// questions, the world's render caches and editor grid, the world clicks' item questions, the
+// info window's item page and the targeting of entities inside base rooms.
+#include "app/cmddebug.h"
+#include "app/services.h"
+#include "bases/base.h"
+#include "bases/basedefs.h"
+#include "bases/baseedit.h"
+#include "bases/basereceive.h"
+#include "core/earray.h"
+#include "economy/infowin.h"
+#include "entity/entity.h"
+#include "entity/enttargetsvc.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/playercmds.h"
+#include "ui/uihooks.h"
+#include "widgets/uiworldclick.h"
+#include "world/minimap.h"
+#include "world/worldservices.h"
+
+void baseEditFreeSubstitutes();
+
+namespace {
+
+const RoomDetail* itemOfEntity(const Entity* e) {
+    for (int r = 0; e && r < eaSize(&g_base.rooms); ++r) {
+        const BaseRoom* room = g_base.rooms[r];
+        for (int i = 0; i < eaSize(&room->details); ++i) {
+            const RoomDetail* item = room->details[i];
+            if (item && (item->e == e || item->e2 == e)) return item;
+        }
+    }
+    return nullptr;
+}
+
+bool showDetailAt(Entity* e) {
+    const RoomDetail* item = itemOfEntity(e);
+    if (!item || !item->info) return false;
+    info_Clear();
+    infoSetHeader(nullptr, item->info->pchDisplayName, item->info->pchDisplayName, nullptr);
+    if (const char* text = detailInfoText(item->info, true)) info_AddPage("InfoString", text, true);
+    return true;
+}
+
+bool itemById(int id, BaseItem* out) {
+    const RoomDetail* item = id ? baseFindDetailById(&g_base, id, nullptr) : nullptr;
+    if (!item) return false;
+    out->id = item->id;
+    out->function = item->info ? item->info->eFunction : 0;
+    out->storageFlags = item->permissions & 3;
+    out->interactive = baseEntityAtUsableItem(item->e);
+    return true;
+}
+
+}  // namespace
+
+void baseEditInstall() {
+    BaseServices bases = svcBases();
+    bases.editMode = &baseEditModeOn;
+    bases.editDragUpdate = &baseEditDragUpdate;
+    svcSetBases(bases);
+
+    GameCmdServices game = commGameCmdServices();
+    game.baseEditSetMode = &baseEditSetMode;
+    commSetGameCmdServices(game);
+
+    DevCmdServices dev = devCmdServices();
+    dev.baseCommand = &baseDevCommand;
+    dev.baseListRecipes = &baseListRecipes;
+    devCmdSetServices(dev);
+
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.baseEditingMode = [] { return baseEditState().mode; };
+    commSetPlayerCmdServices(player);
+
+    InfoHooks info = infoHooks();
+    info.showBaseDetailAt = &showDetailAt;
+    infoSetHooks(info);
+
+    EntTargetServices target = entSvcTarget();
+    target.inBaseRoom = [](const Entity* e) {
+        int block[2];
+        return e && baseRoomAtPos(&g_base, e->mat[3], block) != nullptr;
+    };
+    entSvcSetTarget(target);
+
+    WorldBaseServices world = worldSvcBases();
+    world.freeRenderCaches = &baseEditFreeSubstitutes;
+    world.editorGrid = [](MapBaseGrid* out) { return baseEditModeOn() && baseBlockGrid(out); };
+    worldSvcSetBases(world);
+
+    WorldClickHooks clicks = worldClickHooks();
+    clicks.baseItem = &itemById;
+    clicks.onInteractiveItem = [](Entity* e) { return baseEntityAtUsableItem(e); };
+    clicks.objectIdentifier = [](const void* tracker) { return baseItemIdAt(static_cast<const DefTracker*>(tracker)); };
+    worldClickSetHooks(clicks);
+
+    UiBaseHooks ui = uiBaseHooks();
+    ui.editMode = [] { return baseEditState().mode; };
+    ui.dragState = [](int index) {
+        return index >= 0 && index < kUiBaseDragStates && baseEditState().drag[index] != kDragIdle ? 1 : 0;
+    };
+    ui.sendEditMode = [](int on) { baseSendEditMode(on); };
+    ui.setEditMode = &baseEditSetMode;
+    uiSetBaseHooks(ui);
+}
