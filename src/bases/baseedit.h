@@ -254,6 +254,8 @@ void baseRoomSnapCentre(const Vec3 hit, const int size[2], int blockSize, Vec3 c
 // The room-position cache (keyed by the snapped corner as a pair).
 void baseRoomCacheClear();
 int baseRoomCacheSize();
+bool baseRoomCacheFind(const Vec3 corner, bool* result);
+void baseRoomCacheStore(const Vec3 corner, bool result);
 int baseRoomTrialCount();          // trial rebuilds run (tests)
 // Decodes the held image back into the base, keeping the builder's groups and the items'
 // entities; false (base untouched) without an image.
@@ -266,6 +268,11 @@ void baseEditLookUpIndicators(const Base* base);
 void baseEditQueuePreview(int slot, const Mat4 mat, const Vec3 size, int indicator);
 void baseBlockSurfaceMatrix(const BaseRoom* room, const int block[2], int surface, Mat4 out);
 void baseEditDrawFrame();
+// Tests record the frame's definition draws instead of drawing them.
+void baseEditSetDrawHookForTests(void (*hook)(const GroupDef* def, const Mat4 mat, const uint8_t* tint1,
+                                              const uint8_t* tint2, float alpha));
+// The 32 substitute pieces and the piece hook's room cache, freed with the world's render data.
+void baseEditFreeSubstitutes();
 // The alpha a cut-away piece draws with this frame (255 full; 0 not drawn); level -1 for a
 // piece that is not cut away.
 int baseCutAwayLevel(const char* defName, float cameraHeight);
@@ -281,7 +288,9 @@ void baseEmblemTextureName(const char* emblem, char* out, int size);
 bool baseApplyEmblemTint(GroupDef* def);
 // The per-piece decision of the world drawing while base editing: false when the piece is not
 // drawn; alpha 0..255 otherwise.
-bool baseDrawPieceHook(DefTracker* tracker, float cameraHeight, int* alpha);
+// pieceMat is the piece's world matrix; the room comes from the tracker's "grproom_" ancestor.
+bool baseDrawPieceHook(const GroupDef* piece, const Mat4 pieceMat, DefTracker* tracker, float cameraHeight,
+                       int* alpha);
 void baseEditConfirmDelete(RoomDetail* item, BaseRoom* room);
 void baseEditDeleteAccepted();
 // The item attribute text; none without both help texts.

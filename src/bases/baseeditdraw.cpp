@@ -82,7 +82,7 @@ void drawDef(GroupDef* def, const Mat4 mat, const uint8_t* tint1, const uint8_t*
         std::memcpy(def->color[1], tint2, 4);
     }
     Mat4 modelView;
-    mulMat4(cam_info.viewMat, mat, modelView);
+    mulMat4(mat, cam_info.viewMat, modelView);
     const uint8_t a = uint8_t(std::clamp(alpha * 255.f, 0.f, 255.f));
     groupDrawDefMat(nullptr, &a, def, modelView, nullptr, 1.f, nullptr, -1);
     std::memcpy(def->color, saved, sizeof saved);
@@ -365,10 +365,10 @@ bool baseApplyEmblemTint(GroupDef* def) {
     return true;
 }
 
-bool baseDrawPieceHook(DefTracker* tracker, float cameraHeight, int* alpha) {
+bool baseDrawPieceHook(const GroupDef* piece, const Mat4 pieceMat, DefTracker* tracker, float cameraHeight,
+                       int* alpha) {
     *alpha = 255;
-    if (!tracker || !tracker->def) return true;
-    const GroupDef* piece = tracker->def;
+    if (!piece) return true;
     const char* name = piece->name;
     BaseEditState& s = baseEditState();
 
@@ -394,7 +394,7 @@ bool baseDrawPieceHook(DefTracker* tracker, float cameraHeight, int* alpha) {
     if (name && strcasestr(name, "trim") && room) {
         const float b = float(blockSize());
         const float* cam = cam_info.mat[3];
-        const float* p = tracker->mat[3];
+        const float* p = pieceMat[3];
         const float rx0 = room->pos[0], rx1 = rx0 + float(room->size[0]) * b;
         const float rz0 = room->pos[2], rz1 = rz0 + float(room->size[1]) * b;
         int side = -1;
@@ -417,7 +417,7 @@ bool baseDrawPieceHook(DefTracker* tracker, float cameraHeight, int* alpha) {
                         copyVec3(use->pos, p);
                         use->life = 2;
                         Mat4 m;
-                        std::memcpy(m, tracker->mat, sizeof m);
+                        std::memcpy(m, pieceMat, sizeof m);
                         if (right) yawMat3World(m, float(-M_PI / 2));
                         drawDef(def, m, nullptr, nullptr);
                     }
@@ -436,7 +436,7 @@ bool baseDrawPieceHook(DefTracker* tracker, float cameraHeight, int* alpha) {
             std::snprintf(select, sizeof select, "_base_select%s", rest);
             if (GroupDef* def = groupDefFind(select)) {
                 const uint8_t tint[4] = {255, 255, 255, uint8_t(a)};
-                drawDef(def, tracker->mat, tint, tint);
+                drawDef(def, pieceMat, tint, tint);
             }
         }
     }

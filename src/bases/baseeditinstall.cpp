@@ -1,7 +1,8 @@
 // The base editor's members of the lower tables: the frame loop's editor step and mode, the
 // server's mode command, the developer base commands, the camera's and the interface's mode
 // questions, the world's render caches and editor grid, the world clicks' item questions, the
-// info window's item page and the targeting of entities inside base rooms.
+// info window's item page, the targeting of entities inside base rooms, and the frame's
+// preview drawing and per-piece hook.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "bases/base.h"
@@ -10,6 +11,10 @@
 #include "bases/basereceive.h"
 #include "core/earray.h"
 #include "economy/infowin.h"
+#include "app/cmdgamevars.h"
+#include "graphics/camera.h"
+#include "graphics/gfxframe.h"
+#include "graphics/groupdraw.h"
 #include "entity/entity.h"
 #include "entity/enttargetsvc.h"
 #include "protocol/gamecmdservices.h"
@@ -19,7 +24,6 @@
 #include "world/minimap.h"
 #include "world/worldservices.h"
 
-void baseEditFreeSubstitutes();
 
 namespace {
 
@@ -95,6 +99,17 @@ void baseEditInstall() {
     clicks.onInteractiveItem = [](Entity* e) { return baseEntityAtUsableItem(e); };
     clicks.objectIdentifier = [](const void* tracker) { return baseItemIdAt(static_cast<const DefTracker*>(tracker)); };
     worldClickSetHooks(clicks);
+
+    gfxUpperHooks().baseEditDraw = [] {
+        if (baseEditModeOn()) baseEditDrawFrame();
+    };
+    groupDrawHooks().basePiece = [](const GroupDef* def, const Mat4 modelView, DefTracker* tracker, int* alpha) {
+        *alpha = 255;
+        if (!baseEditModeOn() && !g_gameVars.randombase) return true;
+        Mat4 world;
+        mulMat4(modelView, cam_info.mat, world);
+        return baseDrawPieceHook(def, world, tracker, cam_info.mat[3][1], alpha);
+    };
 
     UiBaseHooks ui = uiBaseHooks();
     ui.editMode = [] { return baseEditState().mode; };

@@ -142,10 +142,10 @@ void keepRunTime(Base* from, Base* to) {
 // The full legality of a room at a corner, tried on the local base.
 bool fullRoomTest(const int size[2], const Vec3 corner, const BaseRoom* moving) {
     BaseEditState& s = st();
-    const std::pair<int, int> key{baseTruncToInt(corner[0]), baseTruncToInt(corner[2])};
-    if (auto it = g_cache.results.find(key); it != g_cache.results.end()) {
-        if (!it->second) fail("BadRoomConnection");
-        return it->second;
+    bool cached = false;
+    if (baseRoomCacheFind(corner, &cached)) {
+        if (!cached) fail("BadRoomConnection");
+        return cached;
     }
     // Without the image there is nothing to put the base back from: the trial would leave it
     // changed, so the spot is refused and the base left alone.
@@ -166,12 +166,7 @@ bool fullRoomTest(const int size[2], const Vec3 corner, const BaseRoom* moving) 
                                         s.candidateCount);
     baseRestoreFromImage(&g_base);
     if (!ok) fail("BadRoomConnection");
-    if (g_cache.order.size() >= size_t(kBaseRoomCacheSize)) {
-        g_cache.results.erase(g_cache.order.front());
-        g_cache.order.pop_front();
-    }
-    g_cache.results[key] = ok;
-    g_cache.order.push_back(key);
+    baseRoomCacheStore(corner, ok);
     return ok;
 }
 
@@ -248,6 +243,26 @@ void baseRoomCacheClear() {
     g_cache.order.clear();
 }
 int baseRoomCacheSize() { return int(g_cache.results.size()); }
+
+bool baseRoomCacheFind(const Vec3 corner, bool* result) {
+    const auto it = g_cache.results.find({baseTruncToInt(corner[0]), baseTruncToInt(corner[2])});
+    if (it == g_cache.results.end()) return false;
+    *result = it->second;
+    return true;
+}
+
+void baseRoomCacheStore(const Vec3 corner, bool result) {
+    const std::pair<int, int> key{baseTruncToInt(corner[0]), baseTruncToInt(corner[2])};
+    if (g_cache.results.count(key) == 0) {
+        // Full: the oldest spot goes.
+        if (g_cache.order.size() >= size_t(kBaseRoomCacheSize)) {
+            g_cache.results.erase(g_cache.order.front());
+            g_cache.order.pop_front();
+        }
+        g_cache.order.push_back(key);
+    }
+    g_cache.results[key] = result;
+}
 int baseRoomTrialCount() { return g_trials; }
 
 bool baseRestoreFromImage(Base* base) {
