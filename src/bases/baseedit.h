@@ -191,6 +191,7 @@ struct BaseEditState {
     bool haveLastMouse;
     bool lifted;
     bool liftHeld, turnHeld, keepHeight;
+    int dragMode;                    // the last frame's: 0 pointing, 1 lift, 2 turn
     int collisions[kBaseBlockerMax];
     int collisionCount;
     // Selection.
@@ -256,10 +257,7 @@ void baseRoomCacheClear();
 int baseRoomCacheSize();
 bool baseRoomCacheFind(const Vec3 corner, bool* result);
 void baseRoomCacheStore(const Vec3 corner, bool result);
-int baseRoomTrialCount();          // trial rebuilds run (tests)
-// Decodes the held image back into the base, keeping the builder's groups and the items'
-// entities; false (base untouched) without an image.
-bool baseRestoreFromImage(Base* base);
+int baseRoomTrialCount();          // full room tests run (tests)
 void baseEditRotate(int direction);
 
 // ---- Previews, highlights and texts ----

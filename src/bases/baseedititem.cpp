@@ -167,8 +167,12 @@ bool baseItemDragUpdate(Vec3 grab, int mouseX, int mouseY) {
     }
     BaseRoom* room = baseFindRoomById(&g_base, s.targetRoomId);
     const int surface = detailSurface(s.dragItem->info);
-    const int dx = s.haveLastMouse ? s.lastMouse[0] - mouseX : 0;
-    const int dy = s.haveLastMouse ? s.lastMouse[1] - mouseY : 0;
+    // A lift or turn moves by the mouse from its own previous frame: nothing on its first.
+    const int mode = s.liftHeld ? 1 : s.turnHeld ? 2 : 0;
+    const bool continued = s.haveLastMouse && mode == s.dragMode;
+    s.dragMode = mode;
+    const int dx = continued ? s.lastMouse[0] - mouseX : 0;
+    const int dy = continued ? s.lastMouse[1] - mouseY : 0;
     s.lastMouse[0] = mouseX;
     s.lastMouse[1] = mouseY;
     s.haveLastMouse = true;

@@ -14,7 +14,6 @@
 #include "bases/basedefs.h"
 #include "bases/baseedit.h"
 #include "bases/baseextents.h"
-#include "bases/basegroup.h"
 #include "bases/baseimage.h"
 #include "bases/baselegal.h"
 #include "core/earray.h"
@@ -121,25 +120,8 @@ void queueDoorways(const Vec3 corner, bool roomValid) {
     (void)corner;
 }
 
-// Moves the run-time fields of the world groups and the items' entities from the record being
-// replaced to its replacement.
-void keepRunTime(Base* from, Base* to) {
-    baseMoveRunTime(from, to);
-    for (int r = 0; r < eaSize(&from->rooms); ++r) {
-        BaseRoom* room = from->rooms[r];
-        for (int i = 0; i < eaSize(&room->details); ++i) {
-            RoomDetail* item = room->details[i];
-            if (!item || (!item->e && !item->e2)) continue;
-            if (RoomDetail* now = baseFindDetailById(to, item->id, nullptr)) {
-                now->e = item->e;
-                now->e2 = item->e2;
-                item->e = item->e2 = nullptr;
-            }
-        }
-    }
-}
-
-// The full legality of a room at a corner, tried on the local base.
+// The full legality of a room at a corner, tried on a copy of the base decoded from the image it
+// was received with: the held base, its groups and the editor's pointers into it stay as they are.
 bool fullRoomTest(const int size[2], const Vec3 corner, const BaseRoom* moving) {
     BaseEditState& s = st();
     bool cached = false;
@@ -154,6 +136,15 @@ bool fullRoomTest(const int size[2], const Vec3 corner, const BaseRoom* moving) 
         return false;
     }
     ++g_trials;
+    auto* trial = static_cast<Base*>(std::calloc(1, sizeof(Base)));
+    StructInitFields(0, trial, ParseBase);
+    if (!baseFromBinary(trial, g_base.imageLength, g_base.image)) {
+        baseClear(trial);
+        std::free(trial);
+        fail("BadRoomConnection");
+        return false;
+    }
+    trial->lastId = g_base.lastId;
     BaseDoor doors[16];
     BaseDoor* list[16];
     for (int i = 0; i < s.candidateCount; ++i) {
@@ -162,9 +153,10 @@ bool fullRoomTest(const int size[2], const Vec3 corner, const BaseRoom* moving) 
     }
     const int id = moving ? moving->id : g_base.lastId + 1;
     const RoomTemplate* info = moving ? moving->info : s.roomTemplate;
-    const bool ok = baseRoomPlacementOk(kDoorHeights, info, &g_base, id, size, moving ? s.rotation : 0, corner, list,
+    const bool ok = baseRoomPlacementOk(kDoorHeights, info, trial, id, size, moving ? s.rotation : 0, corner, list,
                                         s.candidateCount);
-    baseRestoreFromImage(&g_base);
+    baseClear(trial);
+    std::free(trial);
     if (!ok) fail("BadRoomConnection");
     baseRoomCacheStore(corner, ok);
     return ok;
@@ -264,31 +256,6 @@ void baseRoomCacheStore(const Vec3 corner, bool result) {
     g_cache.results[key] = result;
 }
 int baseRoomTrialCount() { return g_trials; }
-
-bool baseRestoreFromImage(Base* base) {
-    if (!base->image || base->imageLength <= 0) return false;
-    auto* fresh = static_cast<Base*>(std::calloc(1, sizeof(Base)));
-    StructInitFields(0, fresh, ParseBase);
-    if (!baseFromBinary(fresh, base->imageLength, base->image)) {
-        baseClear(fresh);
-        std::free(fresh);
-        return false;
-    }
-    fresh->image = base->image;
-    fresh->imageLength = base->imageLength;
-    fresh->receivedAt = base->receivedAt;
-    fresh->lastId = base->lastId;
-    base->image = nullptr;
-    Base old = *base;
-    *base = *fresh;
-    std::free(fresh);
-    keepRunTime(&old, base);
-    baseClear(&old);
-    baseResolveRoomTemplates(base);
-    if (base->def) baseBuildWorldGroups(base, 0);
-    baseEditRefreshSelection();
-    return true;
-}
 
 void baseRoomSnapCentre(const Vec3 hit, const int size[2], int block, Vec3 centre) {
     const float b = float(block);

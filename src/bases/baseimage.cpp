@@ -36,9 +36,8 @@ constexpr uint8_t kFoes[4][4] = {{0, 0, 0, 1}, {0, 0, 1, 0}, {0, 1, 0, 1}, {1, 0
 
 bool bad(Packet* pkt) { return bsGetErrorFlags(&pkt->stream) != 0; }
 
-}  // namespace
-
-void baseMoveRunTime(Base* from, Base* to) {
+// Moves the geometry builder's run-time fields from one record to another.
+void moveRunTime(Base* from, Base* to) {
     to->def = from->def;
     to->ref = from->ref;
     to->roomModTimes = from->roomModTimes;
@@ -50,8 +49,6 @@ void baseMoveRunTime(Base* from, Base* to) {
     from->roomModTimeCount = 0;
     from->groundMountDef = from->soundSphereDef = nullptr;
 }
-
-namespace {
 
 // The new image of the wire: the inflated whole image, or the held image with the difference
 // applied. Null (nothing kept) when it is refused or does not decode.
@@ -132,7 +129,7 @@ bool baseReceive(Packet* pkt, int index) {
     Base old = g_base;
     g_base = *fresh;
     std::free(fresh);
-    baseMoveRunTime(&old, &g_base);
+    moveRunTime(&old, &g_base);
     baseClear(&old);
     return true;
 }

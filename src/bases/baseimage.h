@@ -24,9 +24,6 @@ inline constexpr int kMultiBaseKindSides = 3;
 // g_extraBases. The held base changes only when the whole image decoded; false otherwise (a
 // difference is refused while the refusal flag is up, against no image or a wrong checksum).
 bool baseReceive(Packet* packet, int index);
-// Moves the geometry builder's run-time fields (groups, tracker, stamps) from one record to
-// another.
-void baseMoveRunTime(Base* from, Base* to);
 // Set by a failed receive; only a whole image clears it.
 bool baseImageRefused();
 void baseSetImageRefused(bool on);

@@ -24,6 +24,7 @@
 #include "protocol/mapcmds.h"
 #include "support/packetcopy.h"
 #include "support/world/worldkit.h"
+#include "textparser/parserbin.h"
 #include "widgets/uidialog.h"
 
 namespace {
@@ -46,11 +47,13 @@ float g_floorHeight = 0;
 class BaseEdit : public ::testing::Test {
 protected:
     void SetUp() override {
+        parserBinSetBaseLayoutTable(ParseBase);
         detailBoundsClear();
         placementCacheClear();
         baseEditResetForTests();
         baseClear(&g_base);
         g_base.roomBlockSize = 32;
+        g_base.plotWidth = g_base.plotHeight = 12;   // no plot record: only its size counts
         commNewInputPacket();
         g_waits = 0;
         g_castHits = false;
@@ -81,6 +84,7 @@ protected:
         eaPush(&allowed_, &furniture_);
         template_.pchName = const_cast<char*>("Studio_3x3");
         template_.ppDetailAllowed = allowed_;
+        eaPush(&g_RoomTemplateDict.ppRooms, &template_);   // the image names rooms' templates
     }
     void TearDown() override {
         baseEditResetForTests();
@@ -89,10 +93,12 @@ protected:
         commFreeInputPacket();
         detailBoundsClear();
         placementCacheClear();
+        eaFindAndRemove(&g_RoomTemplateDict.ppRooms, &template_);
+        if (!eaSize(&g_RoomTemplateDict.ppRooms)) eaDestroy(&g_RoomTemplateDict.ppRooms);
         template_.ppDetailAllowed = nullptr;
         eaDestroy(&allowed_);
         kinds_.release();
-        dialogClearQueue(-1);
+        dialogClearQueue(0);
     }
     BaseRoom* room(int id, int w, int h, float x, float z) {
         BaseRoom* r = addRoom(&g_base, id, w, h, x, z);
@@ -103,8 +109,11 @@ protected:
     // The image the base was received with: what every trial puts it back to.
     void keepImage() {
         estrDestroy(&g_base.image);
-        ASSERT_TRUE(baseToBinary(&g_base, &g_base.image));
-        g_base.imageLength = int(estrLength(&g_base.image));
+        g_base.imageLength = 0;
+        char* image = nullptr;
+        ASSERT_TRUE(baseToBinary(&g_base, &image));
+        g_base.image = image;
+        g_base.imageLength = int(estrLength(&image));
     }
     // A box half wide each way and height tall, standing on its origin.
     Detail* kind(const std::string& name, float half, float height, int surface) {
@@ -340,8 +349,10 @@ TEST_F(BaseEdit, TheRoomCacheKeysOnThePairAndATestedSpotIsNotTriedAgain) {
 }
 
 TEST_F(BaseEdit, ATrialLeavesTheBaseAsReceivedAndWithoutAnImageItIsRefusedUntouched) {
-    room(1, 2, 2, 0, 0);
-    room(2, 1, 1, 96, 0);
+    BaseRoom* a = room(1, 2, 2, 0, 0);
+    BaseRoom* b = room(2, 1, 1, 96, 0);
+    addDoor(a, 2, 0, 4, 40);   // joined across the gap x 64..96
+    addDoor(b, -1, 0, 4, 40);
     g_base.lastId = 4;
     keepImage();
     char* before = nullptr;
@@ -446,8 +457,9 @@ TEST_F(BaseEdit, LiftingTwentyPixelsRaisesAnItemOneFoot) {
 TEST_F(BaseEdit, AnItemOnTwoOthersHighlightsBothAndJumpsToAFreeSpot) {
     BaseRoom* r = room(1, 3, 3, 0, 0);
     Detail* box = kind("Box_Veraviri", 4, 4, kSurfaceFloor);
-    RoomDetail* a = addItem(r, box, 44, 0, 48);
-    RoomDetail* b = addItem(r, box, 52, 0, 48);
+    // Each overlaps the middle of the room by one foot at a corner; one foot towards +z is free.
+    RoomDetail* a = addItem(r, box, 41, 0, 41);
+    RoomDetail* b = addItem(r, box, 55, 0, 41);
     a->id = 2;
     b->id = 3;
     RoomDetail* fresh = roomDetailCreate(box);
@@ -531,8 +543,7 @@ TEST_F(BaseEdit, ARefreshDropsWhatTheServerRemovedByIdOnly) {
     baseEditSetCurrentRoom(a, block);
     baseEditSelect(b, item);
     baseEditSetCurrentRoom(a, nullptr);
-    roomRemoveDetail(item, b);
-    roomDetailDestroy(item);
+    roomRemoveDetail(item, b);   // frees it
     baseEditRefreshSelection();
     EXPECT_EQ(baseEditState().itemId, 0);
     EXPECT_EQ(baseEditState().roomId, 1);
@@ -640,7 +651,7 @@ TEST_F(BaseEdit, DeleteRules) {
     EXPECT_TRUE(subs().empty());
     ASSERT_EQ(dialogQueueList().size(), 1u);
     EXPECT_NE(std::strstr(dialogQueueList()[0]->text, "CantDeleteStoredItemsName"), nullptr);
-    dialogClearQueue(-1);
+    dialogClearQueue(0);
 
     RoomDetail* lamp = addItem(r, &warned, 24, 0, 24);
     lamp->id = 5;

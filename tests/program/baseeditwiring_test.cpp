@@ -125,6 +125,10 @@ TEST_F(BaseEditWiring, ItemsAnswerTargetingClicksAndTheInfoWindow) {
 }
 
 TEST_F(BaseEditWiring, ABaseUpdateFindsTheSelectionAgainById) {
+    RoomTemplate studio{};
+    studio.pchName = const_cast<char*>("Studio_3x3");
+    studio.iWidth = studio.iLength = 2;
+    room->info = &studio;
     commGameCmdServices().baseEditSetMode(2);
     baseEditSetCurrentRoom(room, nullptr);
     baseEditState().itemId = 44;
@@ -136,6 +140,8 @@ TEST_F(BaseEditWiring, ABaseUpdateFindsTheSelectionAgainById) {
     room->id = 5;   // the server renumbered the room away
     worldReceiveServices().baseFinish();
     EXPECT_EQ(baseEditState().roomId, 0);
+    baseClear(&g_base);
+    worldReceiveServices().baseClear();
 }
 
 }  // namespace
