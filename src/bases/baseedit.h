@@ -148,6 +148,10 @@ struct BaseEditEnv {
     bool (*itemVisible)(const RoomDetail* item, const BaseRoom* room) = nullptr;
 };
 BaseEditEnv& baseEditEnv();
+// Where the mouse ray meets the horizontal plane at a height; false when it does not.
+bool baseEditGroundPoint(int mouseX, int mouseY, float height, Vec3 out);
+// A box's placement: identity rotation at its centre in X and Z and its bottom in Y, its size.
+void baseBoxPlacement(const Vec3 min, const Vec3 max, Mat4 mat, Vec3 size);
 
 struct BaseEditState {
     int mode;                        // 0 off, 1..3
@@ -342,6 +346,7 @@ void baseEditSetCamera(float distance, float pitch);
 void baseEditCommand(int id, int value1, int value2, int mouseX, int mouseY);
 
 // Item queries for the game.
+const RoomDetail* baseItemOfEntity(const Entity* e);   // the item whose entity it is
 int baseItemIdAt(const DefTracker* tracker);
 bool baseEntityAtUsableItem(const Entity* e);
 bool baseEntityTargetable(const Entity* e);

@@ -109,15 +109,10 @@ void drawScaled(const BaseIndicatorDef& ind, const Mat4 mat, const Vec3 size) {
 }
 
 void drawBox(const Vec3 mn, const Vec3 mx, int indicator) {
-    const BaseIndicatorDef& ind = baseEditState().indicators[indicator];
     Mat4 m;
-    identityMat4(m);
-    m[3][0] = (mn[0] + mx[0]) * 0.5f;
-    m[3][1] = mn[1];
-    m[3][2] = (mn[2] + mx[2]) * 0.5f;
     Vec3 size;
-    subVec3(mx, mn, size);
-    drawScaled(ind, m, size);
+    baseBoxPlacement(mn, mx, m, size);
+    drawScaled(baseEditState().indicators[indicator], m, size);
 }
 
 void drawFootprint(RoomDetail* item, const BaseRoom* room, const Mat4 mat, int indicator, int volumeIndicator) {

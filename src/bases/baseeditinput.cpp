@@ -265,9 +265,7 @@ void baseEditRefreshSelection() {
 
 // ---- Picking ----
 
-namespace {
-
-bool groundPoint(int x, int y, float height, Vec3 out) {
+bool baseEditGroundPoint(int x, int y, float height, Vec3 out) {
     Vec3 start, end;
     baseEditEnv().mouseRay(x, y, start, end);
     const float dy = end[1] - start[1];
@@ -277,6 +275,16 @@ bool groundPoint(int x, int y, float height, Vec3 out) {
     for (int i = 0; i < 3; ++i) out[i] = start[i] + (end[i] - start[i]) * t;
     return true;
 }
+
+void baseBoxPlacement(const Vec3 mn, const Vec3 mx, Mat4 m, Vec3 size) {
+    identityMat4(m);
+    m[3][0] = (mn[0] + mx[0]) * 0.5f;
+    m[3][1] = mn[1];
+    m[3][2] = (mn[2] + mx[2]) * 0.5f;
+    subVec3(mx, mn, size);
+}
+
+namespace {
 
 // The ray's entry distance into a box, or a negative value when it misses.
 float rayBox(const Vec3 start, const Vec3 end, const Vec3 mn, const Vec3 mx) {
@@ -362,7 +370,7 @@ bool baseEditPick(int mouseX, int mouseY, BasePick* out) {
         return room != nullptr;
     }
     Vec3 ground;
-    if (!groundPoint(mouseX, mouseY, 0, ground)) return false;
+    if (!baseEditGroundPoint(mouseX, mouseY, 0, ground)) return false;
     const float b = float(g_base.roomBlockSize > 0 ? g_base.roomBlockSize : kBaseSnap);
     ground[0] = (std::floor(ground[0] / b) + 0.5f) * b;
     ground[2] = (std::floor(ground[2] / b) + 0.5f) * b;
@@ -704,8 +712,7 @@ int baseItemIdAt(const DefTracker* tracker) {
     return 0;
 }
 
-namespace {
-const RoomDetail* itemOfEntity(const Entity* e) {
+const RoomDetail* baseItemOfEntity(const Entity* e) {
     if (!e) return nullptr;
     for (int r = 0; r < eaSize(&g_base.rooms); ++r) {
         const BaseRoom* room = g_base.rooms[r];
@@ -716,10 +723,9 @@ const RoomDetail* itemOfEntity(const Entity* e) {
     }
     return nullptr;
 }
-}  // namespace
 
 bool baseEntityAtUsableItem(const Entity* e) {
-    const RoomDetail* item = itemOfEntity(e);
+    const RoomDetail* item = baseItemOfEntity(e);
     if (!item || !item->info) return false;
     switch (item->info->eFunction) {
         case kDetailFunc_Workshop: case kDetailFunc_Contact: case kDetailFunc_Store:
@@ -729,7 +735,7 @@ bool baseEntityAtUsableItem(const Entity* e) {
 }
 
 bool baseEntityTargetable(const Entity* e) {
-    const RoomDetail* item = itemOfEntity(e);
+    const RoomDetail* item = baseItemOfEntity(e);
     if (!item || !item->info) return false;
     return item->info->eFunction != kDetailFunc_Turret && item->info->eFunction != kDetailFunc_Field;
 }

@@ -27,19 +27,8 @@
 
 namespace {
 
-const RoomDetail* itemOfEntity(const Entity* e) {
-    for (int r = 0; e && r < eaSize(&g_base.rooms); ++r) {
-        const BaseRoom* room = g_base.rooms[r];
-        for (int i = 0; i < eaSize(&room->details); ++i) {
-            const RoomDetail* item = room->details[i];
-            if (item && (item->e == e || item->e2 == e)) return item;
-        }
-    }
-    return nullptr;
-}
-
 bool showDetailAt(Entity* e) {
-    const RoomDetail* item = itemOfEntity(e);
+    const RoomDetail* item = baseItemOfEntity(e);
     if (!item || !item->info) return false;
     info_Clear();
     infoSetHeader(nullptr, item->info->pchDisplayName, item->info->pchDisplayName, nullptr);

@@ -95,17 +95,6 @@ void setValidAt(const BaseRoom* room, const Vec3 relative) {
     s.itemValid = true;
 }
 
-bool groundAtHeight(int x, int y, float height, Vec3 out) {
-    Vec3 start, end;
-    baseEditEnv().mouseRay(x, y, start, end);
-    const float dy = end[1] - start[1];
-    if (std::fabs(dy) < 1e-6f) return false;
-    const float t = (height - start[1]) / dy;
-    if (t < 0 || t > 1) return false;
-    for (int i = 0; i < 3; ++i) out[i] = start[i] + (end[i] - start[i]) * t;
-    return true;
-}
-
 // The spot test of a lifted or turned item: valid, else "ItemCantFindSpot".
 bool testInPlace(BaseRoom* room) {
     BaseEditState& s = st();
@@ -240,7 +229,7 @@ bool baseItemDragUpdate(Vec3 grab, int mouseX, int mouseY) {
     }
     if (surface == kSurfaceWall || !room) return false;
     Vec3 p;
-    if (!groundAtHeight(mouseX, mouseY, s.dragMat[3][1], p)) return false;
+    if (!baseEditGroundPoint(mouseX, mouseY, s.dragMat[3][1], p)) return false;
     copyVec3(s.dragMat[3], p);
     baseEditSetMessage(kErrorPriority, kOutsideRoomFindClose);
     RoomDetail probe = *s.dragItem;

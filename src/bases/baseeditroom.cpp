@@ -80,25 +80,15 @@ void rotatedSize(const int size[2], int rotation, int out[2]) {
 }
 
 bool groundAt(int x, int y, Vec3 out) {
-    Vec3 start, end;
-    baseEditEnv().mouseRay(x, y, start, end);
-    const float dy = end[1] - start[1];
-    if (std::fabs(dy) < 1e-6f) return false;
-    const float t = -start[1] / dy;
-    if (t < 0 || t > 1) return false;
-    for (int i = 0; i < 3; ++i) out[i] = start[i] + (end[i] - start[i]) * t;
+    if (!baseEditGroundPoint(x, y, 0, out)) return false;
     out[1] = 0;
     return true;
 }
 
 void queueBox(int slot, const Vec3 mn, const Vec3 mx, int indicator) {
     Mat4 m;
-    identityMat4(m);
-    m[3][0] = (mn[0] + mx[0]) * 0.5f;
-    m[3][1] = mn[1];
-    m[3][2] = (mn[2] + mx[2]) * 0.5f;
     Vec3 size;
-    subVec3(mx, mn, size);
+    baseBoxPlacement(mn, mx, m, size);
     baseEditQueuePreview(slot, m, size, indicator);
 }
 
