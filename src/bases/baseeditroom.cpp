@@ -33,7 +33,11 @@ struct RoomCache {
     std::map<std::pair<int, int>, bool> results;
     std::deque<std::pair<int, int>> order;
 };
-RoomCache g_cache;
+// Function-local: the editor's state is reset (cache emptied) by a static initialiser elsewhere.
+RoomCache& roomCache() {
+    static RoomCache cache;
+    return cache;
+}
 int g_trials = 0;
 
 BaseEditState& st() { return baseEditState(); }
@@ -221,29 +225,29 @@ void baseClearAllDrags() {
 }
 
 void baseRoomCacheClear() {
-    g_cache.results.clear();
-    g_cache.order.clear();
+    roomCache().results.clear();
+    roomCache().order.clear();
 }
-int baseRoomCacheSize() { return int(g_cache.results.size()); }
+int baseRoomCacheSize() { return int(roomCache().results.size()); }
 
 bool baseRoomCacheFind(const Vec3 corner, bool* result) {
-    const auto it = g_cache.results.find({baseTruncToInt(corner[0]), baseTruncToInt(corner[2])});
-    if (it == g_cache.results.end()) return false;
+    const auto it = roomCache().results.find({baseTruncToInt(corner[0]), baseTruncToInt(corner[2])});
+    if (it == roomCache().results.end()) return false;
     *result = it->second;
     return true;
 }
 
 void baseRoomCacheStore(const Vec3 corner, bool result) {
     const std::pair<int, int> key{baseTruncToInt(corner[0]), baseTruncToInt(corner[2])};
-    if (g_cache.results.count(key) == 0) {
+    if (roomCache().results.count(key) == 0) {
         // Full: the oldest spot goes.
-        if (g_cache.order.size() >= size_t(kBaseRoomCacheSize)) {
-            g_cache.results.erase(g_cache.order.front());
-            g_cache.order.pop_front();
+        if (roomCache().order.size() >= size_t(kBaseRoomCacheSize)) {
+            roomCache().results.erase(roomCache().order.front());
+            roomCache().order.pop_front();
         }
-        g_cache.order.push_back(key);
+        roomCache().order.push_back(key);
     }
-    g_cache.results[key] = result;
+    roomCache().results[key] = result;
 }
 int baseRoomTrialCount() { return g_trials; }
 
