@@ -442,6 +442,10 @@ void baseEditFreeSubstitutes() {
     for (Substitute& e : g_substitutes) e = Substitute{};
     g_lastRoomDef = nullptr;
     g_lastRoomId = 0;
+    // The indicators' defs went with the world: looked up again for the next base.
+    BaseEditState& s = baseEditState();
+    s.indicatorsFor = nullptr;
+    for (BaseIndicatorDef& ind : s.indicators) ind.def = nullptr;
 }
 
 // ---- Delete ----

@@ -682,7 +682,7 @@ void baseEditFrame(int mouseX, int mouseY) {
             s.selectionTimerStart = env.seconds() - 10;
         }
     }
-    if (s.indicatorsFor != &g_base || !s.indicators[0].name[0]) baseEditLookUpIndicators(&g_base);
+    if (s.indicatorsFor != &g_base) baseEditLookUpIndicators(&g_base);
     if (!baseEditCurrentItem()) {
         Mat4 m;
         baseBlockSurfaceMatrix(baseEditCurrentRoom(), s.block, s.pitch > 0 ? 1 : 0, m);
