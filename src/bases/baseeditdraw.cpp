@@ -259,7 +259,6 @@ void baseEditDrawFrame() {
                 drawFootprint(other, target, other->mat, kIndicatorInvalid, kIndicatorSecondary);
         }
         if (s.itemValid) {
-            // The links the item would make at its spot, worked out on a copy of the room's list.
             // The links the item would make at its spot, worked out on copies of the room's items.
             std::vector<RoomDetail> copies;
             copies.reserve(size_t(eaSize(&target->details)) + 1);
