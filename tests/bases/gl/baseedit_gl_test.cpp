@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmdgamevars.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
 #include "bases/baseedit.h"
@@ -69,6 +70,9 @@ protected:
         gl.ClearColor(0.12f, 0.12f, 0.14f, 0);
         savedState_ = gfx_state;
         savedCam_ = cam_info;
+        savedVars_ = g_gameVars;
+        g_gameVars.lodScale = 1;
+        g_gameVars.nearz = kNear;
         groupDrawReset();
         rdrSetPerspective(kFovY, kFovY * float(kWidth) / kHeight, kNear, kFar, false);
         gfx_state.viewKind = kViewportKindMain;
@@ -76,8 +80,8 @@ protected:
         gfx_state.viewZocclusion = false;
         gfx_state.current = nullptr;
         // The editor's camera: 60 degrees down onto the middle of the base.
-        const float p = 60 * 3.14159265f / 180, distance = 210;
-        const Vec3 focus = {96, 0, 48};
+        const float p = 60 * 3.14159265f / 180, distance = 200;
+        const Vec3 focus = {96, 0, 88};
         Mat4 camera = {{1, 0, 0}, {0, std::cos(p), -std::sin(p)}, {0, std::sin(p), std::cos(p)}, {0, 0, 0}};
         for (int k = 0; k < 3; ++k) camera[3][k] = focus[k] + distance * camera[2][k];
         std::memcpy(cam_info.mat, camera, sizeof(Mat4));
@@ -86,7 +90,7 @@ protected:
         // The library's models: the floor, the indicators and three items.
         loaded_ = modelkit::load("veraviri_base",
                                  {standingBox("floor", 16, 1), standingBox("ground", 16, 0.5f),
-                                  standingBox("pillar", 16, 48), standingBox("desk", 4, 4), standingBox("crate", 4, 4)});
+                                  standingBox("pillar", 16, 48), standingBox("desk", 8, 6), standingBox("crate", 8, 8)});
         for (const char* n : {"floor", "ground", "pillar", "desk", "crate"}) {
             Model* m = loaded_.find(n);
             ASSERT_NE(m, nullptr) << n;
@@ -140,20 +144,22 @@ protected:
         template_.ppDetailAllowed = allowed_;
         eaPush(&g_RoomTemplateDict.ppRooms, &template_);
 
-        // Room 1 (3 x 3 blocks) and room 2 (2 x 2) beside it, joined by a doorway.
+        // Room 1 (3 x 3 blocks) and room 2 (2 x 2) a block apart, joined by a doorway across the gap.
         room1_ = room(1, 3, 3, 0, 0);
-        room2_ = room(2, 2, 2, 96, 0);
+        room2_ = room(2, 2, 2, 128, 0);
         door(room1_, 3, 1);
         door(room2_, -1, 1);
-        desk_ = kind("Desk_Veraviri", "desk", 4, 4);
-        crate_ = kind("Crate_Veraviri", "crate", 4, 4);
-        item(room1_, crate_, 41, 41, 2);
-        item(room1_, crate_, 55, 41, 3);
-        item(room2_, desk_, 32, 32, 4);
+        // The image the rooms were received with (the items' kinds are not in the dictionary
+        // here): what a room drag's trial rebuilds.
         char* image = nullptr;
         ASSERT_TRUE(baseToBinary(&g_base, &image));
         g_base.image = image;
         g_base.imageLength = int(estrLength(&image));
+        desk_ = kind("Desk_Veraviri", "desk", 8, 6);
+        crate_ = kind("Crate_Veraviri", "crate", 8, 8);
+        item(room1_, crate_, 34, 34, 2);
+        item(room1_, crate_, 62, 34, 3);
+        item(room2_, desk_, 32, 32, 4);
         baseEditLookUpIndicators(&g_base);
         baseEditState().mode = 2;
     }
@@ -173,6 +179,7 @@ protected:
             rdrTreeViewReset();
             groupDrawReset();
             gfx_state = savedState_;
+            g_gameVars = savedVars_;
             cam_info = savedCam_;
         }
         ModelDrawGl::TearDown();
@@ -184,6 +191,8 @@ protected:
         d->model = loaded_.find(model);
         d->visDist = 10000;
         d->lodScale = 1;
+        d->lodFar = 10000;
+        vtrtest::kitFinish(d);
         return d;
     }
     Detail* kind(const std::string& name, const char* model, float half, float height) {
@@ -280,6 +289,7 @@ protected:
     vtrtest::WorldScope world_;
     decltype(gfx_state) savedState_{};
     CameraInfo savedCam_{};
+    GameCmdVars savedVars_{};
 };
 
 TEST_F(BaseEditGl, TheEditorDrawsARoomDragsPreviewAnItemDragAndTheSelection) {
@@ -287,7 +297,7 @@ TEST_F(BaseEditGl, TheEditorDrawsARoomDragsPreviewAnItemDragAndTheSelection) {
     // A new 2 x 2 room one block past room 1 along z: its preview box and the doorways it would
     // open into room 1, blue where legal.
     baseRoomDragStart(2, 2, &template_);
-    ASSERT_TRUE(baseRoomDragUpdate(32, 160));
+    ASSERT_TRUE(baseRoomDragUpdate(32, 160)) << baseEditState().message;
     EXPECT_GE(baseEditState().candidateCount, 1);
     EXPECT_TRUE(vtrtest::matchesGolden("baseedit_room_drag", editorFrame(), kWidth, kHeight));
     swap();
