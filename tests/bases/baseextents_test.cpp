@@ -213,7 +213,7 @@ TEST_F(Extents, ItemsWhoseBoxesReachFarFromTheirPositionAreStillFound) {
     Detail* crate = kind("Crate_f", cMin, cMax, kSurfaceFloor);
     RoomDetail* turned = addItem(room, bench, 40, 0, 100);
     yawMat3World(turned->mat, float(M_PI / 2));   // now 60 ft along x: 10..70
-    RoomDetail* snapped = addItem(room, pillar, 100.5f, 0, 20);   // snapped to 104: 102..106
+    RoomDetail* snapped = addItem(room, pillar, 100.5f, 0, 20);   // snapped to (104, 24): 102..106 by 22..26
     RoomDetail* edge = addItem(room, crate, 119.95f, 0, 60);   // rounds to 120: 118..122
     const struct {
         const char* name;
@@ -222,7 +222,7 @@ TEST_F(Extents, ItemsWhoseBoxesReachFarFromTheirPositionAreStillFound) {
     } cases[] = {
         {"the turned bench's end", {66, 0, 96}, {69, 2, 104}, turned},
         {"past the turned bench", {72, 0, 96}, {80, 2, 104}, nullptr},
-        {"the snapped pillar", {105, 0, 18}, {107, 2, 22}, snapped},
+        {"the snapped pillar", {105, 0, 23}, {107, 2, 25}, snapped},
         {"the rounded crate", {121, 0, 58}, {124, 2, 62}, edge},
     };
     for (const auto& c : cases) {
