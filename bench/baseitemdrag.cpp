@@ -32,6 +32,7 @@
 #include "bases/basedefs.h"
 #include "bases/baseedit.h"
 #include "bases/baseextents.h"
+#include "bases/editenvkit.h"
 #include "core/earray.h"
 #include "protocol/clientcomm.h"
 #include "support/world/worldkit.h"
@@ -120,28 +121,12 @@ struct Scene {
             eaPush(&room->details, item);
         }
         g_base.lastId = kLattice * kLattice + 1;
-        BaseEditEnv& env = baseEditEnv();
-        // The mouse is a straight-down ray at (x, z); the world cast meets the floor inside the room.
-        env.mouseRay = [](int x, int y, Vec3 start, Vec3 end) {
-            start[0] = end[0] = float(x);
-            start[2] = end[2] = float(y);
-            start[1] = 1000;
-            end[1] = -1000;
-        };
-        env.castRay = [](const Vec3 start, const Vec3, int, BaseWorldHit* hit) {
+        // The world cast meets the floor inside the room.
+        basekit::straightDownMouse([](const Vec3 start, const Vec3, int, BaseWorldHit* hit) {
             if (start[0] < 0 || start[2] < 0 || start[0] >= kCells || start[2] >= kCells) return false;
-            *hit = BaseWorldHit{};
-            hit->pos[0] = start[0];
-            hit->pos[2] = start[2];
-            identityMat4(hit->groupMat);
+            basekit::floorHit(start, 0, hit);
             return true;
-        };
-        env.playerPos = [](Vec3 out) {
-            out[0] = out[1] = out[2] = 0;
-            return true;
-        };
-        env.seconds = [] { return 100.0; };
-        env.itemVisible = [](const RoomDetail*, const BaseRoom*) { return true; };
+        });
         baseEditState().mode = 2;
         RoomDetail* fresh = roomDetailCreate(platform);
         baseItemDragStart(fresh, room);

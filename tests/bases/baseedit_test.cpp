@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "basekit.h"
+#include "editenvkit.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
 #include "bases/baseedit.h"
@@ -58,28 +59,11 @@ protected:
         g_waits = 0;
         g_castHits = false;
         baseEditWaitHook = [] { ++g_waits; };
-        BaseEditEnv& env = baseEditEnv();
-        env.mouseRay = [](int x, int y, Vec3 start, Vec3 end) {
-            start[0] = end[0] = float(x);
-            start[2] = end[2] = float(y);
-            start[1] = 1000;
-            end[1] = -1000;
-        };
-        env.castRay = [](const Vec3 start, const Vec3, int, BaseWorldHit* hit) {
+        basekit::straightDownMouse([](const Vec3 start, const Vec3, int, BaseWorldHit* hit) {
             if (!g_castHits) return false;
-            *hit = BaseWorldHit{};
-            hit->pos[0] = start[0];
-            hit->pos[1] = g_floorHeight;
-            hit->pos[2] = start[2];
-            identityMat4(hit->groupMat);
+            basekit::floorHit(start, g_floorHeight, hit);
             return true;
-        };
-        env.playerPos = [](Vec3 out) {
-            out[0] = out[1] = out[2] = 0;
-            return true;
-        };
-        env.seconds = [] { return 100.0; };
-        env.itemVisible = [](const RoomDetail*, const BaseRoom*) { return true; };
+        });
         furniture_.pchCategory = const_cast<char*>("Furniture");
         eaPush(&allowed_, &furniture_);
         template_.pchName = const_cast<char*>("Studio_3x3");

@@ -6,6 +6,8 @@
 // footprint.
 #include "renderer/gl/modeldrawfixture.h"
 
+#include "../editenvkit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,28 +118,11 @@ protected:
         g_base.roomBlockSize = 32;
         g_base.plotWidth = g_base.plotHeight = 12;
         commNewInputPacket();
-        BaseEditEnv& env = baseEditEnv();
-        // The mouse is a straight-down ray at world (x, z) = (mouse x, mouse y); the world cast
-        // hits the floor there.
-        env.mouseRay = [](int x, int y, Vec3 start, Vec3 end) {
-            start[0] = end[0] = float(x);
-            start[2] = end[2] = float(y);
-            start[1] = 1000;
-            end[1] = -1000;
-        };
-        env.castRay = [](const Vec3 start, const Vec3, int, BaseWorldHit* hit) {
-            *hit = BaseWorldHit{};
-            hit->pos[0] = start[0];
-            hit->pos[2] = start[2];
-            identityMat4(hit->groupMat);
+        // The world cast hits the floor under the mouse.
+        basekit::straightDownMouse([](const Vec3 start, const Vec3, int, BaseWorldHit* hit) {
+            basekit::floorHit(start, 0, hit);
             return true;
-        };
-        env.playerPos = [](Vec3 out) {
-            out[0] = out[1] = out[2] = 0;
-            return true;
-        };
-        env.seconds = [] { return 100.0; };
-        env.itemVisible = [](const RoomDetail*, const BaseRoom*) { return true; };
+        });
         furniture_.pchCategory = const_cast<char*>("Furniture");
         eaPush(&allowed_, &furniture_);
         template_.pchName = const_cast<char*>("Studio_3x3");
