@@ -61,9 +61,7 @@ struct Scene {
     std::deque<Model> models;
     std::deque<std::string> names;
     std::deque<Detail> kinds;
-    DetailAllowed furniture{};
-    DetailAllowed** allowed = nullptr;
-    RoomTemplate roomTemplate{};
+    basekit::EditorScene editor;
     BaseRoom* room = nullptr;
     Detail* platform = nullptr;
 
@@ -84,22 +82,12 @@ struct Scene {
     }
 
     Scene() {
-        detailBoundsClear();
-        placementCacheClear();
-        baseEditResetForTests();
-        baseClear(&g_base);
-        commNewInputPacket();
-        g_base.roomBlockSize = kBlockSize;
-        furniture.pchCategory = const_cast<char*>("Furniture");
-        eaPush(&allowed, &furniture);
-        roomTemplate.pchName = const_cast<char*>("Hall_8x8");
-        roomTemplate.ppDetailAllowed = allowed;
-        eaPush(&g_RoomTemplateDict.ppRooms, &roomTemplate);
+        editor.open("Hall_8x8", kBlockSize);
         room = static_cast<BaseRoom*>(std::calloc(1, sizeof(BaseRoom)));
         room->id = 1;
         room->size[0] = room->size[1] = kBlocks;
         room->blockSize = kBlockSize;
-        room->info = &roomTemplate;
+        room->info = &editor.roomTemplate;
         roomAllocArrays(room);
         roomReset(nullptr, room);
         auto* door = static_cast<BaseDoor*>(std::calloc(1, sizeof(BaseDoor)));
@@ -133,14 +121,7 @@ struct Scene {
         roomDetailDestroy(fresh);
     }
     ~Scene() {
-        baseEditResetForTests();
-        baseClear(&g_base);
-        commFreeInputPacket();
-        detailBoundsClear();
-        placementCacheClear();
-        eaFindAndRemove(&g_RoomTemplateDict.ppRooms, &roomTemplate);
-        if (!eaSize(&g_RoomTemplateDict.ppRooms)) eaDestroy(&g_RoomTemplateDict.ppRooms);
-        eaDestroy(&allowed);
+        editor.close();
         for (Detail& d : kinds) d.pchGroupName = nullptr;
     }
 

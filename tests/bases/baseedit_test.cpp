@@ -49,13 +49,8 @@ class BaseEdit : public ::testing::Test {
 protected:
     void SetUp() override {
         parserBinSetBaseLayoutTable(ParseBase);
-        detailBoundsClear();
-        placementCacheClear();
-        baseEditResetForTests();
-        baseClear(&g_base);
-        g_base.roomBlockSize = 32;
+        scene_.open("Studio_3x3", 32);
         g_base.plotWidth = g_base.plotHeight = 12;   // no plot record: only its size counts
-        commNewInputPacket();
         g_waits = 0;
         g_castHits = false;
         baseEditWaitHook = [] { ++g_waits; };
@@ -64,23 +59,10 @@ protected:
             basekit::floorHit(start, g_floorHeight, hit);
             return true;
         });
-        furniture_.pchCategory = const_cast<char*>("Furniture");
-        eaPush(&allowed_, &furniture_);
-        template_.pchName = const_cast<char*>("Studio_3x3");
-        template_.ppDetailAllowed = allowed_;
-        eaPush(&g_RoomTemplateDict.ppRooms, &template_);   // the image names rooms' templates
     }
     void TearDown() override {
-        baseEditResetForTests();
         baseEditWaitHook = nullptr;
-        baseClear(&g_base);
-        commFreeInputPacket();
-        detailBoundsClear();
-        placementCacheClear();
-        eaFindAndRemove(&g_RoomTemplateDict.ppRooms, &template_);
-        if (!eaSize(&g_RoomTemplateDict.ppRooms)) eaDestroy(&g_RoomTemplateDict.ppRooms);
-        template_.ppDetailAllowed = nullptr;
-        eaDestroy(&allowed_);
+        scene_.close();
         kinds_.release();
         dialogClearQueue(0);
     }
@@ -162,9 +144,8 @@ protected:
 
     vtrtest::WorldScope world_;
     basekit::BoxKinds kinds_;
-    DetailAllowed furniture_{};
-    DetailAllowed** allowed_ = nullptr;
-    RoomTemplate template_{};
+    basekit::EditorScene scene_;
+    RoomTemplate& template_ = scene_.roomTemplate;
 };
 
 // ---- Requests ----

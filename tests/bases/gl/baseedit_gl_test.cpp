@@ -111,23 +111,13 @@ protected:
         def("_Bases_pillar_generic_32", "pillar", 16, 48)->stateFlags |= kGroupStateTint;
 
         parserBinSetBaseLayoutTable(ParseBase);
-        detailBoundsClear();
-        placementCacheClear();
-        baseEditResetForTests();
-        baseClear(&g_base);
-        g_base.roomBlockSize = 32;
+        scene_.open("Studio_3x3", 32);
         g_base.plotWidth = g_base.plotHeight = 12;
-        commNewInputPacket();
         // The world cast hits the floor under the mouse.
         basekit::straightDownMouse([](const Vec3 start, const Vec3, int, BaseWorldHit* hit) {
             basekit::floorHit(start, 0, hit);
             return true;
         });
-        furniture_.pchCategory = const_cast<char*>("Furniture");
-        eaPush(&allowed_, &furniture_);
-        template_.pchName = const_cast<char*>("Studio_3x3");
-        template_.ppDetailAllowed = allowed_;
-        eaPush(&g_RoomTemplateDict.ppRooms, &template_);
 
         // Room 1 (3 x 3 blocks) and room 2 (2 x 2) a block apart, joined by a doorway across the gap.
         room1_ = room(1, 3, 3, 0, 0);
@@ -150,15 +140,7 @@ protected:
     }
     void TearDown() override {
         if (window_) {
-            baseEditResetForTests();
-            baseClear(&g_base);
-            commFreeInputPacket();
-            detailBoundsClear();
-            placementCacheClear();
-            eaFindAndRemove(&g_RoomTemplateDict.ppRooms, &template_);
-            if (!eaSize(&g_RoomTemplateDict.ppRooms)) eaDestroy(&g_RoomTemplateDict.ppRooms);
-            template_.ppDetailAllowed = nullptr;
-            eaDestroy(&allowed_);
+            scene_.close();
             for (Detail& d : details_) d.pchGroupName = nullptr;
             rendertreeFreeAll();
             rdrTreeViewReset();
@@ -268,9 +250,8 @@ protected:
     Detail* crate_ = nullptr;
     std::deque<Detail> details_;
     std::deque<std::string> names_;
-    DetailAllowed furniture_{};
-    DetailAllowed** allowed_ = nullptr;
-    RoomTemplate template_{};
+    basekit::EditorScene scene_;
+    RoomTemplate& template_ = scene_.roomTemplate;
     vtrtest::WorldScope world_;
     decltype(gfx_state) savedState_{};
     CameraInfo savedCam_{};
