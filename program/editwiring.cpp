@@ -1,8 +1,9 @@
 // Start-up wiring of the world editor to the subsystems beside it: quitting to the login screen
 // leaves edit mode without moving the player, the view and the effects ask whether it is on (and
 // the player's controls whether one of its panels took the keyboard), and objects made from
-// library pieces look up their NPC definitions.
+// library pieces look up their NPC definitions; base-edit requests raise the editor's wait.
 #include "app/subsystems.h"
+#include "bases/baseedit.h"
 #include "costume/npcdef.h"
 #include "devtools/editcmd.h"
 #include "devtools/editstate.h"
@@ -26,6 +27,13 @@ void editWiringInstall() {
     FxEngineHooks fx = fxEngineHooks();
     fx.worldEditorOn = &editIsEditing;
     fxEngineSetHooks(fx);
+
+    // A base-edit request waits for the server's next world update like an edit message.
+    baseEditWaitHook = [] {
+        EditState& s = editState();
+        if (!s.waitingForServer) s.waitStartMs = editNowMs();
+        s.waitingForServer = true;
+    };
 
     editCmdHooks().npcFile = [](const char* name) -> const char* {
         const NPCDef* npc = npcFindByName(name, nullptr);

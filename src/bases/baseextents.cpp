@@ -132,6 +132,14 @@ const DetailBounds* detailGetBounds(const Detail* def) {
                 }
         }
     }
+    if (entry.found) {
+        float r = 0;
+        for (int a = 0; a < 3; ++a) {
+            const float m = std::max(std::fabs(entry.bounds.main.min[a]), std::fabs(entry.bounds.main.max[a]));
+            r += m * m;
+        }
+        entry.bounds.reach = std::sqrt(r) + 2 + (detailIsPillar(def) ? 16.f : 0.f);
+    }
     return entry.found ? &entry.bounds : nullptr;
 }
 
@@ -253,8 +261,15 @@ int collect(const BaseRoom* room, const Vec3 min, const Vec3 max, RoomDetail** o
     int found = 0;
     for (int i = 0; i < eaSize(&room->details); ++i) {
         RoomDetail* item = room->details[i];
+        if (!item->info) continue;
+        // Items that cannot come near the box are passed over before their exact extents.
+        const DetailBounds* bounds = detailGetBounds(item->info);
+        if (!bounds) continue;
+        const float reach = bounds->reach + (item->info->iReplacer ? float(std::max(g_base.roomBlockSize, kBaseSnap)) : 0.f);
+        const float* p = item->mat[3];
+        if (p[0] + reach < min[0] || p[0] - reach > max[0] || p[2] + reach < min[2] || p[2] - reach > max[2]) continue;
         Vec3 imin, imax;
-        if (!item->info || !detailGetExtents(item, item->info, imin, imax)) continue;
+        if (!detailGetExtents(item, item->info, imin, imax)) continue;
         bool hit = true;
         for (int a = 0; a < 3 && hit; ++a) {
             if (touching && min[a] == max[a]) hit = item->mat[3][a] == min[a];

@@ -28,6 +28,9 @@ struct DetailBounds {
     DetailBox fine;
     bool hasFine;
     std::vector<DetailBox> volumes;
+    // How far from an item's position its main box can reach across the floor under any turn,
+    // with the snapping of the position and the box to whole feet (pillars to 16 ft).
+    float reach;
 };
 
 // The cached bounds of a definition's group (loaded on demand); none when it has no group or the

@@ -7,6 +7,7 @@
 
 #include "bases/base.h"
 #include "bases/basedefs.h"
+#include "bases/baseedit.h"
 #include "bases/basegroup.h"
 #include "bases/baseimage.h"
 #include "character/charlinks.h"
@@ -70,6 +71,8 @@ bool baseClientApply(int index, const float* offset, bool last) {
     baseEntsResetLighting();
     if (last && index >= 1) baseExtraExtentUpdate();
     if (const auto setup = worldReceiveServices().automapSetup) setup();
+    // The editor's selection points into the records just replaced: found again by id.
+    if (index == 0) baseEditRefreshSelection();
     return true;
 }
 
@@ -118,6 +121,7 @@ bool baseBlockGrid(MapBaseGrid* out) {
 bool baseDemoSetUp() {
     baseResolveRoomTemplates();
     baseBuildWorldGroups(&g_base, 0);
+    baseEditRefreshSelection();
     return true;
 }
 

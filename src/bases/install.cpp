@@ -1,13 +1,15 @@
 // Bases at start-up: the base definitions load with the character definitions; the object
 // library files its "_base_" pieces here; a world update clears the held base and asks whether
 // it has rooms; the rent notice reads the rent period; demos record and read the held base
-// through its ".base" table; the binary image goes through the same table. The arena's game
+// through its ".base" table; the binary image goes through the same table; the base editor
+// installs its own (baseeditinstall.cpp). The arena's game
 // side installs its own (game commands, the kiosk request, the map link's clearing, its maps).
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "bases/arenainstall.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
+#include "bases/baseedit.h"
 #include "bases/basereceive.h"
 #include "bases/baseupkeep.h"
 #include "bases/recipeinstall.h"
@@ -60,6 +62,7 @@ void basesInstall() {
     svcSetDemo(demo);
 
     baseReceiveInstall();
+    baseEditInstall();
 }
 
 }  // namespace

@@ -148,6 +148,12 @@ int drawModelPiece(const Piece& p) {
     const GroupDrawHooks& h = md().hooks;
     Mat4 mv;
     std::memcpy(mv, p.view, sizeof(Mat4));
+    if (h.basePiece) {
+        int scale = 255;
+        if (!h.basePiece(p.def, mv, p.tracker, &scale)) return 0;
+        alpha = alpha * std::clamp(scale, 0, 255) / 255;
+        if (alpha <= 0) return 0;
+    }
     if (trickDerived(m) & kDerivedShadowCasterOnly) {
         // The sky's shadow darkness: below 0.05 the scene has no stencil shadows to cast.
         if (sun_light.shadowColor[3] >= 0.05f) rendertreeAddShadowVolume(&mv[0][0], uint8_t(std::min(alpha, int(alphaByte))), m);

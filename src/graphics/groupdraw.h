@@ -124,6 +124,9 @@ struct GroupDrawHooks {
     TexBind** (*pieceBinds)(int index, int piece, const Model* model);
     // The model request; null adds it to the render tree (tests read rdrAddParams()).
     void (*addModel)();
+    // The base editor's say on each model piece of a def (its model-view matrix, the tracker it
+    // is drawn under, may be none): false leaves it undrawn; alpha (0..255) scales its alpha.
+    bool (*basePiece)(const GroupDef* def, const Mat4 modelView, DefTracker* tracker, int* alpha);
 };
 GroupDrawHooks& groupDrawHooks();
 

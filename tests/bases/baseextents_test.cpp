@@ -199,6 +199,41 @@ TEST_F(Extents, FitsOnBlocksSurfacesAndBesideOtherItems) {
     TearDownDefs();
 }
 
+// The scan passes over items far from the box before their exact extents: a long bench turned a
+// quarter, a pillar snapped to its 16 ft cell and an item just short of whole feet still count
+// where their boxes reach.
+TEST_F(Extents, ItemsWhoseBoxesReachFarFromTheirPositionAreStillFound) {
+    ScopedBase b;
+    BaseRoom* room = addRoom(&b.base, 1, 4, 4, 0, 0);
+    const Vec3 benchMin = {-2, 0, -30}, benchMax = {2, 4, 30};
+    Detail* bench = kind("Bench_f", benchMin, benchMax, kSurfaceFloor);
+    const Vec3 pMin = {-2, 0, -2}, pMax = {2, 48, 2};
+    Detail* pillar = kind("Stone_pillar", pMin, pMax, kSurfaceFloor);
+    const Vec3 cMin = {-2, 0, -2}, cMax = {2, 4, 2};
+    Detail* crate = kind("Crate_f", cMin, cMax, kSurfaceFloor);
+    RoomDetail* turned = addItem(room, bench, 40, 0, 100);
+    yawMat3World(turned->mat, float(M_PI / 2));   // now 60 ft along x: 10..70
+    RoomDetail* snapped = addItem(room, pillar, 100.5f, 0, 20);   // snapped to (104, 24): 102..106 by 22..26
+    RoomDetail* edge = addItem(room, crate, 119.95f, 0, 60);   // rounds to 120: 118..122
+    const struct {
+        const char* name;
+        Vec3 min, max;
+        RoomDetail* want;
+    } cases[] = {
+        {"the turned bench's end", {66, 0, 96}, {69, 2, 104}, turned},
+        {"past the turned bench", {72, 0, 96}, {80, 2, 104}, nullptr},
+        {"the snapped pillar", {105, 0, 23}, {107, 2, 25}, snapped},
+        {"the rounded crate", {121, 0, 58}, {124, 2, 62}, edge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomDetail* found[4] = {};
+        EXPECT_EQ(roomDetailsIntersecting(c.min, room, c.max, found, 4), c.want ? 1 : 0);
+        EXPECT_EQ(found[0], c.want);
+    }
+    TearDownDefs();
+}
+
 TEST_F(Extents, RaisingAFloorReportsWhatStandsOnItButNotAPillar) {
     ScopedBase b;
     BaseRoom* room = addRoom(&b.base, 1, 2, 1, 0, 0);
