@@ -227,7 +227,7 @@ void baseClear(Base* base) {
     std::memset(static_cast<void*>(base), 0, sizeof *base);
     if (GroupInfo* g = groupInfo())
         for (int i = 0; i < g->fileCount; ++i)
-            if (g->files[i]) g->files[i]->received = 0;
+            if (g->files[i]) g->files[i]->base = nullptr;
 }
 
 void baseAssignIdsFrom(Base* base, int start) {

@@ -535,6 +535,7 @@ void baseBuildWorldGroups(Base* base, int baseIndex) {
     if (!baseDef) {
         GroupInfo* g = groupInfo();
         if (!g->fileCount) groupFileNew();
+        g->files[0]->base = base;
         char name[64];
         std::snprintf(name, sizeof name, "grpbase_%d", baseIndex);
         baseDef = namedDef(name);

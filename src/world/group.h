@@ -189,6 +189,7 @@ struct GroupFile {
     uint32_t flags;
     int32_t receivedIndex;  // in the world update's file-name table, -1 none
     int32_t defCapacity;
+    void* base;             // the base the world's first file records; a base's clear resets it
 };
 
 struct GroupInfo {

@@ -222,6 +222,19 @@ TEST_F(BaseGroups, AnUnchangedRebuildKeepsTheDefsAndAddingARoomTakesTheMountSlot
     EXPECT_NE(floors->version, version);
 }
 
+TEST_F(BaseGroups, TheWorldsFirstGroupFileRecordsTheBaseUntilItIsCleared) {
+    addRoom(&sb.base, 1, 1, 1, 0, 0);
+    baseBuildWorldGroups(&sb.base, 0);
+    GroupInfo* g = groupInfo();
+    ASSERT_GT(g->fileCount, 0);
+    EXPECT_EQ(g->files[0]->base, &sb.base);
+    const uint8_t received = g->files[0]->received = 1;
+    baseClear(&sb.base);
+    EXPECT_EQ(g->files[0]->base, nullptr);
+    // The world's own flags are the world's: a base's clear leaves them.
+    EXPECT_EQ(g->files[0]->received, received);
+}
+
 TEST_F(BaseGroups, ARoomThatPromisesMoreBlocksThanItHoldsGetsNoPieces) {
     BaseRoom* room = addRoom(&sb.base, 1, 1, 1, 0, 0);
     room->size[0] = 4000;   // as a damaged image may say
