@@ -2,6 +2,7 @@
 // costume model's (the open flags of regions and geo sets live there too), the slide heights of
 // its rows and panels are its own.
 #include "charcreate/costumescreen.h"
+#include "charcreate/tailor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,6 +378,7 @@ void costumeToggleGeoSet(CostumeGeoSet* geo) {
 
 void costumeStepCombined(CostumeGeoSet* geo, bool forward) {
     stepWhere(geo, forward, &geo->currentInfo, countOf(geo->info), [geo](int i) { return choiceShown(geo, i); });
+    tailorSelectStartChoice(geo, 2);
 }
 
 void costumeStepGeometry(CostumeGeoSet* geo, bool forward) {
@@ -389,18 +391,21 @@ void costumeStepGeometry(CostumeGeoSet* geo, bool forward) {
         const int before = (i - 1 + n) % n;
         return !choiceShown(geo, before) || std::strcmp(geoOf(geo, before), geoOf(geo, i)) != 0;
     });
+    tailorSelectStartChoice(geo, 1);
 }
 
 void costumeStepTexture(CostumeGeoSet* geo, bool forward) {
     const std::string now = geoOf(geo, geo->currentInfo);
     stepWhere(geo, forward, &geo->currentInfo, countOf(geo->info),
               [geo, &now](int i) { return choiceShown(geo, i) && now == geoOf(geo, i); });
+    tailorSelectStartChoice(geo, 2);
 }
 
 void costumeStepMask(CostumeGeoSet* geo, bool forward) {
     int current = std::max(0, geo->currentMask);
     stepWhere(geo, forward, &current, countOf(geo->mask), [geo](int i) { return !maskIsHidden(geo, i); });
     geo->currentMask = current;
+    tailorSelectStartChoice(geo, 3);
 }
 
 bool costumeRegionHeader(const char* label, SelectionEntry* tab, float x, float y, float rowHeight, bool selected,

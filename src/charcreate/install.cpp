@@ -27,8 +27,10 @@
 #include "charcreate/powercustpreview.h"
 #include "charcreate/powerlist.h"
 #include "charcreate/powerstep.h"
+#include "charcreate/powercustscreen.h"
 #include "charcreate/redirect.h"
 #include "charcreate/register.h"
+#include "charcreate/tailor.h"
 #include "charcreate/uiutilmenu.h"
 #include "costume/costumedev.h"
 #include "costume/costumemenu.h"
@@ -125,6 +127,9 @@ void charCreateInstall() {
     costumeScreenInstall();
     costumeSaveInstall();
     costumeLoadInstall();
+    // The tailor and the supergroup costume screen; the power customisation screen.
+    tailorInstall();
+    powerCustScreenInstall();
     EntLookCostumeServices look = entLookCostume();
     look.costumeScreen = &costumeScreenKind;
     entLookSetCostume(look);
