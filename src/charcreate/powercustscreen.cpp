@@ -590,6 +590,10 @@ void powerCustScreenInstall() {
     gfxUpperHooks().effectPreview = &powerCustEffectPreviewOn;
 }
 
+SelectorPowerSet* powerCustSetSelector(Entity* e, const BasePowerSet* set) {
+    return set ? &panelOf(e, set).selector : nullptr;
+}
+
 void powerCustScreenResetForTests() {
     g_screen = PowerCustScreenState{};
     g_sets.clear();

@@ -46,5 +46,8 @@ void powerCustMenuInit();
 // Whether the front end's effect preview runs (a customisation page is shown).
 bool powerCustEffectPreviewOn();
 
+// The theme selector's record of a set (made on first use), as the set panel shows it.
+struct SelectorPowerSet* powerCustSetSelector(Entity* e, const BasePowerSet* set);
+
 void powerCustScreenInstall();
 void powerCustScreenResetForTests();

@@ -321,16 +321,22 @@ void supercostumeMenu() {
     float xs = 1, ys = 1;
     calcScreenScale(&xs, &ys);
     const int bits = drawAcceptCancelButtons(0, xs, ys);
-    if (bits & kCancelClicked) {
-        tailorSessionEnd(true);
-        g_panel = PanelState{};
-        // The registration window again (it refuses a shapeshifted player itself).
-        if (const auto reopen = commGameCmdServices().supergroupModeSwitch) reopen();
-    } else if (bits & kAcceptClicked) {
-        uiNet_sendSendSgcostumeData(&s.sgRows[1], e->pl && e->pl->hideEmblem, 1);
-        tailorSessionEnd(false);
-        g_panel = PanelState{};
-    }
+    if (bits & kCancelClicked) sgCostumeCancel();
+    else if (bits & kAcceptClicked) sgCostumeAccept();
+}
+
+void sgCostumeCancel() {
+    tailorSessionEnd(true);
+    g_panel = PanelState{};
+    // The registration window again (it refuses a shapeshifted player itself).
+    if (const auto reopen = commGameCmdServices().supergroupModeSwitch) reopen();
+}
+
+void sgCostumeAccept() {
+    Entity* e = entPlayerPtr();
+    uiNet_sendSendSgcostumeData(&tailorSession().sgRows[1], e && e->pl && e->pl->hideEmblem, 1);
+    tailorSessionEnd(false);
+    g_panel = PanelState{};
 }
 
 Costume* sgRegistrationCostume() { return g_registration; }

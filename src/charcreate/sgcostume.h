@@ -40,8 +40,11 @@ int sgRingColours(const CostumePart* part, int colour, uint32_t sg1, uint32_t sg
 // growth 0..1; supergroupScreen: the screen of its own (frame 80 higher) or inside the tailor.
 void sgColorPanel(float growth, bool supergroupScreen, float xScale, float yScale);
 void sgHideEmblemToggle();
-// MENU_SUPERCOSTUME's screen.
+// MENU_SUPERCOSTUME's screen, its Cancel (the session ends, the registration window opens
+// again) and its Accept (row 1 of the codes and the hide-emblem bit sent, back to the game).
 void supercostumeMenu();
+void sgCostumeCancel();
+void sgCostumeAccept();
 
 // The costume the supergroup registration made (kept until the next one).
 Costume* sgRegistrationCostume();
