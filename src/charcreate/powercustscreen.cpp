@@ -84,16 +84,6 @@ bool categoryNamed(const BasePowerSet* set, const char* name) {
     return set && set->pcatParent && set->pcatParent->pchName && nocase::equal(set->pcatParent->pchName, name);
 }
 
-std::vector<const BasePowerSet*> owned(const Entity* e) {
-    std::vector<const BasePowerSet*> sets;
-    const Character* c = e ? e->pchar : nullptr;
-    for (int i = 0; c && i < eaSize(&c->powerSets); ++i) {
-        const BasePowerSet* set = c->powerSets[i] ? c->powerSets[i]->pDefinition : nullptr;
-        if (set && std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
-    }
-    return sets;
-}
-
 bool hasTheme(const PowerCustomization* entry) {
     return entry && entry->pchToken && *entry->pchToken && !nocase::equal(entry->pchToken, "None");
 }
@@ -365,7 +355,7 @@ std::vector<const BasePowerSet*> powerCustMenuSets(Entity* e, int menu) {
     std::vector<const BasePowerSet*> out;
     const Character* c = e ? e->pchar : nullptr;
     const CharacterClass* cls = c ? c->characterClass : nullptr;
-    const std::vector<const BasePowerSet*> sets = owned(e);
+    const std::vector<const BasePowerSet*> sets = powerCust_OwnedSets(e);
     auto add = [&out](const BasePowerSet* s) {
         if (out.size() < size_t(kPowerCustMaxRows) && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
     };

@@ -184,6 +184,18 @@ int sgRingColours(const CostumePart* part, int colour, uint32_t sg1, uint32_t sg
     return 3;
 }
 
+void sgEncodeRow(const Entity* e, const Costume* c, uint32_t row[6]) {
+    uint32_t sg1 = 0, sg2 = 0;
+    std::fill(row, row + kCostumeSgMaskWords, kCostumeSgOwnColors);
+    if (!c || !costume_SgColors(e, &sg1, &sg2)) return;
+    uint32_t codes[kCostumeSgMaskWords];
+    costume_EncodeSgMasks(c, sg1, sg2, codes);
+    // Codes 2 and 3 have their high bit set; without one every colour is the part's own.
+    bool follows = false;
+    for (uint32_t w : codes) follows = follows || (w & 0xAAAAAAAAu) != 0;
+    if (follows) std::copy(codes, codes + kCostumeSgMaskWords, row);
+}
+
 void sgHideEmblemToggle() {
     Entity* e = entPlayerPtr();
     if (!e || !e->pl) return;
@@ -309,11 +321,7 @@ void supercostumeMenu() {
     sgColorPanel(1, true, 1, 1);
     if (!tailorSessionActive() || !e) return;
     // The codes follow the variant; its colours come back from the memory with them applied.
-    uint32_t sg1 = 0, sg2 = 0;
-    if (s.sgVariant && costume_SgColors(e, &sg1, &sg2)) {
-        std::fill(s.sgRows[1], s.sgRows[1] + kTailorSgWords, kCostumeSgOwnColors);
-        costume_EncodeSgMasks(s.sgVariant, sg1, sg2, s.sgRows[1]);
-    }
+    if (s.sgVariant) sgEncodeRow(e, s.sgVariant, s.sgRows[1]);
     costume_Apply(e);
     Entity* preview = entSvcMovement().camEnt ? entSvcMovement().camEnt() : e;
     previewStanceBits(preview ? preview : e, s.stance);

@@ -37,6 +37,10 @@ std::vector<SgPanelRow> sgPanelRows(const Costume* costume);
 // colours (the second only when they differ). Returns how many.
 int sgRingColours(const CostumePart* part, int colour, uint32_t sg1, uint32_t sg2, uint32_t out[3]);
 
+// A costume's colour codes into a row: all own colours is the row of own codes (six words
+// 0x55555555), else each part's codes.
+void sgEncodeRow(const Entity* e, const Costume* costume, uint32_t row[6]);
+
 // growth 0..1; supergroupScreen: the screen of its own (frame 80 higher) or inside the tailor.
 void sgColorPanel(float growth, bool supergroupScreen, float xScale, float yScale);
 void sgHideEmblemToggle();

@@ -127,9 +127,7 @@ void endPowerCustEdit(Entity* e) {
 void writeVariantCodes(Entity* e) {
     TailorSession& s = g_session;
     if (!s.sgVariant || s.sgRow <= 0 || s.sgRow >= kTailorSgRows) return;
-    uint32_t sg1 = 0, sg2 = 0;
-    std::fill(s.sgRows[s.sgRow], s.sgRows[s.sgRow] + kTailorSgWords, kCostumeSgOwnColors);
-    if (costume_SgColors(e, &sg1, &sg2)) costume_EncodeSgMasks(s.sgVariant, sg1, sg2, s.sgRows[s.sgRow]);
+    sgEncodeRow(e, s.sgVariant, s.sgRows[s.sgRow]);
 }
 
 void applyVariantCodes(Entity* e, int row) {
@@ -403,7 +401,7 @@ int tailorDrawFee(Entity* e, float xScale, float yScale) {
     if (L == 2) {
         printAt("-", 520, 747, scale, 0xFFFFFFFFu);
         printAt(localizedPrintf("DiscountAmount"), 550, 740, scale, 0xFFFFFFFFu);
-        printAt(localizedPrintf("%s%%", std::to_string(s.discount).c_str()), 550, 755, scale, 0xFFFFFFFFu);
+        printAt((std::to_string(s.discount) + "%").c_str(), 550, 755, scale, 0xFFFFFFFFu);
         printAt("=", 580, 747, scale, 0xFFFFFFFFu);
         printAt(localizedPrintf("FinalCost"), 620, 740, scale, 0xFFFFFFFFu);
         printAt(localizedPrintf("InfluenceWithCommas", f.final), 620, 755, scale, 0xFFFFFFFFu);

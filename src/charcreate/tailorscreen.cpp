@@ -19,6 +19,7 @@
 #include "charcreate/previewcamera.h"
 #include "charcreate/sgcostume.h"
 #include "charcreate/tailor.h"
+#include "charcreate/sgcostume.h"
 #include "core/language/msgformat.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
@@ -169,8 +170,7 @@ int tailorMenu(bool supergroup) {
     if (s.sgRow && s.sgVariant) {
         uint32_t sg1 = 0, sg2 = 0;
         if (costume_SgColors(e, &sg1, &sg2)) {
-            std::fill(s.sgRows[s.sgRow], s.sgRows[s.sgRow] + kTailorSgWords, kCostumeSgOwnColors);
-            costume_EncodeSgMasks(s.sgVariant, sg1, sg2, s.sgRows[s.sgRow]);
+            sgEncodeRow(e, s.sgVariant, s.sgRows[s.sgRow]);
             costume_RestoreColors(s.sgVariant);
             costume_DecodeSgMasks(s.sgVariant, sg1, sg2, s.sgRows[s.sgRow]);
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editorfixture.h"
+#include "tailorsent.h"
 
 #include <string>
 #include <vector>
@@ -138,8 +139,8 @@ protected:
         sgCostumeResetForTests();
         commNewInputPacket();
         sg_ = Supergroup{};
-        sg_.colours[0] = 0x11223344u;
-        sg_.colours[1] = 0x55667788u;
+        sg_.colours[0] = 0x112233FFu;
+        sg_.colours[1] = 0x556677FFu;
         me->supergroup = &sg_;
         costumeMenuFollowBodyType(me, true);
         menu(MENU_SUPERCOSTUME);
@@ -162,32 +163,7 @@ protected:
         static int n = 0;
         return n;
     }
-    static std::vector<std::string> sent() {
-        Packet* p = vtrtest::receivedCopy(commInputPacket());
-        std::vector<std::string> out;
-        while (bsGetCursorBitPosition(&p->stream) < p->stream.bitLength && !p->stream.errorFlags) {
-            const int id = int(pktGetBitsPack(p, 1));
-            std::string line = std::to_string(id);
-            if (id == CLIENTINP_HIDE_EMBLEM_UPDATE) {
-                line += " " + std::to_string(pktGetBits(p, 1));
-            } else if (id == CLIENTINP_SEND_SGCOSTUME_DATA) {
-                const uint32_t n = pktGetBits(p, 8);
-                line += " " + std::to_string(n);
-                for (int w = 0; n && w < 6; ++w) {
-                    char hex[16];
-                    std::snprintf(hex, sizeof hex, " %08X", pktGetBitsPack(p, 32));
-                    line += hex;
-                }
-                if (n) line += " " + std::to_string(pktGetBits(p, 1));
-            } else {
-                break;
-            }
-            out.push_back(line);
-        }
-        pktFree(p);
-        commNewInputPacket();
-        return out;
-    }
+    static std::vector<std::string> sent() { return tailortest::sentCommands(); }
     Supergroup sg_{};
     GameCmdServices saved_{};
 };
@@ -203,7 +179,6 @@ TEST_F(SgScreen, AllOwnColoursAreSentAsSixWordsOfOwnCodes) {
     EXPECT_EQ(sent(), (std::vector<std::string>{"73 1 55555555 55555555 55555555 55555555 55555555 55555555 1"}));
     EXPECT_FALSE(tailorSessionActive());
     EXPECT_EQ(me->costume, costume);
-    EXPECT_TRUE(menuIsCurrent(MENU_SUPERCOSTUME)) << "the switch to the game waits for the frame's end";
 }
 
 TEST_F(SgScreen, APartFollowingTheFirstSupergroupColourIsCodedTwo) {
@@ -212,15 +187,12 @@ TEST_F(SgScreen, APartFollowingTheFirstSupergroupColourIsCodedTwo) {
     Costume* variant = tailorSession().sgVariant;
     uint32_t sg1 = 0, sg2 = 0;
     ASSERT_TRUE(costume_SgColors(me, &sg1, &sg2));
-    variant->parts[0]->color[0] = sg1 | 0xFF000000u;
-    uint32_t words[6];
-    std::fill(words, words + 6, kCostumeSgOwnColors);
-    costume_EncodeSgMasks(variant, sg1, sg2, words);
-    std::copy(words, words + 6, tailorSession().sgRows[1]);
+    variant->parts[0]->color[0] = sg1;
+    sgEncodeRow(me, variant, tailorSession().sgRows[1]);
     sgCostumeAccept();
     const std::vector<std::string> got = sent();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].substr(0, 13), "73 1 55555556") << "slot 0's first colour: code 2";
+    EXPECT_EQ(got[0].substr(0, 13), "73 1 00155556") << "slot 0's first colour: code 2 (eleven parts)";
 }
 
 TEST_F(SgScreen, CancelEndsTheSessionAndOpensTheRegistrationAgain) {

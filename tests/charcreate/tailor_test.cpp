@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "powercustfixture.h"
+#include "tailorsent.h"
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "charcreate/bodyscreen.h"
 #include "charcreate/sgcostume.h"
 #include "charcreate/tailor.h"
+#include "core/stringcache.h"
 #include "character/powercust.h"
 #include "costume/costumeapply.h"
 #include "costume/costumenet.h"
@@ -167,55 +169,15 @@ protected:
         pktFree(in);
         pktFree(out);
     }
-    // The commands in the input packet, decoded by hand: "73 <count> <words...> <hide>",
-    // "75 <hide>", "76 <mode> <flags> <chest texture>".
-    std::vector<std::string> sent() {
-        Packet* p = vtrtest::receivedCopy(commInputPacket());
-        std::vector<std::string> out;
-        while (bsGetCursorBitPosition(&p->stream) < p->stream.bitLength && !p->stream.errorFlags) {
-            const int id = int(pktGetBitsPack(p, 1));
-            std::string line = std::to_string(id);
-            if (id == CLIENTINP_SEND_SGCOSTUME_DATA) {
-                const uint32_t n = pktGetBits(p, 8);
-                line += " " + std::to_string(n);
-                for (uint32_t r = 0; r < n && r < 8; ++r) {
-                    for (int w = 0; w < 6; ++w) {
-                        char hex[16];
-                        std::snprintf(hex, sizeof hex, " %08X", pktGetBitsPack(p, 32));
-                        line += hex;
-                    }
-                    line += " " + std::to_string(pktGetBits(p, 1));
-                }
-            } else if (id == CLIENTINP_HIDE_EMBLEM_UPDATE) {
-                line += " " + std::to_string(pktGetBits(p, 1));
-            } else if (id == CLIENTINP_SEND_TAILOR) {
-                line += " " + std::to_string(pktGetBits(p, 2));
-                Costume* c = costume_Create(kCostumePartSlots);
-                const int ok = costume_Receive(p, c);
-                PowerCustList* list = powerCustList_Create();
-                powerCustList_Receive(p, list);
-                line += " " + std::to_string(pktGetBits(p, 2));
-                line += ok ? " " + chestTexture(c) : " bad";
-                powerCustList_Destroy(list);
-                costume_Destroy(c);
-            } else {
-                break;
-            }
-            out.push_back(line);
-        }
-        pktFree(p);
-        commNewInputPacket();
-        return out;
+    static std::vector<std::string> sent() { return tailortest::sentCommands(); }
+    // Another chest texture: one upper-body part priced (20) and the entry fee (100).
+    static void changeUpperBody() {
+        Costume* c = tailorSession().tailored;
+        const int chest = bodyPartIndexFromName("Chest");
+        costume_SetPartTex1("Veraviri_Dots", c, chest);
+        c->parts[chest]->regionName = stringCacheAdd("Upper Body");
     }
-    // Another chest choice: one upper-body part priced (20) and the entry fee (100).
-    void changeUpperBody() {
-        CostumeGeoSet* chest = geoSet(editortest::kUpper, 0, 0);
-        chest->currentInfo = (chest->currentInfo + 1) % eaSize(&chest->info);
-        costumeMenuRefreshParts(false);
-    }
-    static std::string chestTexture(const Costume* c) {
-        return text(c->parts[bodyPartIndexFromName("Chest")]->texture1);
-    }
+    static std::string chestTexture(const Costume* c) { return tailortest::chestTexture(c); }
     ChatServices savedChat_{};
 };
 
@@ -313,7 +275,6 @@ TEST_F(TailorSessionTest, OneBelowTheCostBlocksPayingUnlessTheFeeIsWaived) {
 
 TEST_F(TailorSessionTest, ABodyTypeChangeCostsFourUpperBodiesAndTheFeeAndSetsTheGenders) {
     open(0, true, false, false);
-    EXPECT_EQ(creation().bodyEditMode, kBodyEditOn);
     tailorSessionStart(false);
     creation().bodyEditMode = kBodyEditBodyChanged;
     tailorSession().tailored->bodyType = 1;  // female

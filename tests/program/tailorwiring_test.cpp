@@ -155,8 +155,8 @@ TEST_F(TailorWiring, TheServedTailorStartsASessionThatTheCostumeTablesSee) {
 
 TEST_F(TailorWiring, TheSupergroupScreenEditsAVariantTheColourSetsFill) {
     Supergroup sg{};
-    sg.colours[0] = 0x11223344u;
-    sg.colours[1] = 0x55667788u;
+    sg.colours[0] = 0x112233FFu;
+    sg.colours[1] = 0x556677FFu;
     me->supergroup = &sg;
     enter(MENU_SUPERCOSTUME);
     ASSERT_TRUE(tailorSessionActive());

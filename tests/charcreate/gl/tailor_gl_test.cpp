@@ -12,6 +12,7 @@
 #include "charcreate/powercustpreview.h"
 #include "charcreate/powercustscreen.h"
 #include "charcreate/tailor.h"
+#include "core/stringcache.h"
 #include "costume/costumetailor.h"
 #include "protocol/clientcomm.h"
 #include "support/character/charkit.h"
@@ -122,9 +123,9 @@ TEST_F(TailorScreensGl, TheTailorScreenDrawsItsGoldenPicture) {
     mouseSetFrameForTests(nullptr, 0, 5, 5);
     frames([] { tailorMenu(false); }, 1);
     ASSERT_TRUE(tailorSessionActive());
-    CostumeGeoSet* chest = g_CostumeMenu.bodySets[0]->origins[0]->regions[1]->boneSets[0]->geo[0];
-    chest->currentInfo = (chest->currentInfo + 1) % eaSize(&chest->info);
-    costumeMenuRefreshParts(false);
+    Costume* tailored = tailorSession().tailored;
+    costume_SetPartTex1("Veraviri_Dots", tailored, bodyPartIndexFromName("Chest"));
+    tailored->parts[bodyPartIndexFromName("Chest")]->regionName = stringCacheAdd("Upper Body");
     frames([] { tailorMenu(false); }, 4);
     EXPECT_EQ(tailorFeeNow(player_.me, true).final, 120);
     const std::vector<uint8_t> rgba = uigl::drawFrame(gl_, 0x000000);
