@@ -194,7 +194,7 @@ TEST_F(TailorWiring, ThePowerCustomisationScreenAnswersTheGraphicsTheEntitiesAnd
     ASSERT_NE(gfxUpperHooks().effectPreview, nullptr);
     EXPECT_TRUE(gfxUpperHooks().effectPreview());
     powerCustEdit().started = true;
-    entClientFreeAll();
+    entSvcScreens().powerCustRefresh();  // what freeing every entity asks
     EXPECT_FALSE(powerCustEdit().started) << "the screen prepares itself again";
     BasePowerSet set{};
     set.pchName = "Veraviri_Flare";
