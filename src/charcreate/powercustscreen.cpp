@@ -38,7 +38,6 @@
 #include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
-#include "movement/player.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -429,8 +428,8 @@ void powerCustClickMatch(Entity* e, int button) {
 
 void powerCustMenuInit() {
     Entity* e = editEntity();
-    const float yaw = std::round(playerCamEntGetYaw());
-    playerCamEntTurn(yaw - 20);
+    const EntMovementServices& m = entSvcMovement();
+    if (m.camEntYaw && m.camEntTurn) m.camEntTurn(std::round(m.camEntYaw()) - 20);
     previewCamera().rotating = false;
     placeCamera();
     powerCust_ComputeSetThemes(e);

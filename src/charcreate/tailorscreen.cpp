@@ -35,7 +35,6 @@
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
-#include "movement/player.h"
 #include "protocol/gamecmdservices.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
@@ -65,16 +64,19 @@ bool roundButton(SelectionEntry* b, const char* label, const char* icon, float x
 // The preview's turn towards a yaw of 10 degrees, 5 a tick, the shorter way round.
 void turnIn() {
     TailorSession& s = tailorSession();
+    const EntMovementServices& m = entSvcMovement();
+    if (!m.camEntYaw || !m.camEntTurn) return;
     if (s.firstFrame) {
-        const float yaw = std::round(playerCamEntGetYaw());
-        playerCamEntTurn(-yaw);
-        playerCamEntTurn(yaw);
+        // Facing reset, then turned back by the yaw in whole degrees.
+        const float yaw = m.camEntYaw();
+        m.camEntTurn(-yaw);
+        m.camEntTurn(std::round(yaw));
         s.turnIn = true;
         s.firstFrame = false;
     }
     if (!s.turnIn) return;
-    const float turn = tailorTurnStep(playerCamEntGetYaw(), TIMESTEP, &s.turnIn);
-    if (turn != 0) playerCamEntTurn(turn);
+    const float turn = tailorTurnStep(m.camEntYaw(), TIMESTEP, &s.turnIn);
+    if (turn != 0) m.camEntTurn(turn);
 }
 
 void tailorTabEnter() {
