@@ -456,6 +456,8 @@ void costumeSetSelector(int mode) {
         const bool open = costumeEditor().openRegion == r;
         tab.pictures[0] = regionIcon(r, open, icon, sizeof icon);
         if (costumeRegionHeader(region->displayName, &tab, 50, headerY, rowH, open, false)) costumeToggleRegion(r);
+        if (mode == kCostumeModeTailor && tailorSessionActive())
+            tailorRegionCostLabel(costumeEditEntity(), region->name, 300, headerY + 5);
     }
 }
 

@@ -142,7 +142,7 @@ int priceOfPower(Entity* e, const BasePower* power) {
 void printPrice(int price, float x, float y) {
     toScreen(&x, &y);
     const uint32_t c = price > 0 ? 0xFF0000FFu : 0xFFFFFFFFu;
-    uiTextPrint(kUiFontDefault, x, y, 5003, 0.8f, 0.8f, 0, c, c, localizedPrintf("(+%i)", price));
+    uiTextPrint(kUiFontDefault, x, y, 5003, 0.8f, 0.8f, 0, c, c, ("(+" + std::to_string(price) + ")").c_str());
 }
 
 const ColorPalette* paletteOf(Entity* e, const BasePower* power) {
@@ -447,11 +447,11 @@ void powerCustMenuInit() {
 void powerCustNavEnter() {
     Entity* e = editEntity();
     const bool edit = creationLastTabMode == kNavEdit;
-    static bool editorPrepared = false;
     if (!edit) {
-        if (!editorPrepared) {
-            costumeReset(false);
-            editorPrepared = true;
+        CostumeEditorState& editor = costumeEditor();
+        if (!editor.costumeEntered) {
+            costumeReset(true);
+            editor.costumeEntered = true;
         }
         costumeMenuSelectForBody(true);
     }

@@ -234,6 +234,15 @@ void tailorReadGrants() {
 
 int tailorCurrency(const Entity* e) { return e && e->pchar ? e->pchar->influence : 0; }
 
+int tailorRegionCostLabel(Entity* e, const char* region, float x, float y) {
+    const Costume* c = g_session.tailored;
+    const int cost = c && region ? costume_RegionChangeCost(c, e, region, false) : 0;
+    toScreen(&x, &y);
+    const uint32_t colour = cost >= 1 ? 0xFF0000FFu : 0xFFFFFFFFu;
+    uiTextPrint(kUiFontDefault, x, y, 5003, 0.8f, 0.8f, 0, colour, colour, ("(+" + std::to_string(cost) + ")").c_str());
+    return cost;
+}
+
 void tailorRestorePartColors(Costume* c, int slot) {
     CostumePart* p = partAt(c, slot);
     if (!p) return;

@@ -92,6 +92,9 @@ void tailorSgModeSwitch();
 // Back to the tailor-start choice of a geo set after a step of its selection; kind: 0 bone
 // set, 1 geometry, 2 texture, 3 mask. True when the tailor-start choice was taken.
 bool tailorSelectStartChoice(CostumeGeoSet* geo, int kind);
+// The region's change price against the slot's costume as "(+%i)" at (x, y) (reference units),
+// red from 1; returns the price.
+int tailorRegionCostLabel(Entity* e, const char* region, float x, float y);
 // The slot's four colours (and a skin texture's skin colour) as the session began.
 void tailorRestorePartColors(Costume* costume, int slot);
 // The character's currency and the key of its label by side.

@@ -384,6 +384,20 @@ TEST_F(TailorSessionTest, ABodyChangeVisitThatEndsWithoutPayingGivesTheSlotItsCo
     EXPECT_EQ(me->costume, costume);
 }
 
+TEST_F(TailorSessionTest, TheTailorsListsPriceEachRegion) {
+    open(0, false, false, false);
+    tailorSessionStart(false);
+    uitest::artBook().printed.clear();
+    EXPECT_EQ(tailorRegionCostLabel(me, "Upper Body", 300, 100), 0);
+    changeUpperBody();
+    EXPECT_EQ(tailorRegionCostLabel(me, "Upper Body", 300, 100), 20);
+    ASSERT_EQ(uitest::artBook().printed.size(), 2u);
+    EXPECT_EQ(uitest::artBook().printed[0].text, "(+0)");
+    EXPECT_EQ(uitest::artBook().printed[0].top, 0xFFFFFFFFu);
+    EXPECT_EQ(uitest::artBook().printed[1].text, "(+20)");
+    EXPECT_EQ(uitest::artBook().printed[1].top, 0xFF0000FFu);
+}
+
 TEST_F(TailorSessionTest, SteppingBackToTheStartChoiceRestoresItsColours) {
     open(0, false, false, false);
     tailorSessionStart(false);

@@ -66,6 +66,7 @@ protected:
         player_ = editorkit::newEditedPlayer();
         me = player_.me;
         costume = player_.costume;
+        costume_Destroy(me->pl->costumes[0]);  // the slot's own record: the edited costume takes its place
         me->pl->costumes[0] = costume;
         me->pl->curCostume = 0;
         costumeModelResetForTests();
