@@ -87,7 +87,7 @@ void charCreateInstall() {
     // The choosers' mirrors point into the old menus: they are made again.
     editor.reapplyParts = [] {
         costumeChoosersForget();
-        costumeMenuReapplyParts();
+        tailorReselectParts(costumeEditEntity());
     };
     costumeMenuSetEditorHooks(editor);
     creationSetNameCheckReset(&nameFieldReset);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -25,6 +26,8 @@
 #include "character/powercust.h"
 #include "character/salvage.h"
 #include "core/earray.h"
+#include "core/nocase.h"
+#include "core/tokenize.h"
 #include "core/language/menumessages.h"
 #include "core/language/msgformat.h"
 #include "costume/bodypart.h"
@@ -172,6 +175,25 @@ void recordStartIndexes() {
     }
 }
 
+const char* orEmpty(const char* s) { return s ? s : ""; }
+
+// "mask" geometries and the weapons pair count as the same body set.
+bool sameBodySet(const CostumePart* a, const CostumePart* b) {
+    const char* x = orEmpty(a->bodySetName);
+    const char* y = orEmpty(b->bodySetName);
+    if (nocase::equal(x, y)) return true;
+    if ((nocase::equal(x, "weapons") && nocase::equal(y, "veraviri weapons")) ||
+        (nocase::equal(y, "weapons") && nocase::equal(x, "veraviri weapons")))
+        return true;
+    return strstri(orEmpty(a->geometry), "mask") || strstri(orEmpty(b->geometry), "mask");
+}
+
+bool samePart(const CostumePart* now, const CostumePart* was) {
+    return was && sameBodySet(now, was) && nocase::equal(orEmpty(now->geometry), orEmpty(was->geometry)) &&
+           nocase::equal(orEmpty(now->texture1), orEmpty(was->texture1)) &&
+           nocase::equal(orEmpty(now->texture2), orEmpty(was->texture2));
+}
+
 void printAt(const char* text, float x, float y, float scale, uint32_t colour) {
     toScreen(&x, &y);
     uiTextPrint(kUiFontDefault, x, y, 5001, scale, scale, kUiPrintCentre, colour, colour, text);
@@ -243,6 +265,57 @@ int tailorRegionCostLabel(Entity* e, const char* region, float x, float y) {
     return cost;
 }
 
+int tailorPartCostLabel(Entity* e, const CostumeGeoSet* geo, float x, float y) {
+    TailorSession& s = g_session;
+    const int slot = geo && geo->bodyPartName ? bodyPartIndexFromName(geo->bodyPartName) : -1;
+    const CostumePart* now = partAt(s.tailored, slot);
+    const bool differs = now && !samePart(now, partAt(s.start, slot));
+    const int cost = differs ? costume_PartTailorCost(e, now) : 0;
+    toScreen(&x, &y);
+    const uint32_t colour = differs ? 0xFF0000FFu : 0xFFFFFFFFu;
+    uiTextPrint(kUiFontDefault, x, y, 5003, 0.8f, 0.8f, 0, colour, colour, ("(+" + std::to_string(cost) + ")").c_str());
+    return cost;
+}
+
+void tailorRestoreRegion(CostumeOriginSet* origin, CostumeRegion* region) {
+    TailorSession& s = g_session;
+    if (!tailorSessionActive() || !origin || !region) return;
+    // The selection recorded when the session began stands for the slot's parts even where
+    // the slot's costume names no region for them.
+    if (region->tailorStartBoneSet >= 0 && region->tailorStartBoneSet < eaSize(&region->boneSets))
+        region->currentBoneSet = region->tailorStartBoneSet;
+    std::vector<int> slots;
+    for (int b = 0; b < eaSize(&region->boneSets); ++b) {
+        CostumeBoneSet* bone = region->boneSets[b];
+        for (int g = 0; g < eaSize(&bone->geo); ++g) {
+            CostumeGeoSet* geo = bone->geo[g];
+            if (geo->tailorStartInfo < 0) continue;
+            geo->currentInfo = geo->tailorStartInfo;
+            geo->currentMask = geo->tailorStartMask;
+            if (b == region->currentBoneSet && geo->bodyPartName) slots.push_back(bodyPartIndexFromName(geo->bodyPartName));
+        }
+    }
+    costumeMenuRefreshParts(false);
+    for (const int k : slots) tailorRestorePartColors(s.tailored, k);
+    if (Entity* e = player()) costume_Apply(e);
+}
+
+void tailorReselectParts(Entity* e) {
+    TailorSession& s = g_session;
+    CostumeOriginSet* origin = const_cast<CostumeOriginSet*>(costumeCurrentOrigin());
+    if (tailorSessionActive() && origin && e && e->costume == s.tailored) {
+        // The new menus know nothing of the session: select the slot's costume to record where
+        // the tailor started, then the edited costume over it.
+        for (int k = 0; k < eaSize(&s.start->parts); ++k) {
+            const BodyPart* bp = bodyPartAt(k);
+            costumeMenuSelectPart(s.start->parts[k], origin, bp ? bp->name : s.start->parts[k]->name);
+        }
+        recordStartIndexes();
+        s.menusReloaded = true;
+    }
+    costumeMenuReapplyParts();
+}
+
 void tailorRestorePartColors(Costume* c, int slot) {
     CostumePart* p = partAt(c, slot);
     if (!p) return;
@@ -292,6 +365,7 @@ void tailorSessionStart(bool supergroup) {
         uiNet_sendHideEmblemUpdate(e->pl->hideEmblem != 0);
     }
     // 6-7.
+    costumeSidePanelTailorStart(supergroup);
     s.couponHeld = couponHeld(e);
     costume_SaveColors(s.tailored);
     if (supergroup) {

@@ -69,6 +69,7 @@ struct TailorSession {
     int stance = 3;
     // Preview turn-in.
     bool firstFrame = true, turnIn = false;
+    bool menusReloaded = false;  // the next frame writes the tailor-start colours once
     float turned = 0;  // degrees turned so far
     float turnTarget = 0;
 };
@@ -95,6 +96,14 @@ bool tailorSelectStartChoice(CostumeGeoSet* geo, int kind);
 // The region's change price against the slot's costume as "(+%i)" at (x, y) (reference units),
 // red from 1; returns the price.
 int tailorRegionCostLabel(Entity* e, const char* region, float x, float y);
+// The geo set's part against the slot's tailor-start part as "(+%i)" (red, its part price) or
+// "(+0)" (white) at (x, y); returns the price.
+int tailorPartCostLabel(Entity* e, const CostumeGeoSet* geo, float x, float y);
+// Every part of the region back on its tailor-start choice with its tailor-start colours.
+void tailorRestoreRegion(struct CostumeOriginSet* origin, struct CostumeRegion* region);
+// After a costume menu reload: the edited costume's choices selected in the new menus and, in
+// a session, the tailor-start indexes recorded again from the slot's costume.
+void tailorReselectParts(Entity* e);
 // The slot's four colours (and a skin texture's skin colour) as the session began.
 void tailorRestorePartColors(Costume* costume, int slot);
 // The character's currency and the key of its label by side.

@@ -19,7 +19,7 @@
 #include "charcreate/previewcamera.h"
 #include "charcreate/sgcostume.h"
 #include "charcreate/tailor.h"
-#include "charcreate/sgcostume.h"
+#include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
@@ -45,7 +45,6 @@
 namespace {
 
 SelectionEntry g_save{}, g_load{};
-float g_sgGrowth = 0;
 
 void toScreen(float* x, float* y) { scaleToScreen(x, y, true); }
 
@@ -153,21 +152,30 @@ int tailorMenu(bool supergroup) {
     const int before = menuCurrent();
     if (drawCreationScreenBase(kNavEdit)) return menuCurrent() != before ? menuCurrent() : 0;
     turnIn();
-    if (s.sgPending != s.sgRow) tailorSgModeSwitch();
-    g_sgGrowth = std::clamp(g_sgGrowth + (s.sgRow ? 0.1f : -0.1f) * TIMESTEP, 0.0f, 1.0f);
-    if (s.sgRow) {
+    // The side panel's chooser switches the worn costume; the supergroup colours take the
+    // alternate panel's space.
+    const CostumeScreenState& panel = costumeScreenState();
+    if (panel.altPanelOpen) {
+        costumeSidePanel(kCostumeModeTailor);
         float x = 70, y = 95;
         toScreen(&x, &y);
         uiTextPrint(kUiFontDefault, x, y, 5001, 1, 1, 0, 0xFFFF00FFu, 0xFFA500FFu, localizedPrintf("SuperGroupStr"));
         x = 100, y = 135;
         toScreen(&x, &y);
         uiTextPrint(kUiFontDefault, x, y, 5001, 1, 1, 0, 0xFFFF00FFu, 0xFFA500FFu, localizedPrintf("ColorHeading"));
-        sgColorPanel(g_sgGrowth, false, 1, 1);
+        sgColorPanel(panel.altFraction, false, 1, 1);
     } else {
         costumeSetSelector(kCostumeModeTailor);
         costumeSidePanel(kCostumeModeTailor);
     }
     // The plain costume's colours are the memory; a variant takes them with its codes applied.
+    // After a menu reload the slot's colours are the tailor-start colours again, once.
+    if (s.menusReloaded && s.start && s.tailored) {
+        for (int k = 0; k < eaSize(&s.tailored->parts) && k < eaSize(&s.start->parts); ++k)
+            std::copy(std::begin(s.start->parts[k]->color), std::end(s.start->parts[k]->color),
+                      s.tailored->parts[k]->words);
+        s.menusReloaded = false;
+    }
     costume_SaveColors(s.tailored);
     if (s.sgRow && s.sgVariant) {
         uint32_t sg1 = 0, sg2 = 0;
@@ -180,7 +188,7 @@ int tailorMenu(bool supergroup) {
     costume_Apply(e);
     Entity* preview = previewEntity(e);
     if (s.sgRow) previewStanceBits(preview, sgStanceOfCostume(s.sgVariant));
-    else previewStandingPose(preview);
+    else if (!costumePartPose(preview)) previewStandingPose(preview);
     avatarRotateButtons(512, 700, false, true);
     const int final = tailorDrawFee(e, 1, 1);
     const bool last = creationIsLastStep() != 0;

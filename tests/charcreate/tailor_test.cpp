@@ -6,10 +6,17 @@
 #include "powercustfixture.h"
 #include "tailorsent.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "anim/seqinst.h"
+#include "anim/seqstate.h"
 #include "app/services.h"
+#include "charcreate/costumemodel.h"
+#include "charcreate/costumescreen.h"
+#include "charcreate/creation.h"
+#include "core/earray.h"
 #include "charcreate/bodyscreen.h"
 #include "charcreate/sgcostume.h"
 #include "charcreate/tailor.h"
@@ -412,6 +419,216 @@ TEST_F(TailorSessionTest, SteppingBackToTheStartChoiceRestoresItsColours) {
     EXPECT_EQ(tailorSession().tailored->parts[slot]->color[0], start);
     geo->currentInfo = geo->tailorStartInfo + 1;
     EXPECT_FALSE(tailorSelectStartChoice(geo, 2));
+}
+
+
+// The screen itself: frames of MENU_TAILOR with the pointer at rest, or one click at (x, y).
+class TailorScreenTest : public TailorSessionTest {
+protected:
+    void SetUp() override {
+        TailorSessionTest::SetUp();
+        creationNavMode = creationLastTabMode = kNavEdit;
+        open(0, false, false, false);
+        // The slot's costume as the menus build it, so that only the test's steps are changes.
+        ASSERT_EQ(me->costume, costume);
+        costumeMenuFollowBodyType(me, true);
+        costumeMenuRefreshParts(false);
+    }
+    void TearDown() override {
+        me->supergroupId = 0;
+        TailorSessionTest::TearDown();
+    }
+    static void frames(int count, int x = 5, int y = 5, bool click = false) {
+        for (int i = 0; i < count; ++i) {
+            pointer(x, y, click && i == 0);
+            tailorMenu(false);
+            creationFrameTidy();
+        }
+    }
+    // The chest's geo set in the upper body's current bone set.
+    CostumeGeoSet* chestGeo() {
+        CostumeRegion* upper = region(editortest::kUpper);
+        CostumeBoneSet* bone = upper->boneSets[upper->currentBoneSet];
+        for (int g = 0; g < eaSize(&bone->geo); ++g)
+            if (bone->geo[g]->bodyPartName && std::string(bone->geo[g]->bodyPartName) == "Chest") return bone->geo[g];
+        return nullptr;
+    }
+    static std::vector<uitest::PrintedText> printedAt(float x) {
+        std::vector<uitest::PrintedText> out;
+        for (const auto& p : uitest::artBook().printed)
+            if (p.x == x) out.push_back(p);
+        return out;
+    }
+};
+
+TEST_F(TailorScreenTest, EachChoiceIsPricedAgainstTheSlotsTailorStartPart) {
+    frames(1);
+    ASSERT_TRUE(tailorSessionActive());
+    CostumeGeoSet* geo = chestGeo();
+    ASSERT_NE(geo, nullptr);
+    const int chest = bodyPartIndexFromName("Chest");
+    CostumePart* was = tailorSession().start->parts[chest];
+    CostumePart* now = tailorSession().tailored->parts[chest];
+    now->regionName = stringCacheAdd("Upper Body");
+    struct Case {
+        const char* name;
+        const char *startSet, *nowSet, *startGeo, *nowGeo, *nowTex;
+        const char* label;
+        uint32_t colour;
+    } cases[] = {
+        {"unchanged", "Tights", "Tights", "Veraviri_Shirt", "Veraviri_Shirt", nullptr, "(+0)", 0xFFFFFFFFu},
+        {"another texture", "Tights", "Tights", "Veraviri_Shirt", "Veraviri_Shirt", "Veraviri_Dots", "(+20)", 0xFF0000FFu},
+        {"the weapons pair", "weapons", "Veraviri Weapons", "Veraviri_Shirt", "Veraviri_Shirt", nullptr, "(+0)",
+         0xFFFFFFFFu},
+        {"another body set", "Tights", "Jackets", "Veraviri_Shirt", "Veraviri_Shirt", nullptr, "(+20)", 0xFF0000FFu},
+        {"a mask geometry", "Tights", "Jackets", "Veraviri_Mask", "Veraviri_Mask", nullptr, "(+0)", 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        was->bodySetName = stringCacheAdd(c.startSet);
+        now->bodySetName = stringCacheAdd(c.nowSet);
+        was->geometry = stringCacheAdd(c.startGeo);
+        now->geometry = stringCacheAdd(c.nowGeo);
+        now->texture1 = c.nowTex ? stringCacheAdd(c.nowTex) : was->texture1;
+        now->texture2 = was->texture2;
+        uitest::artBook().printed.clear();
+        const int cost = tailorPartCostLabel(me, geo, 300, 200);
+        ASSERT_EQ(uitest::artBook().printed.size(), 1u);
+        EXPECT_EQ(uitest::artBook().printed[0].text, c.label);
+        EXPECT_EQ(uitest::artBook().printed[0].top, c.colour);
+        EXPECT_EQ("(+" + std::to_string(cost) + ")", c.label);
+    }
+}
+
+TEST_F(TailorScreenTest, TheOpenRegionShowsItsPricesAndItsResetButtonPutsItBack) {
+    frames(1);
+    CostumeGeoSet* geo = chestGeo();
+    ASSERT_NE(geo, nullptr);
+    const int chest = bodyPartIndexFromName("Chest");
+    // The chest's tailor-start choice and colour.
+    std::string startTexture = geo->info[geo->tailorStartInfo]->texName1;
+    for (char& ch : startTexture) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const uint32_t startColour = tailorSession().tailored->parts[chest]->words[0];
+    costumeEditor().openRegion = editortest::kUpper;
+    geo->isOpen = 1;
+    // A step of the chest's choice, as its chooser makes it, and a new colour.
+    costumeStepCombined(geo, true);
+    costumeMenuRefreshParts(false);
+    tailorSession().tailored->parts[chest]->color[0] = 0xFF123456u;
+    ASSERT_NE(chestTexture(tailorSession().tailored), startTexture) << "the menu offers a second chest choice";
+    ASSERT_NE(geo->currentInfo, geo->tailorStartInfo);
+    frames(30);
+    // The region's header (the list's first red price) and the chest's row, priced at x 300.
+    std::vector<uitest::PrintedText> red;
+    for (const auto& p : printedAt(300))
+        if (p.top == 0xFF0000FFu) red.push_back(p);
+    ASSERT_GE(red.size(), 2u);
+    float headerY = red[0].y;
+    for (const auto& p : red) headerY = std::min(headerY, p.y);
+    frames(1, 28, int(headerY - 5), true);
+    EXPECT_EQ(geo->currentInfo, geo->tailorStartInfo);
+    EXPECT_EQ(chestTexture(tailorSession().tailored), startTexture);
+    EXPECT_EQ(tailorSession().tailored->parts[chest]->color[0], startColour);
+}
+
+TEST_F(TailorScreenTest, TheChooserSwitchesAtTheAlternatePanelsClosedEdge) {
+    struct Case {
+        int supergroup;
+        std::vector<std::string> choices;
+    } cases[] = {{0, {"CostumeStr"}}, {5, {"CostumeStr", "SuperGroupStr"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.supergroup);
+        me->supergroupId = c.supergroup;
+        frames(1);
+        const char* labels[2] = {};
+        const int n = costumeTailorChoices(labels);
+        EXPECT_EQ(std::vector<std::string>(labels, labels + n), c.choices);
+        tailorSessionEnd(true);
+        sent();
+    }
+    me->supergroupId = 5;
+    frames(1);
+    sent();
+    Costume* tailored = tailorSession().tailored;
+    ASSERT_TRUE(costumeTailorChoose(1));
+    EXPECT_FALSE(costumeTailorChoose(0)) << "locked for three seconds";
+    // The normal panel closes first; the variant is worn as the alternate panel opens.
+    frames(5);
+    EXPECT_EQ(me->costume, tailored);
+    EXPECT_GT(costumeScreenState().normalPanelHeight, 0);
+    frames(20);
+    EXPECT_EQ(tailorSession().sgRow, 1);
+    ASSERT_NE(tailorSession().sgVariant, nullptr);
+    EXPECT_EQ(me->costume, tailorSession().sgVariant);
+    EXPECT_TRUE(costumeScreenState().altPanelOpen);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"75 0"}));
+    costumeScreenState().tailorLockUntil = 0;  // the lock ran out
+    ASSERT_TRUE(costumeTailorChoose(0));
+    frames(30);
+    EXPECT_EQ(tailorSession().sgRow, 0);
+    EXPECT_EQ(tailorSession().sgVariant, nullptr);
+    EXPECT_EQ(me->costume, tailored);
+    EXPECT_FALSE(costumeScreenState().altPanelOpen);
+    EXPECT_FLOAT_EQ(costumeScreenState().normalPanelHeight, kCostumePanelHeight);
+    EXPECT_TRUE(sent().empty()) << "the plain costume sends nothing";
+}
+
+TEST_F(TailorScreenTest, ScaleControlsAndTheirPriceHideOnceTheBodyTypeChanged) {
+    struct Case {
+        int bodyEdit;
+        bool scaled;
+        const char* price;  // at R - 84, or none
+    } cases[] = {{kBodyEditOff, false, "(+0)"}, {kBodyEditOff, true, "(+450)"}, {kBodyEditBodyChanged, true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bodyEdit) + (c.scaled ? " scaled" : ""));
+        frames(1);
+        creation().bodyEditMode = c.bodyEdit;
+        tailorSession().tailored->scales[2] = costume->scales[2] + (c.scaled ? 0.5f : 0);
+        frames(15);
+        const std::vector<uitest::PrintedText> at = printedAt(1024 - 84);
+        bool header = false;
+        for (const auto& p : uitest::artBook().printed) header = header || p.text == "Scales";
+        EXPECT_EQ(header, c.price != nullptr) << "the scale panel's header";
+        if (c.price) {
+            ASSERT_EQ(at.size(), 1u);
+            EXPECT_EQ(at[0].text, c.price);
+        } else {
+            EXPECT_TRUE(at.empty());
+        }
+        creation().bodyEditMode = 0;
+        tailorSessionEnd(true);
+        sent();
+    }
+}
+
+TEST_F(TailorScreenTest, ThePreviewPlaysTheOpenPartsAnimationElseItStands) {
+    SeqInst seq{};
+    SeqInst* own = me->seq;
+    me->seq = &seq;
+    frames(1);
+    CostumeGeoSet* geo = chestGeo();
+    ASSERT_NE(geo, nullptr);
+    const char** bits = geo->animBits;
+    const char** jump = nullptr;
+    eaPush(&jump, "JUMP");
+    geo->animBits = jump;
+    struct Case {
+        bool open;
+        const char* on;
+        const char* off;
+    } cases[] = {{true, "JUMP", "PROFILE"}, {false, "PROFILE", "JUMP"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on);
+        costumeEditor().openRegion = editortest::kUpper;
+        geo->isOpen = c.open;
+        frames(1);
+        EXPECT_TRUE(seqGetState(seq.state, seqGetStateNumberFromName(c.on)));
+        EXPECT_FALSE(seqGetState(seq.state, seqGetStateNumberFromName(c.off)));
+    }
+    geo->animBits = bits;
+    eaDestroy(&jump);
+    tailorSessionEnd(true);
+    me->seq = own;
 }
 
 }  // namespace
