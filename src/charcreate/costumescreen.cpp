@@ -563,7 +563,7 @@ void tailorChooserBar() {
     float x = 981, y = 95;
     toScreen(&x, &y);
     const SelectorOwnerFrame f = selectorOwnerFrame(&g_tailorChooser, SS_STRING_LIST,
-                                                    labels[g_tailorChooser.current], x, y, 5000, 1, 200, n <= 1,
+                                                    labels[g_tailorChooser.current], x, y, 5000, 1, 80, n <= 1,
                                                     false);
     int index = g_tailorChooser.current;
     if (f.chose) index = f.value;
