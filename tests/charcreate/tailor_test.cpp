@@ -631,4 +631,22 @@ TEST_F(TailorScreenTest, ThePreviewPlaysTheOpenPartsAnimationElseItStands) {
     me->seq = own;
 }
 
+
+TEST_F(TailorScreenTest, AMenuReloadRecordsTheTailorStartAgainAndItsColoursOnce) {
+    frames(1);
+    CostumeGeoSet* geo = chestGeo();
+    ASSERT_NE(geo, nullptr);
+    const int start = geo->tailorStartInfo;
+    const int chest = bodyPartIndexFromName("Chest");
+    // New menus know nothing of the session; the spare words lost the start colours.
+    geo->tailorStartInfo = -1;
+    tailorSession().tailored->parts[chest]->words[0] = 0;
+    tailorReselectParts(me);
+    EXPECT_EQ(geo->tailorStartInfo, start);
+    EXPECT_TRUE(tailorSession().menusReloaded);
+    frames(1);
+    EXPECT_FALSE(tailorSession().menusReloaded);
+    EXPECT_EQ(tailorSession().tailored->parts[chest]->words[0], costume->parts[chest]->color[0]);
+}
+
 }  // namespace
