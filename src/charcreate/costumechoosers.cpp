@@ -223,6 +223,8 @@ SelectorPart* costumeChooserPart(CostumeGeoSet* geo, int kind) {
     return kind == SS_PART_GEOMETRY ? &m->geometryPart : &m->texturePart;
 }
 
+CostumeGeoSet* costumeChooserModelGeo(const SelectorGeoSet* geo) { return modelGeo(geo); }
+
 SelectorRegion* costumeChooserRegion(CostumeRegion* region) {
     return region ? &regionMirrorOf(region)->selector : nullptr;
 }

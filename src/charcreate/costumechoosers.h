@@ -26,6 +26,8 @@ bool costumeSetChooserRow(const CostumeOriginSet* origin, float x, float y, floa
 // The mirrors, made on first use and brought up to the model's selection.
 SelectorPart* costumeChooserPart(CostumeGeoSet* geo, int kind);
 SelectorRegion* costumeChooserRegion(CostumeRegion* region);
+// The costume menu's geo set behind a selector's mirror; none for another record.
+CostumeGeoSet* costumeChooserModelGeo(const struct SelectorGeoSet* geo);
 
 // The mirrors forgotten (a new costume menu, tests).
 void costumeChoosersForget();

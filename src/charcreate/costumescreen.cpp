@@ -2,6 +2,7 @@
 // costume model's (the open flags of regions and geo sets live there too), the slide heights of
 // its rows and panels are its own.
 #include "charcreate/costumescreen.h"
+#include "charcreate/tailor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,9 @@
 #include "entity/entservices.h"
 #include "graphics/atlas.h"
 #include "system/error.h"
+#include "system/timing.h"
+#include "protocol/clientcmds.h"
+#include "costume/costumetailor.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -68,6 +72,9 @@ std::unordered_map<const CostumeGeoSet*, float> g_geoSlide;
 SelectionEntry g_regionTabs[kCostumeRegionRows] = {};
 SelectionEntry g_geoTabs[64] = {};
 SelectionEntry g_colorTab{}, g_scaleTab{};
+SelectionEntry g_resetButtons[kCostumeRegionRows] = {};
+SelectionEntry g_scaleReset{};
+SelectorStringList g_tailorChooser;
 SelectionEntry g_buttons[5] = {};
 
 template <typename T>
@@ -216,6 +223,8 @@ void regionBody(int r, int mode, float x, float* y, float scale) {
                 continue;
             }
             if (mode >= 2 && !((costumeLastTransparentPartMask() >> std::max(0, geo->index)) & 1u)) continue;
+            if (mode == kCostumeModeTailor && tailorSessionActive())
+                tailorPartCostLabel(costumeEditEntity(), geo, 300, *y + kCostumeRowHeight * scale / 2 + 5);
             geoSetRow(geo, mode, r * 8 + i, y, scale);
         }
     }
@@ -256,10 +265,8 @@ void bottomButton(int i, const char* label, const char* icon, float x, float y, 
 }
 
 void previewPoseFrame(Entity* e) {
-    const CostumeGeoSet* current = costumeMenuGetCurrentPart(0);
-    if (current) {
-        const char** bits = previewCamera().zoomedIn ? current->zoomBits : current->animBits;
-        if (eaSize(&bits) > 0) previewSetBits(e, bits);
+    if (costumeMenuGetCurrentPart(0)) {
+        costumePartPose(e);
         return;
     }
     if (!g_editNpc) {
@@ -377,6 +384,7 @@ void costumeToggleGeoSet(CostumeGeoSet* geo) {
 
 void costumeStepCombined(CostumeGeoSet* geo, bool forward) {
     stepWhere(geo, forward, &geo->currentInfo, countOf(geo->info), [geo](int i) { return choiceShown(geo, i); });
+    tailorSelectStartChoice(geo, 2);
 }
 
 void costumeStepGeometry(CostumeGeoSet* geo, bool forward) {
@@ -389,18 +397,21 @@ void costumeStepGeometry(CostumeGeoSet* geo, bool forward) {
         const int before = (i - 1 + n) % n;
         return !choiceShown(geo, before) || std::strcmp(geoOf(geo, before), geoOf(geo, i)) != 0;
     });
+    tailorSelectStartChoice(geo, 1);
 }
 
 void costumeStepTexture(CostumeGeoSet* geo, bool forward) {
     const std::string now = geoOf(geo, geo->currentInfo);
     stepWhere(geo, forward, &geo->currentInfo, countOf(geo->info),
               [geo, &now](int i) { return choiceShown(geo, i) && now == geoOf(geo, i); });
+    tailorSelectStartChoice(geo, 2);
 }
 
 void costumeStepMask(CostumeGeoSet* geo, bool forward) {
     int current = std::max(0, geo->currentMask);
     stepWhere(geo, forward, &current, countOf(geo->mask), [geo](int i) { return !maskIsHidden(geo, i); });
     geo->currentMask = current;
+    tailorSelectStartChoice(geo, 3);
 }
 
 bool costumeRegionHeader(const char* label, SelectionEntry* tab, float x, float y, float rowHeight, bool selected,
@@ -445,12 +456,24 @@ void costumeSetSelector(int mode) {
             if (!any) continue;
         }
         const float headerY = y + rowH / 2;
+        if (mode == kCostumeModeTailor && tailorSessionActive()) {
+            SelectionEntry& reset = g_resetButtons[r];
+            reset.name = reset.help = "ResetString";
+            reset.pictures[0] = "icon_reset_0";
+            float bx = 28, by = headerY;
+            toScreen(&bx, &by);
+            if (drawCircularButton(&reset, bx, by, 5001, 0.6f * scale, 0xFFFFFFFFu, kCircleBase, nullptr) ==
+                kCreatorClicked)
+                tailorRestoreRegion(origin(), region);
+        }
         y += rowH;
         regionBody(r, mode, 50, &y, scale);
         SelectionEntry& tab = g_regionTabs[r];
         const bool open = costumeEditor().openRegion == r;
         tab.pictures[0] = regionIcon(r, open, icon, sizeof icon);
         if (costumeRegionHeader(region->displayName, &tab, 50, headerY, rowH, open, false)) costumeToggleRegion(r);
+        if (mode == kCostumeModeTailor && tailorSessionActive())
+            tailorRegionCostLabel(costumeEditEntity(), region->name, 300, headerY + 5);
     }
 }
 
@@ -493,10 +516,123 @@ void costumeScalePanel(float x, float y) {
     if (e && e->seq && e->costume) costume_Apply(e);  // the skeleton takes the costume's scales
 }
 
+namespace {
+
+// Any scale after the overall one more than 0.001 from the slot's saved costume.
+bool scalesChanged(const Entity* e, const Costume* c) {
+    if (!e || !e->pl || !c) return false;
+    const int slot = e->pl->curCostume;
+    const Costume* saved = slot >= 0 && slot < kEntCostumeSlots ? e->pl->costumes[slot] : nullptr;
+    if (!saved || saved == c) return false;
+    for (int i = 1; i < kCostumeScaleCount; ++i)
+        if (std::fabs(c->scales[i] - saved->scales[i]) > 0.001f) return true;
+    return false;
+}
+
+// The tailor's chooser: the normal panel gives way to the alternate one while a supergroup row
+// is the target; the worn costume changes at the alternate panel's closed edge.
+void tailorChooserFrame(float rate) {
+    TailorSession& s = tailorSession();
+    const float altBefore = g.altPanelHeight;
+    if (g.tailorTarget != 0) {
+        g.normalPanelHeight = toward(g.normalPanelHeight, 0, rate);
+        if (g.normalPanelHeight <= 0) g.altPanelHeight = toward(g.altPanelHeight, kCostumePanelHeight, rate);
+    } else {
+        g.altPanelHeight = toward(g.altPanelHeight, 0, rate);
+        if (g.altPanelHeight <= 0) g.normalPanelHeight = toward(g.normalPanelHeight, kCostumePanelHeight, rate);
+    }
+    if ((altBefore <= 0) != (g.altPanelHeight <= 0) && g.tailorPending) {
+        tailorSgModeSwitch();
+        Entity* e = costumeEditEntity();
+        if (s.sgRow != 0 && e && e->pl) uiNet_sendHideEmblemUpdate(e->pl->hideEmblem != 0);
+        g.tailorPending = false;
+    }
+    g.altPanelOpen = g.altPanelHeight > 0;
+    g.altFraction = g.altPanelHeight / kCostumePanelHeight;
+}
+
+void tailorChooserBar() {
+    const float fraction = tailorSession().sgRow != 0
+                               ? 1
+                               : std::max(g.colorPanelHeight, g.normalPanelHeight) / kCostumePanelHeight;
+    if (!g.colorPanelOpen || fraction != 1) return;
+    const char* labels[2] = {};
+    const int n = costumeTailorChoices(labels);
+    g_tailorChooser.strings.assign(labels, labels + n);
+    g_tailorChooser.current = std::clamp(g.tailorIndex, 0, std::max(0, n - 1));
+    float x = 981, y = 95;
+    toScreen(&x, &y);
+    const SelectorOwnerFrame f = selectorOwnerFrame(&g_tailorChooser, SS_STRING_LIST,
+                                                    labels[g_tailorChooser.current], x, y, 5000, 1, 80, n <= 1,
+                                                    false);
+    int index = g_tailorChooser.current;
+    if (f.chose) index = f.value;
+    else if (f.bar == kBarPrevious || f.bar == kBarNext) index = (index + (f.bar == kBarNext ? 1 : n - 1)) % n;
+    if (index != g_tailorChooser.current && costumeTailorChoose(index + (g.tailorSupergroup ? 1 : 0)))
+        g.tailorIndex = index;
+}
+
+}  // namespace
+
+void costumeSidePanelTailorStart(bool supergroup) {
+    g.colorPanelOpen = true;
+    g.tailorPending = false;
+    g.tailorSupergroup = supergroup;
+    g.tailorIndex = 0;
+    g.tailorLockUntil = 0;
+    const Costume* c = costumeEditCostume();
+    g.tailorTarget = supergroup && c ? c->sgColorSet + 1 : 0;
+    g.altPanelHeight = supergroup ? kCostumePanelHeight : 0;
+    g.normalPanelHeight = supergroup ? 0 : kCostumePanelHeight;
+    g.altPanelOpen = supergroup;
+    g.altFraction = supergroup ? 1 : 0;
+}
+
+int costumeTailorChoices(const char* out[2]) {
+    if (g.tailorSupergroup) {
+        out[0] = "SuperGroupStr";
+        return 1;
+    }
+    out[0] = "CostumeStr";
+    const Entity* e = costumeEditEntity();
+    if (!e || e->supergroupId == 0) return 1;
+    out[1] = "SuperGroupStr";
+    return 2;
+}
+
+bool costumeTailorChoose(int value) {
+    TailorSession& s = tailorSession();
+    const uint32_t now = timerServerSecondsSince2000();
+    if (now < g.tailorLockUntil || value == s.sgRow) return false;
+    s.sgPending = value;
+    g.tailorTarget = value;
+    g.tailorPending = true;
+    g.tailorLockUntil = now + 3;
+    return true;
+}
+
+bool costumePartPose(Entity* e) {
+    const CostumeGeoSet* current = costumeMenuGetCurrentPart(0);
+    if (!current) return false;
+    const char** bits = previewCamera().zoomedIn ? current->zoomBits : current->animBits;
+    if (eaSize(&bits) <= 0) return false;
+    previewSetBits(e, bits);
+    return true;
+}
+
 void costumeSidePanel(int mode) {
     const float R = 1024;
     const float rate = kSlidePerTick * TIMESTEP;
-    g.normalPanelHeight = toward(g.normalPanelHeight, kCostumePanelHeight, rate);
+    const bool tailor = mode == kCostumeModeTailor && tailorSessionActive();
+    if (tailor) {
+        tailorChooserFrame(rate);
+    } else {
+        g.normalPanelHeight = toward(g.normalPanelHeight, kCostumePanelHeight, rate);
+        g.altPanelHeight = 0;
+        g.altPanelOpen = false;
+        g.altFraction = 0;
+        g.tailorTarget = 0;
+    }
     g.colorPanelHeight = toward(g.colorPanelHeight, g.colorPanelOpen ? kCostumePanelHeight : 0, rate);
     g.scalePanelHeight = toward(g.scalePanelHeight, g.colorPanelOpen ? 0 : kCostumePanelHeight, rate);
     g.colorPanelHeight = std::min(g.colorPanelHeight, g.normalPanelHeight);
@@ -524,7 +660,26 @@ void costumeSidePanel(int mode) {
     if (costumeColors().colorsLinked) costumeApplyLinkedColors(e);
     if (e) costume_Apply(e);
     const float y1 = g.colorPanelHeight + 150 + 30 * f;
-    if (g.normalPanelHeight >= kCostumePanelHeight) {
+    if (tailor) tailorChooserBar();
+    // A visit that changed the body type keeps its proportions: no scale controls.
+    const bool bodyLocked = tailor && creation().bodyEditMode == kBodyEditBodyChanged;
+    if (tailor && !bodyLocked && !g.altPanelOpen && g.normalPanelHeight >= kCostumePanelHeight) {
+        const bool changed = scalesChanged(e, costumeEditCostume());
+        const int cost = changed ? 2 * costume_RegionTailorCost(e, "Upper Body") : 0;
+        const uint32_t colour = changed ? 0xFF0000FFu : 0xFFFFFFFFu;
+        float cx = R - 84, cy = y1 + 24;
+        toScreen(&cx, &cy);
+        uiTextPrint(kUiFontDefault, cx, cy, 5001, 0.8f, 0.8f, 0, colour, colour, ("(+" + std::to_string(cost) + ")").c_str());
+        g_scaleReset.name = g_scaleReset.help = "ResetString";
+        g_scaleReset.pictures[0] = "icon_reset_0";
+        float bx = R - 264 - 30 * (g.colorPanelOpen ? 0.0f : 1.0f), by = y1 + 25;
+        toScreen(&bx, &by);
+        const uint32_t alpha = uint32_t(255 * std::clamp(g.scalePanelHeight / kCostumePanelHeight, 0.0f, 1.0f));
+        if (drawCircularButton(&g_scaleReset, bx, by, 5001, 0.9f, 0xFFFFFF00u | alpha, kCircleBase, nullptr) ==
+            kCreatorClicked)
+            costumeResetScales();
+    }
+    if (!bodyLocked && !g.altPanelOpen && g.normalPanelHeight >= kCostumePanelHeight) {
         if (mode < 2 &&
             costumeRegionHeader("Scales", &g_scaleTab, R - 20, y1 + 25, kCostumeRowHeight, !g.colorPanelOpen, true) &&
             g.colorPanelOpen) {
@@ -742,6 +897,8 @@ void costumeScreenResetForTests() {
     g_kept = nullptr;
     for (SelectionEntry& t : g_regionTabs) t = SelectionEntry{};
     for (SelectionEntry& t : g_geoTabs) t = SelectionEntry{};
-    g_colorTab = g_scaleTab = SelectionEntry{};
+    g_colorTab = g_scaleTab = g_scaleReset = SelectionEntry{};
+    for (SelectionEntry& t : g_resetButtons) t = SelectionEntry{};
+    g_tailorChooser = SelectorStringList{};
     for (SelectionEntry& t : g_buttons) t = SelectionEntry{};
 }

@@ -3,6 +3,8 @@
 // and its enter and leave actions for the creator and the custom-critter flow.
 #pragma once
 
+#include <cstdint>
+
 struct CostumeGeoSet;
 struct SelectionEntry;
 
@@ -21,6 +23,16 @@ struct CostumeScreenState {
     int openScreens = 0;  // costume screens entered and not left
     bool animationOnce = false;
     int critterEditId = 0;  // the critter edit the colours were drawn for
+    // The tailor's costume chooser: the alternate panel (the supergroup colours) takes the
+    // column while a supergroup row is the target; the choice switches at its closed edge.
+    float altPanelHeight = 0;
+    bool altPanelOpen = false;
+    float altFraction = 0;
+    bool tailorSupergroup = false;  // opened from the supergroup screen: values start at 1
+    int tailorTarget = 0;
+    bool tailorPending = false;
+    int tailorIndex = 0;
+    uint32_t tailorLockUntil = 0;  // server seconds
 };
 CostumeScreenState& costumeScreenState();
 
@@ -44,6 +56,17 @@ void costumeEditorReset();
 void costumeSetSelector(int mode);
 void costumeSidePanel(int mode);
 void costumeScalePanel(float x, float y);
+// The tailor's costume chooser as the tailor opens (supergroup: opened from the supergroup
+// screen).
+void costumeSidePanelTailorStart(bool supergroup);
+// The labels the tailor's chooser lists now ("CostumeStr", "SuperGroupStr").
+int costumeTailorChoices(const char* out[2]);
+// The chooser's pick: a value other than the current choice becomes pending until the
+// alternate panel reaches its closed edge; refused while the chooser is locked.
+bool costumeTailorChoose(int value);
+// The current part's menu animation (its zoom bits while zoomed in) on the preview; false when
+// the part has none.
+bool costumePartPose(struct Entity* e);
 // One header tab of the region list or the side panel (reference units); true when clicked.
 bool costumeRegionHeader(const char* label, SelectionEntry* tab, float x, float y, float rowHeight, bool selected,
                          bool endsAtX);

@@ -29,8 +29,10 @@
 #include "charcreate/powercustpreview.h"
 #include "charcreate/powerlist.h"
 #include "charcreate/powerstep.h"
+#include "charcreate/powercustscreen.h"
 #include "charcreate/redirect.h"
 #include "charcreate/register.h"
+#include "charcreate/tailor.h"
 #include "charcreate/uiutilmenu.h"
 #include "costume/costumedev.h"
 #include "costume/costumemenu.h"
@@ -87,7 +89,7 @@ void charCreateInstall() {
     // The choosers' mirrors point into the old menus: they are made again.
     editor.reapplyParts = [] {
         costumeChoosersForget();
-        costumeMenuReapplyParts();
+        tailorReselectParts(costumeEditEntity());
     };
     costumeMenuSetEditorHooks(editor);
     creationSetNameCheckReset(&nameFieldReset);
@@ -130,6 +132,9 @@ void charCreateInstall() {
     // The classic body step (menu 7) and the load power customisation screen (menu 27).
     genderScreenInstall();
     loadPowerCustInstall();
+    // The tailor and the supergroup costume screen; the power customisation screen.
+    tailorInstall();
+    powerCustScreenInstall();
     EntLookCostumeServices look = entLookCostume();
     look.costumeScreen = &costumeScreenKind;
     entLookSetCostume(look);

@@ -147,6 +147,8 @@ bool listedByIncarnatePage(const BasePowerSet* set) {
 
 PowerCustEditState& powerCustEdit() { return g_edit; }
 
+std::vector<const BasePowerSet*> powerCust_OwnedSets(const Entity* e) { return ownedSets(e); }
+
 const BasePower* powerCustSelectedPower() {
     const int slot = menuSlot(menuCurrent());
     return slot >= 0 ? g_edit.selected[slot] : g_edit.loadScreenPower;

@@ -57,6 +57,8 @@ PowerCustEditState& powerCustEdit();
 const BasePower* powerCustSelectedPower();
 
 PowerCustomization* powerCust_Find(Entity* e, const BasePower* power);
+// The sets of the current build the character owns, each once, in build order.
+std::vector<const BasePowerSet*> powerCust_OwnedSets(const Entity* e);
 // The power's theme whose Token is the entry's token (case ignored; not through AltTheme).
 const PowerCustomFX* powerCust_Theme(Entity* e, const BasePower* power);
 // The palette of the power's current theme (its Palette, else "CustomPowerDefault", by name in
