@@ -20,6 +20,7 @@
 #include "charcreate/creation.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/register.h"
+#include "charcreate/sgcostume.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
@@ -139,6 +140,8 @@ void costumeFileKeepPowerParts(Costume* scratch, const Costume* current) {
                 const std::string a = secondComponent(mine->fx), b = secondComponent(worn->fx);
                 if (nocase::compare(a.c_str(), b.c_str()) == 0) {
                     g_load.stanceKept = true;
+                    const int code = sgStanceOfPart(worn);
+                    if ((code & kSgStanceWeaponBits) == kSgStanceWeaponBits) g_load.stanceCode |= code;
                     continue;
                 }
             }
@@ -234,6 +237,7 @@ bool loadScratch(Entity* e, Costume* scratch) {
         g_load.errors = repair(e, scratch, current);
     wearCopy(e, scratch);
     followWorn(e);
+    if (g_load.stanceCode) previewAddStanceBits(e, g_load.stanceCode);
     int* differ = nullptr;
     costume_DiffParts(scratch, e->costume, &differ);
     if (!g_load.forceLoad) {
@@ -253,6 +257,7 @@ void startLoad(Costume** scratch) {
     g_load.badParts.clear();
     g_load.badColors.clear();
     g_load.stanceKept = false;
+    g_load.stanceCode = 0;
     costumeEditor().pickedGeoSet = nullptr;
     *scratch = static_cast<Costume*>(std::calloc(1, sizeof(Costume)));
     StructInitFields(sizeof(Costume), *scratch, ParseCostume);
@@ -493,6 +498,7 @@ void costumeFileResetForTests() {
     g_load.badColors.clear();
     g_load.forceLoad = false;
     g_load.stanceKept = false;
+    g_load.stanceCode = 0;
     if (g_load.kept) costume_Destroy(g_load.kept);
     g_load.kept = nullptr;
     g_savePath.clear();

@@ -79,6 +79,8 @@ struct CostumeLoadState {
     Costume* kept = nullptr;
     // The weapon regions' effect paths matched on the last load (the stance goes with them).
     bool stanceKept = false;
+    // The kept weapons' stance codes, added to the preview's sequencer bits once it is dressed.
+    int stanceCode = 0;
 };
 CostumeLoadState& costumeLoad();
 

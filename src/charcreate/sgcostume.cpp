@@ -158,6 +158,11 @@ std::vector<int> sgStanceStates(int code) {
 void previewStanceBits(Entity* e, int code) {
     if (!e || !e->seq) return;
     std::fill(std::begin(e->seq->state), std::end(e->seq->state), 0u);
+    previewAddStanceBits(e, code);
+}
+
+void previewAddStanceBits(Entity* e, int code) {
+    if (!e || !e->seq) return;
     for (int n : sgStanceStates(code)) seqSetState(e->seq->state, n);
 }
 

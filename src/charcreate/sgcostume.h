@@ -22,6 +22,8 @@ int sgStanceOfPart(const CostumePart* part);
 int sgStanceOfCostume(const Costume* costume);
 // The code's sequencer state bits set on the entity's sequencer (the others cleared).
 void previewStanceBits(Entity* e, int code);
+// The code's state bits added to those the entity's sequencer already holds.
+void previewAddStanceBits(Entity* e, int code);
 // The sequencer state numbers a code sets (the four looked up by name included when known).
 std::vector<int> sgStanceStates(int code);
 

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "character/defsets.h"
 #include "character/powercust.h"
 #include "core/estring.h"
 #include "core/stringcache.h"
+#include "charcreate/sgcostume.h"
 #include "costume/bodypart.h"
 #include "support/killedwrites.h"
 #include "system/sysinfo.h"
@@ -324,6 +326,48 @@ TEST_F(CostumeFiles, ForceLoadTakesARefusedPartFromTheCurrentCostume) {
     EXPECT_EQ(costumeLoad().errors, 0);
     EXPECT_EQ(text(me->costume->parts[chest]->geometry), text(wornGeometry.c_str()));
     costumeLoad().forceLoad = false;
+}
+
+// A weapon kept because the file holds the same kind brings its stance along to the preview.
+TEST_F(CostumeFiles, AKeptWeaponsStanceIsAddedToThePreviewsBits) {
+    StructClearFields(ParseCostumeWeaponStances, &g_CostumeWeaponStances);
+    g_CostumeWeaponStances = CostumeWeaponStances{};
+    ASSERT_TRUE(ParserReadText("Weapon Blade_Long Katana\n", ParseCostumeWeaponStances, &g_CostumeWeaponStances));
+    const int weapon = bodyPartIndexFromName("Weapon");
+    ASSERT_GE(weapon, 0);
+    const struct {
+        const char* what;
+        const char* display;
+        const char* wornFx;
+        bool stance;
+    } cases[] = {
+        {"a weapon with a stance", "P100", "weapons/Blade_Long/glow.fx", true},
+        {"a weapon the list does not know", "P100", "weapons/Vorastaff/glow.fx", false},
+        {"a part without a display name", nullptr, "weapons/Blade_Long/glow.fx", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Costume* worn = costume_Clone(me->costume);
+        Costume* file = costume_Clone(me->costume);
+        for (Costume* x : {worn, file}) {
+            costume_SetPartGeometry("GEO_Blade", x, weapon);
+            costume_SetPartFx(c.wornFx, x, weapon);
+            x->parts[weapon]->regionName = stringCacheAdd("Weapons");
+        }
+        worn->parts[weapon]->displayName = c.display ? stringCacheAdd(c.display) : nullptr;
+        costumeLoad().stanceCode = 0;
+        costumeFileKeepPowerParts(file, worn);
+        EXPECT_TRUE(costumeLoad().stanceKept);
+        const int code = sgStanceOfPart(worn->parts[weapon]);
+        EXPECT_EQ(costumeLoad().stanceCode, c.stance ? code : 0);
+        if (c.stance) {
+            EXPECT_EQ(code & kSgStanceWeaponBits, kSgStanceWeaponBits);
+        }
+        costume_Destroy(file);
+        costume_Destroy(worn);
+    }
+    StructClearFields(ParseCostumeWeaponStances, &g_CostumeWeaponStances);
+    g_CostumeWeaponStances = CostumeWeaponStances{};
 }
 
 TEST_F(CostumeFiles, AnotherBodyTypeIsNamedAloneAndCannotBeForced) {

@@ -6,6 +6,7 @@
 #include "character/origins.h"
 #include "core/earray.h"
 #include "core/stringutil.h"
+#include "entity/initclient.h"
 #include "ui/sprite.h"
 #include "ui/uihooks.h"
 #include "widgets/uidialog.h"
@@ -53,6 +54,8 @@ protected:
     }
     void TearDown() override {
         creatorChoicesResetForTests();
+        // A finished first step leaves a new character waiting for the map server.
+        initClientResetForTests();
         dialogResetForTests();
         for (CharacterClass& c : classes_) {
             eaDestroy(&c.ppchSpecialRestrictions);

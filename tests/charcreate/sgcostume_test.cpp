@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "anim/seqinst.h"
 #include "anim/seqstate.h"
 #include "charcreate/sgcostume.h"
 #include "charcreate/tailor.h"
 #include "character/defsets.h"
 #include "core/stringcache.h"
 #include "costume/costumesg.h"
+#include "entity/entity.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
@@ -129,6 +131,21 @@ TEST_F(SgStance, TheFixedBitsOfAStanceCode) {
         EXPECT_NE(std::find(katana.begin(), katana.end(), weapon), katana.end());
     }
     EXPECT_NE(std::find(katana.begin(), katana.end(), 85), katana.end()) << "LEFTHAND";
+}
+
+TEST_F(SgStance, AddingACodeKeepsTheBitsThePreviewHoldsAndSettingClearsThem) {
+    Entity e{};
+    SeqInst seq{};
+    e.seq = &seq;
+    seqSetState(seq.state, 300);
+    previewAddStanceBits(&e, 3);
+    EXPECT_TRUE(seqGetState(seq.state, 300));
+    EXPECT_TRUE(seqGetState(seq.state, 11));
+    EXPECT_TRUE(seqGetState(seq.state, 47));
+    previewStanceBits(&e, 3);
+    EXPECT_FALSE(seqGetState(seq.state, 300));
+    EXPECT_TRUE(seqGetState(seq.state, 11));
+    previewAddStanceBits(nullptr, 3);
 }
 
 class SgScreen : public EditorFixture {
