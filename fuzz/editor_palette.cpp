@@ -22,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(entries.size() <= 64);
     for (const std::string& e : entries) {
         fuzz::check(e.rfind("Palettes/walls/", 0) == 0);
-        const size_t slash = e.rfind('/');
-        fuzz::check(slash != std::string::npos && isPiece(e.c_str() + slash + 1));
+        // The piece's own name may hold "/": some slash past the prefix starts it.
+        bool named = false;
+        for (size_t slash = e.find('/', 15); slash != std::string::npos && !named; slash = e.find('/', slash + 1))
+            named = isPiece(e.c_str() + slash + 1);
+        fuzz::check(named);
         fuzz::check(e.find('\\') == std::string::npos);
     }
     return 0;

@@ -1,8 +1,8 @@
 // Fuzzes the map server's respecification commands (125 open, 84 level-up open, 128 answer)
 // through the game-command loop with the respecification's own services installed. The first
 // byte is the character's level index (0..49); bit 0 of the second says whether a sent build is
-// awaited. The player holds one enhancement in its inventory. Whatever arrives, the menu asked
-// for is only the respecification (16) or the game (30), the game only after an awaited answer,
+// awaited. The player holds one enhancement in its inventory. Whatever arrives (other commands
+// of the loop may open their own screens), the game is asked for only after an awaited answer,
 // the enhancement goes only with an awaited answer, and the level never changes.
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     commNewInputPacket();
     fuzz::receiveCommands(data + 2, size - 2);
     fuzz::check(c->level == data[0] % 50);
-    fuzz::check(g_menu == -1 || g_menu == kMenuRespec || g_menu == MENU_GAME);
     if (g_menu == MENU_GAME) fuzz::check(awaited);
     if (!c->boosts[0]) fuzz::check(awaited);
     respecResetForTests();
