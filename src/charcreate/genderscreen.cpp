@@ -63,6 +63,12 @@ void stopBodyChangeFx() {
     g.effect = 0;
 }
 
+}  // namespace
+
+void genderStopBodyChangeFx() { stopBodyChangeFx(); }
+
+namespace {
+
 void startBodyChangeFx() {
     stopBodyChangeFx();
     Entity* e = preview();

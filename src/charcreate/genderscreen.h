@@ -19,6 +19,8 @@ struct GenderScreenState {
     bool animationOnce = false;
 };
 GenderScreenState& genderScreen();
+// Stops a running body-change effect (the tailor's session end stops it too).
+void genderStopBodyChangeFx();
 
 // What the story-arc editor answers here. Neutral: no costume left to take over, and no
 // critter of its fifth kind.

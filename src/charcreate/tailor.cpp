@@ -18,6 +18,7 @@
 #include "charcreate/costumescreen.h"
 #include "charcreate/creation.h"
 #include "charcreate/creatorwidgets.h"
+#include "charcreate/genderscreen.h"
 #include "charcreate/powercustmodel.h"
 #include "charcreate/previewcamera.h"
 #include "charcreate/sgcostume.h"
@@ -386,6 +387,7 @@ void tailorSessionEnd(bool stay) {
     TailorSession& s = g_session;
     Entity* e = player();
     const bool wasActive = s.active;
+    genderStopBodyChangeFx();
     setGameState(4);
     // A body-change visit that did not finish gives the slot its own costume back.
     if (wasActive && !s.finished && bodyKeptCostume()) bodyEditBack();

@@ -16,6 +16,7 @@
 #include "charcreate/costumemodel.h"
 #include "charcreate/costumescreen.h"
 #include "charcreate/creation.h"
+#include "charcreate/genderscreen.h"
 #include "core/earray.h"
 #include "charcreate/bodyscreen.h"
 #include "charcreate/sgcostume.h"
@@ -25,6 +26,7 @@
 #include "costume/costumeapply.h"
 #include "costume/costumenet.h"
 #include "costume/costumetailor.h"
+#include "entity/entclientsvc.h"
 #include "net/packet.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/clientcomm.h"
@@ -200,6 +202,25 @@ TEST_F(TailorSessionTest, ASessionWithoutChangeShowsNoFeeAndSendsOnlyTheColourCo
     tailorFinish();
     EXPECT_EQ(sent(), (std::vector<std::string>{"73 1 55555555 55555555 55555555 55555555 55555555 55555555 0"}));
     EXPECT_EQ(me->pchar->influence, 100000);
+}
+
+TEST_F(TailorSessionTest, EndingTheSessionStopsTheGenderScreensBodyChangeEffect) {
+    static std::vector<int> deleted;
+    deleted.clear();
+    const EntFxServices saved = entSvcFx();
+    EntFxServices fx = saved;
+    fx.fxDelete = [](int handle, bool) { deleted.push_back(handle); };
+    entSvcSetFx(fx);
+    open(0, true, false, false);
+    tailorSessionStart(false);
+    genderScreen().effect = 41;
+    tailorSessionEnd(true);
+    EXPECT_EQ(deleted, std::vector<int>{41});
+    EXPECT_EQ(genderScreen().effect, 0);
+    tailorSessionStart(false);
+    tailorSessionEnd(true);
+    EXPECT_EQ(deleted.size(), 1u) << "no effect running: nothing to stop";
+    entSvcSetFx(saved);
 }
 
 TEST_F(TailorSessionTest, FinishingAChangeSendsTheCodesThenTheTailoredCostumeAndCharges) {
