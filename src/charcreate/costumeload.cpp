@@ -27,6 +27,7 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "font/smf.h"
+#include "renderer/texlib.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -265,6 +266,8 @@ void costumeLoadDeleteSelected() {
 
 void loadCostumeMenuOpen(int returnMenu) {
     g.returnMenu = returnMenu;
+    // The preview's textures load at once while the screen shows it.
+    texForegroundBegin();
     costumeLoad().forceLoad = false;
     Entity* e = costumeEditEntity();
     if (costumeLoad().kept) costume_Destroy(costumeLoad().kept);
@@ -275,6 +278,7 @@ void loadCostumeMenuOpen(int returnMenu) {
 
 void loadCostumeCancel() {
     restoreEditorState();
+    texForegroundEnd();
     Entity* e = costumeEditEntity();
     Costume* kept = costumeLoad().kept;
     costumeLoad().kept = nullptr;
@@ -296,6 +300,7 @@ void loadCostumeCancel() {
 }
 
 void loadCostumeAccept() {
+    texForegroundEnd();
     if (costumeLoad().kept) costume_Destroy(costumeLoad().kept);
     costumeLoad().kept = nullptr;
     Entity* e = costumeEditEntity();

@@ -25,6 +25,7 @@
 #include "entity/entity.h"
 #include "entity/entnetfx.h"
 #include "entity/entservices.h"
+#include "renderer/texlib.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -120,6 +121,7 @@ void takeOverCritterCostume() {
 void firstFrame() {
     g.started = true;
     setGameState(2);
+    texForegroundBegin();
     if (Costume* c = costumeEditCostume()) {
         c->scales[kCostumeScale] = 0;
         c->scales[kCostumeScale + 1] = 0;
@@ -294,6 +296,7 @@ void genderBodyChangeStart() {
 }
 
 void genderOnLeave() {
+    texForegroundEnd();
     g.started = false;
     g.buildChosen = true;
     setGameState(4);

@@ -47,6 +47,7 @@
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/economycmds.h"
+#include "renderer/texlib.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -330,6 +331,8 @@ void tailorSessionStart(bool supergroup) {
     Costume** slot = slotOf(e);
     if (!slot || !*slot) return;
     tailorReadGrants();
+    // The preview's textures load at once for the session (raised once however often it starts).
+    if (!s.active) texForegroundBegin();
     s.active = true;
     s.supergroup = supergroup;
     s.start = *slot;
@@ -388,6 +391,7 @@ void tailorSessionEnd(bool stay) {
     Entity* e = player();
     const bool wasActive = s.active;
     genderStopBodyChangeFx();
+    if (wasActive) texForegroundEnd();
     setGameState(4);
     // A body-change visit that did not finish gives the slot its own costume back.
     if (wasActive && !s.finished && bodyKeptCostume()) bodyEditBack();

@@ -801,6 +801,7 @@ void texSetBudgetForTests(int64_t bytes) {
 }
 
 void texForegroundBegin() { ++lib().foreground; }
+int texForegroundCount() { return lib().foreground; }
 void texForegroundEnd() {
     if (lib().foreground > 0) --lib().foreground;
 }

@@ -87,6 +87,7 @@ int texListFolder(const char* folder, std::vector<const char*>* out);
 uint32_t texInternalFormat(const BasicTexture* texture);
 void texForegroundBegin();
 void texForegroundEnd();
+int texForegroundCount();
 void texSetUnloadEnabled(bool on);
 bool texGetUnloadEnabled();
 // Pending background loads (interlocked count).

@@ -9,6 +9,7 @@
 #include "charcreate/costumescreen.h"
 #include "charcreate/previewcamera.h"
 #include "font/smf.h"
+#include "renderer/texlib.h"
 #include "ui/sprite.h"
 
 namespace {
@@ -124,7 +125,9 @@ TEST_F(CostumeLoadScreenTest, AVisitLoadsThenCancelsOrKeepsWhatItLoaded) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);
         const uint32_t before = me->costume->parts[chest]->color[0];
+        const int foreground = texForegroundCount();
         loadCostumeMenuOpen(MENU_COSTUME);
+        EXPECT_EQ(texForegroundCount(), foreground + 1) << "the preview's textures load at once";
         serveSwitchOnly();
         ASSERT_EQ(menuCurrent(), MENU_LOADCOSTUME);
         frame();
@@ -145,6 +148,7 @@ TEST_F(CostumeLoadScreenTest, AVisitLoadsThenCancelsOrKeepsWhatItLoaded) {
         serveSwitchOnly();
         EXPECT_EQ(menuCurrent(), MENU_COSTUME);
         EXPECT_EQ(costumeLoad().kept, nullptr);
+        EXPECT_EQ(texForegroundCount(), foreground);
         EXPECT_EQ(me->costume->parts[chest]->color[0], keep ? costumeColor(200, 0, 0) : before);
         if (!keep) {
             EXPECT_EQ(costumeText(), mine);

@@ -21,6 +21,7 @@
 #include "entity/entclientsvc.h"
 #include "entity/entnetfx.h"
 #include "movement/player.h"
+#include "renderer/texlib.h"
 #include "textparser/parserread.h"
 #include "widgets/uifx.h"
 
@@ -188,6 +189,16 @@ TEST_F(GenderScreen, NextGoesToTheCostumeEditorAndBackToTheCrittersMenu) {
     genderBack();
     EXPECT_TRUE(played("back"));
     EXPECT_NE(menuRequested(), kCritterPowersMenu) << "no critter is dressed";
+}
+
+TEST_F(GenderScreen, TheFirstFrameRaisesTheTextureCounterAndLeavingLowersIt) {
+    const int foreground = texForegroundCount();
+    genderMenu();
+    EXPECT_EQ(texForegroundCount(), foreground + 1) << "the preview's textures load at once";
+    genderNext();
+    EXPECT_EQ(texForegroundCount(), foreground);
+    genderBack();
+    EXPECT_GE(texForegroundCount(), 0) << "never below 0";
 }
 
 TEST_F(GenderScreen, AClickOnTheBackArrowLeavesAndEnterGoesOn) {

@@ -32,6 +32,7 @@
 #include "protocol/clientcomm.h"
 #include "protocol/economycmds.h"
 #include "protocol/mapcmds.h"
+#include "renderer/texlib.h"
 #include "support/packetcopy.h"
 #include "textparser/parserread.h"
 #include "textparser/parserload.h"
@@ -204,7 +205,7 @@ TEST_F(TailorSessionTest, ASessionWithoutChangeShowsNoFeeAndSendsOnlyTheColourCo
     EXPECT_EQ(me->pchar->influence, 100000);
 }
 
-TEST_F(TailorSessionTest, EndingTheSessionStopsTheGenderScreensBodyChangeEffect) {
+TEST_F(TailorSessionTest, TheSessionRaisesTheTextureCounterOnceAndItsEndStopsTheBodyChangeEffect) {
     static std::vector<int> deleted;
     deleted.clear();
     const EntFxServices saved = entSvcFx();
@@ -212,9 +213,13 @@ TEST_F(TailorSessionTest, EndingTheSessionStopsTheGenderScreensBodyChangeEffect)
     fx.fxDelete = [](int handle, bool) { deleted.push_back(handle); };
     entSvcSetFx(fx);
     open(0, true, false, false);
+    const int foreground = texForegroundCount();
     tailorSessionStart(false);
+    tailorSessionStart(false);
+    EXPECT_EQ(texForegroundCount(), foreground + 1) << "raised once for the session";
     genderScreen().effect = 41;
     tailorSessionEnd(true);
+    EXPECT_EQ(texForegroundCount(), foreground);
     EXPECT_EQ(deleted, std::vector<int>{41});
     EXPECT_EQ(genderScreen().effect, 0);
     tailorSessionStart(false);
