@@ -863,25 +863,23 @@ int x_fflush(FileWrapper* f) {
     }
 }
 
-int x_fsync(FileWrapper* f) {
+namespace {
+
+int syncWrapper(FileWrapper* f, int (*syncStream)(FILE*), int (*syncFd)(int)) {
     if (!f) return -1;
     switch (f->kind) {
-    case kFileKindStream: return fioSyncStream(streamOf(f));
-    case kFileKindDescriptor: return fioSync(fdOf(f));
-    case kFileKindGzip: return fioSync(gzipOf(f)->fd);
+    case kFileKindStream: return syncStream(streamOf(f));
+    case kFileKindDescriptor: return syncFd(fdOf(f));
+    case kFileKindGzip: return syncFd(gzipOf(f)->fd);
     default: return -1;
     }
 }
 
-int x_fdatasync(FileWrapper* f) {
-    if (!f) return -1;
-    switch (f->kind) {
-    case kFileKindStream: return fioDataSyncStream(streamOf(f));
-    case kFileKindDescriptor: return fioDataSync(fdOf(f));
-    case kFileKindGzip: return fioDataSync(gzipOf(f)->fd);
-    default: return -1;
-    }
-}
+}  // namespace
+
+int x_fsync(FileWrapper* f) { return syncWrapper(f, &fioSyncStream, &fioSync); }
+
+int x_fdatasync(FileWrapper* f) { return syncWrapper(f, &fioDataSyncStream, &fioDataSync); }
 
 int64_t x_fsize(FileWrapper* f) {
     if (!f) return -1;

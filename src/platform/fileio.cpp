@@ -169,15 +169,18 @@ bool fioUnlock(int fd) { return flock(fd, LOCK_UN) == 0; }
 
 int fioStreamDescriptor(FILE* stream) { return stream ? fileno(stream) : -1; }
 
-int fioSyncStream(FILE* stream) {
+namespace {
+
+int flushThenSync(FILE* stream, int (*sync)(int)) {
     if (!stream || std::fflush(stream) != 0) return -1;
-    return fioSync(fileno(stream));
+    return sync(fileno(stream));
 }
 
-int fioDataSyncStream(FILE* stream) {
-    if (!stream || std::fflush(stream) != 0) return -1;
-    return fioDataSync(fileno(stream));
-}
+}  // namespace
+
+int fioSyncStream(FILE* stream) { return flushThenSync(stream, &fioSync); }
+
+int fioDataSyncStream(FILE* stream) { return flushThenSync(stream, &fioDataSync); }
 
 bool fioCanReadExclusively(const char* path, bool* missing) {
     if (missing) *missing = false;
