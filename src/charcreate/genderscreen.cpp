@@ -16,6 +16,7 @@
 #include "charcreate/creation.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/previewcamera.h"
+#include "charcreate/tailor.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/language/menumessages.h"
@@ -335,8 +336,13 @@ void genderChooseBuild(int build) {
 
 void genderBack() {
     if (genderBodyChangeSession()) {
-        // The slot gets back the costume it had when the change began.
         genderOnLeave();
+        // Back from the body step ends the tailor visit as a whole.
+        if (tailorSessionActive()) {
+            tailorSessionEnd(false);
+            return;
+        }
+        // The slot gets back the costume it had when the change began.
         bodyEditBack();
         creation().bodyEditMode = kBodyEditOff;
         start_menu(MENU_GAME);

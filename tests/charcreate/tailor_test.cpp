@@ -417,6 +417,21 @@ TEST_F(TailorSessionTest, ABodyChangeVisitThatEndsWithoutPayingGivesTheSlotItsCo
     EXPECT_EQ(me->costume, costume);
 }
 
+TEST_F(TailorSessionTest, BackOnTheClassicBodyStepOfABodyChangeEndsTheVisit) {
+    open(0, true, false, false);
+    menu(MENU_TAILOR);
+    tailorSessionStart(false);
+    creation().bodyEditMode = kBodyEditOn;
+    menu(MENU_GENDER);
+    genderMenu();  // the kept-costume session starts and the frame ends
+    ASSERT_NE(me->pl->costumes[0], costume);
+    genderBack();
+    EXPECT_FALSE(tailorSessionActive());
+    EXPECT_EQ(creation().bodyEditMode, kBodyEditOff);
+    EXPECT_EQ(menuRequested(), MENU_GAME);
+    EXPECT_EQ(me->pl->costumes[0], costume) << "the slot has its own costume back";
+}
+
 TEST_F(TailorSessionTest, TheTailorsListsPriceEachRegion) {
     open(0, false, false, false);
     tailorSessionStart(false);
