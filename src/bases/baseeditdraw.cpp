@@ -77,15 +77,18 @@ void drawDef(GroupDef* def, const Mat4 mat, const uint8_t* tint1, const uint8_t*
     }
     uint8_t saved[2][4];
     std::memcpy(saved, def->color, sizeof saved);
+    const uint32_t savedFlags = def->stateFlags;
     if (tint1 && tint2) {
         std::memcpy(def->color[0], tint1, 4);
         std::memcpy(def->color[1], tint2, 4);
+        def->stateFlags |= kGroupStateTint;
     }
     Mat4 modelView;
     mulMat4(mat, cam_info.viewMat, modelView);
     const uint8_t a = uint8_t(std::clamp(alpha * 255.f, 0.f, 255.f));
     groupDrawDefMat(nullptr, &a, def, modelView, nullptr, 1.f, nullptr, -1);
     std::memcpy(def->color, saved, sizeof saved);
+    def->stateFlags = savedFlags;
 }
 
 GroupDef* defaultBoxDef() {

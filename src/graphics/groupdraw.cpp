@@ -177,7 +177,14 @@ int drawModelPiece(const Piece& p) {
     r.tint = p.ctx->tint;
     r.light = st().lightSet;
     r.brightness = st().pulseBrightness;
-    if (p.ctx->tint) r.flags |= kAddTwoTints;
+    // The def's two colours are 4-byte words; the render tree takes the tints as two RGB triples.
+    uint8_t tints[6];
+    if (const uint8_t* t = p.ctx->tint) {
+        std::memcpy(tints, t, 3);
+        std::memcpy(tints + 3, t + 4, 3);
+        r.colors = tints;
+        r.flags |= kAddTwoTints;
+    }
     if (fogged) r.flags |= kAddFlat;
     if (p.ctx->mode & kCtxNoShadowCast) r.flags |= kAddNoShadowMap;
     r.drawIndex = p.index;

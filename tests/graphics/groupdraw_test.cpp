@@ -17,6 +17,7 @@
 #include "anim/geoloader.h"
 #include "renderer/modelsetup.h"
 #include "world/groupprops.h"
+#include "renderer/modeldraw.h"
 #include "renderer/rendertree.h"
 #include "support/world/worldkit.h"
 #include "world/group.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <tuple>
@@ -501,6 +503,27 @@ TEST_F(WorldWalk, DrawDefMatScalesByTheOwnerAndCarriesTheLightSet) {
     EXPECT_EQ(requests()[0].light, &light);
     EXPECT_EQ(requests()[0].index, -1);
     EXPECT_EQ(groupDrawState().lightSet, nullptr);  // cleared after the call
+}
+
+TEST_F(WorldWalk, ATintedDefHandsItsTwoColoursToTheModelInstance) {
+    static ModelInstance inst;
+    inst = ModelInstance{};
+    groupDrawHooks().addModel = [] {
+        rendertreeFillInstance(&inst);
+        rendertreeClearAddParams();
+    };
+    Model* m = model();
+    GroupDef* def = building("Veraviri_tinted", 1, m);
+    def->stateFlags |= kGroupStateTint;
+    const uint8_t colours[2][4] = {{200, 100, 50, 1}, {10, 20, 30, 0}};
+    std::memcpy(def->color, colours, sizeof colours);
+    ahead(def, 100);
+    walk();
+    ASSERT_EQ(inst.model, m);
+    EXPECT_TRUE(inst.flags & kInstTint);
+    const uint8_t tint1[4] = {200, 100, 50, 255}, tint2[4] = {10, 20, 30, 255};
+    EXPECT_EQ(std::memcmp(inst.tint1, tint1, 4), 0) << "the flag byte is not a colour";
+    EXPECT_EQ(std::memcmp(inst.tint2, tint2, 4), 0);
 }
 
 TEST_F(WorldWalk, LevelOfDetailChainAndForcedLevel) {
