@@ -444,6 +444,51 @@ TEST_F(TrackerTest, UnopenedRootsOpenWhenAQueryReachesThem) {
     crate->model = nullptr;
 }
 
+TEST_F(TrackerTest, ClosingTheChildrenKeepsTheTrackerWhereTheGridFindsIt) {
+    Model solid = collidingModel(true);
+    GroupDef* crate = kitCube("grpCrate", 2);
+    crate->model = &solid;
+    GroupDef* yard = kitCube("grpYard", 1);
+    kitPlace(yard, crate, -50, 0, 0);
+    kitPlace(yard, crate, 50, 0, 0);
+    kitFinish(yard);
+    DefTracker* root = kitRoot(yard, 0, 0, 0);
+    root->fx = 5;
+    trackerGridAddRef(root);
+    trackerGetEditInfo(root)->editFlags |= kTrackerEditHidden;
+    const uintptr_t unopened = reinterpret_cast<uintptr_t>(root) | kGridUnopened;
+    const int open = trackerOpenCount;
+    void* found[4];
+    const Vec3 east = {50, 0, 0};
+
+    // Opened outside the grid (its entry still the unopened one), then expanded by a query.
+    for (bool expand : {false, true}) {
+        SCOPED_TRACE(expand ? "expanded by the grid" : "opened outside the grid");
+        trackerOpen(root);
+        if (expand) {
+            ASSERT_EQ(gridFindNear(worldGrid(), east, 1, found, 4), 1);
+            ASSERT_EQ(root->gridIdx, nullptr);
+        }
+        const int generation = worldGrid()->generation;
+        trackerCloseChildren(root);
+        EXPECT_EQ(root->entries, nullptr);
+        EXPECT_EQ(root->count, 0);
+        EXPECT_EQ(trackerOpenCount, open);
+        ASSERT_NE(root->gridIdx, nullptr);
+        EXPECT_EQ(*root->gridIdx->slots[0], unopened);
+        EXPECT_EQ(worldGrid()->generation != generation, expand) << "cached results named the children";
+        EXPECT_EQ(root->fx, 5) << "the tracker's own effect stays";
+        ASSERT_NE(root->editInfo, nullptr);
+        EXPECT_TRUE(root->editInfo->editFlags & kTrackerEditHidden);
+        EXPECT_EQ(gridFindNear(worldGrid(), east, 1, found, 4), 1) << "a query still opens it";
+        EXPECT_EQ(found[0], &root->entries[1]);
+        trackerCloseChildren(root);
+    }
+    root->fx = 0;
+    trackerClose(root);
+    crate->model = nullptr;
+}
+
 TEST_F(TrackerTest, RemovingATreeClosesItWithoutTheRestOfClosing) {
     static int softDeletes;
     softDeletes = 0;
