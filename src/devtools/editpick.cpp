@@ -176,7 +176,7 @@ EditLassoResult editLassoTest(DefTracker* t, const EditLassoVolume& v, int rootI
     for (int i = 0; i < t->count; ++i)
         if (editLassoTest(&t->entries[i], v, rootId) == kLassoInside) inside.push_back(i);
     if (t->count > 0 && int(inside.size()) == t->count) {
-        (void)wasOpen;
+        if (!wasOpen) trackerCloseChildren(t);
         return kLassoInside;
     }
     if (inside.empty()) return kLassoOutside;
@@ -212,8 +212,13 @@ void editLassoUpdate() {
     if (s.lassoExclusive) clearSelection();
     forEachRoot([&v](DefTracker* r, int) {
         if (editIsHidden(r)) return;
-        if (r->def->count > 0 && !r->entries) trackerOpen(r);
-        if (editLassoTest(r, v, r->id) == kLassoInside) editSelectTracker(r, r->id, kEditSelToggleKeepOpen, 0);
+        const bool opened = r->def->count > 0 && !r->entries;
+        if (opened) trackerOpen(r);
+        const bool inside = editLassoTest(r, v, r->id) == kLassoInside;
+        if (inside) editSelectTracker(r, r->id, kEditSelToggleKeepOpen, 0);
+        // Children the lasso made and selected none of go again (a root inside holds no selected
+        // child); the root stays where the grid finds it.
+        if (opened && (inside || editSel().count == 0)) trackerCloseChildren(r);
     });
     end();
 }

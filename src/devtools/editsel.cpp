@@ -151,6 +151,17 @@ void editSelectTracker(DefTracker* t, int rootId, int mode, int makeActive) {
     selectTracker(t, rootId, mode, makeActive, false);
 }
 
+void editLayerList(DefTracker* t, int rootId, int, int) {
+    // Named again after the trackers were rebuilt: the opened-group step would end the
+    // selection being put back.
+    if (!t || !t->def) return;
+    if (editSelectionIndex(t) >= 0) {
+        t->flags |= kTrackerEditorSelected;   // a refresh resets the flags of what it rebuilds
+        return;
+    }
+    selectTracker(t, rootId, kEditSelToggleKeepOpen, 0, false);
+}
+
 void editSelectTrackerAsPivot(DefTracker* t, int rootId) {
     const int at = editSelectionIndex(t);
     if (at >= 0) editSelRemoveAt(at);

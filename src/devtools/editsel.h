@@ -28,6 +28,8 @@ bool editIsFrozen(const DefTracker* tracker);
 void editSetFrozen(DefTracker* tracker, bool frozen);
 
 void editSelectTracker(DefTracker* tracker, int rootId, int mode, int makeActive);
+// Selects a tracker again after a refresh or a world update (nothing when it is selected).
+void editLayerList(DefTracker* tracker, int rootId, int, int);
 // As editSelectTracker with mode 0, the new entry being the pivot (set pivot).
 void editSelectTrackerAsPivot(DefTracker* tracker, int rootId);
 // Colour 0xRRGGBB, or 0 to remove the tint.

@@ -1,7 +1,7 @@
 // The editor's gizmos, transform tool, picking, selection operations and library browser put
 // into the editor frame's steps and into the lower tables that reach them: the view's 3-D
 // editor pass, the camera's drag lock, the "quickplaceonme" command and the object library's
-// menu changes.
+// menu changes, and the selection and gizmo carried across a world update.
 #include "devtools/edittoolsinstall.h"
 
 #include "app/cmdgamevars.h"
@@ -9,6 +9,7 @@
 #include "devtools/editgizmo.h"
 #include "devtools/editlib.h"
 #include "devtools/editpick.h"
+#include "devtools/editsel.h"
 #include "devtools/editselops.h"
 #include "devtools/editstate.h"
 #include "devtools/edittransform.h"
@@ -71,8 +72,17 @@ void editToolsInstall() {
     player.quickPlaceOnMe = &editQuickPlaceOnMe;
     commSetPlayerCmdServices(player);
 
+    // A world update names the selection and the gizmo's matrices before the trackers are
+    // rebuilt and hands them back after: the selection, and a gizmo that carried it or whose
+    // trackers the update replaced, follow the new trackers.
     WorldEditorServices world = worldSvcEditor();
     world.libraryMenuAdd = &editLibraryMenuAdd;
     world.libraryMenuRemove = &editLibraryMenuRemove;
+    world.layerList = &editLayerList;
+    world.selectedAt = [](int i) { return i >= 0 && i < editSel().count ? editSel().entries[i].tracker : nullptr; };
+    world.saveTransient = &editTransformSave;
+    world.restoreTransient = [](const Mat4* saved, bool replaced) {
+        if (saved || (replaced && !editGizmoExists())) editTransformFollowSelection(saved);
+    };
     worldSvcSetEditor(world);
 }

@@ -50,6 +50,7 @@ struct Tool {
     Mat3 placementRot;
     bool cut = false;
     Vec3 raw = {0, 0, 0}, snapped = {0, 0, 0};
+    Mat4 built = {};        // the gizmo's product when its ghosts were made
     Mat3 localStart;
     Vec3 localAngles = {0, 0, 0};
     bool localDragging = false;
@@ -121,6 +122,18 @@ void addGhost(GroupDef* def, const Mat4 world, const Mat4 inverse) {
     if (!g_tool.grid) g_tool.grid = gridCreate(64);
     trackerGridAdd(g, def, g_tool.grid, kTrackerGridUnopened);
     g_tool.ghosts.push_back(g);
+}
+
+// One ghost per selected tracker, relative to the inverse of the gizmo; each entry keeps its
+// ghost's matrix for the paste.
+void addSelectionGhosts(const Mat4 inverse) {
+    EditSel& sel = editSel();
+    for (int i = 0; i < sel.count; ++i) {
+        EditSelEntry& e = sel.entries[i];
+        if (!e.tracker) continue;
+        addGhost(e.tracker->def, e.tracker->mat, inverse);
+        if (!g_tool.ghosts.empty()) std::memcpy(e.mat, g_tool.ghosts.back()->mat, sizeof(Mat4));
+    }
 }
 
 // The working frame: world or object axes, permuted by the plane.
@@ -456,22 +469,50 @@ void editTransform(const Vec3* point) {
     setVec3(g_tool.scaleFactors, 1, 1, 1);
     g_tool.ghosts.reserve(size_t(std::max(sel.count, 1)));
     setScaleNode();
-    Mat4 gizmo, inverse;
-    editGizmoTransform(gizmo);
-    invertMat4(gizmo, inverse);
-    if (g_tool.placementDef) {
+    Mat4 inverse;
+    editGizmoTransform(g_tool.built);
+    invertMat4(g_tool.built, inverse);
+    if (g_tool.placementDef)
         addGhost(g_tool.placementDef, placementWorld, inverse);
-    } else {
-        for (int i = 0; i < sel.count; ++i) {
-            EditSelEntry& e = sel.entries[i];
-            if (!e.tracker) continue;
-            addGhost(e.tracker->def, e.tracker->mat, inverse);
-            // The paste carries each item's place relative to the gizmo.
-            if (!g_tool.ghosts.empty()) std::memcpy(e.mat, g_tool.ghosts.back()->mat, sizeof(Mat4));
-        }
-    }
+    else
+        addSelectionGhosts(inverse);
     zeroVec3(g_tool.raw);
     zeroVec3(g_tool.snapped);
+}
+
+bool editTransformSave(Mat4 out[3]) {
+    if (!editGizmoExists() || g_tool.placementDef) return false;
+    std::memcpy(out[0], g_tool.pivot->mat, sizeof(Mat4));
+    std::memcpy(out[1], g_tool.offset->mat, sizeof(Mat4));
+    std::memcpy(out[2], g_tool.scale->mat, sizeof(Mat4));
+    return true;
+}
+
+void editTransformFollowSelection(const Mat4* saved) {
+    if (g_tool.placementDef) return;
+    Mat4 built;
+    std::memcpy(built, g_tool.built, sizeof(Mat4));
+    Vec3 raw, snapped;
+    copyVec3(raw, g_tool.raw);
+    copyVec3(snapped, g_tool.snapped);
+    // The pivot is the selection's (or the saved one), not whatever lies under the mouse.
+    const bool known = g_hit.known;
+    g_hit.known = false;
+    editTransform(nullptr);
+    g_hit.known = known;
+    if (!saved || !editGizmoExists()) return;
+    std::memcpy(g_tool.pivot->mat, saved[0], sizeof(Mat4));
+    std::memcpy(g_tool.offset->mat, saved[1], sizeof(Mat4));
+    std::memcpy(g_tool.scale->mat, saved[2], sizeof(Mat4));
+    // The ghosts keep their place relative to the gizmo as it was built, over the trackers as
+    // the update left them: what the drag had done so far still applies.
+    freeGhosts();
+    Mat4 inverse;
+    invertMat4(built, inverse);
+    addSelectionGhosts(inverse);
+    std::memcpy(g_tool.built, built, sizeof(Mat4));
+    copyVec3(g_tool.raw, raw);
+    copyVec3(g_tool.snapped, snapped);
 }
 
 bool editTransformUpdate(const Vec3 rayStart, const Vec3 rayEnd, bool toolbarHover) {

@@ -60,6 +60,12 @@ Grid* editGhostGrid();
 void editTransform(const Vec3* point);
 // Deletes the gizmo and its ghosts, empties the private grid, closes the placement tracker.
 void editTransformDelete();
+// Around a world update: the pivot, offset and scale matrices of a gizmo that carries the
+// selection (false without one); then the gizmo built again over the selection as restored,
+// with the saved matrices when given, so that the ghosts follow the trackers the update
+// replaced. A placement is left alone.
+bool editTransformSave(Mat4 out[3]);
+void editTransformFollowSelection(const Mat4* saved);
 // Per-frame radius editing and gizmo movement; true when the gizmo was left alone.
 bool editTransformUpdate(const Vec3 rayStart, const Vec3 rayEnd, bool toolbarHover);
 // The pick under the mouse; the result of the click rules (or none).

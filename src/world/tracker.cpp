@@ -13,6 +13,7 @@
 #include "file/conprint.h"
 #include "system/error.h"
 #include "world/grid.h"
+#include "world/gridcache.h"
 #include "world/group.h"
 #include "world/groupbounds.h"
 #include "world/worldservices.h"
@@ -184,6 +185,36 @@ void freeChildren(DefTracker* t) {
     t->count = 0;
 }
 
+bool filedUnopened(const DefTracker* t) {
+    return t->gridIdx && t->gridIdx->slots[0] && (*t->gridIdx->slots[0] & kGridUnopened);
+}
+
+bool anyChildFiled(const DefTracker* t) {
+    for (int i = 0; i < t->count; ++i)
+        if (t->entries[i].gridIdx || anyChildFiled(&t->entries[i])) return true;
+    return false;
+}
+
+// Closes every child (forgetting the editor's pointers to them) and frees the list.
+void closeChildren(DefTracker* t) {
+    EditTrackerState& edit = editTrackerState();
+    for (int i = 0; i < t->count; ++i) {
+        DefTracker* c = &t->entries[i];
+        for (int k = 0; k < 2; ++k) {
+            if (edit.remembered[k] != c) continue;
+            edit.remembered[k] = nullptr;
+            edit.rememberedRootId[k] = 0;
+        }
+        if (edit.third == c) edit.third = nullptr;
+        --trackerOpenCount;
+        trackerClose(c);
+    }
+    std::free(t->entries);
+    t->entries = nullptr;
+    t->flags &= ~kTrackerEditorOpened;
+    t->count = 0;
+}
+
 }  // namespace
 
 int trackerOpen(DefTracker* t) {
@@ -249,22 +280,19 @@ void trackerClose(DefTracker* t) {
     }
     std::free(t->editInfo);
     t->editInfo = nullptr;
-    EditTrackerState& edit = editTrackerState();
-    for (int i = 0; i < t->count; ++i) {
-        DefTracker* c = &t->entries[i];
-        for (int k = 0; k < 2; ++k) {
-            if (edit.remembered[k] != c) continue;
-            edit.remembered[k] = nullptr;
-            edit.rememberedRootId[k] = 0;
-        }
-        if (edit.third == c) edit.third = nullptr;
-        --trackerOpenCount;
-        trackerClose(c);
-    }
-    std::free(t->entries);
-    t->entries = nullptr;
-    t->flags &= ~kTrackerEditorOpened;
-    t->count = 0;
+    closeChildren(t);
+}
+
+void trackerCloseChildren(DefTracker* t) {
+    if (!t || !t->entries) return;
+    // The grid had opened the tracker when its own entry is not the unopened one: a root is
+    // always filed, a child only when its parent was opened there.
+    const bool expanded = !filedUnopened(t) && (!t->parent || t->gridIdx || anyChildFiled(t));
+    closeChildren(t);
+    if (!expanded || !t->def) return;
+    trackerGridAdd(t, t->def, worldGrid(), kTrackerGridUnopened);
+    // Cached query results may name the children just freed.
+    if (++worldGrid()->generation == 0) gridCacheClear();
 }
 
 DefTracker* trackerRefresh(DefTracker* t, GroupDef* def, bool force) {

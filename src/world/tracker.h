@@ -77,6 +77,10 @@ extern int trackerOpenCount;
 
 int trackerOpen(DefTracker* tracker);
 void trackerClose(DefTracker* tracker);
+// Closes and frees the tracker's children, keeping the tracker itself (its edit info, effects,
+// render data and trays). One the world grid had opened is filed unopened again, so that the
+// grid still finds it and opens it on the next query that meets it.
+void trackerCloseChildren(DefTracker* tracker);
 // Brings a subtree up to date with def: a changed version (or force) closes it and opens again
 // what the editor had opened, keeping hidden, opened, selected, remembered and moved states.
 DefTracker* trackerRefresh(DefTracker* tracker, GroupDef* def, bool force);

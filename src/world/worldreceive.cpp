@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "anim/geo.h"
 #include "app/demo.h"
@@ -360,26 +361,60 @@ void rebuildCutSceneCameras() {
     for (int i = 0; i < n; ++i) trackerGetMat(g_map.cutSceneMats[i], g_map.cutSceneCameras[i]);
 }
 
-// What the editor had selected, named so that it survives the rebuild of the trackers.
+// What the editor had selected, named so that it survives the rebuild of the trackers, with
+// what each tracker was, to tell whether the update replaced it; and the transform tool's
+// matrices.
+struct SavedTracker {
+    TrackerHandle handle;
+    const GroupDef* def;
+    int32_t defVersion;
+    Mat4 mat;
+};
 struct SavedSelection {
-    TrackerHandle selected;
-    bool has = false;
+    std::vector<SavedTracker> trackers;
+    bool hasTransient = false;
+    Mat4 transient[3];
 };
 
 SavedSelection saveSelection() {
     SavedSelection s;
-    EditTrackerState& edit = editTrackerState();
-    if (edit.selected) s.has = trackerHandleFill(edit.selected, &s.selected, false);
+    const EditTrackerState& edit = editTrackerState();
+    const WorldEditorServices& editor = worldSvcEditor();
+    auto keep = [&s](DefTracker* t) {
+        SavedTracker saved{};
+        if (!t || !trackerHandleFill(t, &saved.handle, false)) return;
+        saved.def = t->def;
+        saved.defVersion = t->defVersion;
+        std::memcpy(saved.mat, t->mat, sizeof(Mat4));
+        s.trackers.push_back(saved);
+    };
+    if (editor.selectedAt)
+        for (int i = 0; i < edit.selectedCount; ++i) keep(editor.selectedAt(i));
+    else
+        keep(edit.selected);
+    s.hasTransient = editor.saveTransient && editor.saveTransient(s.transient);
     return s;
 }
 
-void restoreSelection(SavedSelection* s) {
-    if (!s->has) return;
+// A new map (a full load) names other trackers by the same ids: nothing is restored then.
+void restoreSelection(SavedSelection* s, bool restore) {
     EditTrackerState& edit = editTrackerState();
-    edit.selected = trackerHandleResolve(&s->selected);
-    if (edit.selected && worldSvcEditor().layerList)
-        worldSvcEditor().layerList(edit.selected, trackerGetRootId(edit.selected), 0, 0);
-    trackerHandleFree(&s->selected);
+    const WorldEditorServices& editor = worldSvcEditor();
+    bool replaced = false;
+    // Without an editor the world's record names the first tracker found again.
+    if (!editor.layerList && !s->trackers.empty()) edit.selected = nullptr;
+    for (SavedTracker& saved : s->trackers) {
+        DefTracker* t = restore ? trackerHandleResolve(&saved.handle) : nullptr;
+        trackerHandleFree(&saved.handle);
+        if (!t || !t->def) continue;
+        replaced = replaced || t->def != saved.def || t->defVersion != saved.defVersion ||
+                   std::memcmp(t->mat, saved.mat, sizeof(Mat4)) != 0;
+        if (editor.layerList)
+            editor.layerList(t, trackerGetRootId(t), 0, 0);
+        else if (!edit.selected)
+            edit.selected = t;
+    }
+    if (restore && editor.restoreTransient) editor.restoreTransient(s->hasTransient ? s->transient : nullptr, replaced);
 }
 
 void stopPhysics() {
@@ -557,7 +592,7 @@ void worldReceiveGroups(Packet* pkt) {
         if (ref->def && !ref->gridIdx) trackerGridAddRef(ref);
         ref->flags &= ~kTrackerReceived;
     }
-    restoreSelection(&selection);
+    restoreSelection(&selection, !full);
     if (full) worldFinishLoad(false);
     groupRecalcAll();
     groupWorldChanged();

@@ -129,6 +129,15 @@ struct WorldEditorServices {
     void (*onTrackerClose)(DefTracker* tracker) = nullptr;
     // Makes a tracker the editor's selection again after a refresh or a world update.
     void (*layerList)(DefTracker* tracker, int rootId, int a, int b) = nullptr;
+    // Entry i of the edit selection (i below editTrackerState().selectedCount), so that a world
+    // update can name every selected tracker. Neutral: none.
+    DefTracker* (*selectedAt)(int index) = nullptr;
+    // Around a world update: the matrices of the transform tool's pivot, offset and scale
+    // (false when it carries nothing), then, once the selection is restored, those matrices
+    // (none when nothing was carried) and whether the update replaced a selected tracker (its
+    // def, version or place changed).
+    bool (*saveTransient)(Mat4 out[3]) = nullptr;
+    void (*restoreTransient)(const Mat4* saved, bool replaced) = nullptr;
     // The library menu's item of a library def path (without "object_library/").
     void (*libraryMenuAdd)(const char* path) = nullptr;
     void (*libraryMenuRemove)(const char* path) = nullptr;

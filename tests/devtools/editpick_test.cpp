@@ -3,8 +3,10 @@
 #include "devtools/editpick.h"
 
 #include <cmath>
+#include <string>
 
 #include "toolfixture.h"
+#include "world/grid.h"
 
 namespace {
 
@@ -59,6 +61,53 @@ TEST_F(Pick, ALassoAroundPartOfAGroupSelectsOnlyItsChildrenInside) {
     lasso(-2, -2, 6, 2);
     ASSERT_EQ(editSel().count, 1);
     EXPECT_EQ(editSel().entries[0].tracker, row) << "all of it: the group";
+}
+
+TEST_F(Pick, ALassoClosesAgainTheGroupsItOpenedAndSelectedNothingOf) {
+    // grp_row at x = 20: children at 20, 22, 24, filed in the world grid unopened.
+    DefTracker* row = edittest::openRoot("grp_row", 3, 20);
+    trackerClose(row);
+    trackerGridAddRef(row);
+    const int open = trackerOpenCount;
+    lasso(-2, -2, 6, 2);   // away from the row
+    EXPECT_EQ(editSel().count, 0);
+    EXPECT_EQ(row->entries, nullptr) << "opened to be tested, closed again";
+    EXPECT_EQ(trackerOpenCount, open);
+    ASSERT_NE(row->gridIdx, nullptr) << "still filed where the grid finds it";
+    EXPECT_EQ(*row->gridIdx->slots[0], reinterpret_cast<uintptr_t>(row) | kGridUnopened);
+
+    // Around all of it while frozen: nothing selected, and the row keeps its own state.
+    editSetFrozen(row, true);
+    lasso(18, -2, 26, 2);
+    EXPECT_EQ(editSel().count, 0);
+    EXPECT_EQ(row->entries, nullptr);
+    EXPECT_TRUE(editIsFrozen(row));
+    EXPECT_NE(row->gridIdx, nullptr);
+
+    // Unfrozen: the group is selected and the children made for the test go again.
+    editSetFrozen(row, false);
+    lasso(18, -2, 26, 2);
+    ASSERT_EQ(editSel().count, 1);
+    EXPECT_EQ(editSel().entries[0].tracker, row);
+    EXPECT_EQ(row->entries, nullptr);
+    EXPECT_EQ(trackerOpenCount, open);
+}
+
+TEST_F(Pick, AGroupTheLassoOpenedAndFoundAllInsideIsClosedAgain) {
+    // grp_yard: grp_row (children at 0, 2, 4) and a crate at 10.
+    GroupDef* row = vtrtest::kitCube("grp_row", 8);
+    for (int i = 0; i < 3; ++i) vtrtest::kitPlace(row, vtrtest::kitCube("grp_row_" + std::to_string(i), 1), float(2 * i), 0, 0);
+    vtrtest::kitFinish(row);
+    GroupDef* yard = vtrtest::kitCube("grp_yard", 16);
+    vtrtest::kitPlace(yard, row, 0, 0, 0);
+    vtrtest::kitPlace(yard, vtrtest::kitCube("Veraviri_crate", 1), 10, 0, 0);
+    vtrtest::kitFinish(yard);
+    DefTracker* root = vtrtest::kitRoot(yard, 0, 0, 0);
+    lasso(-1, -1, 5, 1);
+    ASSERT_EQ(editSel().count, 1);
+    ASSERT_NE(root->entries, nullptr) << "part of the yard: it stays open";
+    EXPECT_EQ(editSel().entries[0].tracker, &root->entries[0]);
+    EXPECT_EQ(root->entries[0].entries, nullptr) << "the row, all inside, is selected closed";
 }
 
 TEST_F(Pick, AClickTogglesThePieceOnlyWithTheKeyboardAndOverTheWindow) {

@@ -515,7 +515,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"hud", "zone map and navigation"},
     {"devtools", "selection search"},
     {"devtools", "map file commands"},     // the window title and the map files
-    {"devtools", "tracker list"},
     {"devtools", "map image tools"},       // the minimap pictures' developer commands
     {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
     {"devtools", "mission control"},
@@ -2354,7 +2353,10 @@ const Row kRows[] = {
     ROW(WorldBaseServices, editorGrid, "bases"),
     ROW(WorldDefServices, rebuildDynamicList, "world"),
     ROW(WorldEditorServices, onTrackerClose, "devtools"),
-    LATER(WorldEditorServices, layerList, "devtools", "tracker list"),
+    ROW(WorldEditorServices, layerList, "devtools"),
+    ROW(WorldEditorServices, selectedAt, "devtools"),
+    ROW(WorldEditorServices, saveTransient, "devtools"),
+    ROW(WorldEditorServices, restoreTransient, "devtools"),
     ROW(WorldEditorServices, libraryMenuAdd, "devtools"),
     ROW(WorldEditorServices, libraryMenuRemove, "devtools"),
     ROW(WorldEffectServices, deleteSoft, "fx"),

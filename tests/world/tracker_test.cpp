@@ -50,6 +50,21 @@ Model collidingModel(bool collides) {
     return m;
 }
 
+// A root at the origin placing two colliding crates at x = -50 and 50, with an effect (5), filed
+// in the world grid unopened.
+DefTracker* filedYard(Model* solid, GroupDef** crate) {
+    *crate = kitCube("grpCrate", 2);
+    (*crate)->model = solid;
+    GroupDef* yard = kitCube("grpYard", 1);
+    kitPlace(yard, *crate, -50, 0, 0);
+    kitPlace(yard, *crate, 50, 0, 0);
+    kitFinish(yard);
+    DefTracker* root = kitRoot(yard, 0, 0, 0);
+    root->fx = 5;
+    trackerGridAddRef(root);
+    return root;
+}
+
 bool near(const Vec3 a, float x, float y, float z) {
     return std::fabs(a[0] - x) < 1e-4f && std::fabs(a[1] - y) < 1e-4f && std::fabs(a[2] - z) < 1e-4f;
 }
@@ -444,6 +459,44 @@ TEST_F(TrackerTest, UnopenedRootsOpenWhenAQueryReachesThem) {
     crate->model = nullptr;
 }
 
+TEST_F(TrackerTest, ClosingTheChildrenKeepsTheTrackerWhereTheGridFindsIt) {
+    Model solid = collidingModel(true);
+    GroupDef* crate = nullptr;
+    DefTracker* root = filedYard(&solid, &crate);
+    trackerGetEditInfo(root)->editFlags |= kTrackerEditHidden;
+    const uintptr_t unopened = reinterpret_cast<uintptr_t>(root) | kGridUnopened;
+    const int open = trackerOpenCount;
+    void* found[4];
+    const Vec3 east = {50, 0, 0};
+
+    // Opened outside the grid (its entry still the unopened one), then expanded by a query.
+    for (bool expand : {false, true}) {
+        SCOPED_TRACE(expand ? "expanded by the grid" : "opened outside the grid");
+        trackerOpen(root);
+        if (expand) {
+            ASSERT_EQ(gridFindNear(worldGrid(), east, 1, found, 4), 1);
+            ASSERT_EQ(root->gridIdx, nullptr);
+        }
+        const int generation = worldGrid()->generation;
+        trackerCloseChildren(root);
+        EXPECT_EQ(root->entries, nullptr);
+        EXPECT_EQ(root->count, 0);
+        EXPECT_EQ(trackerOpenCount, open);
+        ASSERT_NE(root->gridIdx, nullptr);
+        EXPECT_EQ(*root->gridIdx->slots[0], unopened);
+        EXPECT_EQ(worldGrid()->generation != generation, expand) << "cached results named the children";
+        EXPECT_EQ(root->fx, 5) << "the tracker's own effect stays";
+        ASSERT_NE(root->editInfo, nullptr);
+        EXPECT_TRUE(root->editInfo->editFlags & kTrackerEditHidden);
+        EXPECT_EQ(gridFindNear(worldGrid(), east, 1, found, 4), 1) << "a query still opens it";
+        EXPECT_EQ(found[0], &root->entries[1]);
+        trackerCloseChildren(root);
+    }
+    root->fx = 0;
+    trackerClose(root);
+    crate->model = nullptr;
+}
+
 TEST_F(TrackerTest, RemovingATreeClosesItWithoutTheRestOfClosing) {
     static int softDeletes;
     softDeletes = 0;
@@ -451,15 +504,8 @@ TEST_F(TrackerTest, RemovingATreeClosesItWithoutTheRestOfClosing) {
     fx.deleteSoft = [](int) { ++softDeletes; };
     worldSvcSetEffects(fx);
     Model solid = collidingModel(true);
-    GroupDef* crate = kitCube("grpCrate", 2);
-    crate->model = &solid;
-    GroupDef* yard = kitCube("grpYard", 1);
-    kitPlace(yard, crate, -50, 0, 0);
-    kitPlace(yard, crate, 50, 0, 0);
-    kitFinish(yard);
-    DefTracker* root = kitRoot(yard, 0, 0, 0);
-    root->fx = 5;
-    trackerGridAddRef(root);
+    GroupDef* crate = nullptr;
+    DefTracker* root = filedYard(&solid, &crate);
     void* found[4];
     const Vec3 east = {50, 0, 0};
     ASSERT_EQ(gridFindNear(worldGrid(), east, 1, found, 4), 1);

@@ -15,6 +15,7 @@
 #include "net/pktfield.h"
 #include "support/errorcapture.h"
 #include "support/packetcopy.h"
+#include "support/world/groupswriter.h"
 #include "support/world/worldkit.h"
 #include "world/grid.h"
 #include "world/group.h"
@@ -24,61 +25,9 @@
 
 namespace {
 
-constexpr uint32_t kAllOnes = 0xffffffffu;
-
-// Writes the messages as the map server does.
-struct Writer {
-    Packet* p = pktCreate(__FILE__, __LINE__);
-    ~Writer() { pktFree(p); }
-    Writer& bits(int n, uint32_t v) { pktSendBits(p, n, v); return *this; }
-    Writer& pack(int w, uint32_t v) { pktSendBitsPack(p, w, v); return *this; }
-    Writer& text(const char* s) { pktSendString(p, s); return *this; }
-    Writer& f32(float x) { pktSendF32(p, x); return *this; }
-    Writer& optF32(float x) { pktSendOptionalF32(p, x); return *this; }
-    Writer& mat(float x, float y, float z) {
-        Mat4 m;
-        vtrtest::kitMat(m, x, y, z);
-        pktSendMat4(p, m);
-        return *this;
-    }
-    // A def block: name, version, children (name at x offset), no lod, extras or details, no
-    // swaps, no model, the hidden bit.
-    Writer& def(const char* name, int version, std::vector<std::pair<const char*, float>> children, bool hidden = false) {
-        bits(1, 1).text(name).bits(32, uint32_t(version)).pack(1, uint32_t(children.size()));
-        for (auto& [child, x] : children) text(child).mat(x, 0, 0);
-        bits(1, 0).bits(1, 0).optF32(0).optF32(0).bits(1, 0).pack(1, 0).bits(1, 0).bits(1, hidden);
-        return *this;
-    }
-    // A def block whose details carry a trigger volume of the given size.
-    Writer& volumeDef(const char* name, float size) {
-        bits(1, 1).text(name).bits(32, 1).pack(1, 0).bits(1, 0).bits(1, 0).optF32(0).optF32(0);
-        bits(1, 1).text("").bits(1, 0).bits(1, 0).bits(1, 0);   // type, ungroupable, omni, ambient
-        bits(1, 0).bits(1, 0).bits(1, 0);                       // cube map, sound, fog
-        bits(1, 1).f32(size).f32(size).f32(size);               // volume
-        bits(1, 0).bits(1, 0).pack(1, 0).bits(1, 0).pack(1, 0); // beacon, tint, textures, alpha, properties
-        pack(1, 0).bits(1, 0).bits(1, 0);                       // swaps, model, hidden
-        return *this;
-    }
-    Writer& header(int updateSerial, bool full) { return pack(1, uint32_t(updateSerial)).pack(1, 0).bits(1, full); }
-    Writer& fileBlock(const char* name) { return bits(1, 1).text(name).bits(32, 0).bits(1, 0); }
-    Writer& ref(uint32_t r, const char* name, float x = 0) {
-        pack(1, r).text(name);
-        if (*name) mat(x, 0, 0);
-        return *this;
-    }
-    Writer& endRefs() { return pack(1, kAllOnes).pack(1, 5).pack(1, 6).bits(32, 7).bits(32, 8); }
-};
-
-// A full SERVER_GROUPS header up to the file count (fields 1..13).
-void fullHeader(Writer& w, const char* mapName, uint32_t files) {
-    w.header(1, true).bits(2, 1).pack(1, 3).pack(1, 0).pack(1, 7);
-    pktSendBitsAuto(w.p, 9);
-    w.pack(3, 2);
-    w.bits(1, 1);
-    pktSendBitsAuto(w.p, 1);
-    w.text("Roreduzaro_screen");
-    w.text("Loadscreen_Veraviri").text(mapName).bits(1, 1).pack(1, files);
-}
+constexpr uint32_t kAllOnes = vtrtest::kGroupsEndCode;
+using Writer = vtrtest::GroupsWriter;
+using vtrtest::groupsFullHeader;
 
 void receive(Writer& w, void (*handler)(Packet*) = &worldReceiveGroups, bool* damaged = nullptr) {
     Packet* in = vtrtest::receivedCopy(w.p);
@@ -101,7 +50,7 @@ protected:
     // A map file with one root group placing a library box twice, from a library file.
     void sendFixtureWorld() {
         Writer w;
-        fullHeader(w, "maps/Veraviri/Veraviri.txt", 2);
+        groupsFullHeader(w, "maps/Veraviri/Veraviri.txt", 2);
         w.fileBlock("object_library/Roreduzaro/Roreduzaro.txt").pack(1, 1).volumeDef("Roreduzaro_box", 4).pack(1, 0);
         w.fileBlock("maps/Veraviri/Veraviri.txt");
         w.pack(1, 1).def("grpVeraviri", 3, {{"Roreduzaro_box", 0}, {"Roreduzaro_box", 20}});
