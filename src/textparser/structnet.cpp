@@ -2,13 +2,20 @@
 // exchange of table descriptions between peers whose tables differ.
 #include "textparser/structnet.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/nocase.h"
 #include "core/stashtable.h"
+#include "net/netstats.h"
 #include "net/packet.h"
+#include "net/pktfield.h"
+#include "textparser/tphandlers.h"
+#include "textparser/tpnumeric.h"
 
 const char kParserIncompatibleDataType[] = "IncompatibleDataType";
 const char kParserOutOfSyncName[] = "outOfSyncName";
@@ -162,7 +169,218 @@ ParseTableRow* recvTableDesc(const ParseTableRow* local, Packet* packet, bool by
     return rows;
 }
 
+
+// ---- The per-table plan of the plain fields ----
+//
+// Most rows that travel are single numbers whose token type uses the numeric handlers. For each
+// table a plan made once says, per row, which of those it is, with its width or rounding, so
+// that the sender and receiver read and write such fields straight on the bit stream instead of
+// going through the walker, the handler and the storage layer for each. The bits are the
+// handlers' own. A row is taken from the plan only while its type word, offset and name are
+// still the ones the plan was made from; any other row goes through its handlers.
+
+enum class PlainKind : uint8_t { None, Int32, Int16, U8, F32, F32Rounded };
+
+struct PlanRow {
+    uint32_t type = 0;
+    uint32_t offset = 0;
+    const char* name = nullptr;
+    PlainKind kind = PlainKind::None;
+    uint8_t bits = 1;      // packed start width of an absolute value
+    uint8_t rounding = 0;  // float accuracy row of a rounded float
+    float fromFloat = 1.0f, toFloat = 1.0f;  // that row's factors
+};
+
+struct NetPlan {
+    const ParseTableRow* table = nullptr;
+    uint32_t rows = 0;
+    std::vector<PlanRow> row;
+};
+
+bool handledBy(const TokenOps& ops, TokenSendDiffFn send, TokenRecvDiffFn recv,
+               TokenCompareFn compare) {
+    return ops.senddiff == send && ops.recvdiff == recv && ops.compare == compare;
+}
+
+PlanRow planRow(const ParseTableRow& r) {
+    PlanRow p;
+    p.type = r.type;
+    p.offset = r.offset;
+    p.name = r.name;
+    if (neverSent(r.type) || isSentinel(r.name) ||
+        tokenStoreGetStorageKind(r.type) != STORE_SINGLE ||
+        tokenHandlerFamily(r.type) != kTokenFamilySingle)
+        return p;
+    const TokenOps& ops = tokenTypeOfRow(r).ops;
+    const int precision = tokenPrecisionOf(r.type);
+    p.bits = uint8_t(precision ? precision : 1);
+    if (handledBy(ops, tp::intSendDiff, tp::intRecvDiff, tp::intCompare)) {
+        p.kind = PlainKind::Int32;
+    } else if (handledBy(ops, tp::int16SendDiff, tp::int16RecvDiff, tp::int16Compare)) {
+        p.kind = PlainKind::Int16;
+    } else if (handledBy(ops, tp::u8SendDiff, tp::u8RecvDiff, tp::u8Compare)) {
+        p.kind = PlainKind::U8;
+    } else if (handledBy(ops, tp::f32SendDiff, tp::f32RecvDiff, tp::f32Compare)) {
+        p.rounding = uint8_t(tpFloatRounding(r.type));
+        p.kind = p.rounding ? PlainKind::F32Rounded : PlainKind::F32;
+        if (p.rounding) {
+            const FloatAccuracyRow& accuracy = kFloatAccuracyRows[p.rounding];
+            p.bits = uint8_t(accuracy.bits);
+            p.fromFloat = accuracy.fromFloat;
+            p.toFloat = accuracy.toFloat;
+        }
+    }
+    return p;
+}
+
+// Plans by table address, kept as long as the table's row count is (ParserTableForgetRowCount
+// drops both); one table at a time, as the row counts.
+std::unordered_map<const ParseTableRow*, std::unique_ptr<NetPlan>>* g_plans = nullptr;
+const NetPlan* g_lastPlan = nullptr;
+
+const NetPlan& netPlanOf(const ParseTableRow* table) {
+    if (g_lastPlan && g_lastPlan->table == table) return *g_lastPlan;
+    if (!g_plans) g_plans = new std::unordered_map<const ParseTableRow*, std::unique_ptr<NetPlan>>();
+    std::unique_ptr<NetPlan>& slot = (*g_plans)[table];
+    if (!slot) {
+        slot = std::make_unique<NetPlan>();
+        slot->table = table;
+        slot->rows = uint32_t(ParserTableRowCount(table));
+        slot->row.reserve(slot->rows);
+        for (uint32_t i = 0; i < slot->rows; ++i) slot->row.push_back(planRow(table[i]));
+    }
+    g_lastPlan = slot.get();
+    return *slot;
+}
+
+// The row still is what its plan entry was made from.
+bool planHolds(const PlanRow& p, const ParseTableRow& r) {
+    return p.kind != PlainKind::None && p.type == r.type && p.offset == r.offset && p.name == r.name;
+}
+
+// The plain paths write and read the stream itself: not for tagged packets, nor while fields
+// are traced or counted per call site.
+bool plainSendable(const Packet* packet) {
+    return !pktIsTyped(packet) && !(pktTraceSend && !(packet->flags & kPacketFlagSensitive)) &&
+           !pktStatsRecording();
+}
+
+bool plainReadable(const Packet* packet) {
+    return !pktIsTyped(packet) && !(pktTraceGet && !(packet->flags & kPacketFlagSensitive));
+}
+
+// floatAccuracyFromFloat and floatAccuracyToFloat with the row's factors at hand.
+int quantised(const PlanRow& p, float x) {
+    const int n = pktTruncToInt(double(x * p.fromFloat + 0.5f));
+    return x > 0 && n == 0 ? 1 : n;
+}
+
+float unquantised(const PlanRow& p, int n) { return float(n) * p.toFloat; }
+
+template <class T>
+T loadField(const void* rec, uint32_t offset) {
+    T v;
+    std::memcpy(&v, static_cast<const char*>(rec) + offset, sizeof v);
+    return v;
+}
+
+template <class T>
+void storeField(void* rec, uint32_t offset, T v) {
+    std::memcpy(static_cast<char*>(rec) + offset, &v, sizeof v);
+}
+
+int32_t plainInt(const PlanRow& p, const void* rec) {
+    switch (p.kind) {
+        case PlainKind::Int16: return loadField<int16_t>(rec, p.offset);
+        case PlainKind::U8: return loadField<uint8_t>(rec, p.offset);
+        default: return loadField<int32_t>(rec, p.offset);
+    }
+}
+
+// The handlers' compare answers 0 exactly when these do.
+bool plainEqual(const PlanRow& p, const void* a, const void* b) {
+    if (p.kind == PlainKind::F32 || p.kind == PlainKind::F32Rounded) {
+        const float x = loadField<float>(a, p.offset), y = loadField<float>(b, p.offset);
+        if (p.kind == PlainKind::F32Rounded)
+            return quantised(p, x) == quantised(p, y);
+        return !(x < y) && !(x > y);
+    }
+    return plainInt(p, a) == plainInt(p, b);
+}
+
+void writeSignedDelta(BitStream* bs, int32_t value) {
+    bsWriteBits(bs, 1, value != 0);
+    if (!value) return;
+    bsWriteBits(bs, 1, value > 0);
+    bsWriteBitsPack(bs, 1, value > 0 ? uint32_t(value) : 0u - uint32_t(value));
+}
+
+int32_t readSignedDelta(BitStream* bs) {
+    if (!bsReadBits(bs, 1)) return 0;
+    const bool positive = bsReadBits(bs, 1) != 0;
+    const uint32_t magnitude = bsReadBitsPack(bs, 1);
+    return int32_t(positive ? magnitude : 0u - magnitude);
+}
+
+// The value of row p as its senddiff writes it.
+void sendPlain(BitStream* bs, const PlanRow& p, const void* oldRec, const void* newRec,
+               bool absolute) {
+    if (p.kind == PlainKind::F32) {
+        bsWriteBits(bs, 32, std::bit_cast<uint32_t>(loadField<float>(newRec, p.offset)));
+        return;
+    }
+    int32_t value, old = 0;
+    if (p.kind == PlainKind::F32Rounded) {
+        value = quantised(p, loadField<float>(newRec, p.offset));
+        if (!absolute && oldRec)
+            old = quantised(p, loadField<float>(oldRec, p.offset));
+    } else {
+        value = plainInt(p, newRec);
+        if (!absolute && oldRec) old = plainInt(p, oldRec);
+    }
+    if (absolute) bsWriteBitsPack(bs, p.bits, uint32_t(value));
+    else writeSignedDelta(bs, int32_t(uint32_t(value) - uint32_t(old)));
+}
+
+// The value of row p as its recvdiff reads and stores it. bs is the caller's copy of the
+// packet's stream, which no store into the record can change, so that the compiler keeps it in
+// registers.
+[[gnu::always_inline]] inline void recvPlain(const Packet* packet, BitStream* bs, const PlanRow& p,
+                                             void* rec, bool absolute, ParseRecvSlot* slot) {
+    uint32_t v;
+    if (p.kind == PlainKind::F32) v = bsReadBits(bs, 32);
+    else if (absolute) v = bsReadBitsPack(bs, p.bits);
+    else v = uint32_t(readSignedDelta(bs));
+    // parserRecvDropped, on the copy.
+    if (!rec || (slot && packet->id < *slot) || bs->errorFlags != kBsErrorNone) return;
+    switch (p.kind) {
+        case PlainKind::F32:
+            storeField(rec, p.offset, std::bit_cast<float>(v));
+            break;
+        case PlainKind::F32Rounded: {
+            int32_t q = int32_t(v);
+            if (!absolute)
+                q = int32_t(uint32_t(quantised(p, loadField<float>(rec, p.offset))) + v);
+            storeField(rec, p.offset, unquantised(p, q));
+            break;
+        }
+        default: {
+            const int32_t value = absolute ? int32_t(v) : int32_t(uint32_t(plainInt(p, rec)) + v);
+            if (p.kind == PlainKind::Int16) storeField(rec, p.offset, int16_t(value));
+            else if (p.kind == PlainKind::U8) storeField(rec, p.offset, uint8_t(value));
+            else storeField(rec, p.offset, value);
+            break;
+        }
+    }
+    if (absolute && slot) *slot = packet->id;
+}
+
 }  // namespace
+
+void parserForgetNetPlan(const ParseTableRow* table) {
+    if (g_lastPlan && g_lastPlan->table == table) g_lastPlan = nullptr;
+    if (g_plans) g_plans->erase(table);
+}
 
 void pktSendSignedDelta(Packet* packet, int32_t value) {
     pktSendBits(packet, 1, value != 0);
@@ -219,17 +437,34 @@ void ParserSendStructDiff(Packet* packet, const ParseTableRow* table, const void
     bool absolute = sendAll || !allowDelta || !oldRec;
     if (!oldRec) sendAll = true;
     if (pktIsTyped(packet)) pktSendBits(packet, 1, absolute);
-    if (newRec) {
-        for (int i = 0, n = ParserTableRowCount(table); i < n; ++i) {
+    if (!newRec) {
+        pktSendBits(packet, 1, 0);
+        return;
+    }
+    const NetPlan& plan = netPlanOf(table);
+    const bool plain = plainSendable(packet);
+    BitStream* bs = &packet->stream;
+    for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
+        const PlanRow& p = plan.row[i];
+        if (plain && planHolds(p, table[i])) {
+            if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
+                continue;
+            if (!sendAll && plainEqual(p, oldRec, newRec)) continue;
+            bsWriteBits(bs, 1, 1);
+            bsWriteBitsPack(bs, 1, i);
+            sendPlain(bs, p, oldRec, newRec, absolute);
+            continue;
+        }
+        {
             uint32_t type = table[i].type;
             if (neverSent(type)) continue;
             if (includeMask && !(type & includeMask)) continue;
             if (excludeMask && (type & excludeMask)) continue;
             const TokenOps& walker = tokenWalker(type);
-            if (!sendAll && walker.compare(table, i, oldRec, newRec, 0) == 0) continue;
+            if (!sendAll && walker.compare(table, int(i), oldRec, newRec, 0) == 0) continue;
             pktSendBits(packet, 1, 1);
-            pktSendBitsPack(packet, 1, uint32_t(i));
-            walker.senddiff(packet, table, i, oldRec, newRec, 0, absolute, sendAll, allowDelta,
+            pktSendBitsPack(packet, 1, i);
+            walker.senddiff(packet, table, int(i), oldRec, newRec, 0, absolute, sendAll, allowDelta,
                             includeMask, excludeMask);
         }
     }
@@ -237,6 +472,13 @@ void ParserSendStructDiff(Packet* packet, const ParseTableRow* table, const void
 }
 
 // ---- Receiving ----
+
+namespace {
+void recvFieldGeneric(const ParseTableRow* table, uint32_t i, Packet* packet, void* dest,
+                      ParseRecvSlot** receiveIds, bool deltas);
+void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* packet, void* dest,
+                     ParseRecvSlot** receiveIds, bool deltas);
+}  // namespace
 
 bool ParserRecvStruct(const ParseTableRow* table, Packet* packet, void* dest,
                       ParseRecvSlot** receiveIds) {
@@ -253,10 +495,15 @@ void ParserRecvStructFields(const ParseTableRow* table, Packet* packet, void* de
         pktMarkDamaged(packet);
         return;
     }
-    uint32_t n = uint32_t(ParserTableRowCount(table));
+    const NetPlan& plan = netPlanOf(table);
+    const uint32_t n = plan.rows;
     if (pktIsTyped(packet)) pktGetBits(packet, 1);
     if (receiveIds && !*receiveIds)
         *receiveIds = static_cast<ParseRecvSlot*>(std::calloc(n ? n : 1, sizeof(ParseRecvSlot)));
+    if (plainReadable(packet)) {
+        recvFieldsPlain(table, plan, packet, dest, receiveIds, deltas);
+        return;
+    }
     // A failed read answers all ones, which is not 1 bit 1: the loop ends with the stream's error.
     while (pktGetBits(packet, 1) == 1) {
         uint32_t i = pktGetBitsPack(packet, 1);
@@ -264,6 +511,15 @@ void ParserRecvStructFields(const ParseTableRow* table, Packet* packet, void* de
             pktMarkDamaged(packet);
             return;
         }
+        recvFieldGeneric(table, i, packet, dest, receiveIds, deltas);
+    }
+}
+
+namespace {
+
+void recvFieldGeneric(const ParseTableRow* table, uint32_t i, Packet* packet, void* dest,
+                      ParseRecvSlot** receiveIds, bool deltas) {
+    {
         const ParseTableRow& row = table[i];
         void* target = dest;
         // Redundant rows never travel and their slots are never freed, so they get none.
@@ -279,6 +535,35 @@ void ParserRecvStructFields(const ParseTableRow* table, Packet* packet, void* de
         tokenWalker(row.type).recvdiff(packet, table, int(i), target, 0, !deltas, slot);
     }
 }
+
+// The fields of an untagged, untraced packet: plain rows straight from a copy of the stream,
+// the others through their handlers on the packet's own stream.
+void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* packet, void* dest,
+                     ParseRecvSlot** receiveIds, bool deltas) {
+    const uint32_t n = plan.rows;
+    BitStream bs = packet->stream;
+    while (bsReadBits(&bs, 1) == 1) {
+        const uint32_t i = bsReadBitsPack(&bs, 1);
+        if (i >= n) {
+            packet->stream = bs;
+            pktMarkDamaged(packet);
+            return;
+        }
+        const ParseTableRow& row = table[i];
+        const PlanRow& p = plan.row[i];
+        if (planHolds(p, row)) {
+            ParseRecvSlot* slot = receiveIds && !(row.type & REDUNDANTNAME) ? &(*receiveIds)[i] : nullptr;
+            recvPlain(packet, &bs, p, dest, !deltas, slot);
+            continue;
+        }
+        packet->stream = bs;
+        recvFieldGeneric(table, i, packet, dest, receiveIds, deltas);
+        bs = packet->stream;
+    }
+    packet->stream = bs;
+}
+
+}  // namespace
 
 void ParserFreeRecvIds(const ParseTableRow* table, ParseRecvSlot** receiveIds) {
     if (!receiveIds || !*receiveIds) return;
