@@ -258,15 +258,17 @@ bool planHolds(const PlanRow& p, const ParseTableRow& r) {
     return p.kind != PlainKind::None && p.type == r.type && p.offset == r.offset && p.name == r.name;
 }
 
+bool g_plainPaths = true;
+
 // The plain paths write and read the stream itself: not for tagged packets, nor while fields
 // are traced or counted per call site.
 bool plainSendable(const Packet* packet) {
-    return !pktIsTyped(packet) && !(pktTraceSend && !(packet->flags & kPacketFlagSensitive)) &&
+    return g_plainPaths && !pktIsTyped(packet) && !(pktTraceSend && !(packet->flags & kPacketFlagSensitive)) &&
            !pktStatsRecording();
 }
 
 bool plainReadable(const Packet* packet) {
-    return !pktIsTyped(packet) && !(pktTraceGet && !(packet->flags & kPacketFlagSensitive));
+    return g_plainPaths && !pktIsTyped(packet) && !(pktTraceGet && !(packet->flags & kPacketFlagSensitive));
 }
 
 // floatAccuracyFromFloat and floatAccuracyToFloat with the row's factors at hand.
@@ -376,6 +378,8 @@ void sendPlain(BitStream* bs, const PlanRow& p, const void* oldRec, const void* 
 }
 
 }  // namespace
+
+void parserSetPlainNetPaths(bool on) { g_plainPaths = on; }
 
 void parserForgetNetPlan(const ParseTableRow* table) {
     if (g_lastPlan && g_lastPlan->table == table) g_lastPlan = nullptr;

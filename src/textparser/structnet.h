@@ -95,6 +95,9 @@ inline ParseRecvSlot** ParserNestedRecvIds(ParseRecvSlot* slot) {
 // table's cached row count (ParserTableForgetRowCount), by builders of tables at reusable
 // addresses.
 void parserForgetNetPlan(const ParseTableRow* table);
+// Off: every field goes through its row's handlers, the plain numeric ones too (on at start).
+// The bits are the same either way; tests compare the two.
+void parserSetPlainNetPaths(bool on);
 
 // ---- Table descriptions ----
 
