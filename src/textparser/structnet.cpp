@@ -317,13 +317,6 @@ void writeSignedDelta(BitStream* bs, int32_t value) {
     bsWriteBitsPack(bs, 1, value > 0 ? uint32_t(value) : 0u - uint32_t(value));
 }
 
-int32_t readSignedDelta(BitStream* bs) {
-    if (!bsReadBits(bs, 1)) return 0;
-    const bool positive = bsReadBits(bs, 1) != 0;
-    const uint32_t magnitude = bsReadBitsPack(bs, 1);
-    return int32_t(positive ? magnitude : 0u - magnitude);
-}
-
 // The value of row p as its senddiff writes it.
 void sendPlain(BitStream* bs, const PlanRow& p, const void* oldRec, const void* newRec,
                bool absolute) {
@@ -344,17 +337,107 @@ void sendPlain(BitStream* bs, const PlanRow& p, const void* oldRec, const void* 
     else writeSignedDelta(bs, int32_t(uint32_t(value) - uint32_t(old)));
 }
 
-// The value of row p as its recvdiff reads and stores it. bs is the caller's copy of the
-// packet's stream, which no store into the record can change, so that the compiler keeps it in
-// registers.
-[[gnu::always_inline]] inline void recvPlain(const Packet* packet, BitStream* bs, const PlanRow& p,
+// A reader of a run of fields that holds the cursor as one bit position in a register. Where a
+// word of the buffer lies at the cursor and the field lies inside the data it reads the field
+// itself, as the bit stream's own reads do; anywhere else, and once a read failed, it hands the
+// read to the bit stream, which fails, counts and places the cursor as always.
+class FieldReader {
+public:
+    explicit FieldReader(const BitStream& bs) { load(bs); }
+
+    void load(const BitStream& bs) {
+        bs_ = bs;
+        data_ = bs.data;
+        pos_ = uint64_t(bs.cursorByte) * 8 + bs.cursorBit;
+        const uint64_t bufferBits = uint64_t(bs.capacity) * 8;
+        end_ = bs.errorFlags ? 0 : bs.bitLength < bufferBits ? bs.bitLength : bufferBits;
+        // A word can be loaded at every byte below this one.
+        wordBytes_ = bs.errorFlags || bs.capacity < 8 || bs.byteAligned ? 0 : bs.capacity - 7;
+    }
+
+    const BitStream& stream() {
+        bs_.cursorByte = uint32_t(pos_ >> 3);
+        bs_.cursorBit = uint32_t(pos_ & 7);
+        return bs_;
+    }
+
+    bool failed() const { return bs_.errorFlags != kBsErrorNone; }
+
+    // n is 1..32.
+    [[gnu::always_inline]] uint32_t bits(uint32_t n) {
+        if ((pos_ >> 3) < wordBytes_ && pos_ + n <= end_) [[likely]] {
+            const uint32_t v = uint32_t((word() >> (pos_ & 7)) & bitstream_detail::lowMask(n));
+            pos_ += n;
+            return v;
+        }
+        return slow([n](BitStream* bs) { return bsReadBits(bs, int(n)); });
+    }
+
+    // start is 1..32.
+    [[gnu::always_inline]] uint32_t packed(uint32_t start) {
+        using namespace bitstream_detail;
+        if ((pos_ >> 3) < wordBytes_) [[likely]] {
+            const uint32_t bit = uint32_t(pos_ & 7);
+            const uint64_t w = word() >> bit;
+            const uint32_t first = uint32_t(w & lowMask(start));
+            if (first != uint32_t(lowMask(start))) {
+                if (pos_ + start <= end_) [[likely]] {
+                    pos_ += start;
+                    countPacked(first, false, start == 1);
+                    return first;
+                }
+            } else {
+                const PackedLayout& l = kPackedLayouts[start];
+                const uint32_t run = uint32_t(std::countr_one(w));
+                const uint32_t k = l.groupOfRun[run], used = l.bitsOfRun[run];
+                if (bit + used <= 64 && pos_ + used <= end_) [[likely]] {
+                    const uint32_t v = uint32_t(((w >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
+                    pos_ += used;
+                    countPacked(v, k != 0, start == 1);
+                    return v;
+                }
+            }
+        }
+        return slow([start](BitStream* bs) { return bsReadBitsPack(bs, int(start)); });
+    }
+
+private:
+    uint64_t word() const {
+        uint64_t v;
+        std::memcpy(&v, data_ + (pos_ >> 3), sizeof v);
+        return bitstream_detail::toLittle(v);
+    }
+
+    template <class Read>
+    [[gnu::noinline]] uint32_t slow(Read read) {
+        stream();
+        const uint32_t v = read(&bs_);
+        load(bs_);
+        return v;
+    }
+
+    BitStream bs_;
+    const uint8_t* data_;
+    uint64_t pos_, end_;
+    uint64_t wordBytes_;
+};
+
+int32_t readSignedDelta(FieldReader& in) {
+    if (!in.bits(1)) return 0;
+    const bool positive = in.bits(1) != 0;
+    const uint32_t magnitude = in.packed(1);
+    return int32_t(positive ? magnitude : 0u - magnitude);
+}
+
+// The value of row p as its recvdiff reads and stores it.
+[[gnu::always_inline]] inline void recvPlain(const Packet* packet, FieldReader& in, const PlanRow& p,
                                              void* rec, bool absolute, ParseRecvSlot* slot) {
     uint32_t v;
-    if (p.kind == PlainKind::F32) v = bsReadBits(bs, 32);
-    else if (absolute) v = bsReadBitsPack(bs, p.bits);
-    else v = uint32_t(readSignedDelta(bs));
-    // parserRecvDropped, on the copy.
-    if (!rec || (slot && packet->id < *slot) || bs->errorFlags != kBsErrorNone) return;
+    if (p.kind == PlainKind::F32) v = in.bits(32);
+    else if (absolute) v = in.packed(p.bits);
+    else v = uint32_t(readSignedDelta(in));
+    // parserRecvDropped, on the reader's stream.
+    if (!rec || (slot && packet->id < *slot) || in.failed()) return;
     switch (p.kind) {
         case PlainKind::F32:
             storeField(rec, p.offset, std::bit_cast<float>(v));
@@ -545,11 +628,11 @@ void recvFieldGeneric(const ParseTableRow* table, uint32_t i, Packet* packet, vo
 void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* packet, void* dest,
                      ParseRecvSlot** receiveIds, bool deltas) {
     const uint32_t n = plan.rows;
-    BitStream bs = packet->stream;
-    while (bsReadBits(&bs, 1) == 1) {
-        const uint32_t i = bsReadBitsPack(&bs, 1);
+    FieldReader in(packet->stream);
+    while (in.bits(1) == 1) {
+        const uint32_t i = in.packed(1);
         if (i >= n) {
-            packet->stream = bs;
+            packet->stream = in.stream();
             pktMarkDamaged(packet);
             return;
         }
@@ -557,14 +640,14 @@ void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* pa
         const PlanRow& p = plan.row[i];
         if (planHolds(p, row)) {
             ParseRecvSlot* slot = receiveIds && !(row.type & REDUNDANTNAME) ? &(*receiveIds)[i] : nullptr;
-            recvPlain(packet, &bs, p, dest, !deltas, slot);
+            recvPlain(packet, in, p, dest, !deltas, slot);
             continue;
         }
-        packet->stream = bs;
+        packet->stream = in.stream();
         recvFieldGeneric(table, i, packet, dest, receiveIds, deltas);
-        bs = packet->stream;
+        in.load(packet->stream);
     }
-    packet->stream = bs;
+    packet->stream = in.stream();
 }
 
 }  // namespace
