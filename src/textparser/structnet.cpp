@@ -303,38 +303,122 @@ int32_t plainInt(const PlanRow& p, const void* rec) {
 bool plainEqual(const PlanRow& p, const void* a, const void* b) {
     if (p.kind == PlainKind::F32 || p.kind == PlainKind::F32Rounded) {
         const float x = loadField<float>(a, p.offset), y = loadField<float>(b, p.offset);
+        // The same bits round alike (NaN included); the rounding only decides the others.
         if (p.kind == PlainKind::F32Rounded)
-            return quantised(p, x) == quantised(p, y);
+            return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y) ||
+                   quantised(p, x) == quantised(p, y);
         return !(x < y) && !(x > y);
     }
     return plainInt(p, a) == plainInt(p, b);
 }
 
-void writeSignedDelta(BitStream* bs, int32_t value) {
-    bsWriteBits(bs, 1, value != 0);
+// A writer of a run of fields that holds the cursor as one bit position in a register. Where
+// the two aligned 32-bit words at the cursor lie inside the buffer it writes the field itself,
+// word for word as the bit stream's own writes do (the bits below the cursor kept, the rest of
+// the last word touched cleared); anywhere else (the buffer's end, growth, a value of more than
+// 32 bits of groups, a byte-aligned or failed stream) it hands the write to the bit stream.
+class FieldWriter {
+public:
+    explicit FieldWriter(BitStream* bs) : bs_(bs) { load(); }
+    ~FieldWriter() { store(); }
+
+    // n is 1..32 and value below 2^n.
+    [[gnu::always_inline]] void bits(uint32_t n, uint32_t value) {
+        if ((pos_ >> 3) + 8 <= roomBytes_) [[likely]] {
+            put(n, value);
+            return;
+        }
+        store();
+        bsWriteBits(bs_, int(n), value);
+        load();
+    }
+
+    // start is 1..32.
+    [[gnu::always_inline]] void packed(uint32_t start, uint32_t value) {
+        using namespace bitstream_detail;
+        if ((pos_ >> 3) + 8 <= roomBytes_) [[likely]] {
+            if (value < uint32_t(lowMask(start))) {
+                put(start, value);
+                countPacked(value, false, start == 1);
+                return;
+            }
+            const PackedLayout& l = kPackedLayouts[start];
+            const uint32_t k = packedGroup(l, value);
+            const uint32_t ones = l.offset[k], n = ones + l.width[k];
+            if (n <= 32) {
+                put(n, uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones)));
+                countPacked(value, k != 0, start == 1);
+                return;
+            }
+        }
+        store();
+        bsWriteBitsPack(bs_, int(start), value);
+        load();
+    }
+
+    // The cursor, size and length into the stream, for a write through it; load takes the
+    // stream's state back.
+    void load() {
+        data_ = bs_->data;
+        pos_ = uint64_t(bs_->cursorByte) * 8 + bs_->cursorBit;
+        writable_ = bs_->mode == kBsModeWrite && bs_->errorFlags == kBsErrorNone && !bs_->byteAligned;
+        roomBytes_ = writable_ && data_ ? bs_->capacity : 0;
+    }
+
+    void store() {
+        if (!writable_) return;
+        const uint32_t byte = uint32_t(pos_ >> 3), at = uint32_t(pos_);
+        bs_->cursorByte = byte;
+        bs_->cursorBit = uint32_t(pos_ & 7);
+        if (bs_->size < byte) bs_->size = byte;
+        if (bs_->bitLength < at) bs_->bitLength = at;
+    }
+
+private:
+    [[gnu::always_inline]] void put(uint32_t n, uint32_t value) {
+        using namespace bitstream_detail;
+        const uint32_t byte = uint32_t(pos_ >> 3);
+        uint8_t* const word = data_ + (byte & ~3u);
+        const uint32_t off = ((byte & 3u) << 3) + uint32_t(pos_ & 7), end = off + n;
+        uint64_t merged = uint64_t(value) << off;
+        if (off != 0) merged |= loadLE32(word) & lowMask(off);
+        storeLE32(word, uint32_t(merged));
+        if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
+        else if (end == 32) word[4] = 0;
+        pos_ += n;
+    }
+
+    BitStream* bs_;
+    uint8_t* data_ = nullptr;
+    uint64_t pos_ = 0;
+    uint64_t roomBytes_ = 0;
+    bool writable_ = false;
+};
+
+void writeSignedDelta(FieldWriter& out, int32_t value) {
+    out.bits(1, value != 0);
     if (!value) return;
-    bsWriteBits(bs, 1, value > 0);
-    bsWriteBitsPack(bs, 1, value > 0 ? uint32_t(value) : 0u - uint32_t(value));
+    out.bits(1, value > 0);
+    out.packed(1, value > 0 ? uint32_t(value) : 0u - uint32_t(value));
 }
 
 // The value of row p as its senddiff writes it.
-void sendPlain(BitStream* bs, const PlanRow& p, const void* oldRec, const void* newRec,
-               bool absolute) {
+[[gnu::always_inline]] inline void sendPlain(FieldWriter& out, const PlanRow& p, const void* oldRec,
+                                             const void* newRec, bool absolute) {
     if (p.kind == PlainKind::F32) {
-        bsWriteBits(bs, 32, std::bit_cast<uint32_t>(loadField<float>(newRec, p.offset)));
+        out.bits(32, std::bit_cast<uint32_t>(loadField<float>(newRec, p.offset)));
         return;
     }
     int32_t value, old = 0;
     if (p.kind == PlainKind::F32Rounded) {
         value = quantised(p, loadField<float>(newRec, p.offset));
-        if (!absolute && oldRec)
-            old = quantised(p, loadField<float>(oldRec, p.offset));
+        if (!absolute && oldRec) old = quantised(p, loadField<float>(oldRec, p.offset));
     } else {
         value = plainInt(p, newRec);
         if (!absolute && oldRec) old = plainInt(p, oldRec);
     }
-    if (absolute) bsWriteBitsPack(bs, p.bits, uint32_t(value));
-    else writeSignedDelta(bs, int32_t(uint32_t(value) - uint32_t(old)));
+    if (absolute) out.packed(p.bits, uint32_t(value));
+    else writeSignedDelta(out, int32_t(uint32_t(value) - uint32_t(old)));
 }
 
 // A reader of a run of fields that holds the cursor as one bit position in a register. Where a
@@ -510,6 +594,15 @@ void parserRecvTakeId(const Packet* packet, ParseRecvSlot* slot) {
 
 // ---- Sending ----
 
+namespace {
+void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, const void* oldRec,
+                      const void* newRec, bool sendAll, bool allowDelta, uint32_t includeMask,
+                      uint32_t excludeMask);
+void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& plan,
+                     const void* oldRec, const void* newRec, bool sendAll, bool allowDelta,
+                     uint32_t includeMask, uint32_t excludeMask);
+}  // namespace
+
 void ParserSendStruct(Packet* packet, const ParseTableRow* table, const void* oldRec,
                       const void* newRec, bool sendAll, bool allowDelta, bool modeImplied) {
     bool absolute = sendAll || !allowDelta || !oldRec;
@@ -529,34 +622,63 @@ void ParserSendStructDiff(Packet* packet, const ParseTableRow* table, const void
         return;
     }
     const NetPlan& plan = netPlanOf(table);
-    const bool plain = plainSendable(packet);
-    BitStream* bs = &packet->stream;
-    for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
-        const PlanRow& p = plan.row[i];
-        if (plain && planHolds(p, table[i])) {
-            if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
-                continue;
-            if (!sendAll && plainEqual(p, oldRec, newRec)) continue;
-            bsWriteBits(bs, 1, 1);
-            bsWriteBitsPack(bs, 1, i);
-            sendPlain(bs, p, oldRec, newRec, absolute);
-            continue;
-        }
-        {
-            uint32_t type = table[i].type;
-            if (neverSent(type)) continue;
-            if (includeMask && !(type & includeMask)) continue;
-            if (excludeMask && (type & excludeMask)) continue;
-            const TokenOps& walker = tokenWalker(type);
-            if (!sendAll && walker.compare(table, int(i), oldRec, newRec, 0) == 0) continue;
-            pktSendBits(packet, 1, 1);
-            pktSendBitsPack(packet, 1, i);
-            walker.senddiff(packet, table, int(i), oldRec, newRec, 0, absolute, sendAll, allowDelta,
-                            includeMask, excludeMask);
-        }
+    if (plainSendable(packet)) {
+        sendFieldsPlain(packet, table, plan, oldRec, newRec, sendAll, allowDelta, includeMask,
+                        excludeMask);
+    } else {
+        for (uint32_t i = 0, n = plan.rows; i < n; ++i)
+            sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
+                             excludeMask);
     }
     pktSendBits(packet, 1, 0);
 }
+
+namespace {
+
+void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, const void* oldRec,
+                      const void* newRec, bool sendAll, bool allowDelta, uint32_t includeMask,
+                      uint32_t excludeMask) {
+    const bool absolute = sendAll || !allowDelta || !oldRec;
+    if (!oldRec) sendAll = true;
+    const uint32_t type = table[i].type;
+    if (neverSent(type)) return;
+    if (includeMask && !(type & includeMask)) return;
+    if (excludeMask && (type & excludeMask)) return;
+    const TokenOps& walker = tokenWalker(type);
+    if (!sendAll && walker.compare(table, int(i), oldRec, newRec, 0) == 0) return;
+    pktSendBits(packet, 1, 1);
+    pktSendBitsPack(packet, 1, i);
+    walker.senddiff(packet, table, int(i), oldRec, newRec, 0, absolute, sendAll, allowDelta,
+                    includeMask, excludeMask);
+}
+
+// The fields of an untagged packet while nothing traces or counts: plain rows written by a
+// field writer, the others through their handlers on the packet's own stream.
+void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& plan,
+                     const void* oldRec, const void* newRec, bool sendAll, bool allowDelta,
+                     uint32_t includeMask, uint32_t excludeMask) {
+    const bool absolute = sendAll || !allowDelta || !oldRec;
+    const bool all = sendAll || !oldRec;
+    FieldWriter out(&packet->stream);
+    for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
+        const PlanRow& p = plan.row[i];
+        if (!planHolds(p, table[i])) {
+            out.store();
+            sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
+                             excludeMask);
+            out.load();
+            continue;
+        }
+        if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
+            continue;
+        if (!all && plainEqual(p, oldRec, newRec)) continue;
+        out.bits(1, 1);
+        out.packed(1, i);
+        sendPlain(out, p, oldRec, newRec, absolute);
+    }
+}
+
+}  // namespace
 
 // ---- Receiving ----
 

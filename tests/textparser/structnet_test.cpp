@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -985,8 +986,8 @@ struct Received {
 // Receives `sent` twice into a copy of `start`, first as packet firstId and then as secondId,
 // so that an older packet's values are dropped; with the plain paths on or off. bits, when below
 // the packet's length, cuts the packet short there.
-Received receiveMixed(const Packet* sent, const Mixed& start, bool deltas, uint32_t firstId,
-                      uint32_t secondId, uint32_t bits, bool plain) {
+Received receiveMixed(const Packet* sent, uint32_t skip, const Mixed& start, bool deltas,
+                      uint32_t firstId, uint32_t secondId, uint32_t bits, bool plain) {
     parserSetPlainNetPaths(plain);
     Received out;
     Mixed dest = start;
@@ -995,6 +996,7 @@ Received receiveMixed(const Packet* sent, const Mixed& start, bool deltas, uint3
         Packet* in = vtrtest::receivedCopy(sent);
         in->id = id;
         if (bits < in->stream.bitLength) in->stream.bitLength = bits;
+        bsSetCursorBitPosition(&in->stream, skip);
         ParserRecvStructFields(kMixed, in, &dest, &ids, deltas);
         out.cursor = bsGetCursorBitPosition(&in->stream);
         out.error = bsGetErrorFlags(&in->stream);
@@ -1024,10 +1026,14 @@ TEST(PlainNetPaths, WriteAndReadTheBitsOfTheHandlersOverManyRecords) {
         const bool allowDelta = make.rng() % 3 != 0;
         const uint32_t include = make.rng() % 5 == 0 ? SERVER_ONLY : 0;
         const uint32_t exclude = make.rng() % 5 == 0 ? SERVER_ONLY : 0;
+        // Some records start at an odd place near or past the end of a packet's first buffer,
+        // so that writes meet its end and its growth.
+        const uint32_t skip = make.rng() % 3 ? 0 : make.rng() % 12800;
         Packet* sent[2];
         for (int plain = 0; plain < 2; ++plain) {
             parserSetPlainNetPaths(plain != 0);
             sent[plain] = pktCreate(__FILE__, __LINE__);
+            for (uint32_t b = 0; b < skip; b += 32) bsWriteBits(&sent[plain]->stream, int(std::min(32u, skip - b)), 0x5A5A5A5Au);
             ParserSendStructDiff(sent[plain], kMixed, noOld ? nullptr : &oldRec, &newRec, sendAll,
                                  allowDelta, include, exclude);
         }
@@ -1040,9 +1046,10 @@ TEST(PlainNetPaths, WriteAndReadTheBitsOfTheHandlersOverManyRecords) {
         const uint32_t firstId = 5 + make.rng() % 3, secondId = 4 + make.rng() % 4;
         const uint32_t length = sent[1]->stream.bitLength;
         // The whole record, and the record cut short anywhere.
-        for (uint32_t bits : {length, length ? uint32_t(make.rng() % length) : 0u}) {
-            const Received plain = receiveMixed(sent[1], start, deltas, firstId, secondId, bits, true);
-            const Received handlers = receiveMixed(sent[1], start, deltas, firstId, secondId, bits, false);
+        for (uint32_t bits : {length, skip + uint32_t(make.rng() % (length - skip))}) {
+            const Received plain = receiveMixed(sent[1], skip, start, deltas, firstId, secondId, bits, true);
+            const Received handlers =
+                receiveMixed(sent[1], skip, start, deltas, firstId, secondId, bits, false);
             EXPECT_EQ(plain.record, handlers.record) << "bits " << bits << " of " << length;
             EXPECT_EQ(plain.ids, handlers.ids) << "bits " << bits << " of " << length;
             EXPECT_EQ(plain.cursor, handlers.cursor) << "bits " << bits << " of " << length;
