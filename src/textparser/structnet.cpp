@@ -728,21 +728,18 @@ namespace {
 
 void recvFieldGeneric(const ParseTableRow* table, uint32_t i, Packet* packet, void* dest,
                       ParseRecvSlot** receiveIds, bool deltas) {
-    {
-        const ParseTableRow& row = table[i];
-        void* target = dest;
-        // Redundant rows never travel and their slots are never freed, so they get none.
-        ParseRecvSlot* slot =
-            receiveIds && !(row.type & REDUNDANTNAME) ? &(*receiveIds)[i] : nullptr;
-        if (row.name == kParserIncompatibleDataType) {
-            // Read in the sender's form and dropped; nothing stored, so no age to keep.
-            target = nullptr;
-            slot = nullptr;
-        } else if (row.name == kParserOutOfSyncName) {
-            g_inSync = false;
-        }
-        tokenWalker(row.type).recvdiff(packet, table, int(i), target, 0, !deltas, slot);
+    const ParseTableRow& row = table[i];
+    void* target = dest;
+    // Redundant rows never travel and their slots are never freed, so they get none.
+    ParseRecvSlot* slot = receiveIds && !(row.type & REDUNDANTNAME) ? &(*receiveIds)[i] : nullptr;
+    if (row.name == kParserIncompatibleDataType) {
+        // Read in the sender's form and dropped; nothing stored, so no age to keep.
+        target = nullptr;
+        slot = nullptr;
+    } else if (row.name == kParserOutOfSyncName) {
+        g_inSync = false;
     }
+    tokenWalker(row.type).recvdiff(packet, table, int(i), target, 0, !deltas, slot);
 }
 
 // The fields of an untagged, untraced packet: plain rows straight from a copy of the stream,
