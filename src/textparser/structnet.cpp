@@ -427,25 +427,26 @@ void writeSignedDelta(FieldWriter& out, int32_t value) {
 // read to the bit stream, which fails, counts and places the cursor as always.
 class FieldReader {
 public:
-    explicit FieldReader(const BitStream& bs) { load(bs); }
+    explicit FieldReader(BitStream* bs) : bs_(bs) { load(); }
 
-    void load(const BitStream& bs) {
-        bs_ = bs;
-        data_ = bs.data;
-        pos_ = uint64_t(bs.cursorByte) * 8 + bs.cursorBit;
-        const uint64_t bufferBits = uint64_t(bs.capacity) * 8;
-        end_ = bs.errorFlags ? 0 : bs.bitLength < bufferBits ? bs.bitLength : bufferBits;
+    // The stream's state into the reader, after a read through the stream.
+    void load() {
+        data_ = bs_->data;
+        pos_ = uint64_t(bs_->cursorByte) * 8 + bs_->cursorBit;
+        failed_ = bs_->errorFlags != kBsErrorNone;
+        const uint64_t bufferBits = uint64_t(bs_->capacity) * 8;
+        end_ = failed_ ? 0 : bs_->bitLength < bufferBits ? bs_->bitLength : bufferBits;
         // A word can be loaded at every byte below this one.
-        wordBytes_ = bs.errorFlags || bs.capacity < 8 || bs.byteAligned ? 0 : bs.capacity - 7;
+        wordBytes_ = failed_ || bs_->capacity < 8 || bs_->byteAligned ? 0 : bs_->capacity - 7;
     }
 
-    const BitStream& stream() {
-        bs_.cursorByte = uint32_t(pos_ >> 3);
-        bs_.cursorBit = uint32_t(pos_ & 7);
-        return bs_;
+    // The reader's cursor into the stream, for a read through it.
+    void store() {
+        bs_->cursorByte = uint32_t(pos_ >> 3);
+        bs_->cursorBit = uint32_t(pos_ & 7);
     }
 
-    bool failed() const { return bs_.errorFlags != kBsErrorNone; }
+    bool failed() const { return failed_; }
 
     // n is 1..32.
     [[gnu::always_inline]] uint32_t bits(uint32_t n) {
@@ -494,16 +495,17 @@ private:
 
     template <class Read>
     [[gnu::noinline]] uint32_t slow(Read read) {
-        stream();
-        const uint32_t v = read(&bs_);
-        load(bs_);
+        store();
+        const uint32_t v = read(bs_);
+        load();
         return v;
     }
 
-    BitStream bs_;
-    const uint8_t* data_;
-    uint64_t pos_, end_;
-    uint64_t wordBytes_;
+    BitStream* bs_;
+    const uint8_t* data_ = nullptr;
+    uint64_t pos_ = 0, end_ = 0;
+    uint64_t wordBytes_ = 0;
+    bool failed_ = false;
 };
 
 int32_t readSignedDelta(FieldReader& in) {
@@ -747,11 +749,11 @@ void recvFieldGeneric(const ParseTableRow* table, uint32_t i, Packet* packet, vo
 void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* packet, void* dest,
                      ParseRecvSlot** receiveIds, bool deltas) {
     const uint32_t n = plan.rows;
-    FieldReader in(packet->stream);
+    FieldReader in(&packet->stream);
     while (in.bits(1) == 1) {
         const uint32_t i = in.packed(1);
         if (i >= n) {
-            packet->stream = in.stream();
+            in.store();
             pktMarkDamaged(packet);
             return;
         }
@@ -762,11 +764,11 @@ void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* pa
             recvPlain(packet, in, p, dest, !deltas, slot);
             continue;
         }
-        packet->stream = in.stream();
+        in.store();
         recvFieldGeneric(table, i, packet, dest, receiveIds, deltas);
-        in.load(packet->stream);
+        in.load();
     }
-    packet->stream = in.stream();
+    in.store();
 }
 
 }  // namespace
