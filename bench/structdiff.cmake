@@ -1,3 +1,3 @@
-# protobuf's dynamic messages, serialising and parsing the same partial records as the diffs.
-pkg_check_modules(VTR_PROTOBUF REQUIRED IMPORTED_TARGET protobuf)
-target_link_libraries(bench_structdiff PRIVATE PkgConfig::VTR_PROTOBUF)
+# Protocol Buffers beside the record diffs: the class protoc generates out of
+# bench/structdiff.proto for the same 50 fields.
+vtr_bench_protobuf(structdiff)

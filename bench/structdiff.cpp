@@ -11,14 +11,12 @@
 #include "textparser/textparser.h"
 
 #include <benchmark/benchmark.h>
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/descriptor.pb.h>
-#include <google/protobuf/dynamic_message.h>
-#include <google/protobuf/message.h>
+
+#include "structdiff.pb.h"
 
 #include <cstddef>
-#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -106,6 +104,29 @@ Packet* writePacket() {
     return p;
 }
 
+bool sameStats(const Stats& a, const Stats& b) {
+    for (int i = 0; i < kInts; ++i)
+        if (a.ints[i] != b.ints[i]) return false;
+    for (int i = 0; i < kFloats; ++i)
+        if (a.floats[i] != b.floats[i]) return false;
+    for (int i = 0; i < kBytes; ++i)
+        if (a.bytes[i] != b.bytes[i]) return false;
+    return true;
+}
+
+// Reads the packet's record over `before` from the start and checks that it is `after`.
+bool checkOurs(benchmark::State& state, Packet* p, const Stats& before, const Stats& after,
+               bool deltas) {
+    BitStream saved = p->stream;
+    bsChangeMode(&p->stream, kBsModeRead);
+    Stats got = before;
+    ParserRecvStructFields(statsTable(), p, &got, nullptr, deltas);
+    const bool ok = bsGetErrorFlags(&p->stream) == 0 && sameStats(got, after);
+    p->stream = saved;
+    if (!ok) state.SkipWithError("our record did not decode to the one sent");
+    return ok;
+}
+
 // ---- Ours ----
 
 // range(0): changed fields (50: every field); range(1): differences allowed.
@@ -117,6 +138,8 @@ void BM_StructDiffSend(benchmark::State& state) {
     Stats before = baseStats(), after = before;
     applyChanges(&after, changed);
     Packet* p = writePacket();
+    ParserSendStructDiff(p, table, &before, &after, false, deltas, 0, 0);
+    if (!checkOurs(state, p, before, after, deltas)) return pktFree(p);
     for (auto _ : state) {
         bsSetEndOfStreamPosition(&p->stream, 0);
         ParserSendStructDiff(p, table, &before, &after, false, deltas, 0, 0);
@@ -139,6 +162,8 @@ void BM_StructSendAll(benchmark::State& state) {
     const ParseTableRow* table = statsTable();
     Stats after = baseStats();
     Packet* p = writePacket();
+    ParserSendStructDiff(p, table, nullptr, &after, true, false, 0, 0);
+    if (!checkOurs(state, p, Stats{}, after, false)) return pktFree(p);
     for (auto _ : state) {
         bsSetEndOfStreamPosition(&p->stream, 0);
         ParserSendStructDiff(p, table, nullptr, &after, true, false, 0, 0);
@@ -163,6 +188,7 @@ void BM_StructDiffRecv(benchmark::State& state) {
     else
         ParserSendStructDiff(p, table, &before, &after, false, deltas, 0, 0);
     const uint32_t bits = p->stream.bitLength;
+    if (!checkOurs(state, p, before, after, deltas)) return pktFree(p);
     bsChangeMode(&p->stream, kBsModeRead);
     p->id = 10;
     Stats dest = before;
@@ -185,76 +211,100 @@ BENCHMARK(BM_StructDiffRecv)
     ->Args({5, 0})
     ->Args({50, 0});
 
-// ---- protobuf: the same record as 50 optional fields ----
+// ---- protobuf: the class protoc generates for the same record as 50 optional fields ----
 
-class ProtoStats {
-public:
-    ProtoStats() {
-        google::protobuf::FileDescriptorProto file;
-        file.set_name("stats.proto");
-        file.set_syntax("proto2");
-        auto* message = file.add_message_type();
-        message->set_name("Stats");
-        for (int f = 0; f < kFields; ++f) {
-            auto* field = message->add_field();
-            field->set_name("stat" + std::to_string(f));
-            field->set_number(f + 1);
-            field->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
-            field->set_type(f < kInts ? google::protobuf::FieldDescriptorProto::TYPE_INT32
-                            : f < kInts + kFloats
-                                ? google::protobuf::FieldDescriptorProto::TYPE_FLOAT
-                                : google::protobuf::FieldDescriptorProto::TYPE_UINT32);
-        }
-        const auto* built = pool_.BuildFile(file);
-        descriptor_ = built->message_type(0);
-        prototype_ = factory_.GetPrototype(descriptor_);
-    }
-    std::unique_ptr<google::protobuf::Message> make() const {
-        return std::unique_ptr<google::protobuf::Message>(prototype_->New());
-    }
-    // Only the fields whose value differs from `before` are set: protobuf's partial message.
-    void fill(google::protobuf::Message* m, const Stats& before, const Stats& after,
-              bool all) const {
-        const auto* reflection = m->GetReflection();
-        for (int f = 0; f < kFields; ++f) {
-            const auto* field = descriptor_->field(f);
-            if (f < kInts) {
-                if (all || before.ints[f] != after.ints[f])
-                    reflection->SetInt32(m, field, after.ints[f]);
-            } else if (f < kInts + kFloats) {
-                if (all || before.floats[f - kInts] != after.floats[f - kInts])
-                    reflection->SetFloat(m, field, after.floats[f - kInts]);
-            } else {
-                int b = f - kInts - kFloats;
-                if (all || before.bytes[b] != after.bytes[b])
-                    reflection->SetUInt32(m, field, after.bytes[b]);
-            }
-        }
-    }
+// Every field of the record: X(kind, field number - 1, member of Stats).
+#define STATS_FIELDS(X) \
+    X(int, 0, ints[0]) \
+    X(int, 1, ints[1]) \
+    X(int, 2, ints[2]) \
+    X(int, 3, ints[3]) \
+    X(int, 4, ints[4]) \
+    X(int, 5, ints[5]) \
+    X(int, 6, ints[6]) \
+    X(int, 7, ints[7]) \
+    X(int, 8, ints[8]) \
+    X(int, 9, ints[9]) \
+    X(int, 10, ints[10]) \
+    X(int, 11, ints[11]) \
+    X(int, 12, ints[12]) \
+    X(int, 13, ints[13]) \
+    X(int, 14, ints[14]) \
+    X(int, 15, ints[15]) \
+    X(int, 16, ints[16]) \
+    X(int, 17, ints[17]) \
+    X(int, 18, ints[18]) \
+    X(int, 19, ints[19]) \
+    X(int, 20, ints[20]) \
+    X(int, 21, ints[21]) \
+    X(int, 22, ints[22]) \
+    X(int, 23, ints[23]) \
+    X(int, 24, ints[24]) \
+    X(int, 25, ints[25]) \
+    X(int, 26, ints[26]) \
+    X(int, 27, ints[27]) \
+    X(int, 28, ints[28]) \
+    X(int, 29, ints[29]) \
+    X(int, 30, ints[30]) \
+    X(int, 31, ints[31]) \
+    X(int, 32, ints[32]) \
+    X(int, 33, ints[33]) \
+    X(int, 34, ints[34]) \
+    X(float, 35, floats[0]) \
+    X(float, 36, floats[1]) \
+    X(float, 37, floats[2]) \
+    X(float, 38, floats[3]) \
+    X(float, 39, floats[4]) \
+    X(float, 40, floats[5]) \
+    X(float, 41, floats[6]) \
+    X(float, 42, floats[7]) \
+    X(float, 43, floats[8]) \
+    X(float, 44, floats[9]) \
+    X(byte, 45, bytes[0]) \
+    X(byte, 46, bytes[1]) \
+    X(byte, 47, bytes[2]) \
+    X(byte, 48, bytes[3]) \
+    X(byte, 49, bytes[4])
 
-private:
-    google::protobuf::DescriptorPool pool_;
-    google::protobuf::DynamicMessageFactory factory_;
-    const google::protobuf::Descriptor* descriptor_ = nullptr;
-    const google::protobuf::Message* prototype_ = nullptr;
-};
-
-const ProtoStats& protoStats() {
-    static const ProtoStats stats;
-    return stats;
+// Only the fields whose value differs from `before` are set: protobuf's partial message.
+void fillProto(vtrbench::Stats* m, const Stats& before, const Stats& after, bool all) {
+#define SET_FIELD(kind, n, member) \
+    if (all || before.member != after.member) m->set_stat##n(after.member);
+    STATS_FIELDS(SET_FIELD)
+#undef SET_FIELD
 }
 
-// range(0): changed fields; 50 sets every field.
+// The fields a message carries, written over `s`.
+void protoToStats(const vtrbench::Stats& m, Stats* s) {
+#define GET_FIELD(kind, n, member) \
+    if (m.has_stat##n()) s->member = std::remove_reference_t<decltype(s->member)>(m.stat##n());
+    STATS_FIELDS(GET_FIELD)
+#undef GET_FIELD
+}
+
+// Parses the wire over `before` and checks that it gives `after`, as checkOurs does for ours.
+bool checkProto(benchmark::State& state, const std::string& wire, const Stats& before,
+                const Stats& after) {
+    vtrbench::Stats m;
+    Stats got = before;
+    const bool ok = m.ParseFromString(wire) && (protoToStats(m, &got), sameStats(got, after));
+    if (!ok) state.SkipWithError("protobuf's message did not decode to the record sent");
+    return ok;
+}
+
+// range(0): changed fields; 50 sets every field. The message is filled once, as a sender that
+// keeps its message between updates would.
 void BM_ProtobufSerialize(benchmark::State& state) {
     const int changed = int(state.range(0));
     Stats before = baseStats(), after = before;
     applyChanges(&after, changed);
-    auto message = protoStats().make();
-    protoStats().fill(message.get(), before, after, changed >= kFields);
+    vtrbench::Stats message;
+    fillProto(&message, before, after, changed >= kFields);
     std::string out;
+    if (!checkProto(state, message.SerializeAsString(), before, after)) return;
     for (auto _ : state) {
         out.clear();
-        message->SerializeToString(&out);
+        message.SerializeToString(&out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bits"] = double(out.size() * 8);
@@ -266,31 +316,35 @@ void BM_ProtobufDiffSerialize(benchmark::State& state) {
     const int changed = int(state.range(0));
     Stats before = baseStats(), after = before;
     applyChanges(&after, changed);
-    auto message = protoStats().make();
+    vtrbench::Stats message;
     std::string out;
+    fillProto(&message, before, after, false);
+    if (!checkProto(state, message.SerializeAsString(), before, after)) return;
     for (auto _ : state) {
-        message->Clear();
-        protoStats().fill(message.get(), before, after, false);
+        message.Clear();
+        fillProto(&message, before, after, false);
         out.clear();
-        message->SerializeToString(&out);
+        message.SerializeToString(&out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bits"] = double(out.size() * 8);
 }
 BENCHMARK(BM_ProtobufDiffSerialize)->ArgName("changed")->Arg(0)->Arg(1)->Arg(5);
 
+// Parsing into a kept message; the record itself is not written (ours writes it).
 void BM_ProtobufParse(benchmark::State& state) {
     const int changed = int(state.range(0));
     Stats before = baseStats(), after = before;
     applyChanges(&after, changed);
-    auto message = protoStats().make();
-    protoStats().fill(message.get(), before, after, changed >= kFields);
-    const std::string wire = message->SerializeAsString();
-    auto dest = protoStats().make();
+    vtrbench::Stats message;
+    fillProto(&message, before, after, changed >= kFields);
+    const std::string wire = message.SerializeAsString();
+    if (!checkProto(state, wire, before, after)) return;
+    vtrbench::Stats dest;
     for (auto _ : state) {
-        dest->Clear();
-        dest->ParseFromString(wire);
-        benchmark::DoNotOptimize(dest.get());
+        dest.Clear();
+        dest.ParseFromString(wire);
+        benchmark::DoNotOptimize(&dest);
     }
     state.counters["bits"] = double(wire.size() * 8);
 }

@@ -2,13 +2,20 @@
 // exchange of table descriptions between peers whose tables differ.
 #include "textparser/structnet.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/nocase.h"
 #include "core/stashtable.h"
+#include "net/netstats.h"
 #include "net/packet.h"
+#include "net/pktfield.h"
+#include "textparser/tphandlers.h"
+#include "textparser/tpnumeric.h"
 
 const char kParserIncompatibleDataType[] = "IncompatibleDataType";
 const char kParserOutOfSyncName[] = "outOfSyncName";
@@ -162,7 +169,391 @@ ParseTableRow* recvTableDesc(const ParseTableRow* local, Packet* packet, bool by
     return rows;
 }
 
+
+// ---- The per-table plan of the plain fields ----
+//
+// Most rows that travel are single numbers whose token type uses the numeric handlers. For each
+// table a plan made once says, per row, which of those it is, with its width or rounding, so
+// that the sender and receiver read and write such fields straight on the bit stream instead of
+// going through the walker, the handler and the storage layer for each. The bits are the
+// handlers' own. A row is taken from the plan only while its type word, offset and name are
+// still the ones the plan was made from; any other row goes through its handlers.
+
+enum class PlainKind : uint8_t { None, Int32, Int16, U8, F32, F32Rounded };
+
+struct PlanRow {
+    uint32_t type = 0;
+    uint32_t offset = 0;
+    const char* name = nullptr;
+    PlainKind kind = PlainKind::None;
+    uint8_t bits = 1;      // packed start width of an absolute value
+    uint8_t rounding = 0;  // float accuracy row of a rounded float
+    float fromFloat = 1.0f, toFloat = 1.0f;  // that row's factors
+};
+
+struct NetPlan {
+    const ParseTableRow* table = nullptr;
+    uint32_t rows = 0;
+    std::vector<PlanRow> row;
+};
+
+bool handledBy(const TokenOps& ops, TokenSendDiffFn send, TokenRecvDiffFn recv,
+               TokenCompareFn compare) {
+    return ops.senddiff == send && ops.recvdiff == recv && ops.compare == compare;
+}
+
+PlanRow planRow(const ParseTableRow& r) {
+    PlanRow p;
+    p.type = r.type;
+    p.offset = r.offset;
+    p.name = r.name;
+    if (neverSent(r.type) || isSentinel(r.name) ||
+        tokenStoreGetStorageKind(r.type) != STORE_SINGLE ||
+        tokenHandlerFamily(r.type) != kTokenFamilySingle)
+        return p;
+    const TokenOps& ops = tokenTypeOfRow(r).ops;
+    const int precision = tokenPrecisionOf(r.type);
+    p.bits = uint8_t(precision ? precision : 1);
+    if (handledBy(ops, tp::intSendDiff, tp::intRecvDiff, tp::intCompare)) {
+        p.kind = PlainKind::Int32;
+    } else if (handledBy(ops, tp::int16SendDiff, tp::int16RecvDiff, tp::int16Compare)) {
+        p.kind = PlainKind::Int16;
+    } else if (handledBy(ops, tp::u8SendDiff, tp::u8RecvDiff, tp::u8Compare)) {
+        p.kind = PlainKind::U8;
+    } else if (handledBy(ops, tp::f32SendDiff, tp::f32RecvDiff, tp::f32Compare)) {
+        p.rounding = uint8_t(tpFloatRounding(r.type));
+        p.kind = p.rounding ? PlainKind::F32Rounded : PlainKind::F32;
+        if (p.rounding) {
+            const FloatAccuracyRow& accuracy = kFloatAccuracyRows[p.rounding];
+            p.bits = uint8_t(accuracy.bits);
+            p.fromFloat = accuracy.fromFloat;
+            p.toFloat = accuracy.toFloat;
+        }
+    }
+    return p;
+}
+
+// Plans by table address, kept as long as the table's row count is (ParserTableForgetRowCount
+// drops both); one table at a time, as the row counts.
+std::unordered_map<const ParseTableRow*, std::unique_ptr<NetPlan>>* g_plans = nullptr;
+const NetPlan* g_lastPlan = nullptr;
+
+const NetPlan& netPlanOf(const ParseTableRow* table) {
+    if (g_lastPlan && g_lastPlan->table == table) return *g_lastPlan;
+    if (!g_plans) g_plans = new std::unordered_map<const ParseTableRow*, std::unique_ptr<NetPlan>>();
+    std::unique_ptr<NetPlan>& slot = (*g_plans)[table];
+    if (!slot) {
+        slot = std::make_unique<NetPlan>();
+        slot->table = table;
+        slot->rows = uint32_t(ParserTableRowCount(table));
+        slot->row.reserve(slot->rows);
+        for (uint32_t i = 0; i < slot->rows; ++i) slot->row.push_back(planRow(table[i]));
+    }
+    g_lastPlan = slot.get();
+    return *slot;
+}
+
+// The row still is what its plan entry was made from.
+bool planHolds(const PlanRow& p, const ParseTableRow& r) {
+    return p.kind != PlainKind::None && p.type == r.type && p.offset == r.offset && p.name == r.name;
+}
+
+bool g_plainPaths = true;
+
+// The plain paths write and read the stream itself: not for tagged packets, nor while fields
+// are traced or counted per call site.
+bool plainSendable(const Packet* packet) {
+    return g_plainPaths && !pktIsTyped(packet) && !(pktTraceSend && !(packet->flags & kPacketFlagSensitive)) &&
+           !pktStatsRecording();
+}
+
+bool plainReadable(const Packet* packet) {
+    return g_plainPaths && !pktIsTyped(packet) && !(pktTraceGet && !(packet->flags & kPacketFlagSensitive));
+}
+
+// floatAccuracyFromFloat and floatAccuracyToFloat with the row's factors at hand.
+int quantised(const PlanRow& p, float x) {
+    const int n = pktTruncToInt(double(x * p.fromFloat + 0.5f));
+    return x > 0 && n == 0 ? 1 : n;
+}
+
+float unquantised(const PlanRow& p, int n) { return float(n) * p.toFloat; }
+
+template <class T>
+T loadField(const void* rec, uint32_t offset) {
+    T v;
+    std::memcpy(&v, static_cast<const char*>(rec) + offset, sizeof v);
+    return v;
+}
+
+template <class T>
+void storeField(void* rec, uint32_t offset, T v) {
+    std::memcpy(static_cast<char*>(rec) + offset, &v, sizeof v);
+}
+
+int32_t plainInt(const PlanRow& p, const void* rec) {
+    switch (p.kind) {
+        case PlainKind::Int16: return loadField<int16_t>(rec, p.offset);
+        case PlainKind::U8: return loadField<uint8_t>(rec, p.offset);
+        default: return loadField<int32_t>(rec, p.offset);
+    }
+}
+
+// The handlers' compare answers 0 exactly when these do.
+bool plainEqual(const PlanRow& p, const void* a, const void* b) {
+    if (p.kind == PlainKind::F32 || p.kind == PlainKind::F32Rounded) {
+        const float x = loadField<float>(a, p.offset), y = loadField<float>(b, p.offset);
+        // The same bits round alike (NaN included); the rounding only decides the others.
+        if (p.kind == PlainKind::F32Rounded)
+            return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y) ||
+                   quantised(p, x) == quantised(p, y);
+        return !(x < y) && !(x > y);
+    }
+    return plainInt(p, a) == plainInt(p, b);
+}
+
+// A writer of a run of fields that holds the cursor as one bit position in a register. Where
+// the two aligned 32-bit words at the cursor lie inside the buffer it writes the field itself,
+// word for word as the bit stream's own writes do (the bits below the cursor kept, the rest of
+// the last word touched cleared); anywhere else (the buffer's end, growth, a value of more than
+// 32 bits of groups, a byte-aligned or failed stream) it hands the write to the bit stream.
+class FieldWriter {
+public:
+    explicit FieldWriter(BitStream* bs) : bs_(bs) { load(); }
+    ~FieldWriter() { store(); }
+
+    // n is 1..32 and value below 2^n.
+    [[gnu::always_inline]] void bits(uint32_t n, uint32_t value) {
+        if ((pos_ >> 3) + 8 <= roomBytes_) [[likely]] {
+            put(n, value);
+            return;
+        }
+        store();
+        bsWriteBits(bs_, int(n), value);
+        load();
+    }
+
+    // start is 1..32.
+    [[gnu::always_inline]] void packed(uint32_t start, uint32_t value) {
+        using namespace bitstream_detail;
+        if ((pos_ >> 3) + 8 <= roomBytes_) [[likely]] {
+            if (value < uint32_t(lowMask(start))) {
+                put(start, value);
+                countPacked(value, false, start == 1);
+                return;
+            }
+            const PackedLayout& l = kPackedLayouts[start];
+            const uint32_t k = packedGroup(l, value);
+            const uint32_t ones = l.offset[k], n = ones + l.width[k];
+            if (n <= 32) {
+                put(n, uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones)));
+                countPacked(value, k != 0, start == 1);
+                return;
+            }
+        }
+        store();
+        bsWriteBitsPack(bs_, int(start), value);
+        load();
+    }
+
+    // The cursor, size and length into the stream, for a write through it; load takes the
+    // stream's state back.
+    void load() {
+        data_ = bs_->data;
+        pos_ = uint64_t(bs_->cursorByte) * 8 + bs_->cursorBit;
+        writable_ = bs_->mode == kBsModeWrite && bs_->errorFlags == kBsErrorNone && !bs_->byteAligned;
+        roomBytes_ = writable_ && data_ ? bs_->capacity : 0;
+    }
+
+    void store() {
+        if (!writable_) return;
+        const uint32_t byte = uint32_t(pos_ >> 3), at = uint32_t(pos_);
+        bs_->cursorByte = byte;
+        bs_->cursorBit = uint32_t(pos_ & 7);
+        if (bs_->size < byte) bs_->size = byte;
+        if (bs_->bitLength < at) bs_->bitLength = at;
+    }
+
+private:
+    [[gnu::always_inline]] void put(uint32_t n, uint32_t value) {
+        using namespace bitstream_detail;
+        const uint32_t byte = uint32_t(pos_ >> 3);
+        uint8_t* const word = data_ + (byte & ~3u);
+        const uint32_t off = ((byte & 3u) << 3) + uint32_t(pos_ & 7), end = off + n;
+        uint64_t merged = uint64_t(value) << off;
+        if (off != 0) merged |= loadLE32(word) & lowMask(off);
+        storeLE32(word, uint32_t(merged));
+        if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
+        else if (end == 32) word[4] = 0;
+        pos_ += n;
+    }
+
+    BitStream* bs_;
+    uint8_t* data_ = nullptr;
+    uint64_t pos_ = 0;
+    uint64_t roomBytes_ = 0;
+    bool writable_ = false;
+};
+
+void writeSignedDelta(FieldWriter& out, int32_t value) {
+    out.bits(1, value != 0);
+    if (!value) return;
+    out.bits(1, value > 0);
+    out.packed(1, value > 0 ? uint32_t(value) : 0u - uint32_t(value));
+}
+
+// The value of row p as its senddiff writes it.
+[[gnu::always_inline]] inline void sendPlain(FieldWriter& out, const PlanRow& p, const void* oldRec,
+                                             const void* newRec, bool absolute) {
+    if (p.kind == PlainKind::F32) {
+        out.bits(32, std::bit_cast<uint32_t>(loadField<float>(newRec, p.offset)));
+        return;
+    }
+    int32_t value, old = 0;
+    if (p.kind == PlainKind::F32Rounded) {
+        value = quantised(p, loadField<float>(newRec, p.offset));
+        if (!absolute && oldRec) old = quantised(p, loadField<float>(oldRec, p.offset));
+    } else {
+        value = plainInt(p, newRec);
+        if (!absolute && oldRec) old = plainInt(p, oldRec);
+    }
+    if (absolute) out.packed(p.bits, uint32_t(value));
+    else writeSignedDelta(out, int32_t(uint32_t(value) - uint32_t(old)));
+}
+
+// A reader of a run of fields that holds the cursor as one bit position in a register. Where a
+// word of the buffer lies at the cursor and the field lies inside the data it reads the field
+// itself, as the bit stream's own reads do; anywhere else, and once a read failed, it hands the
+// read to the bit stream, which fails, counts and places the cursor as always.
+class FieldReader {
+public:
+    explicit FieldReader(BitStream* bs) : bs_(bs) { load(); }
+
+    // The stream's state into the reader, after a read through the stream.
+    void load() {
+        data_ = bs_->data;
+        pos_ = uint64_t(bs_->cursorByte) * 8 + bs_->cursorBit;
+        failed_ = bs_->errorFlags != kBsErrorNone;
+        const uint64_t bufferBits = uint64_t(bs_->capacity) * 8;
+        end_ = failed_ ? 0 : bs_->bitLength < bufferBits ? bs_->bitLength : bufferBits;
+        // A word can be loaded at every byte below this one.
+        wordBytes_ = failed_ || bs_->capacity < 8 || bs_->byteAligned ? 0 : bs_->capacity - 7;
+    }
+
+    // The reader's cursor into the stream, for a read through it.
+    void store() {
+        bs_->cursorByte = uint32_t(pos_ >> 3);
+        bs_->cursorBit = uint32_t(pos_ & 7);
+    }
+
+    bool failed() const { return failed_; }
+
+    // n is 1..32.
+    [[gnu::always_inline]] uint32_t bits(uint32_t n) {
+        if ((pos_ >> 3) < wordBytes_ && pos_ + n <= end_) [[likely]] {
+            const uint32_t v = uint32_t((word() >> (pos_ & 7)) & bitstream_detail::lowMask(n));
+            pos_ += n;
+            return v;
+        }
+        return slow([n](BitStream* bs) { return bsReadBits(bs, int(n)); });
+    }
+
+    // start is 1..32.
+    [[gnu::always_inline]] uint32_t packed(uint32_t start) {
+        using namespace bitstream_detail;
+        if ((pos_ >> 3) < wordBytes_) [[likely]] {
+            const uint32_t bit = uint32_t(pos_ & 7);
+            const uint64_t w = word() >> bit;
+            const uint32_t first = uint32_t(w & lowMask(start));
+            if (first != uint32_t(lowMask(start))) {
+                if (pos_ + start <= end_) [[likely]] {
+                    pos_ += start;
+                    countPacked(first, false, start == 1);
+                    return first;
+                }
+            } else {
+                const PackedLayout& l = kPackedLayouts[start];
+                const uint32_t run = uint32_t(std::countr_one(w));
+                const uint32_t k = l.groupOfRun[run], used = l.bitsOfRun[run];
+                if (bit + used <= 64 && pos_ + used <= end_) [[likely]] {
+                    const uint32_t v = uint32_t(((w >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
+                    pos_ += used;
+                    countPacked(v, k != 0, start == 1);
+                    return v;
+                }
+            }
+        }
+        return slow([start](BitStream* bs) { return bsReadBitsPack(bs, int(start)); });
+    }
+
+private:
+    uint64_t word() const {
+        uint64_t v;
+        std::memcpy(&v, data_ + (pos_ >> 3), sizeof v);
+        return bitstream_detail::toLittle(v);
+    }
+
+    template <class Read>
+    [[gnu::noinline]] uint32_t slow(Read read) {
+        store();
+        const uint32_t v = read(bs_);
+        load();
+        return v;
+    }
+
+    BitStream* bs_;
+    const uint8_t* data_ = nullptr;
+    uint64_t pos_ = 0, end_ = 0;
+    uint64_t wordBytes_ = 0;
+    bool failed_ = false;
+};
+
+int32_t readSignedDelta(FieldReader& in) {
+    if (!in.bits(1)) return 0;
+    const bool positive = in.bits(1) != 0;
+    const uint32_t magnitude = in.packed(1);
+    return int32_t(positive ? magnitude : 0u - magnitude);
+}
+
+// The value of row p as its recvdiff reads and stores it.
+[[gnu::always_inline]] inline void recvPlain(const Packet* packet, FieldReader& in, const PlanRow& p,
+                                             void* rec, bool absolute, ParseRecvSlot* slot) {
+    uint32_t v;
+    if (p.kind == PlainKind::F32) v = in.bits(32);
+    else if (absolute) v = in.packed(p.bits);
+    else v = uint32_t(readSignedDelta(in));
+    // parserRecvDropped, on the reader's stream.
+    if (!rec || (slot && packet->id < *slot) || in.failed()) return;
+    switch (p.kind) {
+        case PlainKind::F32:
+            storeField(rec, p.offset, std::bit_cast<float>(v));
+            break;
+        case PlainKind::F32Rounded: {
+            int32_t q = int32_t(v);
+            if (!absolute)
+                q = int32_t(uint32_t(quantised(p, loadField<float>(rec, p.offset))) + v);
+            storeField(rec, p.offset, unquantised(p, q));
+            break;
+        }
+        default: {
+            const int32_t value = absolute ? int32_t(v) : int32_t(uint32_t(plainInt(p, rec)) + v);
+            if (p.kind == PlainKind::Int16) storeField(rec, p.offset, int16_t(value));
+            else if (p.kind == PlainKind::U8) storeField(rec, p.offset, uint8_t(value));
+            else storeField(rec, p.offset, value);
+            break;
+        }
+    }
+    if (absolute && slot) *slot = packet->id;
+}
+
 }  // namespace
+
+void parserSetPlainNetPaths(bool on) { g_plainPaths = on; }
+
+void parserForgetNetPlan(const ParseTableRow* table) {
+    if (g_lastPlan && g_lastPlan->table == table) g_lastPlan = nullptr;
+    if (g_plans) g_plans->erase(table);
+}
 
 void pktSendSignedDelta(Packet* packet, int32_t value) {
     pktSendBits(packet, 1, value != 0);
@@ -205,6 +596,15 @@ void parserRecvTakeId(const Packet* packet, ParseRecvSlot* slot) {
 
 // ---- Sending ----
 
+namespace {
+void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, const void* oldRec,
+                      const void* newRec, bool sendAll, bool allowDelta, uint32_t includeMask,
+                      uint32_t excludeMask);
+void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& plan,
+                     const void* oldRec, const void* newRec, bool sendAll, bool allowDelta,
+                     uint32_t includeMask, uint32_t excludeMask);
+}  // namespace
+
 void ParserSendStruct(Packet* packet, const ParseTableRow* table, const void* oldRec,
                       const void* newRec, bool sendAll, bool allowDelta, bool modeImplied) {
     bool absolute = sendAll || !allowDelta || !oldRec;
@@ -219,24 +619,77 @@ void ParserSendStructDiff(Packet* packet, const ParseTableRow* table, const void
     bool absolute = sendAll || !allowDelta || !oldRec;
     if (!oldRec) sendAll = true;
     if (pktIsTyped(packet)) pktSendBits(packet, 1, absolute);
-    if (newRec) {
-        for (int i = 0, n = ParserTableRowCount(table); i < n; ++i) {
-            uint32_t type = table[i].type;
-            if (neverSent(type)) continue;
-            if (includeMask && !(type & includeMask)) continue;
-            if (excludeMask && (type & excludeMask)) continue;
-            const TokenOps& walker = tokenWalker(type);
-            if (!sendAll && walker.compare(table, i, oldRec, newRec, 0) == 0) continue;
-            pktSendBits(packet, 1, 1);
-            pktSendBitsPack(packet, 1, uint32_t(i));
-            walker.senddiff(packet, table, i, oldRec, newRec, 0, absolute, sendAll, allowDelta,
-                            includeMask, excludeMask);
-        }
+    if (!newRec) {
+        pktSendBits(packet, 1, 0);
+        return;
+    }
+    const NetPlan& plan = netPlanOf(table);
+    if (plainSendable(packet)) {
+        sendFieldsPlain(packet, table, plan, oldRec, newRec, sendAll, allowDelta, includeMask,
+                        excludeMask);
+    } else {
+        for (uint32_t i = 0, n = plan.rows; i < n; ++i)
+            sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
+                             excludeMask);
     }
     pktSendBits(packet, 1, 0);
 }
 
+namespace {
+
+void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, const void* oldRec,
+                      const void* newRec, bool sendAll, bool allowDelta, uint32_t includeMask,
+                      uint32_t excludeMask) {
+    const bool absolute = sendAll || !allowDelta || !oldRec;
+    if (!oldRec) sendAll = true;
+    const uint32_t type = table[i].type;
+    if (neverSent(type)) return;
+    if (includeMask && !(type & includeMask)) return;
+    if (excludeMask && (type & excludeMask)) return;
+    const TokenOps& walker = tokenWalker(type);
+    if (!sendAll && walker.compare(table, int(i), oldRec, newRec, 0) == 0) return;
+    pktSendBits(packet, 1, 1);
+    pktSendBitsPack(packet, 1, i);
+    walker.senddiff(packet, table, int(i), oldRec, newRec, 0, absolute, sendAll, allowDelta,
+                    includeMask, excludeMask);
+}
+
+// The fields of an untagged packet while nothing traces or counts: plain rows written by a
+// field writer, the others through their handlers on the packet's own stream.
+void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& plan,
+                     const void* oldRec, const void* newRec, bool sendAll, bool allowDelta,
+                     uint32_t includeMask, uint32_t excludeMask) {
+    const bool absolute = sendAll || !allowDelta || !oldRec;
+    const bool all = sendAll || !oldRec;
+    FieldWriter out(&packet->stream);
+    for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
+        const PlanRow& p = plan.row[i];
+        if (!planHolds(p, table[i])) {
+            out.store();
+            sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
+                             excludeMask);
+            out.load();
+            continue;
+        }
+        if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
+            continue;
+        if (!all && plainEqual(p, oldRec, newRec)) continue;
+        out.bits(1, 1);
+        out.packed(1, i);
+        sendPlain(out, p, oldRec, newRec, absolute);
+    }
+}
+
+}  // namespace
+
 // ---- Receiving ----
+
+namespace {
+void recvFieldGeneric(const ParseTableRow* table, uint32_t i, Packet* packet, void* dest,
+                      ParseRecvSlot** receiveIds, bool deltas);
+void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* packet, void* dest,
+                     ParseRecvSlot** receiveIds, bool deltas);
+}  // namespace
 
 bool ParserRecvStruct(const ParseTableRow* table, Packet* packet, void* dest,
                       ParseRecvSlot** receiveIds) {
@@ -253,10 +706,15 @@ void ParserRecvStructFields(const ParseTableRow* table, Packet* packet, void* de
         pktMarkDamaged(packet);
         return;
     }
-    uint32_t n = uint32_t(ParserTableRowCount(table));
+    const NetPlan& plan = netPlanOf(table);
+    const uint32_t n = plan.rows;
     if (pktIsTyped(packet)) pktGetBits(packet, 1);
     if (receiveIds && !*receiveIds)
         *receiveIds = static_cast<ParseRecvSlot*>(std::calloc(n ? n : 1, sizeof(ParseRecvSlot)));
+    if (plainReadable(packet)) {
+        recvFieldsPlain(table, plan, packet, dest, receiveIds, deltas);
+        return;
+    }
     // A failed read answers all ones, which is not 1 bit 1: the loop ends with the stream's error.
     while (pktGetBits(packet, 1) == 1) {
         uint32_t i = pktGetBitsPack(packet, 1);
@@ -264,21 +722,56 @@ void ParserRecvStructFields(const ParseTableRow* table, Packet* packet, void* de
             pktMarkDamaged(packet);
             return;
         }
-        const ParseTableRow& row = table[i];
-        void* target = dest;
-        // Redundant rows never travel and their slots are never freed, so they get none.
-        ParseRecvSlot* slot =
-            receiveIds && !(row.type & REDUNDANTNAME) ? &(*receiveIds)[i] : nullptr;
-        if (row.name == kParserIncompatibleDataType) {
-            // Read in the sender's form and dropped; nothing stored, so no age to keep.
-            target = nullptr;
-            slot = nullptr;
-        } else if (row.name == kParserOutOfSyncName) {
-            g_inSync = false;
-        }
-        tokenWalker(row.type).recvdiff(packet, table, int(i), target, 0, !deltas, slot);
+        recvFieldGeneric(table, i, packet, dest, receiveIds, deltas);
     }
 }
+
+namespace {
+
+void recvFieldGeneric(const ParseTableRow* table, uint32_t i, Packet* packet, void* dest,
+                      ParseRecvSlot** receiveIds, bool deltas) {
+    const ParseTableRow& row = table[i];
+    void* target = dest;
+    // Redundant rows never travel and their slots are never freed, so they get none.
+    ParseRecvSlot* slot = receiveIds && !(row.type & REDUNDANTNAME) ? &(*receiveIds)[i] : nullptr;
+    if (row.name == kParserIncompatibleDataType) {
+        // Read in the sender's form and dropped; nothing stored, so no age to keep.
+        target = nullptr;
+        slot = nullptr;
+    } else if (row.name == kParserOutOfSyncName) {
+        g_inSync = false;
+    }
+    tokenWalker(row.type).recvdiff(packet, table, int(i), target, 0, !deltas, slot);
+}
+
+// The fields of an untagged, untraced packet: plain rows straight from a copy of the stream,
+// the others through their handlers on the packet's own stream.
+void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* packet, void* dest,
+                     ParseRecvSlot** receiveIds, bool deltas) {
+    const uint32_t n = plan.rows;
+    FieldReader in(&packet->stream);
+    while (in.bits(1) == 1) {
+        const uint32_t i = in.packed(1);
+        if (i >= n) {
+            in.store();
+            pktMarkDamaged(packet);
+            return;
+        }
+        const ParseTableRow& row = table[i];
+        const PlanRow& p = plan.row[i];
+        if (planHolds(p, row)) {
+            ParseRecvSlot* slot = receiveIds && !(row.type & REDUNDANTNAME) ? &(*receiveIds)[i] : nullptr;
+            recvPlain(packet, in, p, dest, !deltas, slot);
+            continue;
+        }
+        in.store();
+        recvFieldGeneric(table, i, packet, dest, receiveIds, deltas);
+        in.load();
+    }
+    in.store();
+}
+
+}  // namespace
 
 void ParserFreeRecvIds(const ParseTableRow* table, ParseRecvSlot** receiveIds) {
     if (!receiveIds || !*receiveIds) return;

@@ -91,6 +91,14 @@ inline ParseRecvSlot** ParserNestedRecvIds(ParseRecvSlot* slot) {
     return reinterpret_cast<ParseRecvSlot**>(slot);
 }
 
+// Drops what the senders and receivers worked out once about a table's rows; called with the
+// table's cached row count (ParserTableForgetRowCount), by builders of tables at reusable
+// addresses.
+void parserForgetNetPlan(const ParseTableRow* table);
+// Off: every field goes through its row's handlers, the plain numeric ones too (on at start).
+// The bits are the same either way; tests compare the two.
+void parserSetPlainNetPaths(bool on);
+
 // ---- Table descriptions ----
 
 // The names a received table gives rows, compared by address (a local row that happens to carry

@@ -4,6 +4,7 @@
 
 #include "core/nocase.h"
 #include "core/stashtable.h"
+#include "textparser/structnet.h"
 #include "textparser/textparser.h"
 #include "textparser/tphandlers.h"
 
@@ -531,6 +532,7 @@ int ParserTableRowCount(const ParseTableRow* table) {
 
 void ParserTableForgetRowCount(const ParseTableRow* table) {
     if (g_rowCounts && table) stashRemove(g_rowCounts, table);
+    parserForgetNetPlan(table);
 }
 
 const char* TokenTypeName(const ParseTableRow* table, int row, uint32_t* typeWord) {

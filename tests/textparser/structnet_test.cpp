@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -868,6 +871,232 @@ TEST_F(TableDescTest, ATableThatHoldsItselfIsDescribedOnce) {
     const auto* inner = static_cast<const ParseTableRow*>(received[1].subtable);
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(ParserTableRowCount(inner), 0);  // where the table refers back to itself
+}
+
+// ---- The plain numeric paths against the handlers ----
+
+struct Mixed {
+    int32_t ints[6];
+    int16_t rank;
+    uint8_t tier;
+    uint8_t flag;
+    int32_t stamp;
+    int64_t wide;
+    float raw;
+    float rounded[5];
+    int32_t pos[3];
+};
+
+// Plain rows of every width and rounding, with rows that only their handlers serve between them.
+const ParseTableRow kMixed[] = {
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    {"A", TOK_INT, offsetof(Mixed, ints[0]), 0, nullptr, 0},
+    {"B", TOK_INT | TOK_MINBITS(5), offsetof(Mixed, ints[1]), 0, nullptr, 0},
+    {"Wide", TOK_INT64 | TOK_MINBITS(8), offsetof(Mixed, wide), 0, nullptr, 0},
+    {"C", TOK_INT | TOK_MINBITS(8), offsetof(Mixed, ints[2]), 0, nullptr, 0},
+    {"D", TOK_INT | TOK_MINBITS(16), offsetof(Mixed, ints[3]), 0, nullptr, 0},
+    {"E", TOK_INT | TOK_MINBITS(32), offsetof(Mixed, ints[4]), 0, nullptr, 0},
+    {"Pos", TOK_INT | FIXED_ARRAY, offsetof(Mixed, pos), 3, nullptr, 0},
+    {"F", TOK_INT | SERVER_ONLY | TOK_MINBITS(3), offsetof(Mixed, ints[5]), 0, nullptr, 0},
+    {"Alias", TOK_INT | REDUNDANTNAME, offsetof(Mixed, ints[0]), 0, nullptr, 0},
+    {"Rank", TOK_INT16 | TOK_MINBITS(4), offsetof(Mixed, rank), 0, nullptr, 0},
+    {"Tier", TOK_U8 | TOK_MINBITS(2), offsetof(Mixed, tier), 0, nullptr, 0},
+    {"Flag", TOK_BOOL, offsetof(Mixed, flag), 0, nullptr, 0},
+    {"Stamp", TOK_TIMESTAMP, offsetof(Mixed, stamp), 0, nullptr, 0},
+    {"Raw", TOK_F32, offsetof(Mixed, raw), 0, nullptr, 0},
+    {"R1", TOK_F32 | TOK_FLOAT_ROUNDING(FLOAT_HUNDRETHS), offsetof(Mixed, rounded[0]), 0, nullptr, 0},
+    {"R2", TOK_F32 | TOK_FLOAT_ROUNDING(FLOAT_TENTHS), offsetof(Mixed, rounded[1]), 0, nullptr, 0},
+    {"R3", TOK_F32 | TOK_FLOAT_ROUNDING(FLOAT_ONES), offsetof(Mixed, rounded[2]), 0, nullptr, 0},
+    {"R4", TOK_F32 | TOK_FLOAT_ROUNDING(FLOAT_FIVES), offsetof(Mixed, rounded[3]), 0, nullptr, 0},
+    {"R5", TOK_F32 | TOK_FLOAT_ROUNDING(FLOAT_TENS), offsetof(Mixed, rounded[4]), 0, nullptr, 0},
+    {"}", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+// Values a character record holds, with the edges of every width: small counts, large and
+// negative numbers, all-ones groups, fractions, negative and huge floats, NaN and infinities.
+struct MixedMaker {
+    std::mt19937 rng;
+    int32_t anInt() {
+        switch (rng() % 6) {
+            case 0: return int32_t(rng() % 4);
+            case 1: return int32_t(rng() % 300);
+            case 2: return int32_t((1u << (rng() % 32)) - 1 + rng() % 2);
+            case 3: return -int32_t(rng() % 1000);
+            case 4: return int32_t(rng());
+            default: return INT32_MIN + int32_t(rng() % 2);
+        }
+    }
+    float aFloat() {
+        switch (rng() % 8) {
+            case 0: return float(rng() % 100) * 0.25f;
+            case 1: return -float(rng() % 100000) / 7.0f;
+            case 2: return std::numeric_limits<float>::quiet_NaN();
+            case 3: return rng() % 2 ? std::numeric_limits<float>::infinity() : -1e30f;
+            case 4: return 0.001f;
+            default: return float(int32_t(rng())) / 1000.0f;
+        }
+    }
+    Mixed record() {
+        Mixed m;
+        std::memset(&m, 0, sizeof m);
+        for (int32_t& v : m.ints) v = anInt();
+        m.rank = int16_t(anInt());
+        m.tier = uint8_t(anInt());
+        m.flag = uint8_t(rng() % 2);
+        m.stamp = anInt();
+        m.wide = int64_t(uint64_t(uint32_t(anInt())) << 32 | uint32_t(anInt()));
+        m.raw = aFloat();
+        for (float& f : m.rounded) f = aFloat();
+        for (int32_t& v : m.pos) v = anInt();
+        return m;
+    }
+    // A copy with a few fields changed.
+    Mixed changed(Mixed m) {
+        for (uint32_t k = rng() % 6; k > 0; --k) {
+            switch (rng() % 9) {
+                case 0: m.ints[rng() % 6] = anInt(); break;
+                case 1: m.rank = int16_t(anInt()); break;
+                case 2: m.tier = uint8_t(anInt()); break;
+                case 3: m.flag ^= 1; break;
+                case 4: m.raw = aFloat(); break;
+                case 5: m.rounded[rng() % 5] = aFloat(); break;
+                case 6: m.pos[rng() % 3] = anInt(); break;
+                case 7: m.wide = int64_t(uint64_t(m.wide) + uint64_t(int64_t(anInt()))); break;
+                default: m.stamp = anInt(); break;
+            }
+        }
+        return m;
+    }
+};
+
+std::vector<uint8_t> bytesOf(const Packet* p) {
+    const BitStream& bs = p->stream;
+    return std::vector<uint8_t>(bs.data, bs.data + (bs.bitLength + 7) / 8);
+}
+
+// What a receive left: the record's bytes, the ids, where the reader stopped and its error.
+struct Received {
+    std::vector<uint8_t> record;
+    std::vector<ParseRecvSlot> ids;
+    uint32_t cursor = 0;
+    int error = 0;
+};
+
+// Receives `sent` twice into a copy of `start`, first as packet firstId and then as secondId,
+// so that an older packet's values are dropped; with the plain paths on or off. bits, when below
+// the packet's length, cuts the packet short there.
+Received receiveMixed(const Packet* sent, uint32_t skip, const Mixed& start, bool deltas,
+                      uint32_t firstId, uint32_t secondId, uint32_t bits, bool plain) {
+    parserSetPlainNetPaths(plain);
+    Received out;
+    Mixed dest = start;
+    ParseRecvSlot* ids = nullptr;
+    for (uint32_t id : {firstId, secondId}) {
+        Packet* in = vtrtest::receivedCopy(sent);
+        in->id = id;
+        if (bits < in->stream.bitLength) in->stream.bitLength = bits;
+        bsSetCursorBitPosition(&in->stream, skip);
+        ParserRecvStructFields(kMixed, in, &dest, &ids, deltas);
+        out.cursor = bsGetCursorBitPosition(&in->stream);
+        out.error = bsGetErrorFlags(&in->stream);
+        pktFree(in);
+    }
+    parserSetPlainNetPaths(true);
+    out.record.resize(sizeof dest);
+    std::memcpy(out.record.data(), &dest, sizeof dest);
+    out.ids.assign(ids, ids + ParserTableRowCount(kMixed));
+    // The fixed array's slot holds its elements' ids.
+    constexpr int kPosRow = 7;
+    const auto* elements = reinterpret_cast<const ParseRecvSlot*>(out.ids[kPosRow]);
+    out.ids[kPosRow] = 0;
+    if (elements) out.ids.insert(out.ids.end(), elements, elements + 3);
+    ParserFreeRecvIds(kMixed, &ids);
+    return out;
+}
+
+TEST(PlainNetPaths, WriteAndReadTheBitsOfTheHandlersOverManyRecords) {
+    packetStartup(0);
+    MixedMaker make{std::mt19937(20261230)};
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(round);
+        const Mixed oldRec = make.record();
+        const Mixed newRec = make.rng() % 4 ? make.changed(oldRec) : make.record();
+        const bool noOld = make.rng() % 8 == 0, sendAll = make.rng() % 6 == 0;
+        const bool allowDelta = make.rng() % 3 != 0;
+        const uint32_t include = make.rng() % 5 == 0 ? SERVER_ONLY : 0;
+        const uint32_t exclude = make.rng() % 5 == 0 ? SERVER_ONLY : 0;
+        // Some records start at an odd place near or past the end of a packet's first buffer,
+        // so that writes meet its end and its growth.
+        const uint32_t skip = make.rng() % 3 ? 0 : make.rng() % 12800;
+        Packet* sent[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            parserSetPlainNetPaths(plain != 0);
+            sent[plain] = pktCreate(__FILE__, __LINE__);
+            for (uint32_t b = 0; b < skip; b += 32) bsWriteBits(&sent[plain]->stream, int(std::min(32u, skip - b)), 0x5A5A5A5Au);
+            ParserSendStructDiff(sent[plain], kMixed, noOld ? nullptr : &oldRec, &newRec, sendAll,
+                                 allowDelta, include, exclude);
+        }
+        parserSetPlainNetPaths(true);
+        ASSERT_EQ(sent[0]->stream.bitLength, sent[1]->stream.bitLength);
+        ASSERT_EQ(bytesOf(sent[0]), bytesOf(sent[1]));
+
+        const bool deltas = allowDelta && !sendAll && !noOld;
+        const Mixed start = make.rng() % 2 ? oldRec : make.record();
+        const uint32_t firstId = 5 + make.rng() % 3, secondId = 4 + make.rng() % 4;
+        const uint32_t length = sent[1]->stream.bitLength;
+        // The whole record, and the record cut short anywhere.
+        for (uint32_t bits : {length, skip + uint32_t(make.rng() % (length - skip))}) {
+            const Received plain = receiveMixed(sent[1], skip, start, deltas, firstId, secondId, bits, true);
+            const Received handlers =
+                receiveMixed(sent[1], skip, start, deltas, firstId, secondId, bits, false);
+            EXPECT_EQ(plain.record, handlers.record) << "bits " << bits << " of " << length;
+            EXPECT_EQ(plain.ids, handlers.ids) << "bits " << bits << " of " << length;
+            EXPECT_EQ(plain.cursor, handlers.cursor) << "bits " << bits << " of " << length;
+            EXPECT_EQ(plain.error, handlers.error) << "bits " << bits << " of " << length;
+            if (bits == length) {
+                EXPECT_EQ(plain.error, kBsErrorNone);
+            }
+        }
+        pktFree(sent[0]);
+        pktFree(sent[1]);
+    }
+}
+
+// A row changed after its plan was made goes by what it is now.
+TEST(PlainNetPaths, ARowChangedSinceItsPlanIsSentAsItIsNow) {
+    packetStartup(0);
+    struct Pair {
+        int32_t a;
+        float b;
+    };
+    ParseTableRow table[] = {
+        {"{", TOK_START, 0, 0, nullptr, 0},
+        {"A", TOK_INT | TOK_MINBITS(4), offsetof(Pair, a), 0, nullptr, 0},
+        {"B", TOK_F32, offsetof(Pair, b), 0, nullptr, 0},
+        {"}", TOK_END, 0, 0, nullptr, 0},
+        {},
+    };
+    const Pair value{7, 2.5f};
+    auto sendAll = [&] {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        ParserSendStructDiff(p, table, nullptr, &value, true, false, 0, 0);
+        Packet* in = vtrtest::receivedCopy(p);
+        Pair got{0, 0};
+        ParserRecvStructFields(table, in, &got, nullptr, false);
+        pktFree(in);
+        pktFree(p);
+        return got;
+    };
+    EXPECT_EQ(sendAll().a, 7);
+    EXPECT_EQ(sendAll().b, 2.5f);
+    // The float row now rounds to tenths and the int row is a raw one: both read as such.
+    table[2].type = TOK_F32 | TOK_FLOAT_ROUNDING(FLOAT_TENS);
+    table[1].type = TOK_INT | TOK_MINBITS(4) | REDUNDANTNAME;
+    const Pair got = sendAll();
+    EXPECT_EQ(got.a, 0) << "a redundant row never travels";
+    EXPECT_EQ(got.b, 10.0f) << "2.5 in tens: a positive value never rounds to 0";
+    ParserTableForgetRowCount(table);
 }
 
 }  // namespace
