@@ -137,9 +137,6 @@ struct RowStep {
 };
 using RowSteps = std::vector<RowStep>;
 
-// Set by the tests that compare the table reader with the types' own readers.
-thread_local bool t_rowByRow = false;
-
 RowStep stepOf(const ParseTableRow* table, int i) {
     const ParseTableRow& row = table[i];
     // A single field goes straight to its type's reader, as its walker would send it.
@@ -147,7 +144,6 @@ RowStep stepOf(const ParseTableRow* table, int i) {
     RowStep step{RowStep::kReader, i, row.offset, 0,
                  tokenHandlerFamily(row.type) == kTokenFamilySingle ? typeOp
                                                                     : tokenWalker(row.type).readbin};
-    if (t_rowByRow) return step;
     const StorageKind store = tokenStoreGetStorageKind(row.type);
     const bool littleEndian = std::endian::native == std::endian::little;
     const bool word = (typeOp == tp::intReadBin || typeOp == tp::f32ReadBin) && littleEndian;
@@ -247,6 +243,21 @@ inline bool readBytes(SimpleBuf* in, void* field, uint32_t count, int* bytes) {
         out[i] = at[4 * i];
     in->position += n;
     *bytes += int(n);
+    return true;
+}
+
+// A run of words cut short: each of its rows through its own reader, which reads what is there
+// and reports the rest.
+[[gnu::noinline]] bool readWordsByRows(SimpleBuf* in, const ParseTableRow* table,
+                                       const RowStep& run, void* rec, int* bytes) {
+    uint32_t left = run.words;
+    for (int r = run.row; left > 0 && !parseRowIsEnd(table[r]); ++r) {
+        if (table[r].type & REDUNDANTNAME) continue;
+        const RowStep one = stepOf(table, r);
+        if (one.kind != RowStep::kWords) continue;  // the rows between read nothing
+        if (!one.op(in, table, r, rec, 0, bytes)) return false;
+        left -= std::min(left, one.words);
+    }
     return true;
 }
 
@@ -372,7 +383,7 @@ bool readInPlace(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, co
     switch (step.kind) {
         case RowStep::kWords:
             if (readWords(in, field, step.words, bytes)) return true;
-            break;
+            return readWordsByRows(in, table, step, rec, bytes);
         case RowStep::kBytes:
             if (readBytes(in, field, step.words, bytes)) return true;
             break;
@@ -621,10 +632,6 @@ bool ParserWriteBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, const
 bool ParserReadBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, void* rec, int* bytes) {
     ReadPlans plans;
     return readRecord(plans, buffer, table, nullptr, rec, bytes);
-}
-
-void parserBinReadRowByRow(bool on) {
-    t_rowByRow = on;
 }
 
 bool ParserWriteBinaryFile(const DefineContext* context, const char* path,

@@ -71,10 +71,6 @@ bool ParserWriteBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, const
 // fail. Whatever was read stays in rec for the caller to clear.
 bool ParserReadBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, void* rec, int* bytes);
 
-// On this thread, reads every row through its type's own reader instead of the table reader's
-// steps: the plain reader the tests compare the table reader with.
-void parserBinReadRowByRow(bool on);
-
 // A whole bin file: checksum of the table (and context), header, the source-file section and
 // the record written with the exclude mask. A failed step reports "ParserWriteBinaryFile: could
 // not write to %s\n" and the remaining steps still run; false then.
