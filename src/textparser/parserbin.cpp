@@ -187,19 +187,36 @@ RowSteps stepsOf(const ParseTableRow* table) {
     return steps;
 }
 
+// Whether emptying a record of the table has nothing to free: no row's destroy does anything.
+bool ownsNothing(const ParseTableRow* table) {
+    for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
+        const uint32_t type = table[i].type;
+        // A fixed array's walker destroys its elements through the type's destroy alone.
+        const TokenDestroyFn op = tokenHandlerFamily(type) == kTokenFamilyEArray
+                                      ? tokenWalker(type).destroy
+                                      : tokenTypeOfRow(table[i]).ops.destroy;
+        if (op) return false;
+    }
+    return true;
+}
+
 // The steps of every table whose records one read has met, made when first needed; they stay
 // where they are while more are made.
+struct ReadPlan {
+    RowSteps steps;
+    bool ownsNothing;
+};
 class ReadPlans {
 public:
-    const RowSteps& of(const ParseTableRow* table) {
-        for (const auto& [t, steps] : plans_)
-            if (t == table) return steps;
-        plans_.emplace_front(table, stepsOf(table));
+    const ReadPlan& of(const ParseTableRow* table) {
+        for (const auto& [t, plan] : plans_)
+            if (t == table) return plan;
+        plans_.emplace_front(table, ReadPlan{stepsOf(table), ownsNothing(table)});
         return plans_.front().second;
     }
 
 private:
-    std::forward_list<std::pair<const ParseTableRow*, RowSteps>> plans_;
+    std::forward_list<std::pair<const ParseTableRow*, ReadPlan>> plans_;
 };
 
 inline size_t bytesLeft(const SimpleBuf* in) {
@@ -370,9 +387,10 @@ bool readInPlace(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, co
     if (depth.tooDeep()) return false;
     const auto* sub = static_cast<const ParseTableRow*>(table[step.row].subtable);
     void* nested = static_cast<char*>(rec) + step.offset;
-    StructClearFields(sub, nested);
+    const ReadPlan& plan = plans.of(sub);
+    if (!plan.ownsNothing) StructClearFields(sub, nested);
     std::memset(nested, 0, table[step.row].param > 0 ? size_t(table[step.row].param) : 0);
-    return readRecord(plans, in, sub, &plans.of(sub), nested, bytes);
+    return readRecord(plans, in, sub, &plan.steps, nested, bytes);
 }
 
 // Inlined into the record loop: a call for each field would cost more than most fields' reads.
@@ -457,7 +475,7 @@ bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
     if (room > 1) tokenStoreReserveArray(row, table, rec, int(std::min(room, size_t(INT32_MAX))));
     const auto* sub = static_cast<const ParseTableRow*>(table[row].subtable);
     const size_t size = table[row].param > 0 ? size_t(table[row].param) : 0;
-    const RowSteps& steps = plans.of(sub);
+    const RowSteps& steps = plans.of(sub).steps;
     void*** array = static_cast<void***>(tokenStoreField(row, table, rec));
     for (uint32_t i = 0; i < count; ++i) {
         if (i > INT32_MAX) return false;
