@@ -202,16 +202,72 @@ bool ownsNothing(const ParseTableRow* table) {
 
 // The steps of every table whose records one read has met, made when first needed; they stay
 // where they are while more are made.
+// Most fields of a definition keep the zero they start with, and a zeroed record is where a
+// record of an array or in place is read: there a step whose bytes are all zero (no number, an
+// empty text, an empty array) leaves the field as it is, so runs of such steps are skipped by
+// finding the first byte that is not zero. For each step of a run: the bytes from it to the
+// run's end when they are all zero, the run's word at which it starts (an index into
+// stepOfWord, which names the step each word of a run belongs to), and the step after the run.
+struct ZeroSkip {
+    uint32_t runBytes;  // 0: the step is no run's
+    uint32_t wordBase;
+    uint32_t runEnd;
+};
 struct ReadPlan {
     RowSteps steps;
     bool ownsNothing;
+    std::vector<ZeroSkip> skips;
+    std::vector<uint32_t> stepOfWord;
 };
+
+// The bytes a step takes when they are all zero, or 0 when such bytes need its reader.
+uint32_t zeroBytesOf(const RowStep& step) {
+    switch (step.kind) {
+        case RowStep::kWords:
+        case RowStep::kBytes:
+            return step.words < UINT32_MAX / 8 ? 4 * step.words : 0;
+        case RowStep::kText:
+        case RowStep::kWordArray:
+        case RowStep::kTextArray:
+        case RowStep::kRecords:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+ReadPlan planOf(const ParseTableRow* table) {
+    ReadPlan plan{stepsOf(table), ownsNothing(table), {}, {}};
+    const size_t n = plan.steps.size();
+    plan.skips.assign(n, ZeroSkip{0, 0, 0});
+    for (size_t i = 0; i < n;) {
+        size_t end = i;
+        uint64_t total = 0;
+        while (end < n && zeroBytesOf(plan.steps[end]) && total + zeroBytesOf(plan.steps[end]) < UINT32_MAX / 2)
+            total += zeroBytesOf(plan.steps[end++]);
+        // A run of one zero word is no quicker to skip than to read.
+        if (end - i < 2) {
+            i = end + (end == i);
+            continue;
+        }
+        uint32_t toEnd = uint32_t(total);
+        for (size_t k = i; k < end; ++k) {
+            const uint32_t z = zeroBytesOf(plan.steps[k]);
+            plan.skips[k] = ZeroSkip{toEnd, uint32_t(plan.stepOfWord.size()), uint32_t(end)};
+            plan.stepOfWord.insert(plan.stepOfWord.end(), z / 4, uint32_t(k));
+            toEnd -= z;
+        }
+        i = end;
+    }
+    return plan;
+}
+
 class ReadPlans {
 public:
     const ReadPlan& of(const ParseTableRow* table) {
         for (const auto& [t, plan] : plans_)
             if (t == table) return plan;
-        plans_.emplace_front(table, ReadPlan{stepsOf(table), ownsNothing(table)});
+        plans_.emplace_front(table, planOf(table));
         return plans_.front().second;
     }
 
@@ -376,7 +432,7 @@ bool readTextArray(SimpleBuf* in, const ParseTableRow* table, const RowStep& ste
 }
 
 bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
-                const RowSteps* steps, void* rec, int* bytes);
+                const ReadPlan* plan, bool zeroed, void* rec, int* bytes);
 bool readRecords(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, int row, void* rec,
                  int* bytes);
 
@@ -390,7 +446,7 @@ bool readInPlace(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, co
     const ReadPlan& plan = plans.of(sub);
     if (!plan.ownsNothing) StructClearFields(sub, nested);
     std::memset(nested, 0, table[step.row].param > 0 ? size_t(table[step.row].param) : 0);
-    return readRecord(plans, in, sub, &plan.steps, nested, bytes);
+    return readRecord(plans, in, sub, &plan, true, nested, bytes);
 }
 
 // Inlined into the record loop: a call for each field would cost more than most fields' reads.
@@ -428,9 +484,26 @@ bool readInPlace(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, co
     return !step.op || step.op(in, table, step.row, rec, 0, bytes);
 }
 
-// One record image: through the table's steps when given, else row by row.
+// The number of zero bytes at data, up to limit.
+inline size_t zeroPrefix(const unsigned char* data, size_t limit) {
+    size_t k = 0;
+    for (; k + 8 <= limit; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + k, 8);
+        if (word) {
+            if constexpr (std::endian::native == std::endian::little)
+                return k + size_t(std::countr_zero(word)) / 8;
+            break;
+        }
+    }
+    while (k < limit && data[k] == 0) ++k;
+    return k;
+}
+
+// One record image: through the table's plan when given, else row by row. A zeroed record skips
+// the runs of zero steps.
 bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
-                const RowSteps* steps, void* rec, int* bytes) {
+                const ReadPlan* plan, bool zeroed, void* rec, int* bytes) {
     uint32_t length = 0;
     if (!takeU32(in, &length)) {
         SimpleBufReadU32(in, &length);  // a short word still takes the bytes that are left
@@ -439,9 +512,29 @@ bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
     }
     int data = 0;
     bool ok = true;
-    if (steps) {
-        for (auto s = steps->begin(); ok && s != steps->end(); ++s)
-            ok = readRow(plans, in, table, *s, rec, &data);
+    if (plan) {
+        const RowStep* steps = plan->steps.data();
+        const ZeroSkip* skips = plan->skips.data();
+        const size_t n = plan->steps.size();
+        for (size_t i = 0; ok && i < n; ++i) {
+            // Only a step that starts with a zero word may start a skip.
+            if (zeroed && skips[i].runBytes && bytesLeft(in) >= 4 &&
+                std::memcmp(in->data + in->position, "\0\0\0\0", 4) == 0) {
+                const ZeroSkip& at = skips[i];
+                const size_t zeros =
+                    zeroPrefix(in->data + in->position, std::min<size_t>(at.runBytes, bytesLeft(in)));
+                size_t next = at.runEnd;
+                if (zeros < at.runBytes) next = plan->stepOfWord[at.wordBase + zeros / 4];
+                const size_t skipped = next == at.runEnd
+                                           ? at.runBytes
+                                           : size_t(skips[next].wordBase - at.wordBase) * 4;
+                in->position += skipped;
+                data += int(skipped);
+                i = next;
+                if (i == n) break;
+            }
+            ok = readRow(plans, in, table, steps[i], rec, &data);
+        }
     } else {
         for (int i = 0; ok && !parseRowIsEnd(table[i]); ++i)
             if (!(table[i].type & REDUNDANTNAME))
@@ -475,7 +568,7 @@ bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
     if (room > 1) tokenStoreReserveArray(row, table, rec, int(std::min(room, size_t(INT32_MAX))));
     const auto* sub = static_cast<const ParseTableRow*>(table[row].subtable);
     const size_t size = table[row].param > 0 ? size_t(table[row].param) : 0;
-    const RowSteps& steps = plans.of(sub).steps;
+    const ReadPlan& plan = plans.of(sub);
     void*** array = static_cast<void***>(tokenStoreField(row, table, rec));
     for (uint32_t i = 0; i < count; ++i) {
         if (i > INT32_MAX) return false;
@@ -485,7 +578,7 @@ bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
         void* nested = std::calloc(1, size ? size : 1);
         if (!nested) return false;
         eaPush(array, nested);
-        if (!readRecord(plans, in, sub, &steps, nested, bytes)) return false;
+        if (!readRecord(plans, in, sub, &plan, true, nested, bytes)) return false;
     }
     return true;
 }
@@ -649,7 +742,7 @@ bool ParserWriteBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, const
 
 bool ParserReadBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, void* rec, int* bytes) {
     ReadPlans plans;
-    return readRecord(plans, buffer, table, nullptr, rec, bytes);
+    return readRecord(plans, buffer, table, nullptr, false, rec, bytes);
 }
 
 bool ParserWriteBinaryFile(const DefineContext* context, const char* path,

@@ -96,15 +96,19 @@ void clearStep(ClearPlans& plans, const ParseTableRow* table, const ClearStep& s
     switch (step.kind) {
         case ClearStep::kText: {
             auto** text = reinterpret_cast<char**>(field);
-            std::free(*text);
-            *text = nullptr;
+            if (*text) {
+                std::free(*text);
+                *text = nullptr;
+            }
             return;
         }
         case ClearStep::kWordArray:
-            eaiDestroy(reinterpret_cast<int**>(field));
+            // Most of a definition's arrays are empty.
+            if (*reinterpret_cast<int**>(field)) eaiDestroy(reinterpret_cast<int**>(field));
             return;
         case ClearStep::kTextArray: {
             auto*** texts = reinterpret_cast<char***>(field);
+            if (!*texts) return;
             for (int i = eaSize(texts) - 1; i >= 0; --i) {
                 std::free((*texts)[i]);
                 (*texts)[i] = nullptr;
@@ -114,6 +118,7 @@ void clearStep(ClearPlans& plans, const ParseTableRow* table, const ClearStep& s
         }
         case ClearStep::kRecords: {
             auto*** records = reinterpret_cast<void***>(field);
+            if (!*records) return;
             if (const int count = eaSize(records)) {
                 // Through a table received from a peer (a record a packet removes), the local
                 // one's rows.

@@ -564,15 +564,27 @@ const ParseTableRow kMixed[] = {
     {},
 };
 
+struct MixedList {
+    int32_t count;
+    Mixed** all;
+};
+const ParseTableRow kMixedList[] = {
+    {"Count", TOK_INT, offsetof(MixedList, count), 0, nullptr, 0},
+    {"Mixed", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MixedList, all), sizeof(Mixed), kMixed, 0},
+    {},
+};
+
 TEST(ParserBin, TheTableReaderReadsRandomRecordsAsTheTypeReadersDo) {
-    // Many random records, each whole, cut at a random byte and with one random byte changed
-    // (counts and lengths that do not fit, texts with zero bytes): the table reader's outcome
-    // and record are the types' readers' every time.
+    // Many random records (most fields left zero, as in definitions), alone and in an array,
+    // each whole, cut at a random byte and with one random byte changed (counts and lengths
+    // that do not fit, texts with zero bytes): the table reader's outcome and record are the
+    // types' readers' every time.
     uint32_t seed = 0x5eed1234u;
     auto next = [&seed](uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
         return n ? (seed >> 8) % n : 0;
     };
+    auto some = [&](uint32_t n) { return next(3) == 0 ? next(n) : 0; };
     auto text = [&](bool maybeEmpty) {
         std::string t;
         const uint32_t length = next(maybeEmpty ? 12 : 11) + (maybeEmpty ? 0 : 1);
@@ -580,47 +592,64 @@ TEST(ParserBin, TheTableReaderReadsRandomRecordsAsTheTypeReadersDo) {
             t += char(next(8) == 0 ? '\0' : 'a' + int(next(26)));
         return t;
     };
-    auto fillLeaf = [&](const ParseTableRow* table, int row, void* rec) {
-        for (uint32_t i = 0, n = next(4); i < n; ++i) {
-            Leaf* leaf = static_cast<Leaf*>(tokenStoreNewStruct(row, table, rec, -1, sizeof(Leaf), nullptr, nullptr));
-            leaf->n = int32_t(next(1000));
-            if (next(2)) leaf->text = strdup(text(false).c_str());
-            for (uint32_t k = 0, m = next(3); k < m; ++k) eaiPush(&leaf->ints, int(next(100)));
+    auto fill = [&](Mixed* m) {
+        m->a = int32_t(some(1u << 24)) - (next(2) ? 0 : 1 << 23);
+        m->b = float(some(10000)) / 7.0f;
+        for (float& v : m->vec) v = float(some(100));
+        m->flag = uint8_t(some(256));
+        m->on = uint8_t(some(2));
+        for (uint8_t& c : m->rgba) c = uint8_t(some(256));
+        m->apart = int32_t(some(50));
+        for (uint32_t i = 0, n = some(5); i < n; ++i) eaiPush(&m->ints, int(next(1000)));
+        for (uint32_t i = 0, n = some(5); i < n; ++i) eafPush(&m->floats, float(next(1000)) / 3);
+        if (some(2)) m->name = strdup(text(false).c_str());
+        for (uint32_t i = 0, n = some(4); i < n; ++i) eaPush(&m->tags, strdup(text(true).c_str()));
+        if (some(2)) tokenStoreSetString(12, kMixed, m, 0, text(false).c_str(), nullptr, nullptr);
+        m->inner.n = int32_t(some(7));
+        if (some(2)) m->inner.text = strdup(text(false).c_str());
+        if (some(2)) {
+            m->optional = static_cast<Leaf*>(std::calloc(1, sizeof(Leaf)));
+            m->optional->n = int32_t(some(9));
+        }
+        for (uint32_t i = 0, n = some(4); i < n; ++i) {
+            Leaf* leaf = static_cast<Leaf*>(
+                tokenStoreNewStruct(15, kMixed, m, -1, sizeof(Leaf), nullptr, nullptr));
+            leaf->n = int32_t(some(1000));
+            if (some(2)) leaf->text = strdup(text(false).c_str());
+            for (uint32_t k = 0, j = some(3); k < j; ++k) eaiPush(&leaf->ints, int(next(100)));
         }
     };
-    for (int round = 0; round < 400; ++round) {
-        Mixed m{};
-        StructInitFields(sizeof m, &m, kMixed);
-        m.a = int32_t(next(1u << 24)) - (1 << 23);
-        m.b = float(next(10000)) / 7.0f;
-        for (float& v : m.vec) v = float(next(100)) - 50;
-        m.flag = uint8_t(next(256));
-        m.on = uint8_t(next(2));
-        for (uint8_t& c : m.rgba) c = uint8_t(next(256));
-        m.apart = int32_t(next(50));
-        for (uint32_t i = 0, n = next(5); i < n; ++i) eaiPush(&m.ints, int(next(1000)));
-        for (uint32_t i = 0, n = next(5); i < n; ++i) eafPush(&m.floats, float(next(1000)) / 3);
-        if (next(3)) m.name = strdup(text(false).c_str());
-        for (uint32_t i = 0, n = next(4); i < n; ++i) eaPush(&m.tags, strdup(text(true).c_str()));
-        if (next(2)) tokenStoreSetString(12, kMixed, &m, 0, text(false).c_str(), nullptr, nullptr);
-        m.inner.n = int32_t(next(7));
-        if (next(2)) m.inner.text = strdup(text(false).c_str());
-        if (next(2)) {
-            m.optional = static_cast<Leaf*>(std::calloc(1, sizeof(Leaf)));
-            m.optional->n = int32_t(next(9));
-        }
-        fillLeaf(kMixed, 15, &m);
-        const std::string image = recordImage(kMixed, &m);
-        StructClearFields(kMixed, &m);
-
-        const std::string what = "record " + std::to_string(round);
-        EXPECT_TRUE(expectSameRead<Mixed>(image, kMixed, what + ", whole"));
-        expectSameRead<Mixed>(image.substr(0, next(uint32_t(image.size()))), kMixed, what + ", cut");
+    auto mutations = [&](const std::string& image, auto sameRead, const std::string& what) {
+        EXPECT_TRUE(sameRead(image, what + ", whole"));
+        sameRead(image.substr(0, next(uint32_t(image.size()))), what + ", cut");
         std::string changed = image;
         const size_t at = 4 + next(uint32_t(image.size() - 4));
         changed[at] = char(next(2) ? 0xFF : next(256));
-        expectSameRead<Mixed>(changed, kMixed, what + ", byte " + std::to_string(at) + " changed");
-        if (HasFailure()) break;
+        sameRead(changed, what + ", byte " + std::to_string(at) + " changed");
+    };
+    for (int round = 0; round < 300 && !HasFailure(); ++round) {
+        const std::string what = "round " + std::to_string(round);
+        Mixed m{};
+        StructInitFields(sizeof m, &m, kMixed);
+        fill(&m);
+        const std::string alone = recordImage(kMixed, &m);
+        StructClearFields(kMixed, &m);
+        mutations(alone, [&](const std::string& image, const std::string& w) {
+            return expectSameRead<Mixed>(image, kMixed, w);
+        }, what + ", alone");
+
+        MixedList list{};
+        list.count = int32_t(next(3));
+        for (uint32_t i = 0, n = 1 + next(3); i < n; ++i) {
+            auto* one = static_cast<Mixed*>(std::calloc(1, sizeof(Mixed)));
+            fill(one);
+            eaPush(&list.all, one);
+        }
+        const std::string many = recordImage(kMixedList, &list);
+        StructClearFields(kMixedList, &list);
+        mutations(many, [&](const std::string& image, const std::string& w) {
+            return expectSameRead<MixedList>(image, kMixedList, w);
+        }, what + ", in an array");
     }
 }
 
