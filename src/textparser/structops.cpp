@@ -51,8 +51,11 @@ ClearStep clearStepOf(const ParseTableRow* table, int i) {
     const ParseTableRow& row = table[i];
     const TokenHandlerFamily family = tokenHandlerFamily(row.type);
     const TokenDestroyFn typeOp = tokenTypeOfRow(row).ops.destroy;
+    // A fixed array's walker destroys its elements through the type's destroy alone.
+    const TokenDestroyFn walkerOp =
+        family == kTokenFamilyEArray || typeOp ? tokenWalker(row.type).destroy : nullptr;
     ClearStep step{ClearStep::kDestroy, i, row.offset,
-                   family == kTokenFamilySingle ? typeOp : tokenWalker(row.type).destroy};
+                   family == kTokenFamilySingle ? typeOp : walkerOp};
     const StorageKind store = tokenStoreGetStorageKind(row.type);
     const bool pooled = row.type & POOL_STRING;
     if (family == kTokenFamilySingle && typeOp == tp::stringDestroy && store == STORE_PTR_SINGLE &&
