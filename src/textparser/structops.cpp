@@ -81,7 +81,13 @@ public:
         ClearSteps steps;
         for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
             ClearStep step = clearStepOf(table, i);
-            if (step.op) steps.push_back(step);
+            if (!step.op) continue;
+            // A second name of a field emptied by an earlier step finds it empty.
+            bool again = false;
+            for (const ClearStep& before : steps)
+                again = again || (step.kind != ClearStep::kDestroy && before.kind == step.kind &&
+                                  before.offset == step.offset);
+            if (!again) steps.push_back(step);
         }
         plans_.emplace_front(table, std::move(steps));
         return plans_.front().second;
