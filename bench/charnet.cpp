@@ -162,17 +162,16 @@ void BM_PowersBlockEncode(benchmark::State& state) {
     state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_PowersBlockDecode(benchmark::State& state) {
-    setUp();
+// The block read into c (null: into no character), a fresh copy of the written packet each time.
+void receiveBlocks(benchmark::State& state, Character* c) {
     Packet* written = pktCreate(__FILE__, __LINE__);
     written->flags = 0;
     character_SendPowers(written, g_source->pchar);
-    Entity* into = charkit::newEntity(true);
     for (auto _ : state) {
         state.PauseTiming();
         Packet* p = copyForReading(written);
         state.ResumeTiming();
-        character_ReceivePowers(p, into->pchar);
+        character_ReceivePowers(p, c);
         state.PauseTiming();
         if (!pktEnd(p) || p->stream.errorFlags) state.SkipWithError("the block was not read whole");
         pktFree(p);
@@ -181,27 +180,18 @@ void BM_PowersBlockDecode(benchmark::State& state) {
     state.counters["bits"] = written->stream.bitLength;
     state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     pktFree(written);
+}
+
+void BM_PowersBlockDecode(benchmark::State& state) {
+    setUp();
+    Entity* into = charkit::newEntity(true);
+    receiveBlocks(state, into->pchar);
     entFree(into);
 }
 
 void BM_PowersBlockRead(benchmark::State& state) {
     setUp();
-    Packet* written = pktCreate(__FILE__, __LINE__);
-    written->flags = 0;
-    character_SendPowers(written, g_source->pchar);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Packet* p = copyForReading(written);
-        state.ResumeTiming();
-        character_ReceivePowers(p, nullptr);
-        state.PauseTiming();
-        if (!pktEnd(p) || p->stream.errorFlags) state.SkipWithError("the block was not read whole");
-        pktFree(p);
-        state.ResumeTiming();
-    }
-    state.counters["bits"] = written->stream.bitLength;
-    state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    pktFree(written);
+    receiveBlocks(state, nullptr);
 }
 
 void BM_ProtobufEncode(benchmark::State& state) {
