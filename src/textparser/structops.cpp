@@ -136,6 +136,11 @@ void clearStep(ClearPlans& plans, const ParseTableRow* table, const ClearStep& s
                 const ClearSteps* steps = sub ? &plans.of(sub) : nullptr;
                 for (int i = count - 1; i >= 0; --i) {
                     void*& nested = (*records)[i];
+                    // A loaded set's records are seldom in the cache: the fields the steps
+                    // look at in the next record are fetched while this one is emptied.
+                    if (steps && i > 0 && (*records)[i - 1])
+                        for (const ClearStep& s : *steps)
+                            __builtin_prefetch(static_cast<const char*>((*records)[i - 1]) + s.offset);
                     if (!nested) continue;
                     if (steps) clearWithSteps(plans, sub, *steps, nested);
                     std::free(nested);
