@@ -1,9 +1,12 @@
 // The powers block of an eight-build player (shared sets with two temporary powers, a set of
 // three powers with enhancements and components in every build, pending lists, an empty set):
 // written and read by the character transfer, beside Protocol Buffers building, serialising and
-// parsing a message with the same fields (bench/charnet.proto). Our decode rebuilds the owned
-// sets, powers and enhancements; protobuf's parse fills its message only. Counters: the block's
-// size in bits, and blocks per second.
+// parsing a message with the same fields (bench/charnet.proto). The same work on both sides:
+// our read of the block into no character (every field read, the power and salvage ids looked
+// up, nothing kept) beside protobuf's parse, which fills its message only. Our decode into a
+// character also rebuilds the owned sets, powers and enhancements: that is extra work, timed
+// apart (PowersBlockDecode less PowersBlockRead). Counters: the block's size in bits, and blocks
+// per second.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -159,17 +162,16 @@ void BM_PowersBlockEncode(benchmark::State& state) {
     state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_PowersBlockDecode(benchmark::State& state) {
-    setUp();
+// The block read into c (null: into no character), a fresh copy of the written packet each time.
+void receiveBlocks(benchmark::State& state, Character* c) {
     Packet* written = pktCreate(__FILE__, __LINE__);
     written->flags = 0;
     character_SendPowers(written, g_source->pchar);
-    Entity* into = charkit::newEntity(true);
     for (auto _ : state) {
         state.PauseTiming();
         Packet* p = copyForReading(written);
         state.ResumeTiming();
-        character_ReceivePowers(p, into->pchar);
+        character_ReceivePowers(p, c);
         state.PauseTiming();
         if (!pktEnd(p) || p->stream.errorFlags) state.SkipWithError("the block was not read whole");
         pktFree(p);
@@ -178,7 +180,18 @@ void BM_PowersBlockDecode(benchmark::State& state) {
     state.counters["bits"] = written->stream.bitLength;
     state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     pktFree(written);
+}
+
+void BM_PowersBlockDecode(benchmark::State& state) {
+    setUp();
+    Entity* into = charkit::newEntity(true);
+    receiveBlocks(state, into->pchar);
     entFree(into);
+}
+
+void BM_PowersBlockRead(benchmark::State& state) {
+    setUp();
+    receiveBlocks(state, nullptr);
 }
 
 void BM_ProtobufEncode(benchmark::State& state) {
@@ -213,6 +226,7 @@ void BM_ProtobufDecode(benchmark::State& state) {
 
 BENCHMARK(BM_PowersBlockEncode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProtobufEncode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PowersBlockRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PowersBlockDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProtobufDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -21,6 +21,7 @@
 #include "system/loadprogress.h"
 #include "system/strprintf.h"
 #include "textparser/parserread.h"
+#include "textparser/structops.h"
 #include "textparser/tokenstore.h"
 #include "textparser/tphandlers.h"
 
@@ -117,20 +118,21 @@ void feedTable(const ParseTableRow* table, std::vector<const ParseTableRow*>& op
 const ParseTableRow* g_baseLayoutTable = nullptr;
 
 // ---- The table reader ----
-// Most of a bin file is 32-bit integers and floats (alone or in fixed arrays), heap texts and
-// growing arrays of nested records. The table reader reads these itself: the words and texts go
-// straight from the buffer into their fields (their types' readers take a word at a time through
-// the buffer and the field store), and the records of an array follow the steps made for their
-// table once per read rather than a walk of the table's rows for every record. The values
-// stored, the reports and the failures are the types' readers', which read everything else and
-// every word or text field whose bytes are not all in the buffer.
+// Most of a bin file is 32-bit integers, floats and booleans (alone or in fixed arrays), heap
+// texts, growing arrays of integers and texts, and nested records in place or in growing arrays.
+// The table reader reads these itself: the words and texts go straight from the buffer into
+// their fields, and the records of an array follow the steps made for their table once per read
+// rather than a walk of the table's rows for every record. The values stored, the reports and
+// the failures are the types' readers', which read everything else and every field whose bytes
+// are not all in the buffer. Rows that read nothing take no step, and words that lie next to
+// each other in both the file and the record are copied at once.
 
 struct RowStep {
-    enum Kind : uint8_t { kReader, kWords, kText, kRecords };
+    enum Kind : uint8_t { kReader, kWords, kBytes, kText, kWordArray, kTextArray, kRecord, kRecords };
     Kind kind;
     int row;
     uint32_t offset;    // the field's, in the record
-    uint32_t words;     // kWords: how many
+    uint32_t words;     // kWords and kBytes: how many
     TokenReadBinFn op;  // the type's reader (or its walker); null reads nothing
 };
 using RowSteps = std::vector<RowStep>;
@@ -144,39 +146,133 @@ RowStep stepOf(const ParseTableRow* table, int i) {
                                                                     : tokenWalker(row.type).readbin};
     const StorageKind store = tokenStoreGetStorageKind(row.type);
     const bool littleEndian = std::endian::native == std::endian::little;
-    if ((typeOp == tp::intReadBin || typeOp == tp::f32ReadBin) && littleEndian) {
-        if (store == STORE_SINGLE) {
-            step.kind = RowStep::kWords;
-            step.words = 1;
-        } else if (store == STORE_FIXED && row.param <= intptr_t(INT32_MAX / 4)) {
-            step.kind = RowStep::kWords;
-            step.words = row.param > 0 ? uint32_t(row.param) : 0;
-        }
-    } else if (typeOp == tp::stringReadBin && store == STORE_PTR_SINGLE &&
-               !(row.type & POOL_STRING)) {
+    const bool word = (typeOp == tp::intReadBin || typeOp == tp::f32ReadBin) && littleEndian;
+    const bool fixedCount = store == STORE_FIXED && row.param <= intptr_t(INT32_MAX / 4);
+    const uint32_t count = row.param > 0 && fixedCount ? uint32_t(row.param) : 0;
+    const bool text = typeOp == tp::stringReadBin && !(row.type & POOL_STRING);
+    if (word && (store == STORE_SINGLE || fixedCount)) {
+        step.kind = RowStep::kWords;
+        step.words = store == STORE_SINGLE ? 1 : count;
+    } else if (word && store == STORE_EARRAY) {
+        step.kind = RowStep::kWordArray;
+    } else if (typeOp == tp::u8ReadBin && (store == STORE_SINGLE || fixedCount)) {
+        step.kind = RowStep::kBytes;
+        step.words = store == STORE_SINGLE ? 1 : count;
+    } else if (text && store == STORE_PTR_SINGLE) {
         step.kind = RowStep::kText;
-    } else if (typeOp == tp::structReadBin && store == STORE_PTR_EARRAY && row.subtable) {
+    } else if (text && store == STORE_PTR_EARRAY) {
+        step.kind = RowStep::kTextArray;
+    } else if (typeOp == tp::structReadBin && row.subtable && store == STORE_PTR_EARRAY) {
         step.kind = RowStep::kRecords;
+    } else if (typeOp == tp::structReadBin && row.subtable && store == STORE_SINGLE) {
+        step.kind = RowStep::kRecord;
     }
     return step;
 }
 
+RowSteps stepsOf(const ParseTableRow* table) {
+    RowSteps steps;
+    for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
+        if (table[i].type & REDUNDANTNAME) continue;
+        RowStep step = stepOf(table, i);
+        if (step.kind == RowStep::kReader && !step.op) continue;
+        RowStep* last = steps.empty() ? nullptr : &steps.back();
+        if (last && step.kind == RowStep::kWords && last->kind == RowStep::kWords &&
+            step.offset == last->offset + 4 * last->words && last->words + step.words < INT32_MAX / 4) {
+            last->words += step.words;
+            continue;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+// Whether emptying a record of the table has nothing to free: no row's destroy does anything.
+bool ownsNothing(const ParseTableRow* table) {
+    for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
+        const uint32_t type = table[i].type;
+        // A fixed array's walker destroys its elements through the type's destroy alone.
+        const TokenDestroyFn op = tokenHandlerFamily(type) == kTokenFamilyEArray
+                                      ? tokenWalker(type).destroy
+                                      : tokenTypeOfRow(table[i]).ops.destroy;
+        if (op) return false;
+    }
+    return true;
+}
+
 // The steps of every table whose records one read has met, made when first needed; they stay
 // where they are while more are made.
+// Most fields of a definition keep the zero they start with, and a zeroed record is where a
+// record of an array or in place is read: there a step whose bytes are all zero (no number, an
+// empty text, an empty array) leaves the field as it is, so runs of such steps are skipped by
+// finding the first byte that is not zero. For each step of a run: the bytes from it to the
+// run's end when they are all zero, the run's word at which it starts (an index into
+// stepOfWord, which names the step each word of a run belongs to), and the step after the run.
+struct ZeroSkip {
+    uint32_t runBytes;  // 0: the step is no run's
+    uint32_t wordBase;
+    uint32_t runEnd;
+};
+struct ReadPlan {
+    RowSteps steps;
+    bool ownsNothing;
+    std::vector<ZeroSkip> skips;
+    std::vector<uint32_t> stepOfWord;
+};
+
+// The bytes a step takes when they are all zero, or 0 when such bytes need its reader.
+uint32_t zeroBytesOf(const RowStep& step) {
+    switch (step.kind) {
+        case RowStep::kWords:
+        case RowStep::kBytes:
+            return step.words < UINT32_MAX / 8 ? 4 * step.words : 0;
+        case RowStep::kText:
+        case RowStep::kWordArray:
+        case RowStep::kTextArray:
+        case RowStep::kRecords:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+ReadPlan planOf(const ParseTableRow* table) {
+    ReadPlan plan{stepsOf(table), ownsNothing(table), {}, {}};
+    const size_t n = plan.steps.size();
+    plan.skips.assign(n, ZeroSkip{0, 0, 0});
+    for (size_t i = 0; i < n;) {
+        size_t end = i;
+        uint64_t total = 0;
+        while (end < n && zeroBytesOf(plan.steps[end]) && total + zeroBytesOf(plan.steps[end]) < UINT32_MAX / 2)
+            total += zeroBytesOf(plan.steps[end++]);
+        // A run of one zero word is no quicker to skip than to read.
+        if (end - i < 2) {
+            i = end + (end == i);
+            continue;
+        }
+        uint32_t toEnd = uint32_t(total);
+        for (size_t k = i; k < end; ++k) {
+            const uint32_t z = zeroBytesOf(plan.steps[k]);
+            plan.skips[k] = ZeroSkip{toEnd, uint32_t(plan.stepOfWord.size()), uint32_t(end)};
+            plan.stepOfWord.insert(plan.stepOfWord.end(), z / 4, uint32_t(k));
+            toEnd -= z;
+        }
+        i = end;
+    }
+    return plan;
+}
+
 class ReadPlans {
 public:
-    const RowSteps& of(const ParseTableRow* table) {
-        for (const auto& [t, steps] : plans_)
-            if (t == table) return steps;
-        RowSteps steps;
-        for (int i = 0; !parseRowIsEnd(table[i]); ++i)
-            if (!(table[i].type & REDUNDANTNAME)) steps.push_back(stepOf(table, i));
-        plans_.emplace_front(table, std::move(steps));
+    const ReadPlan& of(const ParseTableRow* table) {
+        for (const auto& [t, plan] : plans_)
+            if (t == table) return plan;
+        plans_.emplace_front(table, planOf(table));
         return plans_.front().second;
     }
 
 private:
-    std::forward_list<std::pair<const ParseTableRow*, RowSteps>> plans_;
+    std::forward_list<std::pair<const ParseTableRow*, ReadPlan>> plans_;
 };
 
 inline size_t bytesLeft(const SimpleBuf* in) {
@@ -210,23 +306,64 @@ inline bool takeU32(SimpleBuf* in, uint32_t* value) {
     return true;
 }
 
-// A Pascal string into the heap text at *slot, the old text freed: the bytes up to the first
-// zero byte, and none for "". False, nothing taken, when the string with its padding is not all
-// in the buffer or is too long for the string reader.
-bool readHeapText(SimpleBuf* in, char** slot, int* bytes) {
+// count words, each stored as its low byte; false, nothing taken, when fewer are left.
+inline bool readBytes(SimpleBuf* in, void* field, uint32_t count, int* bytes) {
+    const size_t n = size_t(count) * 4;
+    if (bytesLeft(in) < n) return false;
+    const unsigned char* at = in->data + in->position;
+    auto* out = static_cast<unsigned char*>(field);
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = at[4 * i];
+    in->position += n;
+    *bytes += int(n);
+    return true;
+}
+
+// A run of words cut short: each of its rows through its own reader, which reads what is there
+// and reports the rest.
+[[gnu::noinline]] bool readWordsByRows(SimpleBuf* in, const ParseTableRow* table,
+                                       const RowStep& run, void* rec, int* bytes) {
+    uint32_t left = run.words;
+    for (int r = run.row; left > 0 && !parseRowIsEnd(table[r]); ++r) {
+        if (table[r].type & REDUNDANTNAME) continue;
+        const RowStep one = stepOf(table, r);
+        if (one.kind != RowStep::kWords) continue;  // the rows between read nothing
+        if (!one.op(in, table, r, rec, 0, bytes)) return false;
+        left -= std::min(left, one.words);
+    }
+    return true;
+}
+
+// A Pascal string's text and the bytes it takes with its padding; false when the string is not
+// all in the buffer or is too long for the string reader.
+inline bool pascalAt(const SimpleBuf* in, const char** text, size_t* length, size_t* taken) {
     const size_t left = bytesLeft(in);
     if (left < 2) return false;
     const unsigned char* at = in->data + in->position;
-    const size_t length = size_t(at[0]) | size_t(at[1]) << 8;
-    const size_t taken = (2 + length + 3) / 4 * 4;
-    if (length >= tp::kBinStringMax || taken > left) return false;
-    const char* text = reinterpret_cast<const char*>(at + 2);
-    const size_t n = strnlen(text, length);
-    char* copy = nullptr;
-    if (n && (copy = static_cast<char*>(std::malloc(n + 1)))) {
+    const size_t n = size_t(at[0]) | size_t(at[1]) << 8;
+    *taken = (2 + n + 3) / 4 * 4;
+    if (n >= tp::kBinStringMax || *taken > left) return false;
+    *text = reinterpret_cast<const char*>(at + 2);
+    *length = strnlen(*text, n);  // the text ends at its first zero byte
+    return true;
+}
+
+char* heapCopy(const char* text, size_t n) {
+    auto* copy = static_cast<char*>(std::malloc(n + 1));
+    if (copy) {
         std::memcpy(copy, text, n);
         copy[n] = '\0';
     }
+    return copy;
+}
+
+// A Pascal string into the heap text at *slot, the old text freed: none for "". False, nothing
+// taken, when the string reader has to read it.
+bool readHeapText(SimpleBuf* in, char** slot, int* bytes) {
+    const char* text = nullptr;
+    size_t n = 0, taken = 0;
+    if (!pascalAt(in, &text, &n, &taken)) return false;
+    char* copy = n ? heapCopy(text, n) : nullptr;
     std::free(*slot);
     *slot = copy;
     in->position += taken;
@@ -234,8 +371,83 @@ bool readHeapText(SimpleBuf* in, char** slot, int* bytes) {
     return true;
 }
 
+// A growing array's count; false, with the bytes that were there taken, when it is cut short.
+inline bool readCount(SimpleBuf* in, uint32_t* count, int* bytes) {
+    if (!takeU32(in, count)) {
+        *bytes += int(SimpleBufReadU32(in, count));
+        return false;
+    }
+    *bytes += 4;
+    return true;
+}
+
+// A growing array of integers or floats into an empty field, as the array walker and the
+// types' readers append them; anything else is theirs.
+bool readWordArray(SimpleBuf* in, const ParseTableRow* table, const RowStep& step, void* rec,
+                   int* bytes) {
+    auto* array = reinterpret_cast<int**>(static_cast<char*>(rec) + step.offset);
+    const size_t at = in->position;
+    uint32_t count = 0;
+    if (bytesLeft(in) >= 4) std::memcpy(&count, in->data + at, 4);
+    if (*array || bytesLeft(in) < 4 || count > (bytesLeft(in) - 4) / 4)
+        return step.op(in, table, step.row, rec, 0, bytes);
+    if (count == 1) {
+        int value = 0;
+        std::memcpy(&value, in->data + at + 4, 4);
+        eaiPush(array, value);
+    } else if (count) {
+        eaiCreateWithCapacity(array, int(count));
+        eaiSetSize(array, int(count));
+        std::memcpy(*array, in->data + at + 4, size_t(count) * 4);
+    }
+    in->position += 4 + size_t(count) * 4;
+    *bytes += int(4 + size_t(count) * 4);
+    return true;
+}
+
+// A growing array of heap texts into an empty field: each element appended as the string reader
+// would, which reads those it has to.
+bool readTextArray(SimpleBuf* in, const ParseTableRow* table, const RowStep& step, void* rec,
+                   int* bytes) {
+    auto* array = reinterpret_cast<char***>(static_cast<char*>(rec) + step.offset);
+    if (*array) return step.op(in, table, step.row, rec, 0, bytes);
+    uint32_t count = 0;
+    if (!readCount(in, &count, bytes)) return false;
+    const size_t room = std::min(size_t(count), bytesLeft(in) / 4);
+    if (room > 1) eaCreateWithCapacity(array, int(std::min(room, size_t(INT32_MAX))));
+    const TokenReadBinFn element = tokenTypeOfRow(table[step.row]).ops.readbin;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > INT32_MAX) return false;
+        const char* text = nullptr;
+        size_t n = 0, taken = 0;
+        if (!pascalAt(in, &text, &n, &taken)) {
+            if (!element(in, table, step.row, rec, int(i), bytes)) return false;
+            continue;
+        }
+        eaPush(array, heapCopy(text, n));
+        in->position += taken;
+        *bytes += int(taken);
+    }
+    return true;
+}
+
+bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
+                const ReadPlan* plan, bool zeroed, void* rec, int* bytes);
 bool readRecords(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, int row, void* rec,
                  int* bytes);
+
+// A nested record in place, emptied and zeroed first as the nested-record reader does.
+bool readInPlace(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, const RowStep& step,
+                 void* rec, int* bytes) {
+    tp::NestedRead depth;
+    if (depth.tooDeep()) return false;
+    const auto* sub = static_cast<const ParseTableRow*>(table[step.row].subtable);
+    void* nested = static_cast<char*>(rec) + step.offset;
+    const ReadPlan& plan = plans.of(sub);
+    if (!plan.ownsNothing) StructClearFields(sub, nested);
+    std::memset(nested, 0, table[step.row].param > 0 ? size_t(table[step.row].param) : 0);
+    return readRecord(plans, in, sub, &plan, true, nested, bytes);
+}
 
 // Inlined into the record loop: a call for each field would cost more than most fields' reads.
 [[gnu::always_inline]] inline bool readRow(ReadPlans& plans, SimpleBuf* in,
@@ -245,10 +457,15 @@ bool readRecords(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, in
     switch (step.kind) {
         case RowStep::kWords:
             if (readWords(in, field, step.words, bytes)) return true;
+            return readWordsByRows(in, table, step, rec, bytes);
+        case RowStep::kBytes:
+            if (readBytes(in, field, step.words, bytes)) return true;
             break;
         case RowStep::kText:
             if (readHeapText(in, reinterpret_cast<char**>(field), bytes)) return true;
             break;
+        case RowStep::kWordArray:
+        case RowStep::kTextArray:
         case RowStep::kRecords:
             // Most arrays of a record are empty: their count is read here.
             if (bytesLeft(in) >= 4 && std::memcmp(in->data + in->position, "\0\0\0\0", 4) == 0) {
@@ -256,16 +473,37 @@ bool readRecords(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, in
                 *bytes += 4;
                 return true;
             }
+            if (step.kind == RowStep::kWordArray) return readWordArray(in, table, step, rec, bytes);
+            if (step.kind == RowStep::kTextArray) return readTextArray(in, table, step, rec, bytes);
             return readRecords(plans, in, table, step.row, rec, bytes);
+        case RowStep::kRecord:
+            return readInPlace(plans, in, table, step, rec, bytes);
         case RowStep::kReader:
             break;
     }
     return !step.op || step.op(in, table, step.row, rec, 0, bytes);
 }
 
-// One record image: through the table's steps when given, else row by row.
+// The number of zero bytes at data, up to limit.
+inline size_t zeroPrefix(const unsigned char* data, size_t limit) {
+    size_t k = 0;
+    for (; k + 8 <= limit; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + k, 8);
+        if (word) {
+            if constexpr (std::endian::native == std::endian::little)
+                return k + size_t(std::countr_zero(word)) / 8;
+            break;
+        }
+    }
+    while (k < limit && data[k] == 0) ++k;
+    return k;
+}
+
+// One record image: through the table's plan when given, else row by row. A zeroed record skips
+// the runs of zero steps.
 bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
-                const RowSteps* steps, void* rec, int* bytes) {
+                const ReadPlan* plan, bool zeroed, void* rec, int* bytes) {
     uint32_t length = 0;
     if (!takeU32(in, &length)) {
         SimpleBufReadU32(in, &length);  // a short word still takes the bytes that are left
@@ -274,9 +512,29 @@ bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
     }
     int data = 0;
     bool ok = true;
-    if (steps) {
-        for (auto s = steps->begin(); ok && s != steps->end(); ++s)
-            ok = readRow(plans, in, table, *s, rec, &data);
+    if (plan) {
+        const RowStep* steps = plan->steps.data();
+        const ZeroSkip* skips = plan->skips.data();
+        const size_t n = plan->steps.size();
+        for (size_t i = 0; ok && i < n; ++i) {
+            // Only a step that starts with a zero word may start a skip.
+            if (zeroed && skips[i].runBytes && bytesLeft(in) >= 4 &&
+                std::memcmp(in->data + in->position, "\0\0\0\0", 4) == 0) {
+                const ZeroSkip& at = skips[i];
+                const size_t zeros =
+                    zeroPrefix(in->data + in->position, std::min<size_t>(at.runBytes, bytesLeft(in)));
+                size_t next = at.runEnd;
+                if (zeros < at.runBytes) next = plan->stepOfWord[at.wordBase + zeros / 4];
+                const size_t skipped = next == at.runEnd
+                                           ? at.runBytes
+                                           : size_t(skips[next].wordBase - at.wordBase) * 4;
+                in->position += skipped;
+                data += int(skipped);
+                i = next;
+                if (i == n) break;
+            }
+            ok = readRow(plans, in, table, steps[i], rec, &data);
+        }
     } else {
         for (int i = 0; ok && !parseRowIsEnd(table[i]); ++i)
             if (!(table[i].type & REDUNDANTNAME))
@@ -310,7 +568,7 @@ bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
     if (room > 1) tokenStoreReserveArray(row, table, rec, int(std::min(room, size_t(INT32_MAX))));
     const auto* sub = static_cast<const ParseTableRow*>(table[row].subtable);
     const size_t size = table[row].param > 0 ? size_t(table[row].param) : 0;
-    const RowSteps& steps = plans.of(sub);
+    const ReadPlan& plan = plans.of(sub);
     void*** array = static_cast<void***>(tokenStoreField(row, table, rec));
     for (uint32_t i = 0; i < count; ++i) {
         if (i > INT32_MAX) return false;
@@ -320,7 +578,7 @@ bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
         void* nested = std::calloc(1, size ? size : 1);
         if (!nested) return false;
         eaPush(array, nested);
-        if (!readRecord(plans, in, sub, &steps, nested, bytes)) return false;
+        if (!readRecord(plans, in, sub, &plan, true, nested, bytes)) return false;
     }
     return true;
 }
@@ -484,7 +742,7 @@ bool ParserWriteBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, const
 
 bool ParserReadBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, void* rec, int* bytes) {
     ReadPlans plans;
-    return readRecord(plans, buffer, table, nullptr, rec, bytes);
+    return readRecord(plans, buffer, table, nullptr, false, rec, bytes);
 }
 
 bool ParserWriteBinaryFile(const DefineContext* context, const char* path,

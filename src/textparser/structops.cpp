@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <forward_list>
+#include <utility>
+#include <vector>
 
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -10,6 +13,8 @@
 #include "net/packet.h"
 #include "textparser/parserread.h"
 #include "textparser/structnet.h"
+#include "textparser/tokenstore.h"
+#include "textparser/tphandlers.h"
 
 namespace {
 
@@ -24,6 +29,137 @@ constexpr size_t kFunctionCallTextMax = 12000;
 
 void* allocate(StructAllocator allocator, void* context, size_t size) {
     return allocator ? allocator(context, size) : std::calloc(1, size ? size : 1);
+}
+
+// ---- Emptying records ----
+// A row's destroy takes one of a few forms nearly always: nothing (numbers), a heap text, a
+// growing array of numbers or texts, or a growing array of records. Those are done here, as the
+// types' and walkers' destroys do them, and the records of an array follow the steps made for
+// their table once rather than a walk of every row of every record.
+
+struct ClearStep {
+    enum Kind : uint8_t { kDestroy, kText, kWordArray, kTextArray, kRecords };
+    Kind kind;
+    int row;
+    uint32_t offset;
+    TokenDestroyFn op;  // the type's destroy (or its walker's)
+};
+using ClearSteps = std::vector<ClearStep>;
+
+// The step of a row, or none (op null) when its destroy does nothing.
+ClearStep clearStepOf(const ParseTableRow* table, int i) {
+    const ParseTableRow& row = table[i];
+    const TokenHandlerFamily family = tokenHandlerFamily(row.type);
+    const TokenDestroyFn typeOp = tokenTypeOfRow(row).ops.destroy;
+    // A fixed array's walker destroys its elements through the type's destroy alone.
+    const TokenDestroyFn walkerOp =
+        family == kTokenFamilyEArray || typeOp ? tokenWalker(row.type).destroy : nullptr;
+    ClearStep step{ClearStep::kDestroy, i, row.offset,
+                   family == kTokenFamilySingle ? typeOp : walkerOp};
+    const StorageKind store = tokenStoreGetStorageKind(row.type);
+    const bool pooled = row.type & POOL_STRING;
+    if (family == kTokenFamilySingle && typeOp == tp::stringDestroy && store == STORE_PTR_SINGLE &&
+        !pooled) {
+        step.kind = ClearStep::kText;
+    } else if (family == kTokenFamilyEArray && step.op) {
+        if (!typeOp && store == STORE_EARRAY)
+            step.kind = ClearStep::kWordArray;
+        else if (typeOp == tp::stringDestroy && store == STORE_PTR_EARRAY && !pooled)
+            step.kind = ClearStep::kTextArray;
+        else if (typeOp == tp::structDestroy && store == STORE_PTR_EARRAY && row.subtable)
+            step.kind = ClearStep::kRecords;
+    }
+    return step;
+}
+
+// The steps of the tables one emptying meets, made when first needed.
+class ClearPlans {
+public:
+    const ClearSteps& of(const ParseTableRow* table) {
+        for (const auto& [t, steps] : plans_)
+            if (t == table) return steps;
+        ClearSteps steps;
+        for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
+            ClearStep step = clearStepOf(table, i);
+            if (!step.op) continue;
+            // A second name of a field emptied by an earlier step finds it empty.
+            bool again = false;
+            for (const ClearStep& before : steps)
+                again = again || (step.kind != ClearStep::kDestroy && before.kind == step.kind &&
+                                  before.offset == step.offset);
+            if (!again) steps.push_back(step);
+        }
+        plans_.emplace_front(table, std::move(steps));
+        return plans_.front().second;
+    }
+
+private:
+    std::forward_list<std::pair<const ParseTableRow*, ClearSteps>> plans_;
+};
+
+void clearWithSteps(ClearPlans& plans, const ParseTableRow* table, const ClearSteps& steps,
+                    void* rec);
+
+void clearStep(ClearPlans& plans, const ParseTableRow* table, const ClearStep& step, void* rec) {
+    char* field = static_cast<char*>(rec) + step.offset;
+    switch (step.kind) {
+        case ClearStep::kText: {
+            auto** text = reinterpret_cast<char**>(field);
+            if (*text) {
+                std::free(*text);
+                *text = nullptr;
+            }
+            return;
+        }
+        case ClearStep::kWordArray:
+            // Most of a definition's arrays are empty.
+            if (*reinterpret_cast<int**>(field)) eaiDestroy(reinterpret_cast<int**>(field));
+            return;
+        case ClearStep::kTextArray: {
+            auto*** texts = reinterpret_cast<char***>(field);
+            if (!*texts) return;
+            for (int i = eaSize(texts) - 1; i >= 0; --i) {
+                std::free((*texts)[i]);
+                (*texts)[i] = nullptr;
+            }
+            eaDestroy(texts);
+            return;
+        }
+        case ClearStep::kRecords: {
+            auto*** records = reinterpret_cast<void***>(field);
+            if (!*records) return;
+            if (const int count = eaSize(records)) {
+                // Through a table received from a peer (a record a packet removes), the local
+                // one's rows.
+                const ParseTableRow* sub =
+                    ParserRecvTableLocal(static_cast<const ParseTableRow*>(table[step.row].subtable));
+                const ClearSteps* steps = sub ? &plans.of(sub) : nullptr;
+                for (int i = count - 1; i >= 0; --i) {
+                    void*& nested = (*records)[i];
+                    // A loaded set's records are seldom in the cache: the fields the steps
+                    // look at in the next record are fetched while this one is emptied.
+                    if (steps && i > 0 && (*records)[i - 1])
+                        for (const ClearStep& s : *steps)
+                            __builtin_prefetch(static_cast<const char*>((*records)[i - 1]) + s.offset);
+                    if (!nested) continue;
+                    if (steps) clearWithSteps(plans, sub, *steps, nested);
+                    std::free(nested);
+                    nested = nullptr;
+                }
+            }
+            eaDestroy(records);
+            return;
+        }
+        case ClearStep::kDestroy:
+            step.op(table, step.row, rec, 0);
+            return;
+    }
+}
+
+void clearWithSteps(ClearPlans& plans, const ParseTableRow* table, const ClearSteps& steps,
+                    void* rec) {
+    for (const ClearStep& step : steps)
+        clearStep(plans, table, step, rec);
 }
 
 }  // namespace
@@ -43,12 +179,12 @@ void StructApplyDefaults(const ParseTableRow* table, void* rec) {
 
 void StructClearFields(const ParseTableRow* table, void* rec) {
     if (!rec || !table) return;
+    // The record's own rows take their steps as they come (most records emptied are small and
+    // alone); the tables of its arrays of records keep theirs.
+    ClearPlans plans;
     for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
-        // A single field goes straight to its type, which for most types owns nothing.
-        TokenDestroyFn op = tokenHandlerFamily(table[i].type) == kTokenFamilySingle
-                                ? tokenTypeOfRow(table[i]).ops.destroy
-                                : tokenWalker(table[i].type).destroy;
-        if (op) op(table, i, rec, 0);
+        const ClearStep step = clearStepOf(table, i);
+        if (step.op) clearStep(plans, table, step, rec);
     }
 }
 

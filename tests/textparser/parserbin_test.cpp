@@ -511,6 +511,148 @@ TEST(ParserBin, TheTableReaderReadsWhatTheTypeReadersRead) {
     StructClearFields(kMap, &back);
 }
 
+// Records of every shape the table reader reads itself, made at random: words next to each
+// other and apart, bytes, fixed arrays, growing arrays of numbers and texts, heap and pooled
+// texts, records in place, behind a pointer and in arrays.
+struct Leaf {
+    int32_t n;
+    char* text;
+    int32_t* ints;
+};
+const ParseTableRow kLeaf[] = {
+    {"N", TOK_INT, offsetof(Leaf, n), 0, nullptr, 0},
+    {"Text", TOK_FIXEDSTRING | INDIRECT, offsetof(Leaf, text), 0, nullptr, 0},
+    {"Ints", TOK_INT | EARRAY, offsetof(Leaf, ints), 0, nullptr, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+struct Mixed {
+    int32_t a;
+    float b;
+    float vec[3];
+    uint8_t flag;
+    uint8_t on;
+    uint8_t rgba[4];
+    int32_t apart;
+    int32_t* ints;
+    float* floats;
+    char* name;
+    char** tags;
+    char* pooled;
+    Leaf inner;
+    Leaf* optional;
+    Leaf** leaves;
+};
+const ParseTableRow kMixed[] = {
+    {"A", TOK_INT, offsetof(Mixed, a), 0, nullptr, 0},
+    {"B", TOK_F32, offsetof(Mixed, b), 0, nullptr, 0},
+    {"AliasA", TOK_INT | REDUNDANTNAME, offsetof(Mixed, a), 0, nullptr, 0},
+    {"Vec", TOK_F32 | FIXED_ARRAY, offsetof(Mixed, vec), 3, nullptr, 0},
+    {"Flag", TOK_U8, offsetof(Mixed, flag), 0, nullptr, 0},
+    {"On", TOK_BOOL, offsetof(Mixed, on), 0, nullptr, 0},
+    {"Rgba", TOK_U8 | FIXED_ARRAY, offsetof(Mixed, rgba), 4, nullptr, 0},
+    {"Apart", TOK_INT, offsetof(Mixed, apart), 0, nullptr, 0},
+    {"Ints", TOK_INT | EARRAY, offsetof(Mixed, ints), 0, nullptr, 0},
+    {"Floats", TOK_F32 | EARRAY, offsetof(Mixed, floats), 0, nullptr, 0},
+    {"Name", TOK_FIXEDSTRING | INDIRECT, offsetof(Mixed, name), 0, nullptr, 0},
+    {"Tags", TOK_FIXEDSTRING | INDIRECT | EARRAY, offsetof(Mixed, tags), 0, nullptr, 0},
+    {"Pooled", TOK_FIXEDSTRING | INDIRECT | POOL_STRING, offsetof(Mixed, pooled), 0, nullptr, 0},
+    {"Inner", TOK_EMBEDDEDSTRUCT, offsetof(Mixed, inner), sizeof(Leaf), kLeaf, 0},
+    {"Optional", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Mixed, optional), sizeof(Leaf), kLeaf, 0},
+    {"Leaf", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Mixed, leaves), sizeof(Leaf), kLeaf, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+struct MixedList {
+    int32_t count;
+    Mixed** all;
+};
+const ParseTableRow kMixedList[] = {
+    {"Count", TOK_INT, offsetof(MixedList, count), 0, nullptr, 0},
+    {"Mixed", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MixedList, all), sizeof(Mixed), kMixed, 0},
+    {},
+};
+
+TEST(ParserBin, TheTableReaderReadsRandomRecordsAsTheTypeReadersDo) {
+    // Many random records (most fields left zero, as in definitions), alone and in an array,
+    // each whole, cut at a random byte and with one random byte changed (counts and lengths
+    // that do not fit, texts with zero bytes): the table reader's outcome and record are the
+    // types' readers' every time.
+    uint32_t seed = 0x5eed1234u;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return n ? (seed >> 8) % n : 0;
+    };
+    auto some = [&](uint32_t n) { return next(3) == 0 ? next(n) : 0; };
+    auto text = [&](bool maybeEmpty) {
+        std::string t;
+        const uint32_t length = next(maybeEmpty ? 12 : 11) + (maybeEmpty ? 0 : 1);
+        for (uint32_t i = 0; i < length; ++i)
+            t += char(next(8) == 0 ? '\0' : 'a' + int(next(26)));
+        return t;
+    };
+    auto fill = [&](Mixed* m) {
+        m->a = int32_t(some(1u << 24)) - (next(2) ? 0 : 1 << 23);
+        m->b = float(some(10000)) / 7.0f;
+        for (float& v : m->vec) v = float(some(100));
+        m->flag = uint8_t(some(256));
+        m->on = uint8_t(some(2));
+        for (uint8_t& c : m->rgba) c = uint8_t(some(256));
+        m->apart = int32_t(some(50));
+        for (uint32_t i = 0, n = some(5); i < n; ++i) eaiPush(&m->ints, int(next(1000)));
+        for (uint32_t i = 0, n = some(5); i < n; ++i) eafPush(&m->floats, float(next(1000)) / 3);
+        if (some(2)) m->name = strdup(text(false).c_str());
+        for (uint32_t i = 0, n = some(4); i < n; ++i) eaPush(&m->tags, strdup(text(true).c_str()));
+        if (some(2)) tokenStoreSetString(12, kMixed, m, 0, text(false).c_str(), nullptr, nullptr);
+        m->inner.n = int32_t(some(7));
+        if (some(2)) m->inner.text = strdup(text(false).c_str());
+        if (some(2)) {
+            m->optional = static_cast<Leaf*>(std::calloc(1, sizeof(Leaf)));
+            m->optional->n = int32_t(some(9));
+        }
+        for (uint32_t i = 0, n = some(4); i < n; ++i) {
+            Leaf* leaf = static_cast<Leaf*>(
+                tokenStoreNewStruct(15, kMixed, m, -1, sizeof(Leaf), nullptr, nullptr));
+            leaf->n = int32_t(some(1000));
+            if (some(2)) leaf->text = strdup(text(false).c_str());
+            for (uint32_t k = 0, j = some(3); k < j; ++k) eaiPush(&leaf->ints, int(next(100)));
+        }
+    };
+    auto mutations = [&](const std::string& image, auto sameRead, const std::string& what) {
+        EXPECT_TRUE(sameRead(image, what + ", whole"));
+        sameRead(image.substr(0, next(uint32_t(image.size()))), what + ", cut");
+        std::string changed = image;
+        const size_t at = 4 + next(uint32_t(image.size() - 4));
+        changed[at] = char(next(2) ? 0xFF : next(256));
+        sameRead(changed, what + ", byte " + std::to_string(at) + " changed");
+    };
+    for (int round = 0; round < 300 && !HasFailure(); ++round) {
+        const std::string what = "round " + std::to_string(round);
+        Mixed m{};
+        StructInitFields(sizeof m, &m, kMixed);
+        fill(&m);
+        const std::string alone = recordImage(kMixed, &m);
+        StructClearFields(kMixed, &m);
+        mutations(alone, [&](const std::string& image, const std::string& w) {
+            return expectSameRead<Mixed>(image, kMixed, w);
+        }, what + ", alone");
+
+        MixedList list{};
+        list.count = int32_t(next(3));
+        for (uint32_t i = 0, n = 1 + next(3); i < n; ++i) {
+            auto* one = static_cast<Mixed*>(std::calloc(1, sizeof(Mixed)));
+            fill(one);
+            eaPush(&list.all, one);
+        }
+        const std::string many = recordImage(kMixedList, &list);
+        StructClearFields(kMixedList, &list);
+        mutations(many, [&](const std::string& image, const std::string& w) {
+            return expectSameRead<MixedList>(image, kMixedList, w);
+        }, what + ", in an array");
+    }
+}
+
 // A one-text record image: the length word, then the text as a Pascal string of its bytes with
 // padding bytes after it (all of them unless cut).
 struct TextRec {
