@@ -18,6 +18,7 @@
 #include <cryptopp/queue.h>
 #include <cryptopp/rsa.h>
 #include <cryptopp/sha.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -244,9 +245,18 @@ uint32_t cryptAdler32Final() {
 }
 
 uint32_t cryptAdler32(const void* bytes, size_t length) {
-    cryptAdler32Init();
-    cryptAdler32Update(bytes, length);
-    return cryptAdler32Final();
+    // The same standard sum as the running one, by zlib's unrolled loop: every datagram is
+    // summed twice, and the running form's per-call set-up costs more than the bytes do.
+    // It leaves the thread's running sum as it was.
+    uLong sum = adler32(0L, Z_NULL, 0);
+    const auto* at = static_cast<const Bytef*>(bytes);
+    while (length > 0) {
+        const uInt n = uInt(std::min<size_t>(length, 1u << 30));
+        sum = adler32(sum, at, n);
+        at += n;
+        length -= n;
+    }
+    return __builtin_bswap32(uint32_t(sum));
 }
 
 uint32_t cryptAdler32Str(const char* text, size_t length) {
