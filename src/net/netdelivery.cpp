@@ -268,9 +268,10 @@ int pktSend(Packet** packetRef, NetLink* link) {
 
 // ---- the datagram
 
-int pktWriteAcks(BitStream* stream, const uint32_t* ids, int count, int* lastIndex, int byteBudget, int typed) {
-    StreamShell s(stream, typed != 0);
-    Packet* w = &s.shell;
+namespace {
+
+// The acknowledgement fields through the shell packet w: see pktWriteAcks.
+int writeAcks(Packet* w, const uint32_t* ids, int count, int* lastIndex, int byteBudget) {
     pktSendBitsPackRaw(w, 1, uint32_t(count));
     if (count == 0) {
         *lastIndex = -1;
@@ -289,6 +290,13 @@ int pktWriteAcks(BitStream* stream, const uint32_t* ids, int count, int* lastInd
     return written;
 }
 
+}  // namespace
+
+int pktWriteAcks(BitStream* stream, const uint32_t* ids, int count, int* lastIndex, int byteBudget, int typed) {
+    StreamShell s(stream, typed != 0);
+    return writeAcks(&s.shell, ids, count, lastIndex, byteBudget);
+}
+
 void pktWriteHeader(Packet* packet, NetLink* link, BitStream* stream) {
     const bool typed = isTyped(packet);
     uint32_t command = 0;
@@ -299,39 +307,39 @@ void pktWriteHeader(Packet* packet, NetLink* link, BitStream* stream) {
         bsRewind(&packet->stream);
     }
     bsWriteBits(stream, 1, typed ? 1 : 0);
-    {
-        StreamShell s(stream, typed);
-        Packet* w = &s.shell;
-        pktSendBitsRaw(w, 32, packet->wireId);
-        pktSendBitsPackRaw(w, 1, packet->siblingCount);
-        if (packet->siblingCount) {
-            pktSendBitsPackRaw(w, 1, packet->siblingIndex);
-            pktSendBitsRaw(w, 32, packet->siblingGroupId);
-        }
-    }
-    // Acknowledgements: ascending and distinct, as many as the budget takes.
-    uint32_t ids[kLinkMaxPendingAcks];
-    int n = link->pendingAckCount;
-    std::copy(link->pendingAcks, link->pendingAcks + n, ids);
-    std::sort(ids, ids + n);
-    n = int(std::unique(ids, ids + n) - ids);
-    const uint32_t mark = bsGetCursorBitPosition(stream);
-    const int budget = typed ? kAckBudgetBytesTyped : kAckBudgetBytes;
-    int last = -1;
-    const int written = pktWriteAcks(stream, ids, n, &last, budget, typed);
-    if (written < n) {
-        bsSetEndOfStreamPosition(stream, mark);
-        pktWriteAcks(stream, ids, written, &last, budget, typed);
-    }
-    if (written > 0) {
-        const uint32_t highest = ids[written - 1];
-        int keep = 0;
-        for (int i = 0; i < link->pendingAckCount; ++i)
-            if (link->pendingAcks[i] > highest) link->pendingAcks[keep++] = link->pendingAcks[i];
-        link->pendingAckCount = keep;
-    }
     StreamShell s(stream, typed);
     Packet* w = &s.shell;
+    pktSendBitsRaw(w, 32, packet->wireId);
+    pktSendBitsPackRaw(w, 1, packet->siblingCount);
+    if (packet->siblingCount) {
+        pktSendBitsPackRaw(w, 1, packet->siblingIndex);
+        pktSendBitsRaw(w, 32, packet->siblingGroupId);
+    }
+    // Acknowledgements: ascending and distinct, as many as the budget takes.
+    int last = -1;
+    if (link->pendingAckCount == 0) {
+        writeAcks(w, nullptr, 0, &last, 0);
+    } else {
+        uint32_t ids[kLinkMaxPendingAcks];
+        int n = link->pendingAckCount;
+        std::copy(link->pendingAcks, link->pendingAcks + n, ids);
+        std::sort(ids, ids + n);
+        n = int(std::unique(ids, ids + n) - ids);
+        const uint32_t mark = bsGetCursorBitPosition(&w->stream);
+        const int budget = typed ? kAckBudgetBytesTyped : kAckBudgetBytes;
+        const int written = writeAcks(w, ids, n, &last, budget);
+        if (written < n) {
+            bsSetEndOfStreamPosition(&w->stream, mark);
+            writeAcks(w, ids, written, &last, budget);
+        }
+        if (written > 0) {
+            const uint32_t highest = ids[written - 1];
+            int keep = 0;
+            for (int i = 0; i < link->pendingAckCount; ++i)
+                if (link->pendingAcks[i] > highest) link->pendingAcks[keep++] = link->pendingAcks[i];
+            link->pendingAckCount = keep;
+        }
+    }
     const bool compressed = (packet->flags & kPacketFlagCompressed) != 0;
     if ((link->flags & kLinkFlagCompressionAllowed) && (piece || command != kLinkCmdConnect))
         pktSendBitsRaw(w, 1, compressed ? 1 : 0);
