@@ -657,6 +657,8 @@ SendBatch& sendBatch() {
 int sendQueueBatched(NetLink* link, Queue* queue, bool resend, bool* sentAny) {
     SendBatch& batch = sendBatch();
     for (;;) {
+        // Slots emptied by acknowledgements (resend queue) go first.
+        while (queueGetCount(queue) > 0 && !queuePeek(queue)) queuePop(queue);
         const int count = queueGetCount(queue);
         if (count == 0) return 1;
         Packet* packets[kSendBatch];

@@ -480,6 +480,25 @@ TEST(LinkBatch, ADatagramHeldBackKeepsItsAcknowledgements) {
     EXPECT_EQ(pair.a->packetsSent, 1u);
 }
 
+// A packet acknowledged while it waited to be resent leaves an empty slot; a resend queue of
+// nothing but such slots is emptied and the batch ends.
+TEST(LinkBatch, AResendQueueOfEmptiedSlotsIsEmptied) {
+    vtrtest::ManualUdpPair pair;
+    for (int i = 0; i < 3; ++i) queueBytes(pair.a, 4, uint8_t(i));
+    lnkFlush(pair.a);
+    ASSERT_EQ(eaSize(&pair.a->awaiting), 3);
+    for (int i = 0; i < 3; ++i) pair.a->awaiting[i]->sendTime -= 10 * timerCpuSpeed();
+    pair.a->highestAckedId = pair.a->lastAssignedId;   // so that not only the first is resent
+    ASSERT_EQ(lnkRetransmit(pair.a), 1);
+    ASSERT_EQ(queueGetCount(pair.a->resendQueue), 3);
+    const uint32_t now = uint32_t(timerCpuTicksScaled64());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(lnkHandleAck(pair.a->awaiting[i]->id, pair.a, now), 1);
+    const uint64_t sent = pair.a->packetsSent;
+    lnkBatchSend(pair.a);
+    EXPECT_EQ(queueGetCount(pair.a->resendQueue), 0);
+    EXPECT_EQ(pair.a->packetsSent, sent);
+}
+
 // Reordering shuffles the send queue, so the awaiting array is out of id order; emptied slots
 // stay until the array is compacted. Every acknowledgement still finds its packet once.
 TEST(LinkAcks, AcknowledgementsFindTheirPacketsInAShuffledArrayWithHoles) {
