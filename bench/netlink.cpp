@@ -6,6 +6,12 @@
 // on both links. ENet's side: a client and a server host, with an intercept callback on both
 // dropping the same share of the datagrams they receive. Both run in this one thread, each
 // end serviced in turn without waiting, and both acknowledge what they received every turn.
+// Each side keeps its own resend and flush rules; neither may give the other's peer up: ENet's
+// peers get time-outs as long as a burst may take, where its defaults would drop a peer whose
+// reliable command went unanswered for 5 s (then no later burst could complete). After every
+// burst both drain: they are serviced until nothing they sent awaits an acknowledgement, so the
+// next burst starts clean. Wire bytes count both directions, the drain included, with 28 bytes
+// of IP and UDP header for every datagram.
 #include "core/earray.h"
 #include "net/netlinklist.h"
 #include "net/netlink.h"
@@ -32,6 +38,9 @@ constexpr int kCommand = 10;
 // datagrams the receiving socket's buffer holds.
 constexpr int kMessagesPerTurn = 64;
 constexpr double kGiveUpSeconds = 120.0;
+// The drain's limit: resends after a burst need the resend waits of both sides (ENet's double
+// each time, ours stay at least 250 ms).
+constexpr double kDrainSeconds = 60.0;
 constexpr int kUdpIpOverhead = 28;   // counted with every ENet datagram; the links count it themselves
 
 using Clock = std::chrono::steady_clock;
@@ -103,6 +112,7 @@ struct Links {
     NetLink* client = netLinkAlloc();
     NetLink* server = nullptr;
     bool ok = false;
+    bool drained = true;   // the last burst left nothing awaiting an acknowledgement
 
     static Links*& current() {
         static Links* links = nullptr;
@@ -151,10 +161,13 @@ struct Links {
             serviceServer();
         }
         // The last acknowledgements, so that the next burst starts with nothing awaiting.
-        for (int i = 0; i < 2000 && eaSizeAwaiting() > 0; ++i) {
+        const Clock::time_point drain = Clock::now();
+        while (eaSizeAwaiting() > 0 && std::chrono::duration<double>(Clock::now() - drain).count() < kDrainSeconds) {
+            lnkFlush(client);
             lnkReceiveAndDispatch(client, 0, 0, nullptr);
             serviceServer();
         }
+        drained = eaSizeAwaiting() == 0;
         const double seconds = std::chrono::duration<double>(lastArrival() - start).count();
         lnkSetSimulation(client, 0, 0, 0, 0);
         lnkSetSimulation(server, 0, 0, 0, 0);
@@ -188,6 +201,10 @@ void measureBursts(benchmark::State& state, Side& side, const char* notConnected
             state.SkipWithError("not every message arrived");
             return;
         }
+        if (!side.drained) {
+            state.SkipWithError("acknowledgements still missing after the drain");
+            return;
+        }
         duplicates += g_burst.duplicates;
         state.SetIterationTime(f.seconds);
         runs.push_back(f);
@@ -212,15 +229,31 @@ int ENET_CALLBACK dropSome(ENetHost*, ENetEvent*) {
 struct Enet {
     ENetHost* server = nullptr;
     ENetHost* client = nullptr;
-    ENetPeer* peer = nullptr;   // the client's peer for the server
+    ENetPeer* peer = nullptr;         // the client's peer for the server
+    ENetPeer* serverPeer = nullptr;   // the server's peer for the client
     bool ok = false;
+    bool drained = true;
+    bool lost = false;                // a peer was disconnected
 
-    void serviceAll() {
+    // ENet's own resend rules, with no peer dropped while a burst may still be running.
+    static void keepPeer(ENetPeer* p) {
+        const auto ms = enet_uint32(kGiveUpSeconds * 1000.0);
+        enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, ms, ms);
+    }
+
+    // Every event of both hosts, waiting up to waitMs for the first of each.
+    void serviceAll(enet_uint32 waitMs = 0) {
         ENetEvent event;
-        while (enet_host_service(client, &event, 0) > 0) {
+        for (int r = enet_host_service(client, &event, waitMs); r > 0; r = enet_host_service(client, &event, 0)) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) lost = true;
         }
-        while (enet_host_service(server, &event, 0) > 0) {
+        for (int r = enet_host_service(server, &event, waitMs); r > 0; r = enet_host_service(server, &event, 0)) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                serverPeer = event.peer;
+                keepPeer(serverPeer);
+            }
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) lost = true;
             if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
             uint32_t index;
             if (event.packet->dataLength >= 4) {
@@ -231,6 +264,10 @@ struct Enet {
         }
         enet_host_flush(server);
         enet_host_flush(client);
+    }
+
+    static bool awaiting(ENetPeer* p) {
+        return p && (!enet_list_empty(&p->sentReliableCommands) || !enet_list_empty(&p->outgoingCommands));
     }
 
     Enet() {
@@ -244,11 +281,12 @@ struct Enet {
         enet_socket_get_address(server->socket, &address);
         enet_address_set_host(&address, "127.0.0.1");
         peer = enet_host_connect(client, &address, 1, 0);
+        if (peer) keepPeer(peer);
         const Clock::time_point start = Clock::now();
-        while (peer && peer->state != ENET_PEER_STATE_CONNECTED &&
+        while (peer && (peer->state != ENET_PEER_STATE_CONNECTED || !serverPeer) &&
                std::chrono::duration<double>(Clock::now() - start).count() < 5.0)
             serviceAll();
-        ok = peer && peer->state == ENET_PEER_STATE_CONNECTED;
+        ok = peer && peer->state == ENET_PEER_STATE_CONNECTED && serverPeer;
         server->intercept = dropSome;
         client->intercept = dropSome;
     }
@@ -264,7 +302,7 @@ struct Enet {
         const Clock::time_point start = Clock::now();
         uint8_t payload[kPayloadBytes];
         uint32_t next = 0;
-        while (g_burst.delivered < kMessages &&
+        while (g_burst.delivered < kMessages && !lost &&
                std::chrono::duration<double>(Clock::now() - start).count() < kGiveUpSeconds) {
             for (int n = 0; n < kMessagesPerTurn && next < uint32_t(kMessages); ++n, ++next) {
                 payloadFor(next, payload);
@@ -273,7 +311,12 @@ struct Enet {
             }
             serviceAll();
         }
-        for (int i = 0; i < 2000 && !enet_list_empty(&peer->sentReliableCommands); ++i) serviceAll();
+        // Until both ends hold nothing unacknowledged (the server's peer sends reliable pings).
+        const Clock::time_point drain = Clock::now();
+        while ((awaiting(peer) || awaiting(serverPeer)) && !lost &&
+               std::chrono::duration<double>(Clock::now() - drain).count() < kDrainSeconds)
+            serviceAll(1);
+        drained = !lost && !awaiting(peer) && !awaiting(serverPeer);
         const double seconds =
             std::chrono::duration<double>(*std::max_element(g_burst.arrived.begin(), g_burst.arrived.end()) - start)
                 .count();

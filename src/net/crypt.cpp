@@ -19,6 +19,10 @@
 #include <cryptopp/rsa.h>
 #include <cryptopp/sha.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -243,10 +247,68 @@ uint32_t cryptAdler32Final() {
            uint32_t(digest[3]) << 24;
 }
 
+namespace {
+
+constexpr uint32_t kAdlerModulus = 65521;
+// The most bytes summed before the sums are reduced, as zlib's bound: s2 stays below 2^32.
+constexpr size_t kAdlerBlockBytes = 5552;
+
+// Adds whole 16-byte chunks of p to the sums, a block at a time; answers the bytes taken. Per
+// chunk: s1 gains the bytes' sum, s2 gains 16 x s1 before the chunk plus each byte weighted
+// by 16 down to 1, which is what adding them one by one would give.
+size_t adlerChunks(const uint8_t* p, size_t length, uint32_t* s1, uint32_t* s2) {
+#if defined(__SSE2__)
+    constexpr size_t kChunk = 16;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i firstWeights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i lastWeights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    const auto total = [](__m128i v) {
+        v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        return uint32_t(_mm_cvtsi128_si32(v));
+    };
+    size_t taken = 0;
+    while (length - taken >= kChunk) {
+        const size_t chunks = std::min((length - taken) / kChunk, kAdlerBlockBytes / kChunk);
+        *s2 += uint32_t(chunks * kChunk) * *s1;
+        __m128i sums = zero, before = zero, weighted = zero;
+        for (size_t c = 0; c < chunks; ++c, taken += kChunk) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + taken));
+            before = _mm_add_epi32(before, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(chunk, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(chunk, zero), firstWeights));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(chunk, zero), lastWeights));
+        }
+        *s2 = (*s2 + uint32_t(kChunk) * total(before) + total(weighted)) % kAdlerModulus;
+        *s1 = (*s1 + total(sums)) % kAdlerModulus;
+    }
+    return taken;
+#else
+    (void)p, (void)length, (void)s1, (void)s2;
+    return 0;
+#endif
+}
+
+}  // namespace
+
 uint32_t cryptAdler32(const void* bytes, size_t length) {
-    cryptAdler32Init();
-    cryptAdler32Update(bytes, length);
-    return cryptAdler32Final();
+    // The same standard sum as the running one, 16 bytes a step: every datagram is summed
+    // twice, and the running form's per-call set-up costs more than its bytes do. It leaves
+    // the thread's running sum as it was.
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    uint32_t s1 = 1;
+    uint32_t s2 = 0;
+    const size_t taken = length ? adlerChunks(p, length, &s1, &s2) : 0;
+    for (size_t i = taken; i < length;) {
+        const size_t end = std::min(length, i + kAdlerBlockBytes);
+        for (; i < end; ++i) {
+            s1 += p[i];
+            s2 += s1;
+        }
+        s1 %= kAdlerModulus;
+        s2 %= kAdlerModulus;
+    }
+    return __builtin_bswap32((s2 << 16) | s1);
 }
 
 uint32_t cryptAdler32Str(const char* text, size_t length) {

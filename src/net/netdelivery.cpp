@@ -6,6 +6,7 @@
 #include "core/queue.h"
 #include "core/simpleset.h"
 #include "net/crypt.h"
+#include "net/netlinklist.h"
 #include "net/packet.h"
 #include "net/sock.h"
 #include "net/sockasync.h"
@@ -267,9 +268,10 @@ int pktSend(Packet** packetRef, NetLink* link) {
 
 // ---- the datagram
 
-int pktWriteAcks(BitStream* stream, const uint32_t* ids, int count, int* lastIndex, int byteBudget, int typed) {
-    StreamShell s(stream, typed != 0);
-    Packet* w = &s.shell;
+namespace {
+
+// The acknowledgement fields through the shell packet w: see pktWriteAcks.
+int writeAcks(Packet* w, const uint32_t* ids, int count, int* lastIndex, int byteBudget) {
     pktSendBitsPackRaw(w, 1, uint32_t(count));
     if (count == 0) {
         *lastIndex = -1;
@@ -288,6 +290,13 @@ int pktWriteAcks(BitStream* stream, const uint32_t* ids, int count, int* lastInd
     return written;
 }
 
+}  // namespace
+
+int pktWriteAcks(BitStream* stream, const uint32_t* ids, int count, int* lastIndex, int byteBudget, int typed) {
+    StreamShell s(stream, typed != 0);
+    return writeAcks(&s.shell, ids, count, lastIndex, byteBudget);
+}
+
 void pktWriteHeader(Packet* packet, NetLink* link, BitStream* stream) {
     const bool typed = isTyped(packet);
     uint32_t command = 0;
@@ -298,39 +307,39 @@ void pktWriteHeader(Packet* packet, NetLink* link, BitStream* stream) {
         bsRewind(&packet->stream);
     }
     bsWriteBits(stream, 1, typed ? 1 : 0);
-    {
-        StreamShell s(stream, typed);
-        Packet* w = &s.shell;
-        pktSendBitsRaw(w, 32, packet->wireId);
-        pktSendBitsPackRaw(w, 1, packet->siblingCount);
-        if (packet->siblingCount) {
-            pktSendBitsPackRaw(w, 1, packet->siblingIndex);
-            pktSendBitsRaw(w, 32, packet->siblingGroupId);
-        }
-    }
-    // Acknowledgements: ascending and distinct, as many as the budget takes.
-    uint32_t ids[kLinkMaxPendingAcks];
-    int n = link->pendingAckCount;
-    std::copy(link->pendingAcks, link->pendingAcks + n, ids);
-    std::sort(ids, ids + n);
-    n = int(std::unique(ids, ids + n) - ids);
-    const uint32_t mark = bsGetCursorBitPosition(stream);
-    const int budget = typed ? kAckBudgetBytesTyped : kAckBudgetBytes;
-    int last = -1;
-    const int written = pktWriteAcks(stream, ids, n, &last, budget, typed);
-    if (written < n) {
-        bsSetEndOfStreamPosition(stream, mark);
-        pktWriteAcks(stream, ids, written, &last, budget, typed);
-    }
-    if (written > 0) {
-        const uint32_t highest = ids[written - 1];
-        int keep = 0;
-        for (int i = 0; i < link->pendingAckCount; ++i)
-            if (link->pendingAcks[i] > highest) link->pendingAcks[keep++] = link->pendingAcks[i];
-        link->pendingAckCount = keep;
-    }
     StreamShell s(stream, typed);
     Packet* w = &s.shell;
+    pktSendBitsRaw(w, 32, packet->wireId);
+    pktSendBitsPackRaw(w, 1, packet->siblingCount);
+    if (packet->siblingCount) {
+        pktSendBitsPackRaw(w, 1, packet->siblingIndex);
+        pktSendBitsRaw(w, 32, packet->siblingGroupId);
+    }
+    // Acknowledgements: ascending and distinct, as many as the budget takes.
+    int last = -1;
+    if (link->pendingAckCount == 0) {
+        writeAcks(w, nullptr, 0, &last, 0);
+    } else {
+        uint32_t ids[kLinkMaxPendingAcks];
+        int n = link->pendingAckCount;
+        std::copy(link->pendingAcks, link->pendingAcks + n, ids);
+        std::sort(ids, ids + n);
+        n = int(std::unique(ids, ids + n) - ids);
+        const uint32_t mark = bsGetCursorBitPosition(&w->stream);
+        const int budget = typed ? kAckBudgetBytesTyped : kAckBudgetBytes;
+        const int written = writeAcks(w, ids, n, &last, budget);
+        if (written < n) {
+            bsSetEndOfStreamPosition(&w->stream, mark);
+            writeAcks(w, ids, written, &last, budget);
+        }
+        if (written > 0) {
+            const uint32_t highest = ids[written - 1];
+            int keep = 0;
+            for (int i = 0; i < link->pendingAckCount; ++i)
+                if (link->pendingAcks[i] > highest) link->pendingAcks[keep++] = link->pendingAcks[i];
+            link->pendingAckCount = keep;
+        }
+    }
     const bool compressed = (packet->flags & kPacketFlagCompressed) != 0;
     if ((link->flags & kLinkFlagCompressionAllowed) && (piece || command != kLinkCmdConnect))
         pktSendBitsRaw(w, 1, compressed ? 1 : 0);
@@ -378,11 +387,13 @@ int sendTcpRest(NetLink* link) {
 
 }  // namespace
 
-int pktSendRaw(Packet* packet, NetLink* link) {
-    if (link->type == kNetLinkTypeTcp && !sendTcpRest(link)) return 0;
+namespace {
+
+// Builds the packet's datagram in buffer (kPacketBufferSize bytes): its length on the wire; 0
+// when it is not to go now (simulated lag, throttle); -1 when it cannot be built and is given up.
+int buildDatagram(Packet* packet, NetLink* link, uint8_t* buffer) {
     if (!lagDue(link, packet)) return 0;
     traceLine("sending", packet, __LINE__);
-    uint8_t* buffer = pktGetSendBuffer();
     BitStream stream;
     initBitStream(&stream, buffer, kPacketBufferSize, 0, nullptr);
     bsWriteBits(&stream, 32, 0);
@@ -392,7 +403,7 @@ int pktSendRaw(Packet* packet, NetLink* link) {
         // Cannot happen with pieces cut below the datagram size; give the packet up rather
         // than stall the queue behind it.
         Errorf("Packet %i does not fit in a datagram", packet->uid);
-        return 1;
+        return -1;
     }
     const uint32_t bitLength = stream.bitLength;
     const uint32_t bytes = (bitLength + 7) / 8;
@@ -406,6 +417,40 @@ int pktSendRaw(Packet* packet, NetLink* link) {
     netLogPrintf(kPacketTraceLevel, "ID: %i, msg: BitLength = %i, Checksum = 0x%x, req loc: %s, %i\n", packet->uid,
                  int(bitLength), checksum, __FILE__, __LINE__);
     if (link->encryptOutgoing) blowfishEncrypt(length - 4, buffer + 4, &link->blowfish);
+    return int(length);
+}
+
+// After the socket took the datagram (ok) or refused it with error: the hook, the figures and
+// the traces. 1 sent, 0 not.
+int datagramDone(Packet* packet, NetLink* link, uint32_t length, bool ok, int error, uint32_t now) {
+    if (link->sendHook) link->sendHook(link, packet, int(length), ok);
+    if (ok) {
+        link->throttleBudget -= int64_t(length) + kLinkSentOverheadBytes;
+        link->bytesSent += length + kLinkSentOverheadBytes;
+        rateMeterAddAt(&link->sentMeter, int32_t(length + kLinkSentOverheadBytes), now);
+        ++link->packetsSent;
+        netLogPrintf(kPacketTraceLevel, "ID: %i, msg: send succeeded, %i bytes, addr: %x, req loc: %s, %i\n",
+                     packet->uid, int(length), netTraceAddress(packet), __FILE__, __LINE__);
+        return 1;
+    }
+    netLogPrintf(kPacketTraceLevel, "ID: %i, msg: send failed, %i bytes, addr: %x, req loc: %s, %i\n", packet->uid,
+                 int(length), netTraceAddress(packet), __FILE__, __LINE__);
+    traceLine("unable to send packet", packet, __LINE__);
+    if (sockIsDisconnectError(error) || (link->type == kNetLinkTypeTcp && error != kSocketErrWouldBlock &&
+                                         error != kSocketErrNoBuffers))
+        lnkFlagDisconnected(link);
+    return 0;
+}
+
+}  // namespace
+
+int pktSendRaw(Packet* packet, NetLink* link) {
+    if (link->type == kNetLinkTypeTcp && !sendTcpRest(link)) return 0;
+    uint8_t* buffer = pktGetSendBuffer();
+    const int built = buildDatagram(packet, link, buffer);
+    if (built == 0) return 0;
+    if (built < 0) return 1;
+    const uint32_t length = uint32_t(built);
     int sent;
     if (link->type == kNetLinkTypeTcp) {
         sent = osSocketSend(link->socket, buffer, int(length));
@@ -419,25 +464,8 @@ int pktSendRaw(Packet* packet, NetLink* link) {
     } else {
         sent = osSocketSendTo(link->socket, buffer, int(length), &link->address);
     }
-    const int ok = sent == int(length);
-    const int error = ok ? 0 : osSocketLastError();
-    if (link->sendHook) link->sendHook(link, packet, int(length), ok);
-    if (ok) {
-        link->throttleBudget -= int64_t(length) + kLinkSentOverheadBytes;
-        link->bytesSent += length + kLinkSentOverheadBytes;
-        rateMeterAdd(&link->sentMeter, int32_t(length + kLinkSentOverheadBytes));
-        ++link->packetsSent;
-        netLogPrintf(kPacketTraceLevel, "ID: %i, msg: send succeeded, %i bytes, addr: %x, req loc: %s, %i\n",
-                     packet->uid, int(length), netTraceAddress(packet), __FILE__, __LINE__);
-        return 1;
-    }
-    netLogPrintf(kPacketTraceLevel, "ID: %i, msg: send failed, %i bytes, addr: %x, req loc: %s, %i\n", packet->uid,
-                 int(length), netTraceAddress(packet), __FILE__, __LINE__);
-    traceLine("unable to send packet", packet, __LINE__);
-    if (sockIsDisconnectError(error) || (link->type == kNetLinkTypeTcp && error != kSocketErrWouldBlock &&
-                                         error != kSocketErrNoBuffers))
-        lnkFlagDisconnected(link);
-    return 0;
+    const bool ok = sent == int(length);
+    return datagramDone(packet, link, length, ok, ok ? 0 : osSocketLastError(), nowTicks());
 }
 
 // ---- retransmission
@@ -556,8 +584,34 @@ bool dropIfUnresponsive(NetLink* link) {
     return true;
 }
 
+// The head packet went (result 1) or was handed on (2): off the queue, to the awaiting array
+// or freed.
+void takeSent(NetLink* link, Queue* queue, Packet* packet, bool resend, int result) {
+    queuePop(queue);
+    link->bytesQueued -= streamBytes(packet);
+    if (!resend) {
+        if (packet->flags & kPacketFlagReliable) --link->reliablePacketsQueued;
+        packet->flags &= ~kPacketFlagInSendQueue;
+        if (!isLaterPiece(packet)) --link->sendQueueCount;
+        if (result == 2 || ((packet->flags & kPacketFlagReliable) && (link->flags & kLinkFlagRetransmit))) {
+            traceLine("moving to acknowlegement waiting array", packet, __LINE__);
+            eaPush(&link->awaiting, packet);
+        } else {
+            pktFreeTraced(packet, __FILE__, __LINE__);
+        }
+    } else {
+        packet->flags &= ~kPacketFlagInResendQueue;
+    }
+}
+
+int stopBatch(NetLink* link) {
+    ++link->batchStops;
+    netLogPrintf(kPacketTraceLevel, "Exiting lnkBatchSend raw loop\n");
+    return 0;
+}
+
 // 1 when the queue emptied, 0 when it stopped early.
-int sendQueue(NetLink* link, Queue* queue, bool resend, bool* sentAny) {
+int sendQueueOneByOne(NetLink* link, Queue* queue, bool resend, bool* sentAny) {
     while (queueGetCount(queue) > 0) {
         Packet* packet = static_cast<Packet*>(queuePeek(queue));
         if (!packet) {
@@ -565,31 +619,132 @@ int sendQueue(NetLink* link, Queue* queue, bool resend, bool* sentAny) {
             continue;
         }
         const int result = pktSendRaw(packet, link);
-        if (result == 0) {
-            ++link->batchStops;
-            netLogPrintf(kPacketTraceLevel, "Exiting lnkBatchSend raw loop\n");
-            return 0;
-        }
+        if (result == 0) return stopBatch(link);
         *sentAny = true;
-        queuePop(queue);
-        link->bytesQueued -= streamBytes(packet);
-        if (!resend) {
-            if (packet->flags & kPacketFlagReliable) --link->reliablePacketsQueued;
-            packet->flags &= ~kPacketFlagInSendQueue;
-            if (!isLaterPiece(packet)) --link->sendQueueCount;
-            if (result == 2 || ((packet->flags & kPacketFlagReliable) && (link->flags & kLinkFlagRetransmit))) {
-                traceLine("moving to acknowlegement waiting array", packet, __LINE__);
-                eaPush(&link->awaiting, packet);
-            } else {
-                pktFreeTraced(packet, __FILE__, __LINE__);
-            }
-        } else {
-            packet->flags &= ~kPacketFlagInResendQueue;
-        }
+        takeSent(link, queue, packet, resend, result);
         if (result == 2) return 0;
         if (link->flags & kLinkFlagDisconnected) return 0;
     }
     return 1;
+}
+
+// Datagrams built ahead and handed to the socket in one call.
+constexpr int kSendBatch = 64;
+// Copies of the pending acknowledgements taken before a datagram that writes some, so that
+// those of datagrams the socket refused are sent with a later one. Acknowledgements only
+// leave the list while a batch is built, so a copy before the first refused datagram that has
+// one is the list as it was before that datagram.
+constexpr int kSendBatchAckCopies = 2;
+
+struct SendBatch {
+    uint8_t datagrams[kSendBatch][kPacketBufferSize];
+};
+
+struct AckCopy {
+    int before;   // the datagram it was taken before
+    int count;
+    uint32_t ids[kLinkMaxPendingAcks];
+};
+
+SendBatch& sendBatch() {
+    thread_local std::unique_ptr<SendBatch> batch;
+    if (!batch) batch = std::make_unique<SendBatch>();
+    return *batch;
+}
+
+// A UDP link's queue: the datagrams of up to kSendBatch packets are built, then given to the
+// socket together, in queue order; the same datagrams as one by one.
+int sendQueueBatched(NetLink* link, Queue* queue, bool resend, bool* sentAny) {
+    SendBatch& batch = sendBatch();
+    for (;;) {
+        // Slots emptied by acknowledgements (resend queue) go first.
+        while (queueGetCount(queue) > 0 && !queuePeek(queue)) queuePop(queue);
+        const int count = queueGetCount(queue);
+        if (count == 0) return 1;
+        Packet* packets[kSendBatch];
+        int lengths[kSendBatch];            // -1: given up unsent
+        const uint8_t* wire[kSendBatch];    // the datagrams to send, without the given-up ones
+        int wireLengths[kSendBatch];
+        AckCopy copies[kSendBatchAckCopies];
+        int copyCount = 0;
+        int n = 0;
+        int wireCount = 0;
+        bool notNow = false;
+        const int64_t budget = link->throttleBudget;
+        for (int at = 0; at < count && n < kSendBatch; ++at) {
+            Packet* packet = static_cast<Packet*>(*queueGetSlot(queue, at));
+            if (!packet) continue;
+            if (link->pendingAckCount > 0) {
+                if (copyCount == kSendBatchAckCopies) break;
+                AckCopy& copy = copies[copyCount++];
+                copy.before = n;
+                copy.count = link->pendingAckCount;
+                std::copy(link->pendingAcks, link->pendingAcks + copy.count, copy.ids);
+            }
+            const int built = buildDatagram(packet, link, batch.datagrams[wireCount]);
+            if (built == 0) {
+                notNow = true;
+                break;
+            }
+            packets[n] = packet;
+            lengths[n] = built;
+            if (built > 0) {
+                wire[wireCount] = batch.datagrams[wireCount];
+                wireLengths[wireCount++] = built;
+                // Seen by the throttle of the next datagram, as if this one had gone.
+                link->throttleBudget -= int64_t(built) + kLinkSentOverheadBytes;
+            }
+            ++n;
+        }
+        link->throttleBudget = budget;
+        int went = 0;
+        int error = 0;
+        if (wireCount > 0) {
+            went = osSocketSendToMany(link->socket, wire, wireLengths, wireCount, &link->address);
+            if (went < wireCount) error = osSocketLastError();
+            if (went < 0) went = 0;
+        }
+        // The packets whose datagrams went, up to the first the socket refused.
+        const uint32_t now = nowTicks();
+        int done = 0;
+        for (int w = 0; done < n; ++done) {
+            if (lengths[done] > 0) {
+                if (w == went) break;
+                if (link->sendHook) std::memcpy(pktGetSendBuffer(), wire[w], size_t(wireLengths[w]));
+                datagramDone(packets[done], link, uint32_t(lengths[done]), true, 0, now);
+                ++w;
+            }
+            while (!queuePeek(queue)) queuePop(queue);
+            *sentAny = true;
+            takeSent(link, queue, packets[done], resend, 1);
+        }
+        const bool refused = done < n;
+        if (refused || notNow) {
+            // Acknowledgements written into datagrams that did not go wait for the next one.
+            const int first = refused ? done : n;
+            for (int c = 0; c < copyCount; ++c) {
+                if (copies[c].before < first) continue;
+                link->pendingAckCount = copies[c].count;
+                std::copy(copies[c].ids, copies[c].ids + copies[c].count, link->pendingAcks);
+                break;
+            }
+        }
+        if (refused) {
+            int w = 0;
+            for (int i = 0; i < done; ++i) w += lengths[i] > 0;
+            if (link->sendHook) std::memcpy(pktGetSendBuffer(), wire[w], size_t(wireLengths[w]));
+            datagramDone(packets[done], link, uint32_t(lengths[done]), false, error, now);
+            return stopBatch(link);
+        }
+        if (link->flags & kLinkFlagDisconnected) return 0;
+        if (notNow) return stopBatch(link);
+    }
+}
+
+// 1 when the queue emptied, 0 when it stopped early.
+int sendQueue(NetLink* link, Queue* queue, bool resend, bool* sentAny) {
+    if (link->type == kNetLinkTypeUdp) return sendQueueBatched(link, queue, resend, sentAny);
+    return sendQueueOneByOne(link, queue, resend, sentAny);
 }
 
 }  // namespace
@@ -668,20 +823,11 @@ int lnkReceiveUdpAsync(Packet* packet, int bytes, const SocketAddress* from) {
     return 1;
 }
 
-int lnkReceiveUdp(Packet** packetRef, SocketHandle socket, SocketAddress* from) {
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    packet->sendTime = nowTicks();
-    const int n = osSocketReceiveFrom(socket, packet->stream.data, kPacketBufferSize, from);
-    if (n < 0) {
-        pktFree(packet);
-        const int error = osSocketLastError();
-        if (error == kSocketErrWouldBlock) return 0;
-        if (error == kSocketErrMessageSize) {
-            lnkReportError(kLinkErrTooLarge, from->address, netPortOf(from));
-            return -2;
-        }
-        return sockIsDisconnectError(error) ? -1 : 0;
-    }
+namespace {
+
+// A datagram of n bytes in the packet's buffer, from from: kept in *packetRef (n), or refused
+// by the size rule and freed (-2).
+int takeDatagram(Packet* packet, int n, const SocketAddress* from, Packet** packetRef) {
     if (!lnkReceiveUdpAsync(packet, n, from)) {
         pktFree(packet);
         return -2;
@@ -692,6 +838,86 @@ int lnkReceiveUdp(Packet** packetRef, SocketHandle socket, SocketAddress* from) 
                  __LINE__);
     *packetRef = packet;
     return n;
+}
+
+// What a failed receive means: 0 nothing (or a passing error), -1 the link is gone.
+int receiveFailure(int error) {
+    if (error == kSocketErrWouldBlock) return 0;
+    return sockIsDisconnectError(error) ? -1 : 0;
+}
+
+}  // namespace
+
+struct LnkUdpStage {
+    SocketHandle socket;
+    bool joined;       // the socket hands over datagrams joined
+    int length;        // bytes received
+    int offset;        // where the next datagram starts
+    int segment;       // the size of each datagram (the last may be shorter)
+    SocketAddress from;
+    uint32_t ticks;    // when they were received
+    uint8_t bytes[kSocketCoalescedMax];
+};
+
+void lnkUdpStageFree(LnkUdpStage** stage) {
+    delete *stage;
+    *stage = nullptr;
+}
+
+int lnkReceiveUdp(Packet** packetRef, SocketHandle socket, SocketAddress* from) {
+    Packet* packet = pktCreate(__FILE__, __LINE__);
+    packet->sendTime = nowTicks();
+    const int n = osSocketReceiveFrom(socket, packet->stream.data, kPacketBufferSize, from);
+    if (n < 0) {
+        pktFree(packet);
+        const int error = osSocketLastError();
+        if (error == kSocketErrMessageSize) {
+            lnkReportError(kLinkErrTooLarge, from->address, netPortOf(from));
+            return -2;
+        }
+        return receiveFailure(error);
+    }
+    return takeDatagram(packet, n, from, packetRef);
+}
+
+int lnkReceiveUdpStaged(Packet** packetRef, SocketHandle socket, SocketAddress* from, LnkUdpStage** stageRef) {
+    LnkUdpStage* stage = *stageRef;
+    if (!stage) stage = *stageRef = new LnkUdpStage{};
+    if (stage->socket != socket) {
+        stage->socket = socket;
+        stage->joined = osSocketCoalesceReceived(socket);
+        stage->length = stage->offset = stage->segment = 0;
+    }
+    if (!stage->joined) return lnkReceiveUdp(packetRef, socket, from);
+    if (stage->offset >= stage->length) {
+        int segment = 0;
+        const int n = osSocketReceiveCoalesced(socket, stage->bytes, &segment, &stage->from);
+        if (n < 0) {
+            *from = stage->from;
+            return receiveFailure(osSocketLastError());
+        }
+        stage->length = n;
+        stage->offset = 0;
+        stage->segment = segment;
+        stage->ticks = nowTicks();
+        if (n == 0) {
+            // An empty datagram: refused by the size rule.
+            *from = stage->from;
+            return takeDatagram(pktCreate(__FILE__, __LINE__), 0, from, packetRef);
+        }
+    }
+    *from = stage->from;
+    const int n = std::min(stage->segment, stage->length - stage->offset);
+    const uint8_t* bytes = stage->bytes + stage->offset;
+    stage->offset += n;
+    if (n > kPacketBufferSize) {
+        lnkReportError(kLinkErrTooLarge, from->address, netPortOf(from));
+        return -2;
+    }
+    Packet* packet = pktCreate(__FILE__, __LINE__);
+    packet->sendTime = stage->ticks;
+    std::memcpy(packet->stream.data, bytes, size_t(n));
+    return takeDatagram(packet, n, from, packetRef);
 }
 
 int lnkReceiveTcp(Packet** packetRef, NetLink* link) {
@@ -913,11 +1139,40 @@ bool readOptions(Packet* packet, const NetLink* link, bool readThem) {
 
 }  // namespace
 
+namespace {
+
+// The awaiting slot holding id, or -1. Packets join the array in the order they were sent,
+// which is the order of their ids unless simulated reordering shuffled the queue, so a binary
+// search (stepping over emptied slots) finds nearly every one; the rest are looked for from
+// the newest end. Ids are never in the array twice, so either finds the same slot.
+int findAwaiting(NetLink* link, uint32_t id) {
+    Packet** awaiting = link->awaiting;
+    const int n = eaSize(&link->awaiting);
+    int lo = 0;
+    int hi = n;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        int j = mid;
+        while (j < hi && !awaiting[j]) ++j;
+        if (j == hi) {
+            hi = mid;
+            continue;
+        }
+        if (awaiting[j]->id == id) return j;
+        if (awaiting[j]->id < id) lo = j + 1;
+        else hi = mid;
+    }
+    for (int i = n - 1; i >= 0; --i)
+        if (awaiting[i] && awaiting[i]->id == id) return i;
+    return -1;
+}
+
+}  // namespace
+
 int lnkHandleAck(uint32_t id, NetLink* link, uint32_t now) {
     if (link->type == kNetLinkTypeUdp) {
-        for (int i = eaSize(&link->awaiting) - 1; i >= 0; --i) {
+        if (const int i = findAwaiting(link, id); i >= 0) {
             Packet* packet = link->awaiting[i];
-            if (!packet || packet->id != id) continue;
             netLogPrintf(kPacketTraceLevel, "ID: %i, msg: packet acknowledgement %i received, addr: %x, req loc: %s, %i\n",
                          packet->uid, int(id), netTraceAddress(packet), __FILE__, __LINE__);
             pingHistoryAdd(&link->pingHistory, pingMilliseconds(now - packet->sendTime));
@@ -988,7 +1243,9 @@ int lnkParseHeader(Packet* packet, NetLink* link) {
     if (bytes < 0) return -1;
     *slot = packet->id;
     const uint32_t wholeBytes = packet->stream.size;
-    rateMeterAdd(&link->receivedMeter, int32_t(wholeBytes + kLinkReceivedOverheadBytes));
+    // The packet's send time is the time it arrived.
+    rateMeterAddAt(&link->receivedMeter, int32_t(wholeBytes + kLinkReceivedOverheadBytes),
+                   packet->sendTime ? packet->sendTime : nowTicks());
     if (link->pendingAckCount > kPendingAcksSendAtOnce) netLinkSendIdle(link, 0, 0.0f, nowTicks());
     return bytes;
 }
@@ -1174,7 +1431,9 @@ void lnkReceivePackets(NetLink* link) {
         Packet* packet = nullptr;
         SocketAddress from{};
         if (link->type == kNetLinkTypeUdp) {
-            const int n = lnkReceiveUdp(&packet, link->socket, &from);
+            // A list's link shares the list's socket, and so its stage.
+            LnkUdpStage** stage = link->owner ? &link->owner->udpStage : &link->udpStage;
+            const int n = lnkReceiveUdpStaged(&packet, link->socket, &from, stage);
             if (n == 0) break;
             if (n == -1) {
                 lnkFlagDisconnected(link);

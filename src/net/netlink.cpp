@@ -143,6 +143,7 @@ void netLinkClear(NetLink* link) {
         inflateEnd(link->inflater);
         delete link->inflater;
     }
+    lnkUdpStageFree(&link->udpStage);
     netLogPrintf(kLinkLogLevel, "Cleared link\n");
     // The key material goes with the rest of the record.
     *link = NetLink{};

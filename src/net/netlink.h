@@ -53,6 +53,7 @@ struct Queue;
 struct SimpleSet;
 struct BitStream;
 struct z_stream_s;
+struct LnkUdpStage;
 
 // Called when the send queue has room again and, on polled links, when the socket is writable.
 using NetLinkWriteReadyCallback = void (*)(NetLink* link);
@@ -236,6 +237,10 @@ struct NetLink {
     int socketReceiveMax;
     uint32_t lastBufferGrowthTicks;
 
+    // Datagrams of a client UDP link's socket that the system handed over joined and that are
+    // not taken yet (a link list keeps its own for the shared socket); made on first use.
+    LnkUdpStage* udpStage;
+
     z_stream_s* deflater;      // persistent streams, made on first use
     z_stream_s* inflater;
 
@@ -341,6 +346,12 @@ void lnkReceivePackets(NetLink* link);
 // A datagram into a new packet: bytes, 0 nothing waiting, -1 error (the link is gone), -2 a
 // bad datagram (reported and dropped; more may wait).
 int lnkReceiveUdp(Packet** packet, SocketHandle socket, SocketAddress* from);
+// lnkReceiveUdp through *stage, made on first use and kept by the socket's owner: the socket
+// is asked to hand over datagrams that arrived back to back as one buffer, and each call takes
+// the next datagram from it. Such a socket is read only through its stage from then on.
+int lnkReceiveUdpStaged(Packet** packet, SocketHandle socket, SocketAddress* from, LnkUdpStage** stage);
+// With the socket: datagrams not taken yet are dropped.
+void lnkUdpStageFree(LnkUdpStage** stage);
 // 1 a datagram complete in *packet, 0 not yet (or the link was dropped).
 int lnkReceiveTcp(Packet** packet, NetLink* link);
 // For links the master list's pass serves: files every complete datagram the socket holds

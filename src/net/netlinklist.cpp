@@ -63,7 +63,7 @@ void drainUdp(NetLinkList* list) {
     for (;;) {
         Packet* packet = nullptr;
         SocketAddress from{};
-        int bytes = lnkReceiveUdp(&packet, list->udpSocket, &from);
+        int bytes = lnkReceiveUdpStaged(&packet, list->udpSocket, &from, &list->udpStage);
         if (bytes == 0) break;
         if (bytes == -2) continue;   // a bad datagram, reported: the rest still waits
         list->udpFrom = from;
@@ -150,6 +150,7 @@ void linkListCloseSockets(NetLinkList* list) {
         netMasterListForgetSocket(list->udpSocket);
         osSocketClose(list->udpSocket);
     }
+    lnkUdpStageFree(&list->udpStage);
     list->listenSocket = 0;
     list->udpSocket = 0;
 }

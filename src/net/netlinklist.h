@@ -67,6 +67,7 @@ struct NetLinkList {
     int linkSendSize;
     int linkReceiveSize;
     uint32_t flags;              // kLinkListFlag*
+    LnkUdpStage* udpStage;       // of the UDP socket: see lnkReceiveUdpStaged
 };
 
 // 1. A list that already holds pools keeps them.

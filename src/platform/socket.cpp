@@ -6,13 +6,16 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static_assert(sizeof(sockaddr_in) == sizeof(SocketAddress), "sockaddr_in is the 16-byte socket address");
@@ -277,6 +280,143 @@ int osSocketReceiveFrom(SocketHandle socket, void* buffer, int length, SocketAdd
     if (got < 0) return fail();
     if (from) toSocketAddress(in, from);
     if (got > length) return failWith(kSocketErrMessageSize, EMSGSIZE), -1;
+    return int(got);
+}
+
+namespace {
+
+#ifndef UDP_SEGMENT
+#define UDP_SEGMENT 103
+#endif
+#ifndef UDP_GRO
+#define UDP_GRO 104
+#endif
+
+// Runs the system cuts itself: at most this many datagrams, and within the largest UDP payload.
+constexpr int kMaxSegments = 64;
+constexpr int kMaxRunBytes = 65507;
+// Messages, and datagrams, of one sendmmsg.
+constexpr int kMaxRuns = 64;
+constexpr int kMaxPieces = 256;
+
+// Cleared for good once the system refuses segmentation offload (an old kernel, or a device
+// that cannot checksum for it): from then on each datagram is its own message.
+std::atomic<bool> g_segmentOffload{true};
+
+bool offloadRefused(int error) {
+    return error == EIO || error == EINVAL || error == ENOPROTOOPT || error == EOPNOTSUPP;
+}
+
+struct RunControl {
+    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(uint16_t))];
+};
+
+// Sends datagrams[0..count) as messages of one sendmmsg; answers the datagrams sent or -1.
+int sendRuns(SocketHandle socket, const uint8_t* const* datagrams, const int* lengths, int count,
+             const SocketAddress* to, bool offload) {
+    mmsghdr messages[kMaxRuns];
+    RunControl controls[kMaxRuns];
+    iovec pieces[kMaxPieces];
+    int runDatagrams[kMaxRuns];
+    int runs = 0;
+    int at = 0;
+    int used = 0;
+    while (at < count && runs < kMaxRuns && used < kMaxPieces) {
+        const int segment = lengths[at];
+        int n = 0;
+        int bytes = 0;
+        // Equal lengths join; a shorter one ends the run as its last datagram.
+        while (at + n < count && n < (offload ? kMaxSegments : 1) && used + n < kMaxPieces &&
+               (n == 0 || bytes + lengths[at + n] <= kMaxRunBytes)) {
+            const int length = lengths[at + n];
+            if (length > segment) break;
+            pieces[used + n] = {const_cast<uint8_t*>(datagrams[at + n]), size_t(length)};
+            bytes += length;
+            ++n;
+            if (length < segment) break;
+        }
+        mmsghdr& m = messages[runs];
+        m = {};
+        m.msg_hdr.msg_name = const_cast<sockaddr*>(asSockaddr(to));
+        m.msg_hdr.msg_namelen = sizeof(*to);
+        m.msg_hdr.msg_iov = &pieces[used];
+        m.msg_hdr.msg_iovlen = size_t(n);
+        if (n > 1) {
+            m.msg_hdr.msg_control = controls[runs].bytes;
+            m.msg_hdr.msg_controllen = sizeof(controls[runs].bytes);
+            cmsghdr* c = CMSG_FIRSTHDR(&m.msg_hdr);
+            c->cmsg_level = SOL_UDP;
+            c->cmsg_type = UDP_SEGMENT;
+            c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+            const uint16_t size = uint16_t(segment);
+            std::memcpy(CMSG_DATA(c), &size, sizeof size);
+        }
+        runDatagrams[runs++] = n;
+        used += n;
+        at += n;
+    }
+    int sent;
+    do {
+        sent = sendmmsg(socket, messages, unsigned(runs), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) return -1;
+    int datagramsSent = 0;
+    for (int i = 0; i < sent; ++i) datagramsSent += runDatagrams[i];
+    return datagramsSent;
+}
+
+}  // namespace
+
+int osSocketSendToMany(SocketHandle socket, const uint8_t* const* datagrams, const int* lengths, int count,
+                       const SocketAddress* to) {
+    if (count <= 0) return 0;
+    for (int i = 0; i < count; ++i)
+        if (lengths[i] < 0) return failWith(kSocketErrInvalid, EINVAL), -1;
+    int done = 0;
+    while (done < count) {
+        const bool offload = g_segmentOffload.load(std::memory_order_relaxed);
+        const int sent = sendRuns(socket, datagrams + done, lengths + done, count - done, to, offload);
+        if (sent < 0) {
+            if (offload && offloadRefused(errno)) {
+                g_segmentOffload.store(false, std::memory_order_relaxed);
+                continue;
+            }
+            if (done) {
+                fail();   // why the rest did not go
+                break;
+            }
+            return fail();
+        }
+        if (sent == 0) break;
+        done += sent;
+    }
+    return done;
+}
+
+bool osSocketCoalesceReceived(SocketHandle socket) { return setIntOption(socket, IPPROTO_UDP, UDP_GRO, 1); }
+
+int osSocketReceiveCoalesced(SocketHandle socket, uint8_t* buffer, int* segment, SocketAddress* from) {
+    sockaddr_in in{};
+    iovec piece{buffer, size_t(kSocketCoalescedMax)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr m{};
+    m.msg_name = &in;
+    m.msg_namelen = sizeof(in);
+    m.msg_iov = &piece;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof(control);
+    ssize_t got = recvmsg(socket, &m, 0);
+    if (got < 0) return fail();
+    if (from) toSocketAddress(in, from);
+    *segment = int(got);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level == SOL_UDP && c->cmsg_type == UDP_GRO) {
+            int size = 0;
+            std::memcpy(&size, CMSG_DATA(c), sizeof size);
+            if (size > 0) *segment = size;
+        }
+    }
     return int(got);
 }
 

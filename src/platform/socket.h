@@ -118,6 +118,24 @@ int osSocketReceive(SocketHandle socket, void* buffer, int length);
 // buffer, the rest is lost). from may be null.
 int osSocketReceiveFrom(SocketHandle socket, void* buffer, int length, SocketAddress* from);
 
+// Several datagrams to one address in one call, in order: datagram i is lengths[i] bytes at
+// datagrams[i]. Runs of equal lengths (the last of a run may be shorter) are handed to the
+// system as one buffer that it cuts into those datagrams itself (segmentation offload), where
+// the system offers that; the datagrams on the wire are the same either way. Answers how many
+// datagrams went, counted from the first, or -1 with the code set when not even the first did.
+int osSocketSendToMany(SocketHandle socket, const uint8_t* const* datagrams, const int* lengths, int count,
+                       const SocketAddress* to);
+// Asks the system to hand over datagrams of one sender that arrived back to back as one
+// buffer (see osSocketReceiveCoalesced). False where it cannot; the datagrams then come one
+// by one. A socket asked for this must be read only with osSocketReceiveCoalesced.
+bool osSocketCoalesceReceived(SocketHandle socket);
+// The biggest buffer osSocketReceiveCoalesced ever fills.
+inline constexpr int kSocketCoalescedMax = 65536;
+// Receives into buffer (kSocketCoalescedMax bytes): the bytes taken, which are datagrams of
+// *segment bytes each from one sender, the last perhaps shorter (*segment is the whole length
+// when the system did not join any); or -1 with the code set. from may be null.
+int osSocketReceiveCoalesced(SocketHandle socket, uint8_t* buffer, int* segment, SocketAddress* from);
+
 // A set of at most 64 sockets to wait on, without duplicates.
 inline constexpr int kSocketSetMax = 64;
 struct SocketSet {

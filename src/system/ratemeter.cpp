@@ -15,14 +15,15 @@ uint32_t nowScaledTicks() { return uint32_t(timerCpuTicksScaled64()); }
 
 // ---- rate meters
 
-void rateMeterAdd(RateMeter* meter, int32_t amount) {
+void rateMeterAdd(RateMeter* meter, int32_t amount) { rateMeterAddAt(meter, amount, nowScaledTicks()); }
+
+void rateMeterAddAt(RateMeter* meter, int32_t amount, uint32_t t) {
     int i = meter->index + 1;
     if (i >= kRateMeterSamples || i < 0) i = 0;
     meter->index = i;
     meter->secondsSum -= meter->seconds[i];
     meter->amountsSum -= meter->amounts[i];
 
-    uint32_t t = nowScaledTicks();
     // The difference is unsigned, so the 32-bit tick count may wrap between samples.
     meter->seconds[i] = meter->lastTick == 0 ? kRateMeterFirstSampleSeconds : timerSecondsFromTicks(t - meter->lastTick);
     meter->amounts[i] = float(amount);

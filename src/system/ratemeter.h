@@ -42,6 +42,9 @@ struct SentTimeTable {
 };
 
 void rateMeterAdd(RateMeter* meter, int32_t amount);
+// The same, for an amount that came at scaledTicks (the tick clock's low 32 bits), read once by
+// a caller adding several.
+void rateMeterAddAt(RateMeter* meter, int32_t amount, uint32_t scaledTicks);
 // Amount per second over the samples held and the time since the latest one.
 float rateMeterGet(RateMeter* meter);
 

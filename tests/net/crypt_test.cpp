@@ -13,6 +13,7 @@
 #include <cryptopp/rsa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,6 +48,23 @@ TEST(CryptAdler32, ReturnsTheChecksumWithItsBytesReversed) {
     cryptAdler32Update("Wiki", 4);
     cryptAdler32Update("pedia", 5);
     EXPECT_EQ(cryptAdler32Final(), __builtin_bswap32(0x11E60398));
+}
+
+// The one-shot sum and the running one agree on any bytes and length (the sums wrap their
+// modulus from 5,552 bytes on), and a one-shot sum in the middle of a running one leaves it.
+TEST(CryptAdler32, OneShotAgreesWithTheRunningSumAndLeavesIt) {
+    std::vector<uint8_t> bytes(70000);
+    uint32_t seed = 12345;
+    for (uint8_t& b : bytes) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    std::fill(bytes.begin() + 20000, bytes.begin() + 30000, uint8_t(0xFF));
+    for (size_t length : {size_t(1), size_t(7), size_t(96), size_t(1464), size_t(5552), size_t(5553),
+                          size_t(25000), bytes.size()}) {
+        cryptAdler32Init();
+        cryptAdler32Update(bytes.data(), length / 2);
+        const uint32_t oneShot = cryptAdler32(bytes.data(), length);
+        cryptAdler32Update(bytes.data() + length / 2, length - length / 2);
+        EXPECT_EQ(cryptAdler32Final(), oneShot) << length;
+    }
 }
 
 TEST(CryptMD5, Rfc1321Suite) {

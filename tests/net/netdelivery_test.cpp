@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -371,6 +372,153 @@ TEST(LinkDatagram, ReceivedSizeMayExceedTheBitLengthBytesBySevenNotEight) {
         EXPECT_EQ(lnkReceiveUdpAsync(p, 100 + c.extra, &from), c.accepted) << c.extra;
         pktFree(p);
     }
+}
+
+// ---- batches on the socket
+
+// A datagram of n bytes that passes the size rule: its bit length gives n bytes.
+std::vector<uint8_t> sizedDatagram(int n, uint8_t fill) {
+    std::vector<uint8_t> d(size_t(n), fill);
+    const uint32_t bits = uint32_t(n) * 8 - 3;
+    if (n >= 4) std::memcpy(d.data(), &bits, 4);
+    return d;
+}
+
+// The system hands the receiver runs of datagrams joined; the stage gives them out one a call,
+// each through the size rule, across calls, and an oversized or undersized one is refused
+// alone.
+TEST(LinkBatch, JoinedDatagramsAreTakenOneACallEachByTheSizeRule) {
+    packetStartup(0);
+    SocketAddress senderAddress{}, receiverAddress{};
+    const SocketHandle sender = vtrtest::bindLoopback(false, &senderAddress);
+    const SocketHandle receiver = vtrtest::bindLoopback(false, &receiverAddress);
+    sockSetNonBlocking(receiver);
+    const std::vector<std::vector<uint8_t>> datagrams = {sizedDatagram(96, 1), sizedDatagram(96, 2),
+                                                         sizedDatagram(96, 3), sizedDatagram(1500, 4),
+                                                         sizedDatagram(96, 5), sizedDatagram(5, 6)};
+    std::vector<const uint8_t*> pointers;
+    std::vector<int> lengths;
+    for (const auto& d : datagrams) {
+        pointers.push_back(d.data());
+        lengths.push_back(int(d.size()));
+    }
+    LnkUdpStage* stage = nullptr;
+    Packet* packet = nullptr;
+    SocketAddress from{};
+    EXPECT_EQ(lnkReceiveUdpStaged(&packet, receiver, &from, &stage), 0);   // nothing yet
+    ASSERT_EQ(osSocketSendToMany(sender, pointers.data(), lengths.data(), int(lengths.size()), &receiverAddress),
+              int(lengths.size()));
+    ASSERT_TRUE(vtrtest::waitReadable(receiver));
+    const int expected[] = {96, 96, 96, -2, 96, -2, 0};
+    size_t good = 0;
+    for (const int want : expected) {
+        packet = nullptr;
+        from = {};
+        const int n = lnkReceiveUdpStaged(&packet, receiver, &from, &stage);
+        ASSERT_EQ(n, want);
+        if (n <= 0) continue;
+        while (good < datagrams.size() && datagrams[good].size() != 96) ++good;
+        EXPECT_EQ(std::vector<uint8_t>(packet->stream.data, packet->stream.data + n), datagrams[good]);
+        EXPECT_EQ(from.port, senderAddress.port);
+        EXPECT_EQ(packet->stream.cursorByte, 8u);
+        ++good;
+        pktFree(packet);
+    }
+    lnkUdpStageFree(&stage);
+    EXPECT_EQ(stage, nullptr);
+    osSocketClose(sender);
+    osSocketClose(receiver);
+}
+
+// The datagrams of a batch leave in queue order, one each, and the send hook sees each as it
+// went: what the peer's socket receives is what the hook saw.
+TEST(LinkBatch, ABatchSendsEveryDatagramAsTheHookSawIt) {
+    vtrtest::ManualUdpPair pair;
+    Diverted diverted(pair.a);
+    const uint32_t sizes[] = {4, 4, 4, 30, 4, 700, 700, 2, 4};
+    for (int i = 0; i < 150; ++i) queueBytes(pair.a, sizes[i % 9], uint8_t(i));
+    lnkFlush(pair.a);
+    EXPECT_EQ(queueGetCount(pair.a->sendQueue), 0);
+    ASSERT_EQ(g_captured.size(), 150u);
+    std::vector<std::vector<uint8_t>> received;
+    uint8_t buffer[kPacketBufferSize];
+    while (vtrtest::waitReadable(diverted.sink_, 200)) {
+        const int n = osSocketReceiveFrom(diverted.sink_, buffer, kPacketBufferSize, nullptr);
+        if (n < 0) break;
+        received.emplace_back(buffer, buffer + n);
+    }
+    EXPECT_EQ(received, g_captured);
+    for (size_t i = 0; i < received.size(); ++i) {
+        // The id follows the typed bit.
+        BitStream bs;
+        initBitStream(&bs, received[i].data(), uint32_t(received[i].size()), 0, nullptr);
+        bs.bitLength = uint32_t(received[i].size()) * 8;
+        bsChangeMode(&bs, kBsModeRead);
+        bsSetCursorBitPosition(&bs, 64 + 1);
+        EXPECT_EQ(bsReadBits(&bs, 32), i + 1);
+    }
+}
+
+// Acknowledgements written into a datagram that the throttle holds back go with the datagram
+// that is sent in its place.
+TEST(LinkBatch, ADatagramHeldBackKeepsItsAcknowledgements) {
+    vtrtest::ManualUdpPair pair;
+    const uint32_t acks[] = {5, 6, 7};
+    std::copy(acks, acks + 3, pair.a->pendingAcks);
+    pair.a->pendingAckCount = 3;
+    queueBytes(pair.a, 4, 0);
+    pair.a->flags |= kLinkFlagThrottle;
+    lnkSetThrottle(pair.a, 10, 0, 10);
+    lnkBatchSend(pair.a);
+    EXPECT_EQ(queueGetCount(pair.a->sendQueue), 1);
+    EXPECT_EQ(pair.a->pendingAckCount, 3);
+    EXPECT_EQ(pair.a->packetsSent, 0u);
+    lnkSetThrottle(pair.a, 100000, 100000, 100000);
+    lnkBatchSend(pair.a);
+    EXPECT_EQ(queueGetCount(pair.a->sendQueue), 0);
+    EXPECT_EQ(pair.a->pendingAckCount, 0);
+    EXPECT_EQ(pair.a->packetsSent, 1u);
+}
+
+// A packet acknowledged while it waited to be resent leaves an empty slot; a resend queue of
+// nothing but such slots is emptied and the batch ends.
+TEST(LinkBatch, AResendQueueOfEmptiedSlotsIsEmptied) {
+    vtrtest::ManualUdpPair pair;
+    for (int i = 0; i < 3; ++i) queueBytes(pair.a, 4, uint8_t(i));
+    lnkFlush(pair.a);
+    ASSERT_EQ(eaSize(&pair.a->awaiting), 3);
+    for (int i = 0; i < 3; ++i) pair.a->awaiting[i]->sendTime -= 10 * timerCpuSpeed();
+    pair.a->highestAckedId = pair.a->lastAssignedId;   // so that not only the first is resent
+    ASSERT_EQ(lnkRetransmit(pair.a), 1);
+    ASSERT_EQ(queueGetCount(pair.a->resendQueue), 3);
+    const uint32_t now = uint32_t(timerCpuTicksScaled64());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(lnkHandleAck(pair.a->awaiting[i]->id, pair.a, now), 1);
+    const uint64_t sent = pair.a->packetsSent;
+    lnkBatchSend(pair.a);
+    EXPECT_EQ(queueGetCount(pair.a->resendQueue), 0);
+    EXPECT_EQ(pair.a->packetsSent, sent);
+}
+
+// Reordering shuffles the send queue, so the awaiting array is out of id order; emptied slots
+// stay until the array is compacted. Every acknowledgement still finds its packet once.
+TEST(LinkAcks, AcknowledgementsFindTheirPacketsInAShuffledArrayWithHoles) {
+    vtrtest::ManualUdpPair pair;
+    lnkSetSimulation(pair.a, 0, 0, 0, 1);
+    for (int i = 0; i < 40; ++i) queueBytes(pair.a, 4, uint8_t(i));
+    lnkFlush(pair.a);
+    ASSERT_EQ(eaSize(&pair.a->awaiting), 40);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(pair.a->awaiting[i]->id);
+    EXPECT_FALSE(std::is_sorted(ids.begin(), ids.end()));
+    std::vector<uint32_t> order = ids;
+    std::sort(order.begin(), order.end());
+    // Every other id first, ascending as a datagram carries them, then the rest descending.
+    std::vector<uint32_t> acks;
+    for (size_t i = 0; i < order.size(); i += 2) acks.push_back(order[i]);
+    for (size_t i = order.size() - 1; i < order.size(); i -= 2) acks.push_back(order[i]);
+    for (const uint32_t id : acks) EXPECT_EQ(lnkHandleAck(id, pair.a, uint32_t(timerCpuTicksScaled64())), 1) << id;
+    for (const uint32_t id : acks) EXPECT_EQ(lnkHandleAck(id, pair.a, uint32_t(timerCpuTicksScaled64())), 0) << id;
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(pair.a->awaiting[i], nullptr);
 }
 
 TEST(LinkDuplicates, ARepeatedDatagramIsAcknowledgedAgainAndDeliveredOnce) {

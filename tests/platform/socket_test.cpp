@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -168,6 +170,59 @@ TEST(PlatformSocket, DatagramTooLongForTheBufferFails) {
     EXPECT_EQ(from.port, a.address.port);
     // The next datagram is whole.
     EXPECT_EQ(osSocketReceiveFrom(b.socket, buffer, 8, nullptr), 3);
+}
+
+// Datagrams of the lengths given, each filled with its own bytes.
+std::vector<std::vector<uint8_t>> datagramsOf(const std::vector<int>& lengths) {
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t d = 0; d < lengths.size(); ++d) {
+        std::vector<uint8_t> bytes(size_t(lengths[d]));
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(d * 37 + i);
+        out.push_back(bytes);
+    }
+    return out;
+}
+
+// Runs of equal lengths, a shorter last one, single odd lengths and more than one run's worth:
+// the receiver sees the very datagrams, in order, whether it takes them one by one or joined.
+TEST(PlatformSocket, ManyDatagramsInOneCallArriveAsTheSameDatagrams) {
+    std::vector<int> lengths = {100, 100, 100, 60, 100, 100, 1472, 1472, 8, 1, 300};
+    for (int i = 0; i < 70; ++i) lengths.push_back(88);   // longer than one run
+    lengths.push_back(40);
+    const auto datagrams = datagramsOf(lengths);
+    std::vector<const uint8_t*> pointers;
+    for (const auto& d : datagrams) pointers.push_back(d.data());
+    for (const bool joined : {false, true}) {
+        Bound a(false), b(false);
+        osSocketSetBufferSize(b.socket, SocketBuffer::Receive, 1 << 20);
+        if (joined) {
+            ASSERT_TRUE(osSocketCoalesceReceived(b.socket));
+        }
+        ASSERT_EQ(osSocketSendToMany(a.socket, pointers.data(), lengths.data(), int(lengths.size()), &b.address),
+                  int(lengths.size()));
+        ASSERT_TRUE(osSocketSetNonBlocking(b.socket, true));
+        std::vector<std::vector<uint8_t>> got;
+        std::vector<uint8_t> buffer(kSocketCoalescedMax);
+        SocketAddress from{};
+        for (;;) {
+            int segment = 0;
+            const int n = joined ? osSocketReceiveCoalesced(b.socket, buffer.data(), &segment, &from)
+                                 : osSocketReceiveFrom(b.socket, buffer.data(), 2000, &from);
+            if (n < 0) break;
+            if (!joined) segment = n;
+            EXPECT_EQ(from.port, a.address.port);
+            for (int at = 0; at < n; at += segment)
+                got.emplace_back(buffer.begin() + at, buffer.begin() + at + std::min(segment, n - at));
+        }
+        EXPECT_EQ(osSocketLastError(), kSocketErrWouldBlock);
+        EXPECT_EQ(got, datagrams) << (joined ? "joined" : "one by one");
+    }
+    Bound a(false);
+    EXPECT_EQ(osSocketSendToMany(a.socket, pointers.data(), lengths.data(), 0, &a.address), 0);
+    SocketHandle closed = osSocketOpenDatagram();
+    osSocketClose(closed);
+    EXPECT_EQ(osSocketSendToMany(closed, pointers.data(), lengths.data(), 2, &a.address), -1);
+    EXPECT_EQ(osSocketLastError(), kSocketErrBadHandle);
 }
 
 TEST(PlatformSocket, SendOnABrokenStreamFailsAsAResetWithoutASignal) {
