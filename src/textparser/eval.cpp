@@ -1083,7 +1083,7 @@ void evalRemovePointerVar(EvalContext* c, const char* name) {
 // ---- Running ----
 
 int evalExecute(EvalContext* c, const char* const* tokens, int count) {
-    estrDestroy(&c->error);
+    if (c->error) estrDestroy(&c->error);
     c->stop = 0;
     c->position = 0;
     c->tokens = tokens;
