@@ -31,7 +31,13 @@ char* cutLineEnd(char* p) {
 // Scans over and up to a set of bytes go through the C library's span functions, which take a
 // word of text at a time (command lines scan every character of a word). A null set is empty;
 // the string end is never a member.
-size_t spanOf(const char* p, const char* set) { return set ? std::strspn(p, set) : 0; }
+size_t spanOf(const char* p, const char* set) {
+    if (!set) return 0;
+    // Most words start at once: a look at the first byte spares the call.
+    const char* s = set;
+    while (*s && *s != *p) ++s;
+    return *s ? std::strspn(p, set) : 0;
+}
 size_t spanUntil(const char* p, const char* set) {
     return set ? std::strcspn(p, set) : std::strlen(p);
 }
