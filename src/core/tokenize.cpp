@@ -29,18 +29,21 @@ char* cutLineEnd(char* p) {
 }
 
 // Scans over and up to a set of bytes go through the C library's span functions, which take a
-// word of text at a time (command lines scan every character of a word). A null set is empty;
-// the string end is never a member.
+// word of text at a time (command lines scan every character of a word). A null set is empty.
+size_t spanUntil(const char* p, const char* set) {
+    return set ? std::strcspn(p, set) : std::strlen(p);
+}
+// Most words start at once: a look at the first byte spares the call.
 size_t spanOf(const char* p, const char* set) {
     if (!set) return 0;
-    // Most words start at once: a look at the first byte spares the call.
     const char* s = set;
     while (*s && *s != *p) ++s;
     return *s ? std::strspn(p, set) : 0;
 }
-size_t spanUntil(const char* p, const char* set) {
-    return set ? std::strcspn(p, set) : std::strlen(p);
+size_t spanOf(const char* p, const TokenSet& set) {
+    return set.has(*p) ? std::strspn(p, set.text()) : 0;
 }
+size_t spanUntil(const char* p, const TokenSet& set) { return spanUntil(p, set.text()); }
 
 // The word cursor that tokenizeNextLine and strTokQuotedStatic share.
 thread_local char* t_nextLineCursor = nullptr;
@@ -138,7 +141,8 @@ namespace {
 
 // Where the next token of a strtok-style scan starts, after the skipped separators; null (with
 // the cursor left at the end) when none is left.
-inline char* tokenStart(char* text, char** cursor, const char* separators) {
+template <class Set>
+char* tokenStart(char* text, char** cursor, const Set& separators) {
     if (!cursor) return nullptr;
     char* p = text ? text : *cursor;
     if (!p) return nullptr;
@@ -150,9 +154,8 @@ inline char* tokenStart(char* text, char** cursor, const char* separators) {
     return p;
 }
 
-}  // namespace
-
-char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators) {
+template <class Set>
+char* tokQuoted(const Set& separators, char* text, char** cursor, const Set& terminators) {
     char* p = tokenStart(text, cursor, separators);
     if (!p) return nullptr;
     char* token = p;
@@ -174,6 +177,24 @@ char* strTokQuoted(const char* separators, char* text, char** cursor, const char
         *cursor = token + std::strlen(token);
     }
     return token;
+}
+
+}  // namespace
+
+TokenSet::TokenSet(const char* bytes) : text_(bytes) {
+    for (; bytes && *bytes; ++bytes) {
+        const unsigned c = static_cast<unsigned char>(*bytes);
+        bits_[c >> 6] |= 1ull << (c & 63);
+    }
+}
+
+char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators) {
+    return tokQuoted(separators, text, cursor, terminators);
+}
+
+char* strTokQuotedIn(const TokenSet& separators, char* text, char** cursor,
+                     const TokenSet& terminators) {
+    return tokQuoted(separators, text, cursor, terminators);
 }
 
 char* strTokQuotedStatic(const char* separators, char* text, const char* terminators) {
