@@ -123,34 +123,20 @@ constexpr struct {
 };
 static_assert(sizeof kFieldWords / sizeof kFieldWords[0] == 34, "34 field words");
 
-// The field a word names (case ignored): the words are few, and their lengths and first
-// letters leave at most a couple to compare.
+// The field a word names (case ignored).
 bool findFieldWord(const char* word, Field* field) {
-    constexpr size_t kLongest = 32;
-    struct Index {
-        // Per length, the rows of that length (their indices + 1, 0 ending the list).
-        uint8_t rows[kLongest][8] = {};
-    };
-    static const Index s_index = [] {
-        Index index;
-        for (size_t i = 0; i < std::size(kFieldWords); ++i) {
-            uint8_t* rows = index.rows[std::strlen(kFieldWords[i].word)];
-            while (*rows) ++rows;
-            *rows = uint8_t(i + 1);
+    static const struct Index {
+        const char* words[std::size(kFieldWords) + 1] = {};
+        nocase::WordIndex index{fill()};
+        const char* const* fill() {
+            for (size_t i = 0; i < std::size(kFieldWords); ++i) words[i] = kFieldWords[i].word;
+            return words;
         }
-        return index;
-    }();
-    const size_t length = strnlen(word, kLongest);
-    if (length >= kLongest) return false;
-    const int first = word[0] | 0x20;
-    for (const uint8_t* row = s_index.rows[length]; *row; ++row) {
-        const auto& candidate = kFieldWords[*row - 1];
-        if ((candidate.word[0] | 0x20) == first && nocase::equal(candidate.word, word)) {
-            *field = candidate.field;
-            return true;
-        }
-    }
-    return false;
+    } s_index;
+    const int row = s_index.index.find(word);
+    if (row < 0) return false;
+    *field = kFieldWords[row].field;
+    return true;
 }
 static_assert(sizeof kFieldWords / sizeof kFieldWords[0] < 255, "row indices fit a byte");
 

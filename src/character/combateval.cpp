@@ -12,7 +12,7 @@
 #include "character/powerdisplay.h"
 #include "character/powers.h"
 #include "core/earray.h"
-#include "core/stashtable.h"
+#include "core/nocase.h"
 #include "system/error.h"
 #include "textparser/eval.h"
 
@@ -48,21 +48,16 @@ enum Parameter : int {
 constexpr const char* kParameterWords[] = {
     "rechargetime", "activateperiod", "activatetime", "endurancecost", "accuracy",
     "effectarea",   "radius",         "arc",          "maxtargetshit", "areafactor",
-    "categoryname", "powersetname",   "powername",
+    "categoryname", "powersetname",   "powername",      nullptr,
 };
 
 constexpr const char* kEffectAreaWords[] = {"Character", "Cone", "Sphere", "Location", "Volume",
                                             "NamedVolume", "Map", "Room", "Touch", "Box"};
 
-StashTable parameters() {
-    static StashTable s_table = [] {
-        StashTable table =
-            stashTableCreateWithStringKeys(kPowerParameterTableSize, 0, __FILE__, __LINE__);
-        for (int i = 0; i < int(sizeof kParameterWords / sizeof kParameterWords[0]); ++i)
-            stashAddInt(table, kParameterWords[i], i, false);
-        return table;
-    }();
-    return s_table;
+// The parameter a word names (case ignored), or -1.
+int parameterOf(const char* word) {
+    static const nocase::WordIndex s_index(kParameterWords);
+    return s_index.find(word);
 }
 
 template <const char* Var>
@@ -131,9 +126,8 @@ float divided(float value, float strength) {
 void pushParameter(EvalContext* ctx, const char* word, bool boosted) {
     const BasePower* base = boundBasePower(ctx);
     const Power* power = boosted ? boundPower(ctx) : nullptr;
-    int which = 0;
-    if (!base || !stashFindInt(parameters(), word, &which) || (boosted && !power))
-        return evalPushInt(ctx, 0);
+    const int which = base ? parameterOf(word) : -1;
+    if (which < 0 || (boosted && !power)) return evalPushInt(ctx, 0);
     const Character* owner = power_Owner(power);
     const CharacterAttributes* strength = owner ? &owner->attrStrength : nullptr;
     const bool strong = boosted && strength;

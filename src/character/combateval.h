@@ -7,8 +7,6 @@ struct BasePower;
 struct Entity;
 struct EvalContext;
 
-inline constexpr int kPowerParameterTableSize = 26;
-
 // Creates the combat context on the first call (built-in operators, the one-result check) and
 // registers the vocabulary.
 void combateval_RegisterOperators();

@@ -64,4 +64,39 @@ struct Equal {
     }
 };
 
+// Which of a few fixed words a text is (case ignored), without hashing: the words are filed by
+// length and kept folded, so a look-up folds the text's bytes once against the one or two of
+// its length. At most 64 words of at most 31 characters, at most 7 of one length; a
+// 0-terminated list of them.
+class WordIndex {
+public:
+    explicit WordIndex(const char* const* words) {
+        for (int i = 0; words[i] && i < kMostWords; ++i) {
+            const size_t length = std::strlen(words[i]);
+            for (size_t k = 0; k < length; ++k) folded_[i][k] = char(fold(static_cast<unsigned char>(words[i][k])));
+            unsigned char* row = rows_[length];
+            while (*row) ++row;
+            *row = static_cast<unsigned char>(i + 1);
+        }
+    }
+    // The word's index in the list, or -1.
+    int find(const char* text) const {
+        const size_t length = strnlen(text, kLongest);
+        if (length >= kLongest) return -1;
+        for (const unsigned char* row = rows_[length]; *row; ++row) {
+            const char* word = folded_[*row - 1];
+            size_t k = 0;
+            while (k < length && word[k] == char(fold(static_cast<unsigned char>(text[k])))) ++k;
+            if (k == length) return *row - 1;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr size_t kLongest = 32;
+    static constexpr int kMostWords = 64;
+    unsigned char rows_[kLongest][8] = {};
+    char folded_[kMostWords][kLongest] = {};
+};
+
 }  // namespace nocase

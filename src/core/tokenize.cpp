@@ -28,35 +28,22 @@ char* cutLineEnd(char* p) {
     return *next ? next : nullptr;
 }
 
-// A set of separator bytes as a bitmap, made once per scan: each character scanned then costs
-// one bit test instead of a walk over the set (command lines scan every character of a word).
-// The string end is never a member.
-class ByteSet {
-public:
-    explicit ByteSet(const char* set) {
-        // Built in registers, not through an indexed array: the sets are short, the scans too.
-        if (set)
-            for (; *set; ++set) {
-                const unsigned c = static_cast<unsigned char>(*set);
-                const uint64_t bit = uint64_t(1) << (c & 63);
-                w0_ |= c < 64 ? bit : 0;
-                w1_ |= c >= 64 && c < 128 ? bit : 0;
-                w2_ |= c >= 128 && c < 192 ? bit : 0;
-                w3_ |= c >= 192 ? bit : 0;
-            }
-    }
-    bool has(char ch) const {
-        const unsigned c = static_cast<unsigned char>(ch);
-        if (c < 64) return (w0_ >> c) & 1;
-        // Separators are mostly blanks and punctuation below 64, the text mostly letters above.
-        if (!(w1_ | w2_ | w3_)) return false;
-        const uint64_t w = c < 128 ? w1_ : (c < 192 ? w2_ : w3_);
-        return (w >> (c & 63)) & 1;
-    }
-
-private:
-    uint64_t w0_ = 0, w1_ = 0, w2_ = 0, w3_ = 0;
-};
+// Scans over and up to a set of bytes go through the C library's span functions, which take a
+// word of text at a time (command lines scan every character of a word). A null set is empty.
+size_t spanUntil(const char* p, const char* set) {
+    return set ? std::strcspn(p, set) : std::strlen(p);
+}
+// Most words start at once: a look at the first byte spares the call.
+size_t spanOf(const char* p, const char* set) {
+    if (!set) return 0;
+    const char* s = set;
+    while (*s && *s != *p) ++s;
+    return *s ? std::strspn(p, set) : 0;
+}
+size_t spanOf(const char* p, const TokenSet& set) {
+    return set.has(*p) ? std::strspn(p, set.text()) : 0;
+}
+size_t spanUntil(const char* p, const TokenSet& set) { return spanUntil(p, set.text()); }
 
 // The word cursor that tokenizeNextLine and strTokQuotedStatic share.
 thread_local char* t_nextLineCursor = nullptr;
@@ -154,11 +141,12 @@ namespace {
 
 // Where the next token of a strtok-style scan starts, after the skipped separators; null (with
 // the cursor left at the end) when none is left.
-inline char* tokenStart(char* text, char** cursor, const ByteSet& separators) {
+template <class Set>
+char* tokenStart(char* text, char** cursor, const Set& separators) {
     if (!cursor) return nullptr;
     char* p = text ? text : *cursor;
     if (!p) return nullptr;
-    while (separators.has(*p)) ++p;
+    p += spanOf(p, separators);
     if (!*p) {
         *cursor = p;
         return nullptr;
@@ -166,12 +154,9 @@ inline char* tokenStart(char* text, char** cursor, const ByteSet& separators) {
     return p;
 }
 
-}  // namespace
-
-char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators) {
-    // Callers mostly pass one set for both: it is built once then.
-    const ByteSet seps(separators);
-    char* p = tokenStart(text, cursor, seps);
+template <class Set>
+char* tokQuoted(const Set& separators, char* text, char** cursor, const Set& terminators) {
+    char* p = tokenStart(text, cursor, separators);
     if (!p) return nullptr;
     char* token = p;
     char* end;
@@ -179,9 +164,7 @@ char* strTokQuoted(const char* separators, char* text, char** cursor, const char
         token = p + 1;
         end = std::strchr(token, '"');
     } else {
-        end = p;
-        const ByteSet ends = terminators == separators ? seps : ByteSet(terminators);
-        while (*end && !ends.has(*end)) ++end;
+        end = p + spanUntil(p, terminators);
         if (!*end) {
             *cursor = end;  // the word runs to the end of the text
             return token;
@@ -196,16 +179,33 @@ char* strTokQuoted(const char* separators, char* text, char** cursor, const char
     return token;
 }
 
+}  // namespace
+
+TokenSet::TokenSet(const char* bytes) : text_(bytes) {
+    for (; bytes && *bytes; ++bytes) {
+        const unsigned c = static_cast<unsigned char>(*bytes);
+        bits_[c >> 6] |= 1ull << (c & 63);
+    }
+}
+
+char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators) {
+    return tokQuoted(separators, text, cursor, terminators);
+}
+
+char* strTokQuotedIn(const TokenSet& separators, char* text, char** cursor,
+                     const TokenSet& terminators) {
+    return tokQuoted(separators, text, cursor, terminators);
+}
+
 char* strTokQuotedStatic(const char* separators, char* text, const char* terminators) {
     return strTokQuoted(separators, text, &t_nextLineCursor, terminators);
 }
 
 char* strTokWithCursor(char* text, char** cursor, const char* delimiters) {
-    const ByteSet set(delimiters);
-    char* p = tokenStart(text, cursor, set);
+    char* p = tokenStart(text, cursor, delimiters);
     if (!p) return nullptr;
     char* token = p;
-    while (*p && !set.has(*p)) ++p;
+    p += spanUntil(p, delimiters);
     if (*p) *p++ = '\0';
     *cursor = p;
     return token;
@@ -233,9 +233,7 @@ char* strNextLine(char** cursor) {
 char* strSepWithDelimiter(char** cursor, const char* delimiters, char* ended) {
     if (!cursor || !*cursor || !**cursor) return nullptr;
     char* token = *cursor;
-    char* p = token;
-    const ByteSet set(delimiters);
-    while (*p && !set.has(*p)) ++p;
+    char* p = token + spanUntil(token, delimiters);
     if (ended) *ended = *p;
     if (*p) *p++ = '\0';
     *cursor = p;

@@ -34,6 +34,24 @@ int tokenizeNextLine(char* text, char** words, char** rest, const char* separato
 // ends the token becomes NUL and the cursor moves past it. Null at the end. A null text
 // continues from *cursor.
 char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators);
+// A byte set made once, for a scanner that runs often with the same set: the byte at hand is
+// then answered by a bit, not by a walk over the set's text. The string end is never a member.
+class TokenSet {
+public:
+    explicit TokenSet(const char* bytes);  // null: the empty set
+    bool has(char c) const {
+        const unsigned u = static_cast<unsigned char>(c);
+        return (bits_[u >> 6] >> (u & 63)) & 1;
+    }
+    const char* text() const { return text_; }
+
+private:
+    const char* text_;
+    unsigned long long bits_[4] = {};
+};
+// strTokQuoted over sets made beforehand.
+char* strTokQuotedIn(const TokenSet& separators, char* text, char** cursor,
+                     const TokenSet& terminators);
 // strTokQuoted through the calling thread's cursor of tokenizeNextLine.
 char* strTokQuotedStatic(const char* separators, char* text, const char* terminators);
 // strtok with the caller's cursor: skips delimiters, cuts at the next one; null at the end.

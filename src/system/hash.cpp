@@ -26,7 +26,6 @@ uint32_t lookup2(const uint8_t* k, size_t length, uint32_t initval) {
     uint32_t a = kGoldenRatio, b = kGoldenRatio, c = initval;
     // Folding every byte of a word at once is the same as folding each byte.
     constexpr uint32_t kFoldWord = uint32_t(fold) * 0x01010101u;
-    auto byte = [&k](size_t i) -> uint32_t { return uint32_t(k[i] | fold); };
     auto word = [&k](size_t i) -> uint32_t {
         uint32_t w;
         std::memcpy(&w, k + i, sizeof(w));
@@ -44,19 +43,21 @@ uint32_t lookup2(const uint8_t* k, size_t length, uint32_t initval) {
     }
     // The length wraps at 32 bits in the original word arithmetic.
     c += uint32_t(length);
-    switch (len) {  // the first byte of c is reserved for the length
-        case 11: c += byte(10) << 24; [[fallthrough]];
-        case 10: c += byte(9) << 16; [[fallthrough]];
-        case 9: c += byte(8) << 8; [[fallthrough]];
-        case 8: b += byte(7) << 24; [[fallthrough]];
-        case 7: b += byte(6) << 16; [[fallthrough]];
-        case 6: b += byte(5) << 8; [[fallthrough]];
-        case 5: b += byte(4); [[fallthrough]];
-        case 4: a += byte(3) << 24; [[fallthrough]];
-        case 3: a += byte(2) << 16; [[fallthrough]];
-        case 2: a += byte(1) << 8; [[fallthrough]];
-        case 1: a += byte(0); [[fallthrough]];
-        default: break;
+    // The last 0-11 bytes as three little-endian words with zeros after the end (the first
+    // byte of c is reserved for the length): the same sums as adding byte by byte, without a
+    // jump on the length.
+    if (len) {
+        uint8_t tail[12] = {};
+        std::memcpy(tail, k, len);
+        if constexpr (fold != 0)
+            for (size_t i = 0; i < len; ++i) tail[i] |= fold;
+        uint32_t w[3];
+        std::memcpy(w, tail, sizeof w);
+        if constexpr (std::endian::native != std::endian::little)
+            for (uint32_t& x : w) x = __builtin_bswap32(x);
+        a += w[0];
+        b += w[1];
+        c += w[2] << 8;
     }
     mix(a, b, c);
     return c;

@@ -254,76 +254,79 @@ int invertMat4(const Mat4 m, Mat4 out) {
 int invertMat44(const Mat44 m, Mat44 out) {
     // Each row of the working copy and of the result is two pairs of doubles, so a row step is
     // two vector products. A step also runs over the columns left of the pivot: those entries
-    // are never read again. Rows are exchanged through their order rather than moved, and each
-    // pivot's reciprocal serves the back substitution too; every value is the one the
-    // element-by-element elimination gives.
+    // are never read again. Rows stay in registers: an exchange picks them by masks instead of
+    // moving them through memory, and each pivot's reciprocal serves the back substitution
+    // too; every value is the one the element-by-element elimination gives.
     using Pair = double __attribute__((vector_size(16)));
+    using Bits = long long __attribute__((vector_size(16)));
     struct Row {
-        Pair lo, hi;
+        Pair lo, hi, rlo, rhi;  // the working row, then the result's
     };
-    Row a[4];
-    Row r[4] = {{Pair{1, 0}, Pair{0, 0}}, {Pair{0, 1}, Pair{0, 0}}, {Pair{0, 0}, Pair{1, 0}}, {Pair{0, 0}, Pair{0, 1}}};
+    Row w[4];
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; i++) {
-        a[i].lo = Pair{m[i][0], m[i][1]};
-        a[i].hi = Pair{m[i][2], m[i][3]};
-    }
-    auto at = [&](int row, int col) { return col < 2 ? a[row].lo[col] : a[row].hi[col - 2]; };
-    // Place i holds row (order >> 8i) & 0xFF of a and r: kept in a register, not in memory.
-    uint32_t order = 0x03020100;
-    auto rowAt = [&](int place) { return int((order >> (8 * place)) & 0xFF); };
+    for (int i = 0; i < 4; i++)
+        w[i] = Row{Pair{m[i][0], m[i][1]}, Pair{m[i][2], m[i][3]}, Pair{i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0},
+                   Pair{i == 2 ? 1.0 : 0.0, i == 3 ? 1.0 : 0.0}};
+    auto entry = [](const Row& r, int col) { return col < 2 ? r.lo[col] : r.hi[col - 2]; };
+    auto choose = [](Bits mask, Pair x, Pair y) { return Pair(((Bits)x & mask) | ((Bits)y & ~mask)); };
+    auto pick = [&](bool which, const Row& x, const Row& y) {
+        const Bits mask = Bits{} - (long long)which;
+        return Row{choose(mask, x.lo, y.lo), choose(mask, x.hi, y.hi), choose(mask, x.rlo, y.rlo),
+                   choose(mask, x.rhi, y.rhi)};
+    };
     double inverse[4];
     double det = 1;
 #pragma GCC unroll 4
     for (int col = 0; col < 4; col++) {
         int pivot = col;
-        double best = std::fabs(at(rowAt(col), col));
+        double best = std::fabs(entry(w[col], col));
 #pragma GCC unroll 3
         for (int k = col + 1; k < 4; k++) {
-            double v = std::fabs(at(rowAt(k), col));
+            double v = std::fabs(entry(w[k], col));
             pivot = v > best ? k : pivot;
             best = v > best ? v : best;
         }
-        const int p = rowAt(pivot);
-        const double pivotValue = at(p, col);
+        // Places col and pivot trade rows (nothing changes when they are the same place).
+        const Row top = w[col];
+        Row p = top;
+#pragma GCC unroll 3
+        for (int k = col + 1; k < 4; k++) p = pick(pivot == k, w[k], p);
+#pragma GCC unroll 3
+        for (int k = col + 1; k < 4; k++) w[k] = pick(pivot == k, top, w[k]);
+        w[col] = p;
+        const double pivotValue = entry(p, col);
         if (pivotValue == 0) return 0;
-        // Without branches (which row wins is as good as random): places col and pivot trade
-        // rows; nothing changes when they are the same place.
-        order ^= uint32_t(p ^ rowAt(col)) * ((1u << (8 * pivot)) | (1u << (8 * col)));
         det = (pivot != col ? -det : det) * pivotValue;
         const double inv = 1 / pivotValue;
         inverse[col] = inv;
 #pragma GCC unroll 3
         for (int k = col + 1; k < 4; k++) {
-            Row& row = a[rowAt(k)];
-            Row& rr = r[rowAt(k)];
-            const double f = at(rowAt(k), col) * inv;
-            row.lo -= f * a[p].lo;
-            row.hi -= f * a[p].hi;
-            rr.lo -= f * r[p].lo;
-            rr.hi -= f * r[p].hi;
+            const double f = entry(w[k], col) * inv;
+            w[k].lo -= f * p.lo;
+            w[k].hi -= f * p.hi;
+            w[k].rlo -= f * p.rlo;
+            w[k].rhi -= f * p.rhi;
         }
     }
     if (std::fabs(det) < kInvertMat44MinDet) return 0;
 #pragma GCC unroll 4
     for (int col = 3; col >= 0; col--) {
-        Row& rc = r[rowAt(col)];
-        rc.lo *= inverse[col];
-        rc.hi *= inverse[col];
+        Row& rc = w[col];
+        rc.rlo *= inverse[col];
+        rc.rhi *= inverse[col];
 #pragma GCC unroll 3
         for (int k = 0; k < col; k++) {
-            const double f = at(rowAt(k), col);
-            r[rowAt(k)].lo -= f * rc.lo;
-            r[rowAt(k)].hi -= f * rc.hi;
+            const double f = entry(w[k], col);
+            w[k].rlo -= f * rc.rlo;
+            w[k].rhi -= f * rc.rhi;
         }
     }
 #pragma GCC unroll 4
     for (int i = 0; i < 4; i++) {
-        const Row& row = r[rowAt(i)];
-        out[i][0] = float(row.lo[0]);
-        out[i][1] = float(row.lo[1]);
-        out[i][2] = float(row.hi[0]);
-        out[i][3] = float(row.hi[1]);
+        out[i][0] = float(w[i].rlo[0]);
+        out[i][1] = float(w[i].rlo[1]);
+        out[i][2] = float(w[i].rhi[0]);
+        out[i][3] = float(w[i].rhi[1]);
     }
     return 1;
 }

@@ -65,11 +65,18 @@ int slotOfWord(const Cmd* row, int n) {
 // The index key of a name: underscores stripped and ASCII letters folded to lower case (cut to
 // size). Keys are folded once here, so the index compares them as plain bytes: the same
 // matches as a comparison without regard to case, without folding at every probe.
-void indexKey(char* out, size_t size, const char* text) {
+// Answers the key's length. Without branches on the bytes: every byte is stored folded and an
+// underscore is then written over, as a branch at each underscore of a name would mostly be
+// guessed wrong.
+size_t indexKey(char* out, size_t size, const char* text) {
     size_t n = 0;
-    for (; *text && n + 1 < size; ++text)
-        if (*text != '_') out[n++] = char(nocase::fold(static_cast<unsigned char>(*text)));
+    for (; *text && n + 1 < size; ++text) {
+        const unsigned c = static_cast<unsigned char>(*text);
+        out[n] = char(c + (unsigned(c - 'A' < 26u) << 5));
+        n += c != '_';
+    }
     out[n] = '\0';
+    return n;
 }
 
 // ---- Messages ----
@@ -207,8 +214,13 @@ const char* translateName(const char* name) {
 
 // ---- Words ----
 
+const TokenSet& wordDelimiters() {
+    static const TokenSet s_set(kWordDelimiters);
+    return s_set;
+}
+
 char* cutWord(char** cursor) {
-    return strTokQuoted(kWordDelimiters, nullptr, cursor, kWordDelimiters);
+    return strTokQuotedIn(wordDelimiters(), nullptr, cursor, wordDelimiters());
 }
 
 // The rest of the line after leading blanks and line feeds, up to the next line feed, without
@@ -407,10 +419,11 @@ Cmd* cmdOldLookup(CmdList* list, const char* name, const char* prefix, CmdHandle
     // Without a prefix the name is the full name already.
     if (prefix) std::memcpy(full + prefixLength, name, nameLength + 1);
     char key[kCmdMaxNameLength * 2];
-    indexKey(key, sizeof key, translateName(prefix ? full : name));
+    const size_t keyLength = indexKey(key, sizeof key, translateName(prefix ? full : name));
     if (!list->index) buildIndex(list);
-    int value;
-    if (!stashFindInt(list->index, key, &value)) return nullptr;
+    StashElement found;
+    if (!stashFindElementWithLength(list->index, key, keyLength, &found)) return nullptr;
+    const int value = int(reinterpret_cast<intptr_t>(stashElementGetValue(found)));
     CmdListEntry& e = list->entries[value >> 16];
     if (handler) *handler = e.handler ? e.handler : list->defaultHandler;
     return &e.table[value & 0xFFFF];
@@ -429,7 +442,7 @@ Cmd* cmdOldParse(const char* nsPrefix, CmdList* list, const char* line, CmdConte
     char work[kCmdLineBufferSize];
     copyText(work, sizeof work, line);
     char* cursor = work;
-    char* first = strTokQuoted(kWordDelimiters, work, &cursor, kWordDelimiters);
+    char* first = strTokQuotedIn(wordDelimiters(), work, &cursor, wordDelimiters());
     if (!first) return nullptr;
 
     // Prefix characters, on the namespace when one is given.

@@ -3,7 +3,9 @@
 // variables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/stashtable.h"
 #include "file/parsetable.h"
@@ -110,17 +112,38 @@ union CmdArg {
     void* p;  // the vector, matrix, text or record
 };
 
-// The state of one execution; the caller zeroes it for every line.
+// The state of one execution; the caller makes a zeroed one (CmdContext c{}) for every line.
 struct CmdContext {
-    int32_t mode;
-    uint32_t previousValue;         // an integer variable's value before an "&" or "|" assignment
+    // Every field zero, the message an empty text: its bytes past the terminator are never
+    // read, and leaving them be spares a line four fifths of the context's clearing.
+    CmdContext() {
+        message[0] = '\0';
+        clear(args, sizeof args);
+        clear(redirects, sizeof redirects);
+    }
+
+    int32_t mode = 0;
+    uint32_t previousValue = 0;     // an integer variable's value before an "&" or "|" assignment
     char message[kCmdMessageSize];  // the reply for the user; empty when all went well
-    uint8_t found;                  // the name was found and the access level allowed it
-    int32_t accessLevel;
+    uint8_t found = 0;              // the name was found and the access level allowed it
+    int32_t accessLevel = 0;
     CmdArg args[kCmdMaxParams];  // filled only when handlers are called
     CmdRedirect redirects[kCmdMaxRedirects];
-    int32_t redirectCount;
-    const char* line;  // the line being executed, while the handler runs
+    int32_t redirectCount = 0;
+    const char* line = nullptr;  // the line being executed, while the handler runs
+
+private:
+    // Zeroes n bytes (at least 16) in 16-byte stores: the compiler's own clearing of a few
+    // dozen bytes is a string instruction whose start-up alone costs more.
+    static void clear(void* at, size_t n) {
+        using Block = long long __attribute__((vector_size(16)));
+        const Block zero = {};
+        char* bytes = static_cast<char*>(at);
+        size_t i = 0;
+#pragma GCC unroll 8
+        for (; i + sizeof zero <= n; i += sizeof zero) std::memcpy(bytes + i, &zero, sizeof zero);
+        if (i < n) std::memcpy(bytes + n - sizeof zero, &zero, sizeof zero);
+    }
 };
 
 // ---- Tables and parsing ----

@@ -797,6 +797,14 @@ void stepByName(EvalContext* c, const char* t) {
 void runSteps(EvalContext* c, const EvalProgram* program) {
     const char* const* const tokens = c->tokens;
     const int count = c->tokenCount;
+    // An operator that changes the vocabulary mid-run, or runs other words in this context,
+    // leaves the rest to be found by name. Only a handler can do either, so a step looks after
+    // running one.
+    auto handled = [&](EvalFunc handler) {
+        handler(c);
+        if (program->generation != c->vocabularyGeneration || c->tokens != tokens || c->tokenCount != count)
+            program = nullptr;
+    };
     for (int steps = 0; c->position < c->tokenCount && !c->stop; ++steps) {
         const char* t = tokenAt(c, c->position);
         if (steps == kEvalMaxSteps) {
@@ -807,11 +815,6 @@ void runSteps(EvalContext* c, const EvalProgram* program) {
             break;
         }
         c->current = t;
-        // An operator that changes the vocabulary mid-run, or runs other words in this context,
-        // leaves the rest to be found by name.
-        if (program && (program->generation != c->vocabularyGeneration || c->tokens != tokens ||
-                        c->tokenCount != count))
-            program = nullptr;
         if (!program) {
             if (c->trace) consolePrintf("--> %s\n", t);
             stepByName(c, t);
@@ -820,11 +823,11 @@ void runSteps(EvalContext* c, const EvalProgram* program) {
         const EvalStep& step = program->steps[size_t(c->position)];
         ++c->position;
         if (step.isOperator) {
-            if (!step.wholeOp || !runWhole(c, WholeOp(step.wholeOp))) step.handler(c);
+            if (!step.wholeOp || !runWhole(c, WholeOp(step.wholeOp))) handled(step.handler);
             continue;
         }
         push(c, step.type, step.type == kEvalString ? const_cast<char*>(t + step.skip) : step.cell);
-        if (step.handler) step.handler(c);
+        if (step.handler) handled(step.handler);
     }
 }
 
@@ -1083,7 +1086,7 @@ void evalRemovePointerVar(EvalContext* c, const char* name) {
 // ---- Running ----
 
 int evalExecute(EvalContext* c, const char* const* tokens, int count) {
-    estrDestroy(&c->error);
+    if (c->error) estrDestroy(&c->error);
     c->stop = 0;
     c->position = 0;
     c->tokens = tokens;

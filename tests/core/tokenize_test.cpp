@@ -327,15 +327,16 @@ TEST(TokenizerSets, ScannersMatchThePlainWalk) {
         for (int k = int(next() % 24); k > 0; k--) text += alphabet[next() % sizeof alphabet];
         const char* seps = sets[next() % 8];
         const char* ends = next() % 2 ? seps : sets[next() % 8];
-        const int which = n % 3;
+        const int which = n % 4;
         std::string fastText = text, slowText = text;
         char *fastCursor = nullptr, *slowCursor = nullptr;
         for (int word = 0; word < 30; word++) {
             char *fast, *slow;
             char* fastStart = word == 0 ? fastText.data() : nullptr;
             char* slowStart = word == 0 ? slowText.data() : nullptr;
-            if (which == 0) {
-                fast = strTokQuoted(seps, fastStart, &fastCursor, ends);
+            if (which == 0 || which == 3) {
+                fast = which == 0 ? strTokQuoted(seps, fastStart, &fastCursor, ends)
+                                  : strTokQuotedIn(TokenSet(seps), fastStart, &fastCursor, TokenSet(ends));
                 slow = reference::strTokQuoted(seps, slowStart, &slowCursor, ends);
             } else if (which == 1) {
                 fast = strTokWithCursor(fastStart, &fastCursor, seps);
