@@ -10,8 +10,6 @@
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "app/window.h"
-#include "bases/base.h"
-#include "bases/baseedit.h"
 #include "core/earray.h"
 #include "core/estring.h"
 #include "core/language/msgstore.h"
@@ -31,6 +29,8 @@
 #include "world/worldreceive.h"
 
 namespace {
+
+EditBaseSaveHooks g_baseHooks;
 
 struct Files {
     std::vector<std::string> models;   // "%s/%s" of each exported model, once (without case)
@@ -66,6 +66,8 @@ bool yes(const char* question) {
 }
 
 }  // namespace
+
+EditBaseSaveHooks& editBaseSaveHooks() { return g_baseHooks; }
 
 std::string editAutosaveName(const char* mapName) {
     std::string name = mapName ? mapName : "";
@@ -144,8 +146,9 @@ void editClientSave() {
     s.clientsave = 0;
     if (!editHasCustomGroup()) return;
     const std::string file = editClientSaveName(s.currentMapName, sizeof s.currentMapName);
-    if (baseEditModeOn()) {
-        baseSaveFile(&g_base, file.c_str());
+    const EditBaseSaveHooks& base = g_baseHooks;
+    if (base.baseEditing && base.baseEditing()) {
+        if (base.baseSave) base.baseSave(file.c_str());
         return;
     }
     const GroupInfo* info = groupInfo();

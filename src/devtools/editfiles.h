@@ -22,6 +22,15 @@ std::string editClientSaveName(char* mapName, int size);
 // The minutes of an autosave answer: -1 unless only '0'..'9'; held to what fits 64 bits.
 int64_t editAutosaveMinutes(const char* answer);
 
+// The base editor beside the tools: whether a supergroup base is being edited, and writing it
+// as a ".base" text (the bytes written, -1 on failure). The program's wiring fills it; unset, no
+// base is being edited.
+struct EditBaseSaveHooks {
+    bool (*baseEditing)() = nullptr;
+    int (*baseSave)(const char* path) = nullptr;
+};
+EditBaseSaveHooks& editBaseSaveHooks();
+
 bool editHasCustomGroup();
 void editSaveClient();
 void editClientSave();

@@ -163,6 +163,23 @@ TEST_F(EditFiles, TheClientSaveReplacesItsFileWhole) {
     EXPECT_FALSE(leftover) << "no temporary file stays beside it";
 }
 
+TEST_F(EditFiles, TheClientSaveOfABaseGoesToTheBaseEditor) {
+    edittest::openRoot("grpVeraviri", 1);
+    setMap("maps/city.txt");
+    static std::string saved;
+    saved.clear();
+    editBaseSaveHooks().baseEditing = [] { return true; };
+    editBaseSaveHooks().baseSave = [](const char* path) {
+        saved = path;
+        return 1;
+    };
+    editState().clientsave = 1;
+    editFileRequestsStep();
+    editBaseSaveHooks() = EditBaseSaveHooks{};
+    EXPECT_EQ(saved, "maps/city.clientsave.txt");
+    EXPECT_FALSE(std::filesystem::exists("data/maps/city.clientsave.txt")) << "no map file beside it";
+}
+
 // A model of two triangles: a unit square in the x-z plane.
 struct Square {
     Model model{};

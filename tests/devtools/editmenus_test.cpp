@@ -77,6 +77,7 @@ TEST_F(EditMenus, AFlaggedRowShowsOnAfterOnePickAndNotAfterTwo) {
     editMenuItemRun(row);
     EXPECT_EQ(editMenuItemText(row), "Toggle No Error Check");
     EditMenuRow* autosave = editMenuFindRow(editMainMenuRows(), "Autosave");
+    editState().autosave = 0;
     EXPECT_EQ(editMenuItemText(autosave), "Autosave OFF...");
     editState().autosave = 1;
     EXPECT_EQ(editMenuItemText(autosave), "Autosave ON: 10m");
@@ -163,6 +164,7 @@ TEST_F(EditMenus, RecentPiecesKeepTheirColourAndPlaceAgain) {
 TEST_F(EditMenus, TheMenusOpenAsWidgetContextMenus) {
     const UiToolkitServices saved = uiToolkitServices();
     widgetsInstallToolkit();
+    contextMenuResetForTests();
     EXPECT_FALSE(editMenuOpen(50, 60, true)) << "Ctrl with nothing selected opens nothing";
     EXPECT_EQ(contextMenu_openMenu(), nullptr);
     EXPECT_TRUE(editMenuOpen(50, 60, false));

@@ -2,10 +2,13 @@
 // two added entries and their reload, and the list step's menu trees.
 #include "devtools/edittrackers.h"
 
+#include <algorithm>
+
 #include "core/earray.h"
 #include "devtools/editlib.h"
 #include "devtools/editmsg.h"
 #include "devtools/tklist.h"
+#include "file/conprint.h"
 #include "menufixture.h"
 #include "world/groupprops.h"
 
@@ -115,8 +118,13 @@ TEST_F(EditTrackers, PropertyDefinitionsAreSortedWithTheTwoAddedEntriesAndReload
     std::ofstream("data/defs/properties.def")
         << "Property Zeta\n Type TextBox\nEnd\nProperty alpha\n Type Slider\n Min 5\n Max 80\nEnd\n"
            "Property Mode\n Type ComboBox\n Strings On Off\n ForceAutoSave\n Property Inner\n  Type CheckBox\n End\nEnd\n";
+    static std::vector<std::string> console;
+    console.clear();
+    conSetLinePrinter([](const char* line) { console.emplace_back(line); });
     editPropertyDefsRequestReload();
     editListPanelsUpdate(false);
+    conSetLinePrinter(nullptr);
+    EXPECT_NE(std::find(console.begin(), console.end(), "ERRORLOG FILERELOAD: defs/properties.def"), console.end());
     const std::vector<EditPropertyDef*>& defs = editPropertyDefs();
     std::vector<std::string> names;
     for (const EditPropertyDef* d : defs) names.emplace_back(d->name);
