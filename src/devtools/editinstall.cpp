@@ -18,6 +18,7 @@
 #include "devtools/debugmenu.h"
 #include "devtools/editmsg.h"
 #include "devtools/editstate.h"
+#include "devtools/editmenusinstall.h"
 #include "devtools/edittoolsinstall.h"
 #include "devtools/tklist.h"
 #include "graphics/camera.h"
@@ -58,6 +59,7 @@ void editInstallEnvironment() {
 void editInstall() {
     editInstallEnvironment();
     editToolsInstall();
+    editMenusInstall();
 
     DevToolsServices tools = svcDevTools();
     tools.editorActive = &editIsEditing;

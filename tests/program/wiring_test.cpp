@@ -514,7 +514,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"hud", "targeting"},
     {"hud", "zone map and navigation"},
     {"devtools", "selection search"},
-    {"devtools", "map file commands"},     // the window title and the map files
     {"devtools", "map image tools"},       // the minimap pictures' developer commands
     {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
     {"devtools", "mission control"},
@@ -2326,7 +2325,7 @@ const Row kRows[] = {
     ROW(WorldReceiveServices, buildLightGrids, "graphics"),
     ROW(WorldReceiveServices, visTraysDetail, "graphics"),
     ROW(WorldReceiveServices, weld, "graphics"),
-    LATER(WorldReceiveServices, windowTitle, "devtools", "map file commands"),
+    ROW(WorldReceiveServices, windowTitle, "devtools"),
     ROW(WorldReceiveServices, crashText, "world"),
     ROW(WorldReceiveServices, loadUpdate, "graphics"),
     ROW(WorldReceiveServices, automapRemoveIcons, "hud"),
@@ -2687,6 +2686,10 @@ const Row kRows[] = {
     ROW(UiToolkitServices, button, "widgets"),
     ROW(UiToolkitServices, clipPush, "widgets"),
     ROW(UiToolkitServices, clipPop, "widgets"),
+    ROW(UiToolkitServices, contextMenuCreate, "widgets"),
+    ROW(UiToolkitServices, contextMenuAddRow, "widgets"),
+    ROW(UiToolkitServices, contextMenuAddDivider, "widgets"),
+    ROW(UiToolkitServices, contextMenuOpen, "widgets"),
     ROW(UiToolkitServices, statusBar, "hud"),
     // ---- font/smf.h: game objects named by formatted-text images
     ROW(SmfImageHooks, powerKind, "character"),
