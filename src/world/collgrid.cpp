@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <vector>
 
 #include "anim/model.h"
@@ -112,12 +115,25 @@ bool volumeCandidate(const DefTracker* t) {
     return (def->stateFlags & kGroupStateVolumeTrigger) && !t->visTray;
 }
 
+// The line of a tracker that a walk reads first (stamp, centre, radius).
+void prefetchTracker(uintptr_t v) {
+    const char* t = reinterpret_cast<const char*>(v & ~kGridUnopened);
+    __builtin_prefetch(t + offsetof(DefTracker, mid));
+    __builtin_prefetch(t + offsetof(DefTracker, collStamp));
+}
+
 void walkGrid(CollInfo* ci, Grid* grid, GridCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
+    // The grid's records lie far apart: their loads start while the clip is computed.
+    __builtin_prefetch(cell->entries);
+    __builtin_prefetch(cell->children);
     Vec3 cp, cq;
     if (!clipSegment(p, q, c, 2 * h + ci->radius, cp, cq)) return;
     const uint32_t flags = ci->flags;
 restart:
     for (GridEntBlock* b = cell->entries; b; b = b->next) {
+        __builtin_prefetch(b->next);
+        for (uintptr_t v : b->slots)
+            if (v) prefetchTracker(v);
         for (uintptr_t& slot : b->slots) {
             const uintptr_t v = slot;
             if (!v) continue;
@@ -140,6 +156,8 @@ restart:
     }
     if (!cell->children) return;
     const uint32_t mask = reachableChildren(cell->childMask, cp, cq, c, ci->radius);
+    for (int i = 0; i < 8; ++i)
+        if (mask & (1u << i)) __builtin_prefetch(cell->children[i]);
     for (int i : kChildOrder) {
         if (!(mask & (1u << i)) || !cell->children[i]) continue;
         Vec3 cc;
@@ -261,6 +279,63 @@ int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3
     return 0;
 }
 
+// The box around the corners of every triangle that can collide (flags not 0), made once for
+// each triangle array. A corner that is not finite makes the box unbounded.
+void modelTriangleBox(Model* m, Vec3 lo, Vec3 hi) {
+    if (m->ctriBoxOf != m->ctris) {
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        Vec3 bl = {kInf, kInf, kInf}, bh = {-kInf, -kInf, -kInf};
+        bool bounded = true;
+        for (int i = 0; i < m->triangleCount && bounded; ++i) {
+            const CTri* ct = &m->ctris[i];
+            if (!ct->flags) continue;
+            Vec3 corners[3];
+            ctriGetVerts(ct, corners);
+            for (const Vec3& v : corners)
+                for (int a = 0; a < 3; ++a) {
+                    if (!std::isfinite(v[a])) bounded = false;
+                    bl[a] = std::min(bl[a], v[a]);
+                    bh[a] = std::max(bh[a], v[a]);
+                }
+        }
+        if (!bounded) setVec3(bl, -kInf, -kInf, -kInf), setVec3(bh, kInf, kInf, kInf);
+        copyVec3(m->ctriBoxMin, bl);
+        copyVec3(m->ctriBoxMax, bh);
+        m->ctriBoxOf = m->ctris;
+    }
+    copyVec3(lo, m->ctriBoxMin);
+    copyVec3(hi, m->ctriBoxMax);
+}
+
+// Whether the segment, swept by the radius, may come near the model's triangles. A triangle
+// contact needs the segment within the radius of the triangle, so a segment that keeps clear of
+// the triangles' box grown by the radius and a margin far above the rounding of the triangle
+// test touches none of them. Anything not finite counts as near.
+bool segmentNearTriangles(Model* m, const Vec3 p, const Vec3 q, float radius) {
+    Vec3 lo, hi;
+    modelTriangleBox(m, lo, hi);
+    float scale = 1;
+    for (int a = 0; a < 3; ++a)
+        scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a]), std::fabs(p[a]), std::fabs(q[a])});
+    const float grow = radius + 0.01f + 1e-4f * scale;
+    if (!std::isfinite(grow)) return true;
+    float t0 = 0, t1 = 1;
+    for (int a = 0; a < 3; ++a) {
+        const float l = lo[a] - grow, h = hi[a] + grow;
+        const float d = q[a] - p[a];
+        if (d == 0) {
+            if (p[a] < l || p[a] > h) return false;
+            continue;
+        }
+        float ta = (l - p[a]) / d, tb = (h - p[a]) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 float gridWordFloat(const Model* m, int word) {
     float f;
     std::memcpy(&f, &m->grid[word], sizeof f);
@@ -368,7 +443,8 @@ int trackerTest(CollInfo* ci, DefTracker* t) {
     int result = 0;
     if (volume) {
         if (ci->flags & (kCollVolumes | kCollHitNoColl)) result = volumeBoxTest(ci, &ts);
-    } else {
+    } else if ((ci->flags & kCollTriFilter) || segmentNearTriangles(model, ts.start, ts.end, ci->radius)) {
+        // (The triangle filter sees every triangle the walk reaches, so it keeps the whole walk.)
         Vec3 corner, p, q;
         for (int a = 0; a < 3; ++a) corner[a] = gridWordFloat(model, 1 + a);
         const float half = gridWordFloat(model, kModelGridSizeWord) * 0.5f;
@@ -394,6 +470,22 @@ void addSubtree(DefTracker* t) {
     g_candidates.push_back(t);
     for (int i = 0; i < t->count; ++i) addSubtree(&t->entries[i]);
 }
+
+// The candidates a query tests, one list a nesting depth, kept for the next query.
+std::deque<std::vector<DefTracker*>> g_testLists;
+size_t g_testDepth = 0;
+
+struct TestList {
+    std::vector<DefTracker*>* list;
+    TestList() {
+        if (g_testDepth == g_testLists.size()) g_testLists.emplace_back();
+        list = &g_testLists[g_testDepth++];
+        list->assign(g_candidates.begin(), g_candidates.end());
+    }
+    ~TestList() { --g_testDepth; }
+    TestList(const TestList&) = delete;
+    TestList& operator=(const TestList&) = delete;
+};
 
 bool cacheable(Grid* grid, uint32_t flags) {
     return grid == worldGrid() && !(flags & (kCollTrackerFilter | kCollVolumes | kCollTriFilter | kCollGatherHits |
@@ -486,9 +578,9 @@ int collGrid(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, float r
         ci->radius = radius;
         setSegment(ci);
     }
-    // The list may grow while testing (a volume box opens its tracker): index, never iterate.
-    const std::vector<DefTracker*> candidates = g_candidates;
-    for (DefTracker* t : candidates) {
+    // Tested from a copy: a query made while testing (from a filter) refills the shared list.
+    const TestList candidates;
+    for (DefTracker* t : *candidates.list) {
         if (boundsFirst && !boundsTest(ci, t)) continue;
         if (trackerTest(ci, t)) break;
     }
