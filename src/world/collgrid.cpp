@@ -42,9 +42,20 @@ uint32_t g_triStamp = 0;   // one value per tracker test: per-triangle stamps co
 bool clipSegment(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ) {
     // Both ends beyond one face: nothing is left, and no division is needed to see it. Most
     // cells a walk looks at are left this way.
+    bool inside = true;
     for (int a = 0; a < 3; ++a) {
         const float lo = c[a] - e, hi = c[a] + e;
         if ((p[a] < lo && q[a] < lo) || (p[a] > hi && q[a] > hi)) return false;
+        inside = inside && p[a] >= lo && p[a] <= hi && q[a] >= lo && q[a] <= hi;
+    }
+    if (inside) {
+        // Both ends in the box: the clip keeps the whole segment (t 0 to 1), as computed below.
+        for (int a = 0; a < 3; ++a) {
+            const float d = q[a] - p[a];
+            outP[a] = p[a] + d * 0.0f;
+            outQ[a] = p[a] + d;
+        }
+        return true;
     }
     float t0 = 0, t1 = 1;
     for (int a = 0; a < 3; ++a) {
@@ -519,6 +530,8 @@ int collGrid(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, float r
         ci->trackerCount = 0;
     }
     const bool cache = cacheable(grid, flags);
+    // The two caches' entries lie far apart in memory: both loads start together.
+    if (!list && grid == worldGrid()) gridColumnPrefetch(start, flags);
     GridResultKey key{};
     copyVec3(key.start, start);
     copyVec3(key.end, end);

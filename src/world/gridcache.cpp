@@ -132,6 +132,12 @@ bool gridColumnFind(const Vec3 start, const Vec3 end, uint32_t flags, int genera
     return true;
 }
 
+void gridColumnPrefetch(const Vec3 start, uint32_t flags) {
+    if (!g_columns) return;
+    const uint32_t kind = flags & kGridColumnVolumeKind;
+    __builtin_prefetch(&g_columns[columnSlot(columnCoord(start[0], kind != 0), columnCoord(start[2], kind != 0), kind)]);
+}
+
 void gridColumnStore(const Vec3 start, float top, float bottom, uint32_t flags, int generation,
                      DefTracker* const* list, int count) {
     if (!g_columns || count < 0) return;
