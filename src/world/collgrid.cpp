@@ -34,6 +34,7 @@ constexpr uint32_t kClassVolume = kCtriVolume;
 constexpr uint32_t kSkipTrackerFlags = kTrackerNoCollide;
 
 std::vector<DefTracker*> g_candidates;
+std::vector<DefTracker*>* g_walkMet;   // when set, the walk appends every tracker it meets
 bool g_started = false;
 int g_probeMode = kCollProbeNone;
 uint32_t g_triStamp = 0;   // one value per tracker test: per-triangle stamps compare against it
@@ -161,6 +162,7 @@ restart:
             if ((flags & kCollTrackerFilter) && ci->filter && !ci->filter(t, ci->sideByte)) continue;
             if (flags & kCollFilterOnly) continue;
             if ((flags & kCollVolumes) && !volumeCandidate(t)) continue;
+            if (g_walkMet) g_walkMet->push_back(t);
             if (!boundsTest(ci, t)) continue;
             g_candidates.push_back(t);
         }
@@ -498,6 +500,54 @@ struct TestList {
     TestList& operator=(const TestList&) = delete;
 };
 
+// A widened probe walks the grid along its column's axis, the same walk for every probe of
+// the column: the trackers it meets (in walk order, before the bounds test) are kept, and while
+// no grid has changed the next such walk is their bounds test alone. Walks that call the
+// tracker filter or read the defs' volume flags are always made.
+struct ColumnWalk {
+    const Grid* grid = nullptr;
+    int generation = 0;
+    uint32_t edits = 0;
+    float segment[7] = {};   // start, end, radius
+    bool valid = false;
+    std::vector<DefTracker*> met;
+};
+constexpr int kColumnWalks = 16;
+ColumnWalk g_columnWalks[kColumnWalks];
+
+bool columnWalkEligible(uint32_t flags) { return !(flags & (kCollTrackerFilter | kCollVolumes | kCollFilterOnly)); }
+
+void gatherWidened(CollInfo* ci, Grid* grid, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
+    float segment[7];
+    copyVec3(segment, ci->start);
+    copyVec3(segment + 3, ci->end);
+    segment[6] = ci->radius;
+    uint32_t bits[2];
+    std::memcpy(&bits[0], &ci->start[0], sizeof bits[0]);
+    std::memcpy(&bits[1], &ci->start[2], sizeof bits[1]);
+    ColumnWalk& w = g_columnWalks[((bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u)) >> 28];
+    if (w.valid && w.grid == grid && w.generation == grid->generation && w.edits == gridEditCount() &&
+        std::memcmp(w.segment, segment, sizeof segment) == 0) {
+        for (DefTracker* t : w.met)
+            if (boundsTest(ci, t)) g_candidates.push_back(t);
+        return;
+    }
+    const uint32_t edits = gridEditCount();
+    w.valid = false;
+    w.met.clear();
+    std::vector<DefTracker*>* const outer = g_walkMet;
+    g_walkMet = &w.met;
+    walkGrid(ci, grid, grid->cells, p, q, c, h);
+    g_walkMet = outer;
+    // A walk that expanded a tracker (or let anything else change a grid) is not kept.
+    if (gridEditCount() != edits) return;
+    w.grid = grid;
+    w.generation = grid->generation;
+    w.edits = edits;
+    std::memcpy(w.segment, segment, sizeof segment);
+    w.valid = true;
+}
+
 bool cacheable(Grid* grid, uint32_t flags) {
     return grid == worldGrid() && !(flags & (kCollTrackerFilter | kCollVolumes | kCollTriFilter | kCollGatherHits |
                                              kCollCallerList));
@@ -579,7 +629,13 @@ int collGrid(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, float r
             subVec3(ci->end, grid->origin, q);
             const float h = grid->size * 0.5f;
             const Vec3 c = {h, h, h};
-            walkGrid(ci, grid, grid->cells, p, q, c, h);
+            if (widened && columnWalkEligible(flags)) gatherWidened(ci, grid, p, q, c, h);
+            else {
+                std::vector<DefTracker*>* const outer = g_walkMet;
+                g_walkMet = nullptr;
+                walkGrid(ci, grid, grid->cells, p, q, c, h);
+                g_walkMet = outer;
+            }
         }
     }
     const bool boundsFirst = widened || columnHit;
