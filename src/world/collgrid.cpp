@@ -259,37 +259,59 @@ int triangleTest(CollInfo* ci, TrackerSpace* ts, int index) {
     return recordHit(ci, ts->t, hit, d, ct, index);
 }
 
-int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
-    if (!cell) return 0;
+// What every cell of one model's walk reads, loaded once.
+struct OctreeWalk {
+    CollInfo* ci;
+    TrackerSpace* ts;
+    const uint32_t* stamps;
+    int triangleCount;
+    float radius;
+};
+
+int octreeCell(const OctreeWalk& w, const ModelCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
     Vec3 cp, cq;
-    if (!clipSegment(p, q, c, h + ci->radius + h, cp, cq)) return 0;
+    if (!clipSegment(p, q, c, h + w.radius + h, cp, cq)) return 0;
     for (int k = 0; k < cell->triCount; ++k) {
         const int index = cell->tris[k];
-        if (index >= ts->model->triangleCount || ts->model->ctriStamps[index] == g_triStamp) continue;
-        if (triangleTest(ci, ts, index)) return 1;
+        if (index >= w.triangleCount || w.stamps[index] == g_triStamp) continue;
+        if (triangleTest(w.ci, w.ts, index)) return 1;
     }
-    if (!cell->children) return 0;
+    ModelCell* const* children = cell->children;
+    if (!children) return 0;
     // The children whose boxes the clipped segment cannot reach, found per axis with the bounds
     // the child's own clip would compute, are not entered.
     const float childHalf = h * 0.5f;
-    const float childExtent = childHalf + ci->radius + childHalf;
+    const float childExtent = childHalf + w.radius + childHalf;
     uint32_t reach = 0xFF;
     for (int a = 0; a < 3; ++a) {
         static constexpr uint32_t kUpper[3] = {0xAA, 0xF0, 0xCC};   // x: bit 0, y: bit 2, z: bit 1
-        const float centres[2] = {c[a] - childHalf, c[a] + childHalf};
-        for (int upper = 0; upper < 2; ++upper) {
-            const float lo = centres[upper] - childExtent, hi = centres[upper] + childExtent;
-            if ((cp[a] < lo && cq[a] < lo) || (cp[a] > hi && cq[a] > hi))
-                reach &= upper ? ~kUpper[a] : kUpper[a];
-        }
+        const float lower = c[a] - childHalf, upper = c[a] + childHalf;
+        if ((cp[a] < lower - childExtent && cq[a] < lower - childExtent) ||
+            (cp[a] > lower + childExtent && cq[a] > lower + childExtent))
+            reach &= kUpper[a];
+        if ((cp[a] < upper - childExtent && cq[a] < upper - childExtent) ||
+            (cp[a] > upper + childExtent && cq[a] > upper + childExtent))
+            reach &= ~kUpper[a];
     }
-    for (int i : kChildOrder) {
-        if (!(reach & (1u << i)) || !cell->children[i]) continue;
+    // Visiting order 0, 2, 1, 3, 4, 6, 5, 7 is index order with bits 0 and 1 exchanged.
+    uint32_t order = (reach & 0x99) | ((reach & 0x22) << 1) | ((reach & 0x44) >> 1);
+    while (order) {
+        const int k = __builtin_ctz(order);
+        order &= order - 1;
+        const int i = (k & 4) | ((k & 1) << 1) | ((k & 2) >> 1);
+        const ModelCell* child = children[i];
+        if (!child) continue;
         Vec3 cc;
         childCentre(c, h, i, cc);
-        if (octreeWalk(ci, ts, cell->children[i], cp, cq, cc, h * 0.5f)) return 1;
+        if (octreeCell(w, child, cp, cq, cc, childHalf)) return 1;
     }
     return 0;
+}
+
+int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
+    if (!cell) return 0;
+    const OctreeWalk w{ci, ts, ts->model->ctriStamps, ts->model->triangleCount, ci->radius};
+    return octreeCell(w, cell, p, q, c, h);
 }
 
 // The box around the corners of every triangle that can collide (flags not 0), made once for

@@ -51,9 +51,37 @@ int32_t columnCoord(float v, bool by8) {
     return i;
 }
 
+// A query looks its slots up, then stores into the same ones: the last key of each cache keeps
+// its slot, so that the hash is made once.
+struct LastColumn {
+    int32_t x, z;
+    uint32_t kind, slot;
+    bool valid;
+} g_lastColumn;
+struct LastResult {
+    GridResultKey key;
+    uint32_t slot;
+    bool valid;
+} g_lastResult;
+
 uint32_t columnSlot(int32_t x, int32_t z, uint32_t kind) {
+    LastColumn& l = g_lastColumn;
+    if (l.valid && l.x == x && l.z == z && l.kind == kind) return l.slot;
     const uint32_t words[3] = {uint32_t(x), uint32_t(z), kind};
-    return slotOf(words, 3);
+    l = LastColumn{x, z, kind, slotOf(words, 3), true};
+    return l.slot;
+}
+
+uint32_t resultSlot(const GridResultKey* key) {
+    LastResult& l = g_lastResult;
+    if (l.valid && std::memcmp(&l.key, key, sizeof *key) == 0) return l.slot;
+    static_assert(sizeof(GridResultKey) == 9 * sizeof(uint32_t), "the key is nine words");
+    uint32_t words[9];
+    std::memcpy(words, key, sizeof words);
+    l.key = *key;
+    l.slot = slotOf(words, 9);
+    l.valid = true;
+    return l.slot;
 }
 
 }  // namespace
@@ -76,10 +104,7 @@ bool gridCacheSuspend(bool on) {
 
 bool gridCacheFindResult(const GridResultKey* key, int generation, CollInfo* out) {
     if (!g_results || g_suspended || !key) return false;
-    static_assert(sizeof(GridResultKey) == 9 * sizeof(uint32_t), "the key is nine words");
-    uint32_t words[9];
-    std::memcpy(words, key, sizeof words);
-    const ResultEntry& e = g_results[slotOf(words, 9)];
+    const ResultEntry& e = g_results[resultSlot(key)];
     if (!e.used || std::memcmp(&e.key, key, sizeof *key) != 0 || e.info.generation != generation) return false;
     if (out) *out = e.info;
     return true;
@@ -87,9 +112,7 @@ bool gridCacheFindResult(const GridResultKey* key, int generation, CollInfo* out
 
 void gridCacheStoreResult(const GridResultKey* key, const CollInfo* result) {
     if (!g_results || g_suspended || !key || !result) return;
-    uint32_t words[9];
-    std::memcpy(words, key, sizeof words);
-    ResultEntry& e = g_results[slotOf(words, 9)];
+    ResultEntry& e = g_results[resultSlot(key)];
     e.key = *key;
     e.info = *result;
     e.used = true;
