@@ -39,47 +39,6 @@ bool g_started = false;
 int g_probeMode = kCollProbeNone;
 uint32_t g_triStamp = 0;   // one value per tracker test: per-triangle stamps compare against it
 
-// A segment clipped to an axis-aligned box (centre c, half side e); false when nothing is left.
-bool clipSegment(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ) {
-    // Both ends beyond one face: nothing is left, and no division is needed to see it. Most
-    // cells a walk looks at are left this way.
-    bool inside = true;
-    for (int a = 0; a < 3; ++a) {
-        const float lo = c[a] - e, hi = c[a] + e;
-        if ((p[a] < lo && q[a] < lo) || (p[a] > hi && q[a] > hi)) return false;
-        inside = inside && p[a] >= lo && p[a] <= hi && q[a] >= lo && q[a] <= hi;
-    }
-    if (inside) {
-        // Both ends in the box: the clip keeps the whole segment (t 0 to 1), as computed below.
-        for (int a = 0; a < 3; ++a) {
-            const float d = q[a] - p[a];
-            outP[a] = p[a] + d * 0.0f;
-            outQ[a] = p[a] + d;
-        }
-        return true;
-    }
-    float t0 = 0, t1 = 1;
-    for (int a = 0; a < 3; ++a) {
-        const float lo = c[a] - e, hi = c[a] + e;
-        const float d = q[a] - p[a];
-        if (d == 0) {
-            if (p[a] < lo || p[a] > hi) return false;
-            continue;
-        }
-        float ta = (lo - p[a]) / d, tb = (hi - p[a]) / d;
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
-    }
-    for (int a = 0; a < 3; ++a) {
-        const float d = q[a] - p[a];
-        outP[a] = p[a] + d * t0;
-        outQ[a] = p[a] + d * t1;
-    }
-    return true;
-}
-
 // The children of a cell the clipped segment can reach, in visiting order.
 constexpr int kChildOrder[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 
@@ -139,7 +98,7 @@ void walkGrid(CollInfo* ci, Grid* grid, GridCell* cell, const Vec3 p, const Vec3
     __builtin_prefetch(cell->entries);
     __builtin_prefetch(cell->children);
     Vec3 cp, cq;
-    if (!clipSegment(p, q, c, 2 * h + ci->radius, cp, cq)) return;
+    if (!segmentClipBox(p, q, c, 2 * h + ci->radius, cp, cq)) return;
     const uint32_t flags = ci->flags;
 restart:
     for (GridEntBlock* b = cell->entries; b; b = b->next) {
@@ -270,7 +229,7 @@ struct OctreeWalk {
 
 int octreeCell(const OctreeWalk& w, const ModelCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
     Vec3 cp, cq;
-    if (!clipSegment(p, q, c, h + w.radius + h, cp, cq)) return 0;
+    if (!segmentClipBox(p, q, c, h + w.radius + h, cp, cq)) return 0;
     for (int k = 0; k < cell->triCount; ++k) {
         const int index = cell->tris[k];
         if (index >= w.triangleCount || w.stamps[index] == g_triStamp) continue;
