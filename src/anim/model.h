@@ -128,6 +128,7 @@ struct Model {
     const CTri* ctriBoxOf;
     Vec3 ctriBoxMin;
     Vec3 ctriBoxMax;
+    const float (*ctriBoxes)[6];   // each triangle's box (min, max), made with the above
 
     // Reduced copies (anim/modellod.h), made on request, and the reduction range their data
     // allows: smallest and largest error x 100, smallest and largest kept triangles x 100.

@@ -66,6 +66,7 @@ Model* reducedCopy(Model* model) {
     copy->reductionsRefused = 0;
     copy->ctris = nullptr;
     copy->ctriBoxOf = nullptr;
+    copy->ctriBoxes = nullptr;
     copy->ctriStamps = nullptr;
     copy->portals = nullptr;
     copy->cellTree = nullptr;

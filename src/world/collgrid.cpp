@@ -8,6 +8,8 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "anim/model.h"
@@ -144,7 +146,17 @@ struct TrackerSpace {
     DefTracker* t;
     Model* model;
     Vec3 start, end;   // the segment in tracker space
+    // With boxes set: the segment's box grown as in segmentNearTriangles; a triangle whose box
+    // it misses cannot be touched.
+    const float (*boxes)[6];
+    Vec3 reachLo, reachHi;
 };
+
+bool outOfReach(const TrackerSpace* ts, int index) {
+    const float* b = ts->boxes[index];
+    return b[3] < ts->reachLo[0] || b[4] < ts->reachLo[1] || b[5] < ts->reachLo[2] || b[0] > ts->reachHi[0] ||
+           b[1] > ts->reachHi[1] || b[2] > ts->reachHi[2];
+}
 
 float worldNormalY(const Mat4 m, const Vec3 n) {
     if (n[1] > kUpNormal) return m[1][1];
@@ -186,6 +198,7 @@ int triangleTest(CollInfo* ci, TrackerSpace* ts, int index) {
     }
     if (!(ct->flags & flags)) return 0;
     m->ctriStamps[index] = g_triStamp;
+    if (ts->boxes && outOfReach(ts, index)) return 0;
     CtriSeg seg{ci->invLength, ci->halfLength, ci->length, 0, ci->cullBack};
     Vec3 hit;
     float d = ctriCollideSegment(ts->start, ct, &seg, ts->end, hit, ci->radius);
@@ -275,22 +288,39 @@ int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3
 
 // The box around the corners of every triangle that can collide (flags not 0), made once for
 // each triangle array. A corner that is not finite makes the box unbounded.
+// The triangle boxes, by the model they were made for. A model that goes away leaves its boxes
+// here until a model at the same address is boxed again.
+std::unordered_map<const Model*, std::unique_ptr<float[][6]>> g_triangleBoxes;
+
 void modelTriangleBox(Model* m, Vec3 lo, Vec3 hi) {
     if (m->ctriBoxOf != m->ctris) {
         constexpr float kInf = std::numeric_limits<float>::infinity();
+        std::unique_ptr<float[][6]>& boxes = g_triangleBoxes[m];
+        boxes = std::make_unique<float[][6]>(size_t(std::max(m->triangleCount, 1)));
+        m->ctriBoxes = boxes.get();
         Vec3 bl = {kInf, kInf, kInf}, bh = {-kInf, -kInf, -kInf};
         bool bounded = true;
-        for (int i = 0; i < m->triangleCount && bounded; ++i) {
+        for (int i = 0; i < m->triangleCount; ++i) {
             const CTri* ct = &m->ctris[i];
+            float* box = boxes[size_t(i)];
+            for (int a = 0; a < 3; ++a) box[a] = kInf, box[3 + a] = -kInf;
             if (!ct->flags) continue;
             Vec3 corners[3];
             ctriGetVerts(ct, corners);
+            bool finite = true;
             for (const Vec3& v : corners)
                 for (int a = 0; a < 3; ++a) {
-                    if (!std::isfinite(v[a])) bounded = false;
-                    bl[a] = std::min(bl[a], v[a]);
-                    bh[a] = std::max(bh[a], v[a]);
+                    finite = finite && std::isfinite(v[a]);
+                    box[a] = std::min(box[a], v[a]);
+                    box[3 + a] = std::max(box[3 + a], v[a]);
                 }
+            if (!finite)
+                for (int a = 0; a < 3; ++a) box[a] = -kInf, box[3 + a] = kInf;
+            bounded = bounded && finite;
+            for (int a = 0; a < 3; ++a) {
+                bl[a] = std::min(bl[a], box[a]);
+                bh[a] = std::max(bh[a], box[3 + a]);
+            }
         }
         if (!bounded) setVec3(bl, -kInf, -kInf, -kInf), setVec3(bh, kInf, kInf, kInf);
         copyVec3(m->ctriBoxMin, bl);
@@ -304,8 +334,14 @@ void modelTriangleBox(Model* m, Vec3 lo, Vec3 hi) {
 // Whether the segment, swept by the radius, may come near the model's triangles. A triangle
 // contact needs the segment within the radius of the triangle, so a segment that keeps clear of
 // the triangles' box grown by the radius and a margin far above the rounding of the triangle
-// test touches none of them. Anything not finite counts as near.
-bool segmentNearTriangles(Model* m, const Vec3 p, const Vec3 q, float radius) {
+// test touches none of them; the same holds for each triangle's own box, which the walk's
+// triangle tests look at first. A segment end that is not finite counts as near everything.
+bool segmentNearTriangles(TrackerSpace* ts, float radius) {
+    Model* m = ts->model;
+    const float* p = ts->start;
+    const float* q = ts->end;
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(p[a]) || !std::isfinite(q[a])) return true;
     Vec3 lo, hi;
     modelTriangleBox(m, lo, hi);
     float scale = 1;
@@ -313,6 +349,12 @@ bool segmentNearTriangles(Model* m, const Vec3 p, const Vec3 q, float radius) {
         scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a]), std::fabs(p[a]), std::fabs(q[a])});
     const float grow = radius + 0.01f + 1e-4f * scale;
     if (!std::isfinite(grow)) return true;
+    // The same margin serves each triangle's box (the scale covers every corner).
+    ts->boxes = m->ctriBoxes;
+    for (int a = 0; a < 3; ++a) {
+        ts->reachLo[a] = std::min(p[a], q[a]) - grow;
+        ts->reachHi[a] = std::max(p[a], q[a]) + grow;
+    }
     float t0 = 0, t1 = 1;
     for (int a = 0; a < 3; ++a) {
         const float l = lo[a] - grow, h = hi[a] + grow;
@@ -407,7 +449,7 @@ int trackerTest(CollInfo* ci, DefTracker* t) {
     }
     Mat4 inv;
     invertMat4Rigid(t->mat, inv);
-    TrackerSpace ts{t, model, {}, {}};
+    TrackerSpace ts{t, model, {}, {}, nullptr, {}, {}};
     mulVecMat4(inv, ci->start, ts.start);
     mulVecMat4(inv, ci->end, ts.end);
 
@@ -437,7 +479,7 @@ int trackerTest(CollInfo* ci, DefTracker* t) {
     int result = 0;
     if (volume) {
         if (ci->flags & (kCollVolumes | kCollHitNoColl)) result = volumeBoxTest(ci, &ts);
-    } else if ((ci->flags & kCollTriFilter) || segmentNearTriangles(model, ts.start, ts.end, ci->radius)) {
+    } else if ((ci->flags & kCollTriFilter) || segmentNearTriangles(&ts, ci->radius)) {
         // (The triangle filter sees every triangle the walk reaches, so it keeps the whole walk.)
         Vec3 corner, p, q;
         for (int a = 0; a < 3; ++a) corner[a] = gridWordFloat(model, 1 + a);
