@@ -105,6 +105,8 @@ bool gridCacheSuspend(bool on) {
 bool gridCacheFindResult(const GridResultKey* key, int generation, CollInfo* out) {
     if (!g_results || g_suspended || !key) return false;
     const ResultEntry& e = g_results[resultSlot(key)];
+    // A miss is stored into the same entry when the query ends: its lines load meanwhile.
+    for (size_t at = 64; at < sizeof e; at += 64) __builtin_prefetch(reinterpret_cast<const char*>(&e) + at, 1);
     if (!e.used || std::memcmp(&e.key, key, sizeof *key) != 0 || e.info.generation != generation) return false;
     if (out) *out = e.info;
     return true;
@@ -158,7 +160,10 @@ bool gridColumnFind(const Vec3 start, const Vec3 end, uint32_t flags, int genera
 void gridColumnPrefetch(const Vec3 start, uint32_t flags) {
     if (!g_columns) return;
     const uint32_t kind = flags & kGridColumnVolumeKind;
-    __builtin_prefetch(&g_columns[columnSlot(columnCoord(start[0], kind != 0), columnCoord(start[2], kind != 0), kind)]);
+    const ColumnEntry& e = g_columns[columnSlot(columnCoord(start[0], kind != 0), columnCoord(start[2], kind != 0), kind)];
+    // The look-up reads the key at the front and the count and mark at the back.
+    __builtin_prefetch(&e, 1);
+    __builtin_prefetch(&e.count, 1);
 }
 
 void gridColumnStore(const Vec3 start, float top, float bottom, uint32_t flags, int generation,
