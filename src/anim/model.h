@@ -123,12 +123,8 @@ struct Model {
     ModelCell* cellTree;        // the collision grid's root cell
     void* collisionBuffer;      // owns the above
     uint8_t collisionRefused;   // the collision data is damaged and is not built
-    // The box around every collision triangle's corners, made by the world queries on first
-    // need for the triangles at ctriBoxOf (none: not made yet).
+    // The triangles the world queries last made their triangle boxes for (none: not made).
     const CTri* ctriBoxOf;
-    Vec3 ctriBoxMin;
-    Vec3 ctriBoxMax;
-    const float (*ctriBoxes)[6];   // each triangle's box (min, max), made with the above
 
     // Reduced copies (anim/modellod.h), made on request, and the reduction range their data
     // allows: smallest and largest error x 100, smallest and largest kept triangles x 100.

@@ -354,7 +354,6 @@ void modelFreeCtris(Model* model) {
     model->cellTree = nullptr;
     model->ctris = nullptr;
     model->ctriBoxOf = nullptr;
-    model->ctriBoxes = nullptr;
     model->ctriStamps = nullptr;
     model->portals = nullptr;
     model->ctriAllFlags = model->ctriAnyFlags = 0;

@@ -66,7 +66,6 @@ Model* reducedCopy(Model* model) {
     copy->reductionsRefused = 0;
     copy->ctris = nullptr;
     copy->ctriBoxOf = nullptr;
-    copy->ctriBoxes = nullptr;
     copy->ctriStamps = nullptr;
     copy->portals = nullptr;
     copy->cellTree = nullptr;

@@ -286,49 +286,57 @@ int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3
     return octreeCell(w, cell, p, q, c, h);
 }
 
-// The box around the corners of every triangle that can collide (flags not 0), made once for
-// each triangle array. A corner that is not finite makes the box unbounded.
-// The triangle boxes, by the model they were made for. A model that goes away leaves its boxes
-// here until a model at the same address is boxed again.
-std::unordered_map<const Model*, std::unique_ptr<float[][6]>> g_triangleBoxes;
+// The boxes around the corners of each triangle that can collide (flags not 0) and around all
+// of them, made once for a model's triangle array and kept by model record. They serve only the
+// record they were made for and while it holds that array (and the record says so: a record
+// freed or made anew has none). A corner that is not finite makes its boxes unbounded. A model
+// that goes away leaves its boxes here until a model at the same address is boxed again.
+struct TriangleBoxes {
+    const CTri* ctris = nullptr;
+    Vec3 lo = {}, hi = {};
+    std::unique_ptr<float[][6]> boxes;
+};
+std::unordered_map<const Model*, TriangleBoxes> g_triangleBoxes;
+const Model* g_lastBoxed;
+TriangleBoxes* g_lastBoxes;
 
-void modelTriangleBox(Model* m, Vec3 lo, Vec3 hi) {
-    if (m->ctriBoxOf != m->ctris) {
-        constexpr float kInf = std::numeric_limits<float>::infinity();
-        std::unique_ptr<float[][6]>& boxes = g_triangleBoxes[m];
-        boxes = std::make_unique<float[][6]>(size_t(std::max(m->triangleCount, 1)));
-        m->ctriBoxes = boxes.get();
-        Vec3 bl = {kInf, kInf, kInf}, bh = {-kInf, -kInf, -kInf};
-        bool bounded = true;
-        for (int i = 0; i < m->triangleCount; ++i) {
-            const CTri* ct = &m->ctris[i];
-            float* box = boxes[size_t(i)];
-            for (int a = 0; a < 3; ++a) box[a] = kInf, box[3 + a] = -kInf;
-            if (!ct->flags) continue;
-            Vec3 corners[3];
-            ctriGetVerts(ct, corners);
-            bool finite = true;
-            for (const Vec3& v : corners)
-                for (int a = 0; a < 3; ++a) {
-                    finite = finite && std::isfinite(v[a]);
-                    box[a] = std::min(box[a], v[a]);
-                    box[3 + a] = std::max(box[3 + a], v[a]);
-                }
-            if (!finite)
-                for (int a = 0; a < 3; ++a) box[a] = -kInf, box[3 + a] = kInf;
-            bounded = bounded && finite;
+const TriangleBoxes& modelTriangleBoxes(Model* m) {
+    TriangleBoxes* tb = m == g_lastBoxed ? g_lastBoxes : &g_triangleBoxes[m];
+    g_lastBoxed = m;
+    g_lastBoxes = tb;
+    if (m->ctriBoxOf == m->ctris && tb->ctris == m->ctris && tb->boxes) return *tb;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    tb->boxes = std::make_unique<float[][6]>(size_t(std::max(m->triangleCount, 1)));
+    Vec3 bl = {kInf, kInf, kInf}, bh = {-kInf, -kInf, -kInf};
+    bool bounded = true;
+    for (int i = 0; i < m->triangleCount; ++i) {
+        const CTri* ct = &m->ctris[i];
+        float* box = tb->boxes[size_t(i)];
+        for (int a = 0; a < 3; ++a) box[a] = kInf, box[3 + a] = -kInf;
+        if (!ct->flags) continue;
+        Vec3 corners[3];
+        ctriGetVerts(ct, corners);
+        bool finite = true;
+        for (const Vec3& v : corners)
             for (int a = 0; a < 3; ++a) {
-                bl[a] = std::min(bl[a], box[a]);
-                bh[a] = std::max(bh[a], box[3 + a]);
+                finite = finite && std::isfinite(v[a]);
+                box[a] = std::min(box[a], v[a]);
+                box[3 + a] = std::max(box[3 + a], v[a]);
             }
+        if (!finite)
+            for (int a = 0; a < 3; ++a) box[a] = -kInf, box[3 + a] = kInf;
+        bounded = bounded && finite;
+        for (int a = 0; a < 3; ++a) {
+            bl[a] = std::min(bl[a], box[a]);
+            bh[a] = std::max(bh[a], box[3 + a]);
         }
-        if (!bounded) setVec3(bl, -kInf, -kInf, -kInf), setVec3(bh, kInf, kInf, kInf);
-        copyVec3(m->ctriBoxMin, bl);
-        copyVec3(m->ctriBoxMax, bh);
-        m->ctriBoxOf = m->ctris;
     }
-    copyVec3(lo, m->ctriBoxMin);
-    copyVec3(hi, m->ctriBoxMax);
+    if (!bounded) setVec3(bl, -kInf, -kInf, -kInf), setVec3(bh, kInf, kInf, kInf);
+    copyVec3(tb->lo, bl);
+    copyVec3(tb->hi, bh);
+    tb->ctris = m->ctris;
+    m->ctriBoxOf = m->ctris;
+    return *tb;
 }
 
 // Whether the segment, swept by the radius, may come near the model's triangles. A triangle
@@ -342,15 +350,16 @@ bool segmentNearTriangles(TrackerSpace* ts, float radius) {
     const float* q = ts->end;
     for (int a = 0; a < 3; ++a)
         if (!std::isfinite(p[a]) || !std::isfinite(q[a])) return true;
-    Vec3 lo, hi;
-    modelTriangleBox(m, lo, hi);
+    const TriangleBoxes& tb = modelTriangleBoxes(m);
+    const float* lo = tb.lo;
+    const float* hi = tb.hi;
     float scale = 1;
     for (int a = 0; a < 3; ++a)
         scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a]), std::fabs(p[a]), std::fabs(q[a])});
     const float grow = radius + 0.01f + 1e-4f * scale;
     if (!std::isfinite(grow)) return true;
     // The same margin serves each triangle's box (the scale covers every corner).
-    ts->boxes = m->ctriBoxes;
+    ts->boxes = tb.boxes.get();
     for (int a = 0; a < 3; ++a) {
         ts->reachLo[a] = std::min(p[a], q[a]) - grow;
         ts->reachHi[a] = std::max(p[a], q[a]) + grow;
