@@ -123,6 +123,8 @@ struct Model {
     ModelCell* cellTree;        // the collision grid's root cell
     void* collisionBuffer;      // owns the above
     uint8_t collisionRefused;   // the collision data is damaged and is not built
+    // The triangles the world queries last made their triangle boxes for (none: not made).
+    const CTri* ctriBoxOf;
 
     // Reduced copies (anim/modellod.h), made on request, and the reduction range their data
     // allows: smallest and largest error x 100, smallest and largest kept triangles x 100.

@@ -353,6 +353,7 @@ void modelFreeCtris(Model* model) {
     model->grid[kModelGridSizeWord] = model->gridSizeSpare;
     model->cellTree = nullptr;
     model->ctris = nullptr;
+    model->ctriBoxOf = nullptr;
     model->ctriStamps = nullptr;
     model->portals = nullptr;
     model->ctriAllFlags = model->ctriAnyFlags = 0;
