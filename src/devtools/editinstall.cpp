@@ -17,6 +17,7 @@
 #include "app/winmsg.h"
 #include "devtools/debugmenu.h"
 #include "devtools/editmsg.h"
+#include "devtools/editsearchinstall.h"
 #include "devtools/editstate.h"
 #include "devtools/edittoolsinstall.h"
 #include "devtools/tklist.h"
@@ -58,6 +59,7 @@ void editInstallEnvironment() {
 void editInstall() {
     editInstallEnvironment();
     editToolsInstall();
+    editSearchInstall();
 
     DevToolsServices tools = svcDevTools();
     tools.editorActive = &editIsEditing;
