@@ -317,6 +317,7 @@ void lodEditorOpen() {
     g_s.tracker = tracker;
     g_s.model = def->model;
     g_s.seenModel = def->model;
+    g_s.stored = def->model->lodInfo;
     lodEditorLoadFromModel();
     g_s.seenInfo = g_s.model->lodInfo;
     editSetView();
@@ -420,6 +421,7 @@ void lodEditorFrame() {
     GroupDef* def = g_s.tracker ? g_s.tracker->def : nullptr;
     if (def && def->model && (def->model != g_s.seenModel || def->model->lodInfo != g_s.seenInfo)) {
         g_s.model = g_s.seenModel = def->model;
+        g_s.stored = g_s.model->lodInfo;
         if (g_s.model->lodInfo) lodEditorLoadFromModel();
         g_s.seenInfo = g_s.model->lodInfo;
     }
@@ -530,7 +532,7 @@ void lodEditorClose() {
     editorUIWindowSetCloseCallback(g_s.window, nullptr);
     editorUIWindowClose(g_s.window);
     browserClose();
-    if (g_s.model && g_s.model->lodInfo == g_s.working) g_s.model->lodInfo = nullptr;
+    if (g_s.model && g_s.model->lodInfo == g_s.working) g_s.model->lodInfo = g_s.stored;
     if (g_s.working) lodinfoDestroy(g_s.working);
     waitWindowClose();
     g_s = LodEditState{};
@@ -709,7 +711,7 @@ void waitWindowFrame() {
 
 void lodEditorResetForTests() {
     if (g_s.working) {
-        if (g_s.model && g_s.model->lodInfo == g_s.working) g_s.model->lodInfo = nullptr;
+        if (g_s.model && g_s.model->lodInfo == g_s.working) g_s.model->lodInfo = g_s.stored;
         lodinfoDestroy(g_s.working);
     }
     g_s = LodEditState{};

@@ -37,6 +37,7 @@ struct LodEditState {
     DefTracker* tracker;
     Model* model;
     LODInfo* working;
+    LODInfo* stored;  // the model's own LOD info when the editor opened
     int automatic;
     int showSelected;
     float numLods;
