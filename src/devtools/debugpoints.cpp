@@ -182,8 +182,11 @@ const DebugPoint* debugPointAt(int index) {
 
 void debugMarkTrackerAt(const Vec3 start, const Vec3 end, uint32_t rgb) {
     CollInfo ci{};
-    if (!collGrid(nullptr, start, end, &ci, 0, kMarkCollFlags) || !ci.tracker) return;
-    DefTracker* hit = ci.tracker;
+    if (collGrid(nullptr, start, end, &ci, 0, kMarkCollFlags)) debugMarkHitTracker(ci.tracker, rgb);
+}
+
+void debugMarkHitTracker(DefTracker* hit, uint32_t rgb) {
+    if (!hit) return;
     DefTracker* group = hit->parent;
     if (!group || !group->def || !(group->def->contentFlags & kGroupContentBeacon)) return;
     if (worldSvcEditor().layerList) worldSvcEditor().layerList(hit, trackerGetRootId(hit), 0, 0);

@@ -6,6 +6,7 @@
 
 #include "system/mathutil.h"
 
+struct DefTracker;
 struct Packet;
 
 inline constexpr const char* kSourceLabelIcon = "bdiamd01.tga";
@@ -49,6 +50,8 @@ int debugPointAlpha(const DebugPoint* point, const Vec3 camera);
 // The beacon debug item of the map server: the world object the ray meets (collision flags 192)
 // inside a beacon group is shown in the layer list, its group tinted (0xRRGGBB).
 void debugMarkTrackerAt(const Vec3 start, const Vec3 end, uint32_t rgb);
+// The rule for the tracker the ray met.
+void debugMarkHitTracker(DefTracker* hit, uint32_t rgb);
 
 // Where the tubes go (tests record them); null: the renderer's debug triangles.
 using DebugTriangleSink = void (*)(const float p0[3], const float p1[3], const float p2[3], uint32_t c0, uint32_t c1,
