@@ -269,8 +269,8 @@ void editSelectionInfo() {
         emit(1, 44, true, kWhite, "beacon connection distance: %1.2fft, %1.2fft horiz, yaw: %1.2fdeg", double(d),
              double(h), double(yaw));
     if (sel.count <= 0) return;
-    int height = 480;
-    windowClientSize(nullptr, &height);
+    int width = 0, height = 0;
+    windowClientSize(&width, &height);
     const int base = height * 46 / 480;
     const GroupInfo* g = groupInfo();
     for (int i = 0; i < sel.count; ++i) {
