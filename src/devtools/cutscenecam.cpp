@@ -104,7 +104,7 @@ void entityButton(int y, int id, const char* on, const char* enable, bool relati
             // Back to a world matrix: the one the relative camera gave last.
             if (Entity* e = entityOf(c.relative)) {
                 Mat4 world;
-                mulMat4(e->mat, c.mat, world);
+                mulMat4(c.mat, e->mat, world);
                 std::memcpy(c.mat, world, sizeof(Mat4));
             }
             c.relative = 0;
@@ -236,7 +236,7 @@ bool cutSceneCameraApply(CameraInfo* cam) {
     if (c.relative) {
         const Entity* e = entityOf(c.relative);
         if (!e) return false;
-        mulMat4(e->mat, c.mat, view);
+        mulMat4(c.mat, e->mat, view);
     } else {
         std::memcpy(view, c.mat, sizeof(Mat4));
     }

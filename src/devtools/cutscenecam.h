@@ -25,13 +25,13 @@ struct CutSceneCamera {
 };
 
 struct CutSceneState {
-    int selected;
-    int nextNumber;
-    bool cameraOn;      // applies the selected camera in the game
-    bool viewHidden;
-    bool titleHidden;
-    bool defRequested;
-    int target;         // the current target's server id, 0 none
+    int selected = 0;
+    int nextNumber = 1;
+    bool cameraOn = false;  // applies the selected camera in the game
+    bool viewHidden = false;
+    bool titleHidden = false;
+    bool defRequested = false;
+    int target = 0;         // the current target's server id, 0 none
 };
 CutSceneState& cutSceneState();
 
