@@ -280,8 +280,9 @@ void displayDebugCameraEditor() {
     } else if (button(kButtonW, 275, kButtonY, g_state.cameraOn ? "Camera ^2ON" : "Camera ^1OFF")) {
         g_state.cameraOn = !g_state.cameraOn;
     }
-    if (button(kButtonW, 460, kButtonY, g_gameVars.cutsceneLetterbox ? "Letterbox ^2ON" : "Letterbox ^1OFF"))
-        g_gameVars.cutsceneLetterbox = !g_gameVars.cutsceneLetterbox;
+    // The frame draws the bars; the editor only switches them.
+    if (button(kButtonW, 460, kButtonY, gfx_state.letterboxWanted ? "Letterbox ^2ON" : "Letterbox ^1OFF"))
+        gfx_state.letterboxWanted = !gfx_state.letterboxWanted;
     for (int i = 0; i < cutSceneCameraCount(); ++i) {
         const int y = kListY + kListStep * i;
         char label[256];

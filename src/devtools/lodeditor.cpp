@@ -418,6 +418,11 @@ void lodEditorShowSelectedChanged() { g_s.forcedLod = g_s.showSelected ? g_s.sel
 
 void lodEditorFrame() {
     if (!g_s.window) return;
+    // The editor stays paused while this window is open: neither a world update's end of the
+    // wait nor the wait's time-out may let it run on the tracker this window edits.
+    EditState& e = editState();
+    e.waitingForServer = true;
+    e.waitStartMs = editNowMs();
     GroupDef* def = g_s.tracker ? g_s.tracker->def : nullptr;
     if (def && def->model && (def->model != g_s.seenModel || def->model->lodInfo != g_s.seenInfo)) {
         g_s.model = g_s.seenModel = def->model;

@@ -120,6 +120,12 @@ TEST_F(LodEditorTest, OpensOnlyForOneSelectedGroupWhoseModelHasLodInfo) {
     EXPECT_TRUE(editState().waitingForServer) << "the rest of the editor pauses";
     EXPECT_EQ(editSel().count, 0) << "the selection is let go; the editor keeps its tracker";
     EXPECT_EQ(s().tracker, tracker);
+    editServerReplied();  // a world update ends the server wait
+    edittest::recorded().now += kEditWaitTimeoutMs * 2;
+    lodEditorFrame();
+    EXPECT_TRUE(editState().waitingForServer) << "still paused while the window is open";
+    editUpdate();
+    EXPECT_TRUE(editState().waitingForServer) << "and the wait's time-out does not end it";
 }
 
 TEST_F(LodEditorTest, SixBandsShowFourLevelsAndLevelZeroNeverFadesIn) {
