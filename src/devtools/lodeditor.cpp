@@ -688,10 +688,12 @@ void waitWindowSetText(const char* text) {
     std::snprintf(editState().statusText, kEditStatusSize, "%s", text ? text : "");
 }
 
+// Destroyed at once: it is never closed from its own drawing (only its progress step runs
+// there), and a server answer may close it on a frame no panel is drawn.
 void waitWindowClose() {
     if (g_wait.window) {
         editorUIWindowSetCloseCallback(g_wait.window, nullptr);
-        editorUIWindowClose(g_wait.window);
+        editorUIWindowDestroy(g_wait.window);
     }
     g_wait.window = 0;
 }
