@@ -17,6 +17,7 @@
 #include "app/winmsg.h"
 #include "devtools/debugmenu.h"
 #include "devtools/editmsg.h"
+#include "devtools/editsearchinstall.h"
 #include "devtools/editstate.h"
 #include "devtools/editmenusinstall.h"
 #include "devtools/edittoolsinstall.h"
@@ -60,6 +61,7 @@ void editInstall() {
     editInstallEnvironment();
     editToolsInstall();
     editMenusInstall();
+    editSearchInstall();
 
     DevToolsServices tools = svcDevTools();
     tools.editorActive = &editIsEditing;
