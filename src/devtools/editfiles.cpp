@@ -21,6 +21,7 @@
 #include "renderer/modelsetup.h"
 #include "renderer/texlib.h"
 #include "renderer/twedit.h"
+#include "system/osutil.h"
 #include "system/trimesh.h"
 #include "world/group.h"
 #include "world/mapwriter.h"
@@ -148,6 +149,10 @@ void editClientSave() {
     const std::string file = editClientSaveName(s.currentMapName, sizeof s.currentMapName);
     const EditBaseSaveHooks& base = g_baseHooks;
     if (base.baseEditing && base.baseEditing()) {
+        // The map's folder need not exist on disk (its map may come from an archive); the map
+        // text's writer makes it, and the base's ".base" goes to the same folder.
+        char disk[kFilePathSize];
+        if (fileLocateWrite(file.c_str(), disk, sizeof disk)) makeDirectoriesForFile(disk);
         if (base.baseSave) base.baseSave(file.c_str());
         return;
     }
