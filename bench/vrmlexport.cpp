@@ -12,13 +12,14 @@
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
-#include <Inventor/SoPath.h>
+#include <Inventor/SoFullPath.h>
 #include <Inventor/VRMLnodes/SoVRMLCoordinate.h>
 #include <Inventor/VRMLnodes/SoVRMLImageTexture.h>
 #include <Inventor/VRMLnodes/SoVRMLIndexedFaceSet.h>
 #include <Inventor/VRMLnodes/SoVRMLNormal.h>
 #include <Inventor/VRMLnodes/SoVRMLTextureCoordinate.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <sched.h>
 
@@ -43,8 +44,7 @@ constexpr float kSpacing = 80;
 // A rolling patch 64 ft across, its heights and normals from one smooth function.
 struct Patch {
     Model model{};
-    std::vector<Vec3> verts, norms;
-    std::vector<Vec2> sts;
+    std::vector<float> verts, norms, sts;   // 3, 3 and 2 floats a vertex
     std::vector<int32_t> tris;
     Patch() {
         for (int z = 0; z < kSide; ++z)
@@ -54,9 +54,9 @@ struct Patch {
                 const float dx = 0.6f * std::cos(fx * 0.2f) * std::cos(fz * 0.15f);
                 const float dz = -0.45f * std::sin(fx * 0.2f) * std::sin(fz * 0.15f);
                 const float len = std::sqrt(dx * dx + 1 + dz * dz);
-                verts.push_back({fx - 32, h, fz - 32});
-                norms.push_back({-dx / len, 1 / len, -dz / len});
-                sts.push_back({float(x) / kQuads, float(z) / kQuads});
+                verts.insert(verts.end(), {fx - 32, h, fz - 32});
+                norms.insert(norms.end(), {-dx / len, 1 / len, -dz / len});
+                sts.insert(sts.end(), {float(x) / kQuads, float(z) / kQuads});
             }
         for (int z = 0; z < kQuads; ++z)
             for (int x = 0; x < kQuads; ++x) {
@@ -65,11 +65,11 @@ struct Patch {
             }
         model.name = "Veraviri_hill";
         model.fileName = "object_library/Veraviri/hills.geo";
-        model.vertexCount = int32_t(verts.size());
+        model.vertexCount = int32_t(verts.size() / 3);
         model.triangleCount = int32_t(tris.size() / 3);
-        model.unpack.verts = verts.data();
-        model.unpack.norms = norms.data();
-        model.unpack.sts = sts.data();
+        model.unpack.verts = reinterpret_cast<Vec3*>(verts.data());
+        model.unpack.norms = reinterpret_cast<Vec3*>(norms.data());
+        model.unpack.sts = reinterpret_cast<Vec2*>(sts.data());
         model.unpack.tris = tris.data();
     }
 };
@@ -125,8 +125,9 @@ CoinCounts coinCounts(SoSeparator* root) {
     search.setType(SoVRMLIndexedFaceSet::getClassTypeId());
     search.setInterest(SoSearchAction::FIRST);
     search.apply(root);
-    SoPath* path = search.getPath();
-    if (!path) return out;
+    // The face set hangs from the shape's geometry field: only the full path reaches it.
+    auto* path = static_cast<SoFullPath*>(search.getPath());
+    if (!path || !path->getTail()->isOfType(SoVRMLIndexedFaceSet::getClassTypeId())) return out;
     auto* faces = static_cast<SoVRMLIndexedFaceSet*>(path->getTail());
     if (auto* c = static_cast<SoVRMLCoordinate*>(faces->coord.getValue())) out.points = c->point.getNum();
     if (auto* n = static_cast<SoVRMLNormal*>(faces->normal.getValue())) out.normals = n->vector.getNum();
@@ -199,12 +200,14 @@ void pinToThisCpu() {
 int main(int argc, char** argv) {
     pinToThisCpu();
     SoDB::init();
-    // The exported appearance names "white.tga"; the geometry is what is read back here.
+    // The exported appearance names "white.tga", which is not here: Coin3D says so once, in the
+    // check, and is quiet while timed (the geometry is what is read back).
     SoVRMLImageTexture::setDelayFetchURL(TRUE);
     if (!checkReadBack()) {
         std::fprintf(stderr, "Coin3D did not read back what the export wrote\n");
         return 1;
     }
+    SoReadError::setHandlerCallback([](const SoError*, void*) {}, nullptr);
     // Three repetitions, interleaved, medians reported, unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=3", inter = "--benchmark_enable_random_interleaving=true",
