@@ -366,17 +366,6 @@ struct VertexBuckets {
 };
 VertexBuckets g_buckets;
 
-bool sameVertex(const GenericMesh* m, int v, const Vec3 pos, const Vec3 norm, const Vec2 st) {
-    constexpr float kTexSame = 0.001f;
-    if (!nearSameVec3(m->positions[v], pos)) return false;
-    if (m->normals && !nearSameVec3(m->normals[v], norm)) return false;
-    if (m->tex1s) {
-        const float du = m->tex1s[v][0] - st[0], dv = m->tex1s[v][1] - st[1];
-        if (!(du > -kTexSame && du < kTexSame && dv > -kTexSame && dv < kTexSame)) return false;
-    }
-    return true;
-}
-
 int shareVertex(GenericMesh* mesh, const Vec3 pos, const Vec3 norm, const Vec2 st) {
     VertexBuckets& b = g_buckets;
     b.follow(mesh);
@@ -388,7 +377,7 @@ int shareVertex(GenericMesh* mesh, const Vec3 pos, const Vec3 norm, const Vec2 s
                 const auto it = b.buckets.find(VertexBuckets::key(x, y, z));
                 if (it == b.buckets.end()) continue;
                 for (int v : it->second)
-                    if ((best < 0 || v < best) && sameVertex(mesh, v, pos, norm, st)) best = v;
+                    if ((best < 0 || v < best) && gmeshVertMatches(mesh, v, pos, norm, st, nullptr)) best = v;
             }
     if (best >= 0) return best;
     const int v = gmeshAddVert(nullptr, mesh, pos, norm, st, nullptr, nullptr, nullptr, false, 0);
