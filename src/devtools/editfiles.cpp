@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "anim/model.h"
@@ -21,6 +22,7 @@
 #include "renderer/modelsetup.h"
 #include "renderer/texlib.h"
 #include "renderer/twedit.h"
+#include "system/osutil.h"
 #include "system/trimesh.h"
 #include "world/group.h"
 #include "world/mapwriter.h"
@@ -148,6 +150,10 @@ void editClientSave() {
     const std::string file = editClientSaveName(s.currentMapName, sizeof s.currentMapName);
     const EditBaseSaveHooks& base = g_baseHooks;
     if (base.baseEditing && base.baseEditing()) {
+        // The map's folder need not exist on disk (its map may come from an archive); the map
+        // text's writer makes it, and the base's ".base" goes to the same folder.
+        char disk[kFilePathSize];
+        if (fileLocateWrite(file.c_str(), disk, sizeof disk)) makeDirectoriesForFile(disk);
         if (base.baseSave) base.baseSave(file.c_str());
         return;
     }
@@ -327,6 +333,61 @@ void exportDef(GenericMesh* mesh, GroupDef* def, const Mat4 mat, const EditVrmlO
     }
 }
 
+// The export's vertex sharing: the mesh's own search compares every vertex so far, which grows
+// with the square of a large selection. Buckets of a side no shorter than the matching distance
+// hold the candidates; of the matches in the 27 buckets around a vertex the lowest index wins,
+// which is the vertex the full search finds first.
+struct VertexBuckets {
+    const GenericMesh* mesh = nullptr;
+    const void* positions = nullptr;
+    int indexed = 0;
+    float side = 1;
+    std::unordered_map<uint64_t, std::vector<int>> buckets;
+
+    static uint64_t key(int64_t x, int64_t y, int64_t z) {
+        return (uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(y) * 0xC2B2AE3D27D4EB4Full) ^
+               (uint64_t(z) * 0x165667B19E3779F9ull);
+    }
+    int64_t cell(float v) const { return int64_t(std::floor(double(v) / double(side))); }
+    void add(const GenericMesh* m, int v) {
+        const float* p = m->positions[v];
+        buckets[key(cell(p[0]), cell(p[1]), cell(p[2]))].push_back(v);
+    }
+    // Follows the mesh: a new mesh, or one changed elsewhere, is indexed again.
+    void follow(const GenericMesh* m) {
+        if (m == mesh && m->positions == positions && m->vert_count == indexed) return;
+        mesh = m;
+        positions = m->positions;
+        buckets.clear();
+        side = std::max(std::sqrt(std::max(nearSameVec3Tolerance, 0.0f)), 1e-3f);
+        for (int v = 0; v < m->vert_count; ++v) add(m, v);
+        indexed = m->vert_count;
+    }
+};
+VertexBuckets g_buckets;
+
+int shareVertex(GenericMesh* mesh, const Vec3 pos, const Vec3 norm, const Vec2 st) {
+    VertexBuckets& b = g_buckets;
+    b.follow(mesh);
+    const int64_t c[3] = {b.cell(pos[0]), b.cell(pos[1]), b.cell(pos[2])};
+    int best = -1;
+    for (int64_t x = c[0] - 1; x <= c[0] + 1; ++x)
+        for (int64_t y = c[1] - 1; y <= c[1] + 1; ++y)
+            for (int64_t z = c[2] - 1; z <= c[2] + 1; ++z) {
+                const auto it = b.buckets.find(VertexBuckets::key(x, y, z));
+                if (it == b.buckets.end()) continue;
+                for (int v : it->second)
+                    if ((best < 0 || v < best) && gmeshVertMatches(mesh, v, pos, norm, st, nullptr)) best = v;
+            }
+    if (best >= 0) return best;
+    const int v = gmeshAddVert(nullptr, mesh, pos, norm, st, nullptr, nullptr, nullptr, false, 0);
+    if (v < 0) return v;
+    b.add(mesh, v);
+    b.indexed = mesh->vert_count;
+    b.positions = mesh->positions;
+    return v;
+}
+
 }  // namespace
 
 void editVrmlAddModel(GenericMesh* mesh, Model* model, const float mat[4][3]) {
@@ -356,7 +417,7 @@ void editVrmlAddModel(GenericMesh* mesh, Model* model, const float mat[4][3]) {
                 st[0] = u.sts[v][0];
                 st[1] = u.sts[v][1];
             }
-            idx[k] = gmeshAddVertOwnGrid(mesh, pos, norm, st, nullptr, nullptr, nullptr, true);
+            idx[k] = shareVertex(mesh, pos, norm, st);
         }
         if (ok) gmeshAddTri(mesh, idx[0], idx[1], idx[2], 0, false);
     }
@@ -453,6 +514,7 @@ void editExportVrml() {
     }
     g_files.models.clear();
     gmeshFreeData(&mesh);
+    g_buckets = VertexBuckets{};
 }
 
 void editFileRequestsStep() {
@@ -476,4 +538,7 @@ void editFileRequestsStep() {
     if (s.loadscreen) editLoadScreen();
 }
 
-void editFilesResetForTests() { g_files = Files{}; }
+void editFilesResetForTests() {
+    g_files = Files{};
+    g_buckets = VertexBuckets{};
+}

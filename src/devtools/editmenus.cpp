@@ -22,11 +22,16 @@
 #include "file/parsetable.h"
 #include "file/regreader.h"
 #include "platform/settingsstore.h"
+#include "renderer/modelsetup.h"
+#include "renderer/texbind.h"
+#include "renderer/texlib.h"
+#include "renderer/texture.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
 #include "textparser/parserload.h"
 #include "ui/uitoolkit.h"
 #include "world/group.h"
+#include "world/texswap.h"
 #include "world/tracker.h"
 
 namespace {
@@ -312,19 +317,53 @@ std::string trickLabel(int) {
     if (m && h.trickSource && h.trickSource(m, &file, &trick) && trick) return trick;
     return "NONE";
 }
-bool bindingShown(int n) {
-    const Model* m = singleModel();
-    const EditCmdHooks& h = editCmdHooks();
-    return m && h.modelTextureCount && n < h.modelTextureCount(m);
+// The selected piece's binding n as drawn, with its name after the replacements and swaps.
+const TexBind* singleBinding(int n, std::string* name = nullptr) {
+    const EditSel& sel = editSel();
+    return sel.count == 1 ? editMenuBinding(sel.entries[0].tracker, n, name) : nullptr;
 }
+bool bindingShown(int n) { return singleBinding(n) != nullptr; }
 std::string bindingLabel(int n) {
-    const Model* m = singleModel();
-    const char* file = nullptr;
-    const char* texture = nullptr;
-    const EditCmdHooks& h = editCmdHooks();
-    if (m && h.textureSource && h.textureSource(m, n, &file, &texture) && texture) return texture;
-    return "";
+    std::string name;
+    singleBinding(n, &name);
+    return name;
 }
+std::string blendLabel(int n) {
+    const TexBind* b = singleBinding(n);
+    if (!b) return "";
+    std::string text = rtBlendModeName(blendModeOf(b->blend));
+    if (b->blend & kBlendFlagSM) text += " (SINGLE MATERIAL)";
+    if (b->blend & kBlendFlagBldg) text += " (BUILDING)";
+    if (b->blend & kBlendFlagOTM) text += " (OLD TINT)";
+    return text;
+}
+// A layer row's parameter: the layer times 8 plus the binding.
+constexpr int layerParam(int layer, int n) { return layer * 8 + n; }
+bool layerShown(int param) {
+    const int layer = param / 8;
+    const TexBind* b = singleBinding(param % 8);
+    if (!b || !b->layers[layer]) return false;
+    if ((b->blend & kBlendFlagSM) && layer >= kLayerMask && layer <= kLayerDualColor2) return false;
+    if ((b->blend & kBlendFlagBldg) && (layer == kLayerBase2 || layer == kLayerBumpMap2 || layer == kLayerDualColor2))
+        return false;
+    return true;
+}
+std::string layerLabel(int param) {
+    const TexBind* b = singleBinding(param % 8);
+    const BasicTexture* t = b ? b->layers[param / 8] : nullptr;
+    return t && t->name ? t->name : "";
+}
+
+// The layer rows in menu order: text and layer.
+constexpr struct {
+    const char* text;
+    int layer;
+} kLayerRows[] = {
+    {"Base1: ", kLayerBase1}, {"Mul1:  ", kLayerMultiply1}, {"Bump1: ", kLayerBumpMap1},
+    {"Dual1: ", kLayerDualColor1}, {"AddGlow: ", kLayerAddGlow1}, {"Mask:  ", kLayerMask},
+    {"Base2: ", kLayerBase2}, {"Mul2:  ", kLayerMultiply2}, {"Bump2: ", kLayerBumpMap2},
+    {"Dual2: ", kLayerDualColor2}, {"Cubemap: ", kLayerCubeMap},
+};
 
 void buildObject() {
     std::vector<EditMenuRow>& o = g_m.object;
@@ -345,7 +384,9 @@ void buildObject() {
         EditMenuRow edit = row("Edit ", ("editTexBind " + std::to_string(n)).c_str());
         edit.label = &bindingLabel;
         edit.param = n;
-        EditMenuRow binding = sub("", {edit, row("-", nullptr)});
+        EditMenuRow blend = row("", nullptr);
+        blend.label = &blendLabel;
+        EditMenuRow binding = sub("", {edit, row("-", nullptr), blend});
         binding.enabled = &bindingShown;
         binding.label = &bindingLabel;
         binding.param = n;
@@ -353,10 +394,65 @@ void buildObject() {
             r.enabled = &bindingShown;
             r.param = n;
         }
+        for (const auto& l : kLayerRows) {
+            EditMenuRow layer = row(l.text, ("editMaterial " + std::to_string(l.layer) + std::to_string(n)).c_str());
+            layer.enabled = &layerShown;
+            layer.label = &layerLabel;
+            layer.param = layerParam(l.layer, n);
+            binding.submenu.push_back(layer);
+        }
         o.push_back(binding);
     }
     g_m.objectBuilt = true;
 }
+
+// Binding n of the model, renamed by the tracker's defs when one is given.
+const TexBind* modelBinding(const Model* m, const DefTracker* tracker, int n, std::string* name);
+
+}  // namespace
+
+const TexBind* editMenuBinding(const DefTracker* tracker, int n, std::string* name) {
+    return tracker && tracker->def ? modelBinding(tracker->def->model, tracker, n, name) : nullptr;
+}
+
+namespace {
+const TexBind* modelBinding(const Model* m, const DefTracker* tracker, int n, std::string* name) {
+    if (!m || !m->render || n < 0 || n >= m->render->count || !m->render->binds[n]) return nullptr;
+    const TexBind* bind = m->render->binds[n];
+    std::string text = bind->name ? bind->name : "";
+    // A replaceable texture takes the nearest def's replacement above it, then every def's swaps
+    // from the piece up, in order.
+    if (bind->layers[kLayerBase1] && (bind->layers[kLayerBase1]->flags & kTexReplaceableFlag))
+        for (const DefTracker* t = tracker; t; t = t->parent)
+            if (t->def && t->def->replaceTex[0] && t->def->replaceTex[0][0]) {
+                text = t->def->replaceTex[0];
+                break;
+            }
+    for (const DefTracker* t = tracker; t; t = t->parent)
+        for (int i = 0; t->def && i < eaSize(&t->def->texSwaps); ++i) {
+            const TexSwap* swap = t->def->texSwaps[i];
+            if (swap && swap->source && swap->dest && text == swap->source) text = swap->dest;
+        }
+    if (text != (bind->name ? bind->name : "")) {
+        if (const TexBind* found = texFindComposite(text.c_str())) {
+            bind = found;
+            if (bind->name) text = bind->name;
+        }
+    }
+    if (name) *name = text;
+    return bind;
+}
+}  // namespace
+
+const TexBind* editModelBinding(const Model* model, int n, std::string* name) {
+    const EditSel& sel = editSel();
+    const DefTracker* t = sel.count == 1 ? sel.entries[0].tracker : nullptr;
+    return modelBinding(model, t && t->def && t->def->model == model ? t : nullptr, n, name);
+}
+
+int editModelBindingCount(const Model* model) { return model && model->render ? model->render->count : 0; }
+
+namespace {
 
 EditMenuRow* findIn(std::vector<EditMenuRow>& rows, const std::string& text) {
     for (EditMenuRow& r : rows) {

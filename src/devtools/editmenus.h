@@ -9,10 +9,13 @@
 #include <vector>
 
 struct ContextMenu;
+struct DefTracker;
 struct Menu;
 struct MenuClick;
 struct MenuEntry;
+struct Model;
 struct RecentList;
+struct TexBind;
 
 inline constexpr const char* kEditMenuFileName = "editmenu.txt";
 inline constexpr const char* kEditOnSuffix = "    < ON >";
@@ -43,6 +46,14 @@ std::vector<EditMenuRow>& editMainMenuRows();
 std::vector<EditMenuRow>& editObjectMenuRows();
 // The first row of that text, depth-first (tests and menus).
 EditMenuRow* editMenuFindRow(std::vector<EditMenuRow>& rows, const std::string& text);
+// Binding n of the tracker's model as drawn: the name after the nearest replacement above a
+// replaceable texture and the swaps from the piece up (name), and that name's binding when it has
+// one, else the model's own. None past the model's bindings.
+const TexBind* editMenuBinding(const DefTracker* tracker, int n, std::string* name);
+// The same for a model: through the selected piece when it shows that model, else the model's
+// own binding n with its own name. The count of the model's bindings.
+const TexBind* editModelBinding(const Model* model, int n, std::string* name);
+int editModelBindingCount(const Model* model);
 // Opens the main menu, or the object menu when asked for with exactly one piece selected.
 // Answers whether a menu opened.
 bool editMenuOpen(int x, int y, bool objectMenu);

@@ -4,6 +4,9 @@
 // the "loadRecent" command reads.
 #include "devtools/editmenusinstall.h"
 
+#include <string>
+
+#include "anim/trick.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
 #include "devtools/editmenus.h"
@@ -11,6 +14,8 @@
 #include "devtools/editprops.h"
 #include "devtools/editstate.h"
 #include "devtools/edittrackers.h"
+#include "renderer/texbind.h"
+#include "renderer/texture.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -25,7 +30,26 @@ void editMenusInstall() {
     slots.propertiesRefresh = &editPropertiesRefresh;
     slots.contextMenu = [](int x, int y, bool control, bool) { editMenuOpen(x, y, control); };
 
-    editCmdHooks().recentMap = &editRecentMap;
+    EditCmdHooks& cmd = editCmdHooks();
+    cmd.recentMap = &editRecentMap;
+    // The bindings the renderer drew the selected piece's model with, for "editTexBind" and
+    // "editMaterial".
+    cmd.modelTextureCount = [](const Model* model) { return editModelBindingCount(model); };
+    cmd.textureSource = [](const Model* model, int n, const char** file, const char** texture) {
+        static std::string name;
+        const TexBind* bind = editModelBinding(model, n, &name);
+        if (!bind || !bind->trick || !bind->trick->fileName) return false;
+        *file = bind->trick->fileName;
+        *texture = name.c_str();
+        return true;
+    };
+    cmd.materialFolder = [](const Model* model, int n, int layer, const char** folder) {
+        const TexBind* bind = editModelBinding(model, n, nullptr);
+        const BasicTexture* t = bind && layer >= 0 && layer < kTexLayerCount ? bind->layers[layer] : nullptr;
+        if (!t || !t->dirname) return false;
+        *folder = t->dirname;
+        return true;
+    };
     editClipboardHooks().recentMapAdd = &editRecentMapsRefresh;
 
     WorldReceiveServices receive = worldReceiveServices();

@@ -195,6 +195,11 @@ int gmeshAddVert(const PolyGrid* grid, GenericMesh* mesh, const Vec3 pos, const 
     return v;
 }
 
+bool gmeshVertMatches(const GenericMesh* mesh, int v, const Vec3 pos, const Vec3 norm, const Vec2 tex1,
+                      const Vec2 tex2) {
+    return mesh && validVert(mesh, v) && vertMatches(mesh, v, pos, norm, tex1, tex2);
+}
+
 int gmeshAddVertOwnGrid(GenericMesh* mesh, const Vec3 pos, const Vec3 norm, const Vec2 tex1,
                         const Vec2 tex2, const Vec4 attr4, const uint32_t* attr32, bool allowMatch) {
     return gmeshAddVert(&mesh->grid, mesh, pos, norm, tex1, tex2, attr4, attr32, allowMatch,

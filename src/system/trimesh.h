@@ -70,6 +70,9 @@ int gmeshAddVert(const PolyGrid* grid, GenericMesh* mesh, const Vec3 pos, const 
                  bool allowMatch, int searchStart);
 int gmeshAddVertOwnGrid(GenericMesh* mesh, const Vec3 pos, const Vec3 norm, const Vec2 tex1,
                         const Vec2 tex2, const Vec4 attr4, const uint32_t* attr32, bool allowMatch);
+// Whether vertex v is one the matching above would return for these attributes.
+bool gmeshVertMatches(const GenericMesh* mesh, int v, const Vec3 pos, const Vec3 norm, const Vec2 tex1,
+                      const Vec2 tex2);
 int gmeshAddInterpVert(GenericMesh* mesh, int a, int b, float t);  // t*a + (1-t)*b; -1 if invalid
 int gmeshAddTri(GenericMesh* mesh, int a, int b, int c, int texId, bool checkDuplicates);
 void gmeshRemoveTri(GenericMesh* mesh, int index);

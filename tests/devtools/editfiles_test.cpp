@@ -239,4 +239,55 @@ TEST_F(EditFiles, TheVrmlOfTwoTrianglesIsExactAndCentredOnTheItemOrTheBox) {
     def->model = nullptr;
 }
 
+// The export's vertex sharing gives the mesh the mesh's own search gives: near-equal corners on
+// both sides of the buckets' edges, a normal or texture coordinate just out of reach, and a
+// vertex equal to an older one as well as a newer one.
+TEST_F(EditFiles, VrmlVerticesAreSharedAsTheMeshsOwnSearchSharesThem) {
+    constexpr int kCount = 12;
+    Vec3 verts[kCount] = {{0, 0, 0},          {0.0004f, 0, 0},   {-0.0004f, 0, 0.0003f}, {0.031f, 0, 0},
+                          {0.0318f, 0, 0},    {0.0307f, 0, 0.0002f}, {5, 5, 5},         {5.02f, 5, 5},
+                          {5.01f, 5, 5},      {0, 0, 0},         {0.0004f, 0, 0},       {5.0001f, 5, 5}};
+    Vec3 norms[kCount];
+    Vec2 sts[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        setVec3(norms[i], 0, 1, 0);
+        sts[i][0] = sts[i][1] = 0;
+    }
+    setVec3(norms[9], 0, 0.9f, 0.1f);   // the normal differs: a vertex of its own
+    sts[10][0] = 0.002f;                // the texture coordinate differs
+    int32_t tris[kCount];
+    for (int i = 0; i < kCount; ++i) tris[i] = i;
+    Model model{};
+    model.name = "jitter";
+    model.fileName = "object_library/Veraviri/jitter.geo";
+    model.vertexCount = kCount;
+    model.triangleCount = kCount / 3;
+    model.unpack.verts = verts;
+    model.unpack.norms = norms;
+    model.unpack.sts = sts;
+    model.unpack.tris = tris;
+    Mat4 mat;
+    identityMat4(mat);
+    GenericMesh ours{};
+    editVrmlAddModel(&ours, &model, mat);
+    editVrmlAddModel(&ours, &model, mat);   // the same again shares everything
+    GenericMesh plain{};
+    gmeshSetUsage(&plain, GMESH_USE_POSITIONS | GMESH_USE_NORMALS | GMESH_USE_TEX1S);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int t = 0; t < kCount / 3; ++t) {
+            int idx[3];
+            for (int k = 0; k < 3; ++k)
+                idx[k] = gmeshAddVertOwnGrid(&plain, verts[t * 3 + k], norms[t * 3 + k], sts[t * 3 + k], nullptr,
+                                             nullptr, nullptr, true);
+            gmeshAddTri(&plain, idx[0], idx[1], idx[2], 0, false);
+        }
+    ASSERT_EQ(ours.vert_count, plain.vert_count);
+    ASSERT_EQ(ours.tri_count, plain.tri_count);
+    EXPECT_LT(ours.vert_count, 2 * kCount) << "some corners are shared";
+    for (int t = 0; t < ours.tri_count; ++t)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(ours.tris[t].idx[k], plain.tris[t].idx[k]) << t << " " << k;
+    gmeshFreeData(&ours);
+    gmeshFreeData(&plain);
+}
+
 }  // namespace

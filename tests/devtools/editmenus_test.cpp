@@ -3,13 +3,19 @@
 // recent maps and pieces, and the context menu opened through the widgets.
 #include "devtools/editmenus.h"
 
+#include "anim/model.h"
+#include "core/earray.h"
 #include "devtools/editlib.h"
 #include "devtools/tkmenu.h"
 #include "file/regreader.h"
 #include "menufixture.h"
+#include "renderer/modelsetup.h"
+#include "renderer/texbind.h"
+#include "renderer/texture.h"
 #include "ui/uitoolkit.h"
 #include "widgets/install.h"
 #include "widgets/uicontextmenu.h"
+#include "world/texswap.h"
 
 namespace {
 
@@ -159,6 +165,89 @@ TEST_F(EditMenus, RecentPiecesKeepTheirColourAndPlaceAgain) {
 
     editSelectByName("Veraviri_unloaded");
     EXPECT_EQ(names(), std::vector<std::string>{"defload"}) << "a def not here is asked for";
+}
+
+// A model drawn with two bindings: a single-material one and an old-tint building one.
+struct TwoBindings {
+    BasicTexture tex[kTexLayerCount]{};
+    TexBind binds[2]{};
+    TexBind* list[2] = {&binds[0], &binds[1]};
+    uint32_t blends[2] = {};
+    ModelRender render{list, blends, 2, 0};
+    Model model{};
+    TwoBindings() {
+        static const char* const names[kTexLayerCount] = {"Veraviri_base", "Veraviri_mul", "Veraviri_bump",
+                                                          "Veraviri_dual", "Veraviri_mask", "Veraviri_base2",
+                                                          "Veraviri_mul2", "Veraviri_bump2", "Veraviri_dual2",
+                                                          "Veraviri_glow", "Veraviri_cube"};
+        for (int i = 0; i < kTexLayerCount; ++i) tex[i].name = names[i];
+        binds[0].name = "Veraviri_brick";
+        binds[0].blend = blendModeMake(kBlendModeMultiTexture, kBlendFlagSM >> 16);
+        binds[1].name = "Veraviri_tile";
+        binds[1].blend = blendModeMake(kBlendModeMultiply, (kBlendFlagBldg | kBlendFlagOTM) >> 16);
+        for (int layer : {kLayerBase1, kLayerMultiply1, kLayerMask, kLayerBase2, kLayerAddGlow1})
+            binds[0].layers[layer] = &tex[layer];
+        for (int layer : {kLayerBase1, kLayerMask, kLayerBase2, kLayerMultiply2, kLayerBumpMap2, kLayerCubeMap})
+            binds[1].layers[layer] = &tex[layer];
+        model.name = "Veraviri_wall";
+        model.fileName = "object_library/Veraviri/wall.geo";
+        model.render = &render;
+    }
+};
+
+TEST_F(EditMenus, AMaterialsRowShowsItsBlendModeFlagsAndTheLayersItDraws) {
+    TwoBindings drawn;
+    DefTracker* root = edittest::openRoot("grpVeraviri", 0);
+    root->def->model = &drawn.model;
+    editSelectTracker(root, 0, kEditSelAdd, 0);
+    std::vector<EditMenuRow>& rows = editObjectMenuRows();
+    ASSERT_EQ(rows.size(), 15u);   // three titles with their rows, "Materials", eight bindings
+    EXPECT_EQ(editMenuItemText(&rows[7]), "Veraviri_brick");
+    EXPECT_EQ(editMenuItemText(&rows[8]), "Veraviri_tile");
+    EXPECT_EQ(editMenuItemState(&rows[9]), 0) << "no third binding";
+    const struct {
+        int binding;
+        const char* text;   // the row's text before its label
+        int state;
+        const char* shown;
+        const char* command;
+    } cases[] = {
+        {0, "Edit ", 3, "Edit Veraviri_brick", "editTexBind 0"},
+        {0, "", 1, "MultiTexture (SINGLE MATERIAL)", ""},
+        {0, "Base1: ", 3, "Base1: Veraviri_base", "editMaterial 00"},
+        {0, "Mul1:  ", 3, "Mul1:  Veraviri_mul", "editMaterial 10"},
+        {0, "Bump1: ", 0, "", "editMaterial 20"},       // no texture there
+        {0, "Mask:  ", 0, "", "editMaterial 40"},       // single material: layers 4 to 8 hidden
+        {0, "Base2: ", 0, "", "editMaterial 50"},
+        {0, "AddGlow: ", 3, "AddGlow: Veraviri_glow", "editMaterial 90"},
+        {1, "", 1, "Multiply (BUILDING) (OLD TINT)", ""},
+        {1, "Mask:  ", 3, "Mask:  Veraviri_mask", "editMaterial 41"},
+        {1, "Base2: ", 0, "", "editMaterial 51"},       // building: 5, 7 and 8 hidden
+        {1, "Mul2:  ", 3, "Mul2:  Veraviri_mul2", "editMaterial 61"},
+        {1, "Bump2: ", 0, "", "editMaterial 71"},
+        {1, "Cubemap: ", 3, "Cubemap: Veraviri_cube", "editMaterial 101"},
+    };
+    for (const auto& c : cases) {
+        std::vector<EditMenuRow>& sub = rows[size_t(7 + c.binding)].submenu;
+        const EditMenuRow* r = nullptr;
+        for (const EditMenuRow& s : sub)
+            if (s.text == c.text) r = &s;
+        ASSERT_NE(r, nullptr) << c.binding << " " << c.text;
+        EXPECT_EQ(editMenuItemState(r), c.state) << c.binding << " " << c.text;
+        if (c.state) {
+            EXPECT_EQ(editMenuItemText(r), c.shown);
+        }
+        EXPECT_EQ(r->command, c.command) << c.binding << " " << c.text;
+    }
+    ASSERT_EQ(rows[7].submenu.size(), 14u) << "Edit, the separator, the blend row and eleven layers";
+
+    // The def's swap renames the binding it names; a name with no binding keeps the model's rows.
+    eaPush(&root->def->texSwaps, createTexSwap("Veraviri_brick", "Veraviri_slate", 0));
+    EXPECT_EQ(editMenuItemText(&rows[7]), "Veraviri_slate");
+    EXPECT_EQ(editMenuItemText(&rows[7].submenu[0]), "Edit Veraviri_slate");
+    EXPECT_EQ(editMenuItemText(&rows[7].submenu[2]), "MultiTexture (SINGLE MATERIAL)");
+    groupDefFreeTexSwaps(root->def);
+    root->def->model = nullptr;
 }
 
 TEST_F(EditMenus, TheMenusOpenAsWidgetContextMenus) {

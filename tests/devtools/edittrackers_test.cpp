@@ -129,7 +129,7 @@ TEST_F(EditTrackers, PropertyDefinitionsAreSortedWithTheTwoAddedEntriesAndReload
     const std::vector<EditPropertyDef*>& defs = editPropertyDefs();
     std::vector<std::string> names;
     for (const EditPropertyDef* d : defs) names.emplace_back(d->name);
-    EXPECT_EQ(names, (std::vector<std::string>{" ", "alpha", "Mode", "Other...", "Zeta"}));
+    ASSERT_EQ(names, (std::vector<std::string>{" ", "alpha", "Mode", "Other...", "Zeta"}));
     EXPECT_EQ(defs[1]->type, kPropSlider);
     EXPECT_EQ(defs[1]->min, 5);
     EXPECT_EQ(defs[1]->max, 80);

@@ -9,16 +9,25 @@
 #include "app/cmdparse.h"
 #include "app/services.h"
 #include "app/startup.h"
+#include "bases/base.h"
 #include "bases/baseedit.h"
+#include "bases/basekit.h"
+#include "core/estring.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
 #include "devtools/editstate.h"
 #include "devtools/tkpanel.h"
+#include "file/file.h"
 #include "frontend/quit.h"
 #include "fx/fxengine.h"
 #include "graphics/camera.h"
 #include "movement/view.h"
+#include "support/world/worldkit.h"
 #include "ui/uiwindows.h"
+#include "world/group.h"
+
+#include <fstream>
+#include <iterator>
 
 
 namespace {
@@ -50,17 +59,40 @@ TEST_F(EditWiring, EditTurnsTheEditorOnForEveryoneWhoAsksAndQuittingTurnsItOff) 
     g_startupAccessLevel = savedAccess;
 }
 
-// The editor's client save asks the base editor beside it whether a base is being edited (and
-// then writes the base as its ".base" text).
+// The editor's client save of a map on which a base is being edited writes the held base as
+// the ".base" beside the map, through the base editor the program's wiring puts beside it.
 TEST_F(EditWiring, TheClientSaveOfABaseBeingEditedWritesItsBaseFile) {
-    const EditBaseSaveHooks& base = editBaseSaveHooks();
-    ASSERT_NE(base.baseEditing, nullptr);
-    ASSERT_NE(base.baseSave, nullptr);
-    EXPECT_FALSE(base.baseEditing());
+    vtrtest::WorldScope world;
+    const EditBaseSaveHooks& hooks = editBaseSaveHooks();
+    ASSERT_NE(hooks.baseEditing, nullptr);
+    ASSERT_NE(hooks.baseSave, nullptr);
+    GroupDef* custom = vtrtest::kitCube("grpVeraviri", 8);
+    vtrtest::kitFinish(custom);
+    vtrtest::kitRoot(custom, 0, 0, 0);
+    baseClear(&g_base);
+    g_base.roomBlockSize = 32;
+    g_base.supergroupId = 7001;
+    basekit::addRoom(&g_base, 1, 2, 2, 0, 0);
+    char* expected = nullptr;
+    ASSERT_TRUE(baseToText(&g_base, &expected));
+    std::snprintf(editState().currentMapName, sizeof editState().currentMapName, "%s", "maps/city");
+    EXPECT_FALSE(hooks.baseEditing());
     baseEditSetMode(1);
-    EXPECT_TRUE(base.baseEditing()) << "the base editor's mode";
+    EXPECT_TRUE(hooks.baseEditing()) << "the base editor's mode";
+    editState().clientsave = 1;
+    editFileRequestsStep();
+    EXPECT_EQ(editState().clientsave, 0);
+    char disk[kFilePathSize];
+    ASSERT_NE(fileLocateRead("maps/city.clientsave.base", disk, sizeof disk), nullptr);
+    std::ifstream in(disk, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, expected) << "the held base, whole";
+    EXPECT_EQ(fileLocateRead("maps/city.clientsave.txt", disk, sizeof disk), nullptr) << "no map file for a base";
+    estrDestroy(&expected);
     baseEditSetMode(0);
-    EXPECT_FALSE(base.baseEditing());
+    EXPECT_FALSE(hooks.baseEditing());
+    baseClear(&g_base);
+    editResetForTests();
 }
 
 // An editor panel whose element took the focus holds the keyboard: the player's controls ask
