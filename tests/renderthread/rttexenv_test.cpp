@@ -77,10 +77,12 @@ TEST(TexEnvProgramFile, TheShippedProgramsRead) {
     TexEnvProgram p;
     ASSERT_TRUE(texEnvParseProgram(readData("colorBlendDual.tec").c_str(), &p, nullptr));
     ASSERT_EQ(p.units.size(), 2u);
-    EXPECT_EQ(p.units[0].texture, 1);
+    // The base alpha picks between the base and unit 0's constant (the tint), lit four times.
+    EXPECT_EQ(p.units[0].texture, 0);
     EXPECT_EQ(p.units[0].rgb.function, GLenum(GL_INTERPOLATE));
-    EXPECT_EQ(p.units[1].rgb.scale, 2.0f);
-    EXPECT_EQ(p.units[1].alpha.function, GLenum(GL_REPLACE));
+    EXPECT_EQ(p.units[0].rgb.source[1], GLenum(GL_CONSTANT));
+    EXPECT_EQ(p.units[1].rgb.scale, 4.0f);
+    EXPECT_EQ(p.units[1].alpha.function, GLenum(GL_MODULATE));
     ASSERT_TRUE(texEnvParseProgram(readData("error.tec").c_str(), &p, nullptr));
     EXPECT_EQ(p.flags, kTexEnvConstantAsColor);
     EXPECT_EQ(p.units[0].texture, 0);  // its own index
