@@ -155,16 +155,20 @@ TEST_F(TexEnvGl, TheBlendModeEmitsItsProgramAndTheDrawAppliesItsUnits) {
     EXPECT_EQ(env[2], (std::pair<double, double>(GL_SOURCE0_RGB, GL_TEXTURE)));
     EXPECT_EQ(env[7], (std::pair<double, double>(GL_OPERAND2_RGB, GL_SRC_ALPHA)));
 
-    // Unit 0 draws the texture of slot 1 and unit 1 that of slot 0.
+    // AlphaDetail's third unit draws the texture of slot 0 again.
+    const int units = rdr_caps.numTexUnits;
+    rdr_caps.numTexUnits = 3;
+    rtSetBlendMode(blendModeMake(kBlendModeAlphaDetail, 0), false);
     rtTexBindUnit(11, 0);
     rtTexBindUnit(22, 1);
-    rtTexCoordArray(1, true);
+    rtTexCoordArray(0, true);
     rec_.clear();
     rtApplyTexEnv();
+    rdr_caps.numTexUnits = units;
     std::vector<double> bound;
     for (const PlatGlCall& c : rec_.calls)
         if (c.entry == kPlatGl_BindTexture) bound.push_back(c.args[1]);
-    EXPECT_EQ(bound, (std::vector<double>{22, 11}));
+    EXPECT_EQ(bound, (std::vector<double>{11}));
     EXPECT_FALSE(rtDrawState().texEnvDirty);
     rec_.clear();
     rtApplyTexEnv();  // nothing changed
