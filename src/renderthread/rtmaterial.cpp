@@ -66,8 +66,9 @@ void specularParams(const float diffuseParam[4], const RtMaterialParams* m, bool
 // Without fragment programs the light reaches the fixed-function programs as constants: the
 // register combiners' stage constants (gloss and ambient in stage 0, diffuse and the first
 // specular colour in stage 1, the second in stage 2) with the texture-environment colours of
-// units 0 and 1 as the global ones, or the constants 2 to 6 of an ATI fragment shader (0 and 1
-// hold the texture-environment colours).
+// units 0 and 1 as the global ones, or the constants of an ATI fragment shader: gloss, ambient
+// and diffuse in 0 to 2 (where BumpColorBlend reads them), the specular colours in 5 and 6 (3 and
+// 4 hold the texture-environment colours).
 void fixedFunctionConstants(const float gloss[4], const float ambient[4], const float diffuse[4],
                             const float spec1[4], const float spec2[4]) {
     if (fragmentPrograms()) return;
@@ -82,7 +83,8 @@ void fixedFunctionConstants(const float gloss[4], const float ambient[4], const 
         api.CombinerParameterfvNV(GL_CONSTANT_COLOR1_NV, wcwTexEnvColor(1));
     } else if (rdr_caps.chip & kRdrChipR200) {
         if (!api.SetFragmentShaderConstantATI) return;
-        for (int k = 0; k < 5; ++k) api.SetFragmentShaderConstantATI(GLuint(GL_CON_2_ATI + k), values[k]);
+        static constexpr GLuint kConstants[5] = {GL_CON_0_ATI, GL_CON_1_ATI, GL_CON_2_ATI, GL_CON_5_ATI, GL_CON_6_ATI};
+        for (int k = 0; k < 5; ++k) api.SetFragmentShaderConstantATI(kConstants[k], values[k]);
     }
 }
 

@@ -661,7 +661,9 @@ void WCW_TexEnvColor(int unit, const float color[4]) {
     } else if (chip & kRdrChipNv1x) {
         gl().CombinerParameterfvNV(GLenum(GL_CONSTANT_COLOR0_NV + (unit & 1)), color);
     } else if (chip & kRdrChipR200) {
-        gl().SetFragmentShaderConstantATI(GLuint(GL_CON_0_ATI + unit), color);
+        // The shaders have eight constants.
+        if (kWcwTexEnvFirstAtiConstant + unit < 8)
+            gl().SetFragmentShaderConstantATI(GLuint(GL_CON_0_ATI + kWcwTexEnvFirstAtiConstant + unit), color);
     } else if (unit == 0) {
         WCW_ActiveTexture(0);
         gl().TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);

@@ -181,8 +181,8 @@ TEST_F(RtMultiParams, CardsWithoutFragmentProgramsGetTheLightAsCombinerOrShaderC
             EXPECT_EQ(calls(kPlatGl_SetFragmentShaderConstantATI), c.ati) << std::hex << c.chip << multi;
         }
     }
-    // The ATI constants follow the two texture-environment colours: 2 to 6, the second specular
-    // colour last.
+    // The ATI constants leave 3 and 4 to the two texture-environment colours: gloss, ambient and
+    // diffuse in 0 to 2, the specular colours in 5 and 6, the second last.
     rdr_caps.chip = kRdrChipR200;
     rec_.clear();
     rtSetBumpLightParams(diffuse, ambient, &entry_, dir, blendModeMake(kBlendModeBumpColorBlend, 0), false, false, 1);

@@ -77,10 +77,12 @@ TEST(TexEnvProgramFile, TheShippedProgramsRead) {
     TexEnvProgram p;
     ASSERT_TRUE(texEnvParseProgram(readData("colorBlendDual.tec").c_str(), &p, nullptr));
     ASSERT_EQ(p.units.size(), 2u);
-    EXPECT_EQ(p.units[0].texture, 1);
+    // The base alpha picks between the base and unit 0's constant (the tint), lit four times.
+    EXPECT_EQ(p.units[0].texture, 0);
     EXPECT_EQ(p.units[0].rgb.function, GLenum(GL_INTERPOLATE));
-    EXPECT_EQ(p.units[1].rgb.scale, 2.0f);
-    EXPECT_EQ(p.units[1].alpha.function, GLenum(GL_REPLACE));
+    EXPECT_EQ(p.units[0].rgb.source[1], GLenum(GL_CONSTANT));
+    EXPECT_EQ(p.units[1].rgb.scale, 4.0f);
+    EXPECT_EQ(p.units[1].alpha.function, GLenum(GL_MODULATE));
     ASSERT_TRUE(texEnvParseProgram(readData("error.tec").c_str(), &p, nullptr));
     EXPECT_EQ(p.flags, kTexEnvConstantAsColor);
     EXPECT_EQ(p.units[0].texture, 0);  // its own index
@@ -153,16 +155,20 @@ TEST_F(TexEnvGl, TheBlendModeEmitsItsProgramAndTheDrawAppliesItsUnits) {
     EXPECT_EQ(env[2], (std::pair<double, double>(GL_SOURCE0_RGB, GL_TEXTURE)));
     EXPECT_EQ(env[7], (std::pair<double, double>(GL_OPERAND2_RGB, GL_SRC_ALPHA)));
 
-    // Unit 0 draws the texture of slot 1 and unit 1 that of slot 0.
+    // AlphaDetail's third unit draws the texture of slot 0 again.
+    const int units = rdr_caps.numTexUnits;
+    rdr_caps.numTexUnits = 3;
+    rtSetBlendMode(blendModeMake(kBlendModeAlphaDetail, 0), false);
     rtTexBindUnit(11, 0);
     rtTexBindUnit(22, 1);
-    rtTexCoordArray(1, true);
+    rtTexCoordArray(0, true);
     rec_.clear();
     rtApplyTexEnv();
+    rdr_caps.numTexUnits = units;
     std::vector<double> bound;
     for (const PlatGlCall& c : rec_.calls)
         if (c.entry == kPlatGl_BindTexture) bound.push_back(c.args[1]);
-    EXPECT_EQ(bound, (std::vector<double>{22, 11}));
+    EXPECT_EQ(bound, (std::vector<double>{11}));
     EXPECT_FALSE(rtDrawState().texEnvDirty);
     rec_.clear();
     rtApplyTexEnv();  // nothing changed

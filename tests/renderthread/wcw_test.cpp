@@ -287,6 +287,20 @@ TEST_F(Cache, TexEnvColourGoesWhereThePathKeepsIt) {
     rec_.clear();
     WCW_TexEnvColor(1, c);
     EXPECT_EQ(calls(kPlatGl_TexEnvfv), 0u);
+    // The programs read unit 0's colour as c3 and unit 1's as c4.
+    const float d[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (const Row& row : {rows[0], rows[2]}) {
+        wcwResetAll();
+        rdr_caps.chip = row.chip;
+        for (int unit = 0; unit < 2; ++unit) {
+            rec_.clear();
+            WCW_TexEnvColor(unit, d);
+            const PlatGlCall* call = rec_.last(row.entry);
+            ASSERT_NE(call, nullptr) << "path " << row.chip;
+            const double want = row.chip == kRdrChipR200 ? double(GL_CON_3_ATI + unit) : double(27 + unit);
+            EXPECT_EQ(call->args[row.chip == kRdrChipR200 ? 0 : 1], want) << "path " << row.chip << " unit " << unit;
+        }
+    }
 }
 
 TEST_F(Cache, LightingLockHoldsTheRequest) {

@@ -41,8 +41,8 @@ constexpr float kNear = 4, kFar = 2000;
 constexpr float kFovY = 60;
 
 // A box from (-half, 0, -half) to (half, height, half): the modelkit cube stood on its bottom.
-vtrtest::GeoModelDesc standingBox(const std::string& name, float half, float height) {
-    vtrtest::GeoModelDesc m = modelkit::cube(name, 1);
+vtrtest::GeoModelDesc standingBox(const std::string& name, float half, float height, uint16_t texture = 0) {
+    vtrtest::GeoModelDesc m = modelkit::cube(name, 1, texture);
     for (size_t i = 0; i < m.verts.size(); i += 3) {
         m.verts[i] *= half;
         m.verts[i + 1] = (m.verts[i + 1] + 1) * height / 2;
@@ -89,10 +89,12 @@ protected:
         std::memcpy(cam_info.mat, camera, sizeof(Mat4));
         gfxCameraToViewMat(cam_info.viewMat, camera, nullptr);
 
-        // The library's models: the floor, the indicators and three items.
+        // The library's models: the floor and the indicators, whose texture takes their defs'
+        // tints, and two items.
         loaded_ = modelkit::load("veraviri_base",
-                                 {standingBox("floor", 16, 1), standingBox("ground", 16, 0.5f),
-                                  standingBox("pillar", 16, 48), standingBox("desk", 8, 6), standingBox("crate", 8, 8)});
+                                 {standingBox("floor", 16, 1, 1), standingBox("ground", 16, 0.5f, 1),
+                                  standingBox("pillar", 16, 48, 1), standingBox("desk", 8, 6), standingBox("crate", 8, 8)},
+                                 {"white", "Veraviri_tintable"});
         for (const char* n : {"floor", "ground", "pillar", "desk", "crate"}) {
             Model* m = loaded_.find(n);
             ASSERT_NE(m, nullptr) << n;
@@ -138,6 +140,7 @@ protected:
         baseEditLookUpIndicators(&g_base);
         baseEditState().mode = 2;
     }
+    void writeData() override { writeTintableTexture("Veraviri_tintable"); }
     void TearDown() override {
         if (window_) {
             scene_.close();

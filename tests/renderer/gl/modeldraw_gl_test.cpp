@@ -2,6 +2,7 @@
 // (loaded by the geometry and texture code, set up from its bindings, drawn with render command
 // 41), and single models on the lit and vertex-colour paths, compared with PNG goldens.
 #include "renderer/gl/modeldrawfixture.h"
+#include "renderer/modelkit.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,69 @@ TEST_F(ModelDrawGl, TheAlphaPassDrawsBackToFront) {
     rendertreeFreeAll();
     rdrTreeViewReset();
     gl.DepthFunc(GL_LEQUAL);
+    swap();
+}
+
+// A box whose texture takes the tints all over (alpha 0, the ColorBlendDual trick), added to the
+// render tree with two tint colours as a tinted world def adds it, and drawn by the model path:
+// it shows the first tint, lit (the texture-environment path is given one constant colour),
+// where without the tints it is white.
+class TintedBoxGl : public ModelDrawGl {
+protected:
+    void writeData() override { writeTintableTexture("Veraviri_tintable"); }
+
+    std::vector<uint8_t> drawTree(Model* box, const uint8_t* tints) {
+        platGl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        float matrix[12];
+        placeMatrix(35, 0, 1.4f, 0, matrix);
+        rdrTreeViewReset();
+        rendertreeFreeAll();
+        rendertreeResetBuilding();
+        RenderTreeAddParams& p = rdrAddParams();
+        rendertreeClearAddParams();
+        p.model = box;
+        p.matrix = matrix;
+        p.position = matrix + 9;
+        p.alpha = 255;
+        p.brightness = 1;
+        if (tints) {
+            p.colors = tints;
+            p.flags |= kAddTwoTints;
+        }
+        rendertreeAddModel();
+        rendertreeDrawView();
+        std::vector<uint8_t> px = frame();
+        rendertreeFreeAll();
+        rdrTreeViewReset();
+        return px;
+    }
+};
+
+TEST_F(TintedBoxGl, ATintedBoxShowsItsFirstTint) {
+    VTR_SKIP_WITHOUT_GL();
+    const modelkit::Loaded kit = modelkit::load("veraviri_tint", {modelkit::cube("Veraviri_tinted", 1)},
+                                                {"Veraviri_tintable"});
+    Model* box = kit.find("Veraviri_tinted");
+    ASSERT_NE(box, nullptr);
+    geoResolveTexBindsOfModel(box);
+    for (BasicTexture* t : modelGroupBinds(box)[0]->layers)
+        if (t) texLoad(t, kTexLoadNowFromMain, 0, 0);
+    models_.push_back(box);
+    ASSERT_EQ(blendModeOf(modelGroupBinds(box)[0]->blend), uint32_t(kBlendModeColorBlendDual));
+
+    const uint8_t tints[6] = {220, 90, 40, 40, 90, 220};
+    const std::vector<uint8_t> tinted = drawTree(box, tints);
+    EXPECT_TRUE(vtrtest::matchesGolden("rendertree_tint", tinted, kGlWindowWidth, kGlWindowHeight));
+    const std::vector<uint8_t> plain = drawTree(box, nullptr);
+    // The middle of the box: the first tint's hue, lit; untinted, as white as the light.
+    const std::size_t middle = 4 * (std::size_t(kGlWindowHeight / 2) * kGlWindowWidth + kGlWindowWidth / 2);
+    const uint8_t* t = &tinted[middle];
+    const uint8_t* w = &plain[middle];
+    EXPECT_GT(t[0], 2 * t[1] - 10) << int(t[0]) << " " << int(t[1]) << " " << int(t[2]);
+    EXPECT_GT(t[1], t[2]);
+    EXPECT_GT(t[0], 50);
+    EXPECT_NEAR(int(w[0]), int(w[2]), 3) << int(w[0]) << " " << int(w[1]) << " " << int(w[2]);
+    EXPECT_GT(w[0], t[1]);
     swap();
 }
 

@@ -105,6 +105,7 @@ protected:
         fileResetForTests();
         geoResetForTests();
         writeBuiltins();
+        writeData();
         // The scene's object tricks, read from their text file (no bin is made here).
         static const TrickLoader tricks = {[](TrickLists* lists) { return trickReloadFromData(scene::kTrickPath, lists); },
                                            nullptr};
@@ -177,6 +178,17 @@ protected:
         }
         GlFixture::TearDown();
         cwd_.reset();
+    }
+
+    // Before the library and the tricks are read: a test's own textures and tricks.
+    virtual void writeData() {}
+
+    // A white texture of alpha 0 with the ColorBlendDual trick: all of it takes the tints.
+    static void writeTintableTexture(const char* name) {
+        const uint8_t clear[4] = {255, 255, 255, 0};
+        writeFile(std::string("texture_library/scene/") + name + ".texture",
+                  scene::checkerTexture(std::string("scene/") + name, clear, clear));
+        std::ofstream(scene::kTrickPath, std::ios::app) << "\nTexture " << name << "\n\tBlendType ColorBlendDual\nEnd\n";
     }
 
     Model* loadScene(const char* name) {

@@ -83,11 +83,10 @@ protected:
         WCW_EnableTexTarget(0, GL_TEXTURE_2D);
         WCW_EnableTexTarget(1, GL_TEXTURE_2D);
         rtSetBlendMode(blendModeMake(uint32_t(mode), 0), true);
-        // The programs' constants: the materials' constant colours of units 3 and 4 (the
-        // texture-environment path has only unit 0's).
-        WCW_TexEnvColor(3, in.c3.data());
-        WCW_TexEnvColor(4, in.c4.data());
+        // The programs' constants c3 and c4: the constant colours of units 0 and 1, as a model
+        // draw loads them (the texture-environment path has only unit 0's).
         WCW_TexEnvColor(0, in.c3.data());
+        WCW_TexEnvColor(1, in.c4.data());
         rtApplyTexEnv();
         WCW_DisableBlend();
         WCW_EnableFog(0);

@@ -116,9 +116,6 @@ protected:
         const GLuint detail = rttest::solidTexture({0.5f, 0.5f, 0.5f, 1});
         textures_.push_back(base);
         textures_.push_back(detail);
-        static const float kC3[4] = {1, 0.9f, 0.8f, 1}, kC4[4] = {0.6f, 0.8f, 1, 1};
-        WCW_TexEnvColor(3, kC3);
-        WCW_TexEnvColor(4, kC4);
 
         std::vector<uint8_t> buffer(rtBonedRecordSize(2, 3, false), 0);
         auto* d = reinterpret_cast<RtBonedDrawRecord*>(buffer.data());
@@ -126,8 +123,10 @@ protected:
         d->boneCount = 2;
         d->group = -1;
         d->alpha = 255;
-        d->tint1[0] = d->tint1[1] = d->tint1[2] = 255;
-        d->tint2[0] = d->tint2[1] = d->tint2[2] = 255;
+        // The two colours the ColorBlendDual programs blend by the detail texture.
+        const uint8_t tint1[3] = {255, 230, 204}, tint2[3] = {153, 204, 255};
+        std::memcpy(d->tint1, tint1, 3);
+        std::memcpy(d->tint2, tint2, 3);
         const float ambient[4] = {0.06f, 0.06f, 0.06f, 1}, diffuse[4] = {0.18f, 0.17f, 0.16f, 1};
         std::memcpy(d->ambient, ambient, sizeof ambient);
         std::memcpy(d->diffuse, diffuse, sizeof diffuse);
