@@ -123,9 +123,7 @@ struct Model {
     ModelCell* cellTree;        // the collision grid's root cell
     void* collisionBuffer;      // owns the above
     uint8_t collisionRefused;   // the collision data is damaged and is not built
-    // The world queries' triangle boxes (6 floats a triangle, then 6 for all of them; malloc'd,
-    // freed with the triangles) and the triangle array they were made for.
-    float* ctriBoxes;
+    // The triangles the world queries last made their triangle boxes for (none: not made).
     const CTri* ctriBoxOf;
 
     // Reduced copies (anim/modellod.h), made on request, and the reduction range their data

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "anim/model.h"
@@ -285,28 +287,31 @@ int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3
 }
 
 // The boxes around the corners of each triangle that can collide (flags not 0) and around all
-// of them, made once for a model's triangle array and kept in the model record (freed with its
-// triangles; remade when the record holds another array). A corner that is not finite makes its
-// boxes unbounded.
+// of them, made once for a model's triangle array and kept by model record. They serve only the
+// record they were made for and while it holds that array (and the record says so: a record
+// freed or made anew has none). A corner that is not finite makes its boxes unbounded. A model
+// that goes away leaves its boxes here until a model at the same address is boxed again.
 struct TriangleBoxes {
-    const float* lo;
-    const float* hi;
-    float (*boxes)[6];
+    const CTri* ctris = nullptr;
+    Vec3 lo = {}, hi = {};
+    std::unique_ptr<float[][6]> boxes;
 };
+std::unordered_map<const Model*, TriangleBoxes> g_triangleBoxes;
+const Model* g_lastBoxed;
+TriangleBoxes* g_lastBoxes;
 
-TriangleBoxes modelTriangleBoxes(Model* m) {
-    const size_t n = size_t(std::max(m->triangleCount, 0));
-    float(*boxes)[6] = reinterpret_cast<float(*)[6]>(m->ctriBoxes);
-    if (boxes && m->ctriBoxOf == m->ctris) return {boxes[n], boxes[n] + 3, boxes};
-    free(m->ctriBoxes);
-    m->ctriBoxes = static_cast<float*>(malloc(sizeof(float[6]) * (n + 1)));
-    boxes = reinterpret_cast<float(*)[6]>(m->ctriBoxes);
+const TriangleBoxes& modelTriangleBoxes(Model* m) {
+    TriangleBoxes* tb = m == g_lastBoxed ? g_lastBoxes : &g_triangleBoxes[m];
+    g_lastBoxed = m;
+    g_lastBoxes = tb;
+    if (m->ctriBoxOf == m->ctris && tb->ctris == m->ctris && tb->boxes) return *tb;
     constexpr float kInf = std::numeric_limits<float>::infinity();
+    tb->boxes = std::make_unique<float[][6]>(size_t(std::max(m->triangleCount, 1)));
     Vec3 bl = {kInf, kInf, kInf}, bh = {-kInf, -kInf, -kInf};
     bool bounded = true;
-    for (size_t i = 0; i < n; ++i) {
+    for (int i = 0; i < m->triangleCount; ++i) {
         const CTri* ct = &m->ctris[i];
-        float* box = boxes[i];
+        float* box = tb->boxes[size_t(i)];
         for (int a = 0; a < 3; ++a) box[a] = kInf, box[3 + a] = -kInf;
         if (!ct->flags) continue;
         Vec3 corners[3];
@@ -327,10 +332,11 @@ TriangleBoxes modelTriangleBoxes(Model* m) {
         }
     }
     if (!bounded) setVec3(bl, -kInf, -kInf, -kInf), setVec3(bh, kInf, kInf, kInf);
-    copyVec3(boxes[n], bl);
-    copyVec3(boxes[n] + 3, bh);
+    copyVec3(tb->lo, bl);
+    copyVec3(tb->hi, bh);
+    tb->ctris = m->ctris;
     m->ctriBoxOf = m->ctris;
-    return {boxes[n], boxes[n] + 3, boxes};
+    return *tb;
 }
 
 // Whether the segment, swept by the radius, may come near the model's triangles. A triangle
@@ -344,7 +350,7 @@ bool segmentNearTriangles(TrackerSpace* ts, float radius) {
     const float* q = ts->end;
     for (int a = 0; a < 3; ++a)
         if (!std::isfinite(p[a]) || !std::isfinite(q[a])) return true;
-    const TriangleBoxes tb = modelTriangleBoxes(m);
+    const TriangleBoxes& tb = modelTriangleBoxes(m);
     const float* lo = tb.lo;
     const float* hi = tb.hi;
     float scale = 1;
@@ -353,7 +359,7 @@ bool segmentNearTriangles(TrackerSpace* ts, float radius) {
     const float grow = radius + 0.01f + 1e-4f * scale;
     if (!std::isfinite(grow)) return true;
     // The same margin serves each triangle's box (the scale covers every corner).
-    ts->boxes = tb.boxes;
+    ts->boxes = tb.boxes.get();
     for (int a = 0; a < 3; ++a) {
         ts->reachLo[a] = std::min(p[a], q[a]) - grow;
         ts->reachHi[a] = std::max(p[a], q[a]) + grow;
