@@ -347,7 +347,14 @@ void modelSetCtriFlags(uint32_t setMask, Model* model, int first, int count, uin
     }
 }
 
+namespace {
+void (*g_ctrisFreed)(const Model*) = nullptr;
+}
+
+void modelSetCtrisFreedHook(void (*hook)(const Model*)) { g_ctrisFreed = hook; }
+
 void modelFreeCtris(Model* model) {
+    if (g_ctrisFreed && model->ctriBoxOf) g_ctrisFreed(model);
     free(model->collisionBuffer);
     model->collisionBuffer = nullptr;
     model->grid[kModelGridSizeWord] = model->gridSizeSpare;

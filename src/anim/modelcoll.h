@@ -38,6 +38,8 @@ int modelCreateCtris(Model* model);
 // first when flags are to be set). Triangles that cannot collide (flags 0) stay 0.
 void modelSetCtriFlags(uint32_t setMask, Model* model, int first, int count, uint32_t clearMask);
 void modelFreeCtris(Model* model);
+// Told as a model's collision triangles are freed, so whoever keeps data made from them lets it go.
+void modelSetCtrisFreedHook(void (*hook)(const Model* model));
 // Whether the model can collide at all: it has triangles and a collision grid, and its collision
 // data was not found damaged.
 bool modelHasCollisionData(const Model* model);

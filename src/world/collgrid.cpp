@@ -289,8 +289,8 @@ int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3
 // The boxes around the corners of each triangle that can collide (flags not 0) and around all
 // of them, made once for a model's triangle array and kept by model record. They serve only the
 // record they were made for and while it holds that array (and the record says so: a record
-// freed or made anew has none). A corner that is not finite makes its boxes unbounded. A model
-// that goes away leaves its boxes here until a model at the same address is boxed again.
+// freed or made anew has none). A corner that is not finite makes its boxes unbounded. Freeing a
+// model's triangles drops its boxes.
 struct TriangleBoxes {
     const CTri* ctris = nullptr;
     Vec3 lo = {}, hi = {};
@@ -300,7 +300,20 @@ std::unordered_map<const Model*, TriangleBoxes> g_triangleBoxes;
 const Model* g_lastBoxed;
 TriangleBoxes* g_lastBoxes;
 
+}  // namespace
+
+int collKeptTriangleBoxSets() { return int(g_triangleBoxes.size()); }
+
+namespace {
+
+void forgetTriangleBoxes(const Model* m) {
+    if (m == g_lastBoxed) g_lastBoxed = nullptr, g_lastBoxes = nullptr;
+    g_triangleBoxes.erase(m);
+}
+
 const TriangleBoxes& modelTriangleBoxes(Model* m) {
+    static const bool hooked = (modelSetCtrisFreedHook(&forgetTriangleBoxes), true);
+    (void)hooked;
     TriangleBoxes* tb = m == g_lastBoxed ? g_lastBoxes : &g_triangleBoxes[m];
     g_lastBoxed = m;
     g_lastBoxes = tb;

@@ -50,6 +50,8 @@ int collTracker(const Vec3 end, const Vec3 start, CollInfo* ci, DefTracker* trac
 void collInfoFreeHits(CollInfo* ci);
 // The candidates the last grid walk gathered.
 int collCandidateCount();
+// The models whose triangle boxes the queries keep (dropped as a model's triangles are freed).
+int collKeptTriangleBoxSets();
 
 // The scene object a line meets: end becomes the hit point; the first tracker from the hit one up
 // whose def has properties or is a dynamic object, or none.

@@ -144,6 +144,11 @@ TEST(CollGridOctree, ReachesEveryTriangleTheSegmentTouches) {
         touched += int(expected.size());
     }
     EXPECT_GT(touched, 500);
+    // Freeing the model's triangles drops the boxes the queries made for them.
+    const int kept = collKeptTriangleBoxSets();
+    ASSERT_GT(kept, 0);
+    modelFreeCtris(&mesh.model);
+    EXPECT_EQ(collKeptTriangleBoxSets(), kept - 1);
     gridCacheClear();
 }
 
