@@ -424,18 +424,21 @@ TEST_F(PerfStats, EverySeedIsReadWhole) {
     samples.hasTree = false;
     PerfUpdate clear;
     clear.setId = 0;
-    const std::pair<const char*, PerfUpdate> seeds[] = {
-        {"tree", devtest::samplePerfUpdate()}, {"samples", samples}, {"clear", clear}};
-    for (const auto& [name, update] : seeds) {
+    // The fuzz target reads updates one after another: "both" is a tree and then its samples.
+    const std::pair<const char*, std::vector<PerfUpdate>> seeds[] = {{"tree", {devtest::samplePerfUpdate()}},
+                                                                     {"samples", {samples}},
+                                                                     {"both", {devtest::samplePerfUpdate(), samples}},
+                                                                     {"clear", {clear}}};
+    for (const auto& [name, updates] : seeds) {
         Packet* out = pktCreate(__FILE__, __LINE__);
-        devtest::writePerfUpdate(out, update);
+        for (const PerfUpdate& update : updates) devtest::writePerfUpdate(out, update);
         if (dir) {
             std::ofstream file(std::string(dir) + "/perf_update/" + name, std::ios::binary);
             file.write(reinterpret_cast<const char*>(out->stream.data),
                        std::streamsize((out->stream.bitLength + 7) / 8));
         }
         Packet* in = vtrtest::receivedCopy(out);
-        perfInfoReceive(in);
+        for (size_t i = 0; i < updates.size(); ++i) perfInfoReceive(in);
         EXPECT_EQ(pktReadBitPosition(in), in->stream.bitLength) << name;
         pktFree(in);
         pktFree(out);
