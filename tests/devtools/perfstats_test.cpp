@@ -16,6 +16,7 @@
 #include "devtools/perfinfo.h"
 #include "devtools/statsview.h"
 #include "file/conprint.h"
+#include "graphics/debugtext.h"
 #include "net/bitstream.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapservices.h"
@@ -355,6 +356,7 @@ TEST_F(PerfStats, NetGraphColumnsAndAllZeroBitTablesSkipped) {
     ring->entries[2] = {kStatsResend, 300, 0.1f};
     ring->position = 3;
     g_gameVars.netgraph = 2;
+    debugTextClear();
     displayNetGraph();
     std::vector<Prim> p = prims();
     ASSERT_EQ(p.size(), size_t(kStatsRingSize));
@@ -364,6 +366,12 @@ TEST_F(PerfStats, NetGraphColumnsAndAllZeroBitTablesSkipped) {
     EXPECT_FLOAT_EQ(five.p.y2, 1.0f) << "5 bytes: one pixel";
     EXPECT_EQ(p[kStatsRingSize - 2].p.color1, 0xffff0000u);
     EXPECT_EQ(p[kStatsRingSize - 1].p.color1, 0xffffff00u);
+    const std::string counters(debugTextBuffer(), 400);
+    for (const char* text : {"DUPLICATE IN : 0", "RETRANSMITTED: 0", "LOST IN      : 0", "PING: 0", "SEND: 0"})
+        EXPECT_NE(counters.find(text), std::string::npos) << text;
+    ASSERT_GE(debugTextCount(), 6);
+    EXPECT_FLOAT_EQ(debugTextEntries()[0].x, float(kDebugTextAnchor + 61 * kDebugTextCell));
+    debugTextClear();
     EXPECT_FLOAT_EQ(p[kStatsRingSize - 1].p.y2, 30.0f);
     debugPrimDiscard();
     g_gameVars.netgraph = 1;
