@@ -41,11 +41,7 @@ void checkTree() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = [] {
-        packetStartup(0);
-        return true;
-    }();
-    (void)once;
+    fuzz::packetsStarted();
     perfInfoResetForTests();
     Packet* packet = fuzz::packetOver(data, size);
     for (int i = 0; i < 4 && !pktEnd(packet); ++i) {

@@ -3,6 +3,7 @@
 // graph with its tooltip, the green header, and the network graph's columns at the right.
 #include "../../ui/gl/uigl.h"
 #include "devtools/devfixture.h"
+#include "devtools/gl/overlayframe.h"
 #include "devtools/perfwriter.h"
 
 #include "app/cmdgamevars.h"
@@ -98,13 +99,7 @@ TEST_F(PerfStatsGl, AnOpenServerTreeAndTheNetworkGraph) {
     world().mouseY = 68;
     mouseSetFrameForTests(nullptr, 0, 302, 68);
 
-    rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
-    vtrtest::queueViewport(0, 0, uigl::kWidth, uigl::kHeight, false);
-    vtrtest::queueClear(0.09f, 0.12f, 0.19f);
-    uiInstallSpriteFlush();
-    gfxDraw2DStuffPost3D(0);
-    const std::vector<uint8_t> rgba = gl_.readRgba(0, 0, uigl::kWidth, uigl::kHeight);
-    gl_.swap();
+    const std::vector<uint8_t> rgba = devtest::drawOverlayFrame(gl_);
 
     // The header's green over the top, the large graph's black tooltip at the bottom left, and
     // the network graph's green columns at the bottom right.
