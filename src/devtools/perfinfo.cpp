@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/input.h"
@@ -207,25 +208,22 @@ struct ServerTree final : Tree {
     }
 };
 
-// The profiler's nodes by creation order; the overlay's flags are kept beside them.
+// The profiler's nodes in tree order; the overlay's flags are kept beside them, by node.
 struct ClientTree final : Tree {
     std::vector<PerformanceInfo*> nodes;
-    static std::vector<uint32_t>& viewFlags() {
-        static std::vector<uint32_t> f;
+    std::unordered_map<const PerformanceInfo*, int> index;
+    static std::unordered_map<const PerformanceInfo*, uint32_t>& keptFlags() {
+        static std::unordered_map<const PerformanceInfo*, uint32_t> f;
         return f;
     }
-    static std::vector<const PerformanceInfo*>& flagOwners() {
-        static std::vector<const PerformanceInfo*> o;
-        return o;
-    }
+    std::vector<uint32_t> viewFlags;
     int indexOf(const PerformanceInfo* p) const {
-        if (!p) return -1;
-        for (size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i] == p) return int(i);
-        return -1;
+        const auto it = p ? index.find(p) : index.end();
+        return it == index.end() ? -1 : it->second;
     }
     void collect(PerformanceInfo* p, int depth) {
         for (; p && depth < kPerfDepthMax && nodes.size() < size_t(kPerfNodeMax); p = p->sibling) {
+            index[p] = int(nodes.size());
             nodes.push_back(p);
             collect(p->child, depth + 1);
         }
@@ -233,23 +231,28 @@ struct ClientTree final : Tree {
     ClientTree() {
         prefix = profilerIsPlaying() ? 'r' : 'c';
         collect(profilerRoots(), 0);
-        // Flags follow their node: a node seen for the first time starts clear.
-        auto& owners = flagOwners();
-        auto& f = viewFlags();
-        std::vector<uint32_t> fresh(nodes.size(), 0);
-        for (size_t i = 0; i < nodes.size(); ++i)
-            for (size_t j = 0; j < owners.size(); ++j)
-                if (owners[j] == nodes[i]) fresh[i] = f[j];
-        owners.assign(nodes.begin(), nodes.end());
-        f = fresh;
+        // A node seen for the first time starts clear; nodes gone take their flags with them.
+        auto& kept = keptFlags();
+        viewFlags.resize(nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const auto it = kept.find(nodes[i]);
+            viewFlags[i] = it == kept.end() ? 0 : it->second;
+        }
     }
+    ~ClientTree() override {
+        auto& kept = keptFlags();
+        kept.clear();
+        for (size_t i = 0; i < nodes.size(); ++i) kept[nodes[i]] = viewFlags[i];
+    }
+    ClientTree(const ClientTree&) = delete;
+    ClientTree& operator=(const ClientTree&) = delete;
     int first() const override { return nodes.empty() ? -1 : 0; }
     int next(int i) const override { return indexOf(nodes[size_t(i)]->sibling); }
     int child(int i) const override { return indexOf(nodes[size_t(i)]->child); }
     int parentOf(int i) const override { return indexOf(nodes[size_t(i)]->parent); }
     const char* name(int i) const override { return nodes[size_t(i)]->name ? nodes[size_t(i)]->name : ""; }
     uint32_t id(int) const override { return 0; }
-    uint32_t& flags(int i) override { return viewFlags()[size_t(i)]; }
+    uint32_t& flags(int i) override { return viewFlags[size_t(i)]; }
     PerfSample at(int i, int ring) const override {
         const PerformanceSample& s = nodes[size_t(i)]->history[ring];
         return {s.cycles, s.count};
@@ -752,6 +755,7 @@ void perfInfoResetForTests() {
     if (g_remembered) stashTableDestroy(g_remembered);
     g_remembered = nullptr;
     g_frame = Frame{};
+    ClientTree::keptFlags().clear();
 }
 
 void perfStatsInstall() {

@@ -5,6 +5,7 @@
 #include "devtools/devtoolswriter.h"
 #include "devtools/perfwriter.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "protocol/playercmds.h"
 #include "renderer/debugprim.h"
 #include "renderthread/rdrcmd.h"
+#include "system/profiler.h"
 #include "widgets/install.h"
 #include "widgets/uimouse.h"
 
@@ -315,6 +317,35 @@ TEST_F(PerfStats, NumbersAreGroupedAndPercentagesColoured) {
     EXPECT_STREQ(first, "1");
 }
 
+TEST_F(PerfStats, PausedLiveTimersStandStillAndTheClientHeaderShows) {
+    static AutoTimer timer{"Veraviri", nullptr};
+    profilerRequestEnable(true);
+    autoTimerTickBegin();
+    autoTimerTickBegin();
+    { AutoTimerScope run(&timer); }
+    PerformanceInfo* root = profilerRoots();
+    ASSERT_NE(root, nullptr);
+    const int before = root->historyIndex;
+    frame(500, 100);
+    EXPECT_TRUE(textShown("Client"));
+    EXPECT_TRUE(textShown("Veraviri"));
+    EXPECT_EQ(root->historyIndex, before) << "running: the ring is the profiler's";
+
+    perfInfoView().paused = true;
+    frame(500, 100);
+    EXPECT_TRUE(textShown("PAUSED!"));
+    EXPECT_EQ(root->historyIndex, (before + kPerfHistory - 1) % kPerfHistory);
+    EXPECT_EQ(root->history[root->historyIndex].count, 0u) << "the step back clears the sample";
+    autoTimerTickBegin();
+    EXPECT_EQ(root->historyIndex, before) << "the next tick comes back to the same place";
+
+    profilerRequestStop();
+    autoTimerTickBegin();
+    autoTimerTickEnd();
+    autoTimerTickBegin();
+    autoTimerTickEnd();
+}
+
 // ---- Statistics overlays
 
 TEST_F(PerfStats, EncounterScalesStepUpAndStopAt6400) {
@@ -395,6 +426,30 @@ TEST_F(PerfStats, NetGraphColumnsAndAllZeroBitTablesSkipped) {
     EXPECT_TRUE(textShown("failure"));
     for (int t = 0; t < 3; ++t)
         for (int i = 0; i < kBsStatsPackedSize; ++i) tables[t][i] = keep[t][i];
+}
+
+TEST_F(PerfStats, EncounterBeaconsTurnAsEightTrianglesEach) {
+    devtest::GlobalBlock g;
+    g.beaconsPresent = true;
+    g.beacons = {{10, 0, 20, 0xff3366ffu, 9, "", 0}, {0, 0, 0, 0xffffffffu, 0, "", 0}};
+    Packet* in = received([&](Packet* out) { devtest::writeGlobalBlock(out, g); });
+    entDebugReceiveButtons(in);
+    pktFree(in);
+    world().frame = 10;  // 9 * 10 / 5 = 18 degrees
+    displayEncounterBeacons();
+    const std::vector<Prim> p = prims();
+    ASSERT_EQ(p.size(), 16u);
+    EXPECT_EQ(p[0].id, RDRCMD_DRAW_TRIANGLE_3D);
+    // The first corner: radius 2 around (10, 20) at 18 degrees, 5 above.
+    EXPECT_NEAR(p[0].p.x1, 10 + 2 * std::cos(18 * 3.14159265 / 180), 1e-4);
+    EXPECT_NEAR(p[0].p.z1, 20 + 2 * std::sin(18 * 3.14159265 / 180), 1e-4);
+    EXPECT_FLOAT_EQ(p[0].p.y1, 5);
+    EXPECT_FLOAT_EQ(p[1].p.y3, 7) << "the second triangle of a side meets the point 7 above";
+    EXPECT_EQ(p[0].p.color1, 0xff3366ffu);
+    entReceiveState()->entDebugFollows = false;
+    debugPrimDiscard();
+    displayEncounterBeacons();
+    EXPECT_TRUE(prims().empty()) << "only while the server sends entity debug data";
 }
 
 // ---- Through the tables the tools install
