@@ -83,12 +83,14 @@ struct GridTown {
     ~GridTown() { gridFree(grid); }
 };
 
+// Each side is torn down outside the timing (Bullet frees its nodes in the untimed removal).
 void BM_GridAdd(benchmark::State& state) {
     for (auto _ : state) {
-        GridTown g;
-        g.fill();
+        auto* g = new GridTown;
+        g->fill();
         state.PauseTiming();
-        g.empty();
+        g->empty();
+        delete g;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kBoxes);
@@ -179,10 +181,11 @@ struct Counter : btBroadphaseAabbCallback {
 
 void BM_BulletAdd(benchmark::State& state) {
     for (auto _ : state) {
-        BulletTown b;
-        b.fill();
+        auto* b = new BulletTown;
+        b->fill();
         state.PauseTiming();
-        b.empty();
+        b->empty();
+        delete b;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kBoxes);

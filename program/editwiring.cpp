@@ -1,11 +1,14 @@
 // Start-up wiring of the world editor to the subsystems beside it: quitting to the login screen
 // leaves edit mode without moving the player, the view and the effects ask whether it is on (and
 // the player's controls whether one of its panels took the keyboard), and objects made from
-// library pieces look up their NPC definitions; base-edit requests raise the editor's wait.
+// library pieces look up their NPC definitions; base-edit requests raise the editor's wait, and
+// the client save of a base being edited writes its ".base".
 #include "app/subsystems.h"
+#include "bases/base.h"
 #include "bases/baseedit.h"
 #include "costume/npcdef.h"
 #include "devtools/editcmd.h"
+#include "devtools/editfiles.h"
 #include "devtools/editstate.h"
 #include "devtools/tkpanel.h"
 #include "frontend/quit.h"
@@ -34,6 +37,11 @@ void editWiringInstall() {
         if (!s.waitingForServer) s.waitStartMs = editNowMs();
         s.waitingForServer = true;
     };
+
+    // The client save of a base being edited writes its ".base".
+    EditBaseSaveHooks& base = editBaseSaveHooks();
+    base.baseEditing = &baseEditModeOn;
+    base.baseSave = [](const char* path) { return baseSaveFile(&g_base, path); };
 
     editCmdHooks().npcFile = [](const char* name) -> const char* {
         const NPCDef* npc = npcFindByName(name, nullptr);

@@ -123,6 +123,10 @@ struct Model {
     ModelCell* cellTree;        // the collision grid's root cell
     void* collisionBuffer;      // owns the above
     uint8_t collisionRefused;   // the collision data is damaged and is not built
+    // The world queries' triangle boxes (6 floats a triangle, then 6 for all of them; malloc'd,
+    // freed with the triangles) and the triangle array they were made for.
+    float* ctriBoxes;
+    const CTri* ctriBoxOf;
 
     // Reduced copies (anim/modellod.h), made on request, and the reduction range their data
     // allows: smallest and largest error x 100, smallest and largest kept triangles x 100.

@@ -353,6 +353,9 @@ void modelFreeCtris(Model* model) {
     model->grid[kModelGridSizeWord] = model->gridSizeSpare;
     model->cellTree = nullptr;
     model->ctris = nullptr;
+    free(model->ctriBoxes);
+    model->ctriBoxes = nullptr;
+    model->ctriBoxOf = nullptr;
     model->ctriStamps = nullptr;
     model->portals = nullptr;
     model->ctriAllFlags = model->ctriAnyFlags = 0;

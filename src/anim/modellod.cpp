@@ -65,6 +65,8 @@ Model* reducedCopy(Model* model) {
     copy->reductionData = nullptr;
     copy->reductionsRefused = 0;
     copy->ctris = nullptr;
+    copy->ctriBoxes = nullptr;
+    copy->ctriBoxOf = nullptr;
     copy->ctriStamps = nullptr;
     copy->portals = nullptr;
     copy->cellTree = nullptr;

@@ -17,7 +17,9 @@
 #include "app/winmsg.h"
 #include "devtools/debugmenu.h"
 #include "devtools/editmsg.h"
+#include "devtools/editsearchinstall.h"
 #include "devtools/editstate.h"
+#include "devtools/editmenusinstall.h"
 #include "devtools/edittoolsinstall.h"
 #include "devtools/tklist.h"
 #include "graphics/camera.h"
@@ -58,6 +60,8 @@ void editInstallEnvironment() {
 void editInstall() {
     editInstallEnvironment();
     editToolsInstall();
+    editMenusInstall();
+    editSearchInstall();
 
     DevToolsServices tools = svcDevTools();
     tools.editorActive = &editIsEditing;

@@ -11,6 +11,7 @@
 
 #include "core/nocase.h"
 #include "devtools/editgizmo.h"
+#include "devtools/editmenus.h"
 #include "devtools/editmsg.h"
 #include "devtools/editpick.h"
 #include "devtools/editsel.h"
@@ -54,7 +55,10 @@ struct Library {
 } g_lib;
 
 void libraryClick(MenuEntry* entry, const MenuClick*) {
-    if (entry && !entry->firstChild) editPlaceLibraryPiece(entry->name.c_str());
+    if (!entry || entry->firstChild) return;
+    const uint32_t colour = entry->menu && entry->menu->colorCallback ? entry->menu->colorCallback(entry, nullptr) : 0;
+    libraryRecentAdd(entry->name.c_str(), colour >> 8, colour != 0);
+    editPlaceLibraryPiece(entry->name.c_str());
 }
 
 void paletteChanged(const char* path, int) {
@@ -92,16 +96,7 @@ void readPalettes() {
 void buildFavorites() {
     g_lib.favorites = menuCreate(325, 25, 300, 100, "Favorites");
     menuAddItem(g_lib.favorites, "Palettes", nullptr, 0);
-    menuAddItem(g_lib.favorites, "Recent", nullptr, 0);
-    if (!g_lib.recent) g_lib.recent = recentListCreate("RecentItemsMRU", "RecentItems", kEditRecentItems, kEditRecentItemSize);
-    if (g_lib.recent)
-        for (int i = g_lib.recent->count - 1; i >= 0; --i) {
-            const char* item = g_lib.recent->entries[i];
-            if (!item || !item[0]) continue;
-            const char* base = std::strrchr(item, '/');
-            menuAddItem(g_lib.favorites, (std::string("Recent/") + (base ? base + 1 : item)).c_str(), &libraryClick, 0);
-        }
-    g_lib.favorites->colorCallback = &editLibraryColour;
+    editLibraryRecentFill(g_lib.favorites);
     if (g_lib.favorites->list && g_lib.library && g_lib.library->list) {
         g_lib.library->list->below = g_lib.favorites->list;
         g_lib.favorites->list->above = g_lib.library->list;
@@ -234,6 +229,11 @@ Menu* editFavoritesMenu() { return g_lib.favorites; }
 bool editLibraryIsPiece(const char* name) { return name && g_lib.names.count(name) > 0; }
 const std::vector<std::string>& editFlatLibraryList() { return g_lib.flat; }
 bool editPaletteReloadPending() { return g_lib.reload; }
+
+RecentList* editRecentItems() {
+    if (!g_lib.recent) g_lib.recent = recentListCreate("RecentItemsMRU", "RecentItems", kEditRecentItems, kEditRecentItemSize);
+    return g_lib.recent;
+}
 
 void editLibraryUpdate() {
     const int count = objectLibraryNameCount();

@@ -44,6 +44,8 @@ void editSetPaletteFolder(const char* folder);   // tests; null: the per-user fo
 
 Menu* editLibraryMenu();
 Menu* editFavoritesMenu();
+// The recent library pieces ("RecentItems" values under "RecentItemsMRU"), read on first use.
+RecentList* editRecentItems();
 bool editLibraryIsPiece(const char* name);
 const std::vector<std::string>& editFlatLibraryList();
 void editLibraryUpdate();

@@ -172,8 +172,8 @@ struct EditState {
     char dialogPath[kEditPathSize];
     char currentMapName[kEditPathSize];
     bool unsavedChanges;
-    int autosavePeriodMs;
-    int lastSaveTime;
+    int64_t autosavePeriodMs;     // minutes x 60,000 of any typed count fit
+    uint32_t lastSaveTime;        // editNowMs of the last save or autosave
     bool selectionChanged;
     int32_t* confirmedField;
     Mat4 objectAxes, objectAxesInverse;

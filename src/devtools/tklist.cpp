@@ -143,8 +143,14 @@ EditTextList* editListCreate(int x, int y, int width, int height) {
 
 void editListUnregister(EditTextList* list) {
     if (!list) return;
+    // Only a registered list is freed: an owner may let go of one the registry already dropped.
+    bool registered = false;
     for (EditTextList*& l : g_lists)
-        if (l == list) l = nullptr;
+        if (l == list) {
+            l = nullptr;
+            registered = true;
+        }
+    if (!registered) return;
     for (EditTextList* l : g_lists) {
         if (l && l->above == list) l->above = nullptr;
         if (l && l->below == list) l->below = nullptr;

@@ -316,6 +316,7 @@ void initClientResetMapState() {
     if (g_svc.nameCacheClear) g_svc.nameCacheClear();
     if (g_svc.dialogsClear) g_svc.dialogsClear();
     if (g_svc.zoClearCache) g_svc.zoClearCache();
+    if (g_svc.debugPointsClear) g_svc.debugPointsClear();
 }
 
 bool commCheckMapserverLink() {

@@ -67,6 +67,7 @@ struct GameStartServices {
     void (*nameCacheClear)() = nullptr;
     void (*dialogsClear)() = nullptr;  // the queued dialogs of both classes
     void (*zoClearCache)() = nullptr;
+    void (*debugPointsClear)() = nullptr;  // the map server's debug points of the map left
     void (*clearZoneLoadedIfNoZone)() = nullptr;
     // The five per-map values of the camera, interface and network after a map move.
     void (*clearMapMoveValues)() = nullptr;

@@ -37,6 +37,7 @@ int openChecked(const char* path, unsigned access, FioCreate creation, FioHint h
     bool read = access & kFioRead, write = access & (kFioWrite | kFioAppend);
     flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     if (access & kFioAppend) flags |= O_APPEND;
+    if (access & kFioNoFollow) flags |= O_NOFOLLOW;
     if (regularOnly) flags |= O_NONBLOCK;
     switch (creation) {
     case FioCreate::OpenExisting: break;

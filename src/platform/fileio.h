@@ -11,6 +11,8 @@
 inline constexpr unsigned kFioRead = 1;
 inline constexpr unsigned kFioWrite = 2;
 inline constexpr unsigned kFioAppend = 4;   // with kFioWrite: every write goes to the end
+// A symbolic link at the path is refused rather than followed.
+inline constexpr unsigned kFioNoFollow = 8;
 
 enum class FioCreate {
     OpenExisting,   // fails when the file is missing

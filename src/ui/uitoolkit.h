@@ -10,6 +10,7 @@
 
 struct CBox;
 struct ComboBox;
+struct ContextMenu;
 struct ScrollBar;
 struct TTDrawContext;
 struct UIEdit;
@@ -51,6 +52,13 @@ struct UiToolkitServices {
     bool (*button)(float x, float y, float z, float width, float height, uint32_t colour, const char* text,
                    float scale, bool disabled) = nullptr;
     void (*clipPush)(float x, float y, float width, float height) = nullptr;
+    // A pop-up context menu with literal texts; each row asks state (0 hidden, 1 shown, 3
+    // active) and text of its row each time it opens, run when picked. Opened at (x, y).
+    ContextMenu* (*contextMenuCreate)() = nullptr;
+    void (*contextMenuAddRow)(ContextMenu* menu, int (*state)(void* row), void (*run)(void* row),
+                              const char* (*text)(void* row), void* row, ContextMenu* submenu) = nullptr;
+    void (*contextMenuAddDivider)(ContextMenu* menu, int (*state)(void* row), void* row) = nullptr;
+    void (*contextMenuOpen)(ContextMenu* menu, float x, float y) = nullptr;
     void (*clipPop)() = nullptr;
     // The HUD's status bar of that kind at (x, y), filled to value of maximum.
     void (*statusBar)(int kind, float x, float y, float z, float width, float value, float maximum, float scale,

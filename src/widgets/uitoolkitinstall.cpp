@@ -3,6 +3,7 @@
 #include "widgets/install.h"
 
 #include "ui/uitoolkit.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uicombobox.h"
@@ -109,5 +110,16 @@ void widgetsInstallToolkit() {
         clipperPush(&box);
     };
     t.clipPop = &clipperPop;
+    t.contextMenuCreate = [] { return contextMenu_Create(nullptr); };
+    t.contextMenuAddRow = [](ContextMenu* menu, int (*state)(void*), void (*run)(void*), const char* (*text)(void*),
+                             void* row, ContextMenu* submenu) {
+        contextMenu_addCodeVariableText(menu, state, row, run, row, text, row, submenu);
+        contextMenu_setLiteralTexts(menu);
+    };
+    t.contextMenuAddDivider = [](ContextMenu* menu, int (*state)(void*), void* row) {
+        contextMenu_addElement(menu, CME_DIVIDER, state, row, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+    };
+    t.contextMenuOpen = [](ContextMenu* menu, float x, float y) { contextMenu_setAlign(nullptr, menu, x, y, 0, 0); };
     uiSetToolkitServices(t);
 }

@@ -217,3 +217,86 @@ int triTriIntersectLine(const Vec3 v0, const Vec3 v1, const Vec3 v2, const Vec3 
     }
     return 1;
 }
+
+bool segmentClipBoxByAxis(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ) {
+    // Both ends beyond one face: nothing is left, and no division is needed to see it. Most
+    // cells a walk looks at are left this way.
+    bool inside = true;
+    for (int a = 0; a < 3; ++a) {
+        const float lo = c[a] - e, hi = c[a] + e;
+        if ((p[a] < lo && q[a] < lo) || (p[a] > hi && q[a] > hi)) return false;
+        inside = inside && p[a] >= lo && p[a] <= hi && q[a] >= lo && q[a] <= hi;
+    }
+    if (inside) {
+        // Both ends in the box: the clip keeps the whole segment (t 0 to 1), as computed below.
+        for (int a = 0; a < 3; ++a) {
+            const float d = q[a] - p[a];
+            outP[a] = p[a] + d * 0.0f;
+            outQ[a] = p[a] + d;
+        }
+        return true;
+    }
+    float t0 = 0, t1 = 1;
+    for (int a = 0; a < 3; ++a) {
+        const float lo = c[a] - e, hi = c[a] + e;
+        const float d = q[a] - p[a];
+        if (d == 0) {
+            if (p[a] < lo || p[a] > hi) return false;
+            continue;
+        }
+        float ta = (lo - p[a]) / d, tb = (hi - p[a]) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    for (int a = 0; a < 3; ++a) {
+        const float d = q[a] - p[a];
+        outP[a] = p[a] + d * t0;
+        outQ[a] = p[a] + d * t1;
+    }
+    return true;
+}
+
+typedef float V4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+// The same clip on the three axes at once (the fourth lane is idle): the same operations on
+// each coordinate, so the same results. Ends that are not finite take the scalar form.
+bool segmentClipBox(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ) {
+    const V4 P = {p[0], p[1], p[2], 0.0f}, Q = {q[0], q[1], q[2], 0.0f}, C = {c[0], c[1], c[2], 0.0f};
+    const V4 E = {e, e, e, e};
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const V4 big = {kMax, kMax, kMax, kMax};
+    const V4 absP = P < 0 ? -P : P, absQ = Q < 0 ? -Q : Q;
+    const I4 finite = (absP <= big) & (absQ <= big);
+    if (!(finite[0] & finite[1] & finite[2]) || !(e <= kMax)) return segmentClipBoxByAxis(p, q, c, e, outP, outQ);
+    const V4 lo = C - E, hi = C + E;
+    const I4 beyond = ((P < lo) & (Q < lo)) | ((P > hi) & (Q > hi));
+    if (beyond[0] | beyond[1] | beyond[2]) return false;
+    const I4 in = (P >= lo) & (P <= hi) & (Q >= lo) & (Q <= hi);
+    const V4 D = Q - P;
+    if (in[0] & in[1] & in[2]) {
+        const V4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        const V4 a = P + D * zero, b = P + D;
+        for (int i = 0; i < 3; ++i) outP[i] = a[i], outQ[i] = b[i];
+        return true;
+    }
+    // An axis without movement lies inside its slab (both ends passed the test above).
+    const I4 moving = D != 0;
+    const V4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const V4 safeD = moving ? D : one;
+    const V4 ta = (lo - P) / safeD, tb = (hi - P) / safeD;
+    const V4 near = ta > tb ? tb : ta, far = ta > tb ? ta : tb;
+    float t0 = 0, t1 = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (!moving[i]) continue;
+        t0 = std::max(t0, near[i]);
+        t1 = std::min(t1, far[i]);
+    }
+    if (t0 > t1) return false;
+    const V4 T0 = {t0, t0, t0, t0}, T1 = {t1, t1, t1, t1};
+    const V4 a = P + D * T0, b = P + D * T1;
+    for (int i = 0; i < 3; ++i) outP[i] = a[i], outQ[i] = b[i];
+    return true;
+}

@@ -19,6 +19,12 @@ void segmentNearestPoint(const Vec3 p, const Vec3 a, const Vec3 b, Vec3 out);
 // Where the segment a-b crosses the plane through point with the normal: false when both ends
 // lie strictly on one side. An end on the plane (within kPlaneOnEpsilon) is the crossing.
 bool segmentCrossPlane(const Vec3 a, const Vec3 b, const Vec3 point, const Vec3 normal, Vec3 out);
+// The part of the segment p-q inside the axis-aligned box of centre c and half side e (slab
+// clipping; an axis without movement must lie inside its slab): false when nothing is left.
+// Computed on the three axes at once.
+bool segmentClipBox(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ);
+// The same one axis after another: the form segmentClipBox equals bit for bit.
+bool segmentClipBoxByAxis(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ);
 // Whether triangles v and u intersect (Moller's interval test with the intersection segment).
 // Coplanar triangles set *coplanar and leave the segment unset; otherwise the segment's ends go
 // to isect1 and isect2.

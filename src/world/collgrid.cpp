@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <vector>
 
 #include "anim/model.h"
@@ -31,39 +34,10 @@ constexpr uint32_t kClassVolume = kCtriVolume;
 constexpr uint32_t kSkipTrackerFlags = kTrackerNoCollide;
 
 std::vector<DefTracker*> g_candidates;
+std::vector<DefTracker*>* g_walkMet;   // when set, the walk appends every tracker it meets
 bool g_started = false;
 int g_probeMode = kCollProbeNone;
 uint32_t g_triStamp = 0;   // one value per tracker test: per-triangle stamps compare against it
-
-// A segment clipped to an axis-aligned box (centre c, half side e); false when nothing is left.
-bool clipSegment(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ) {
-    // Both ends beyond one face: nothing is left, and no division is needed to see it. Most
-    // cells a walk looks at are left this way.
-    for (int a = 0; a < 3; ++a) {
-        const float lo = c[a] - e, hi = c[a] + e;
-        if ((p[a] < lo && q[a] < lo) || (p[a] > hi && q[a] > hi)) return false;
-    }
-    float t0 = 0, t1 = 1;
-    for (int a = 0; a < 3; ++a) {
-        const float lo = c[a] - e, hi = c[a] + e;
-        const float d = q[a] - p[a];
-        if (d == 0) {
-            if (p[a] < lo || p[a] > hi) return false;
-            continue;
-        }
-        float ta = (lo - p[a]) / d, tb = (hi - p[a]) / d;
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
-    }
-    for (int a = 0; a < 3; ++a) {
-        const float d = q[a] - p[a];
-        outP[a] = p[a] + d * t0;
-        outQ[a] = p[a] + d * t1;
-    }
-    return true;
-}
 
 // The children of a cell the clipped segment can reach, in visiting order.
 constexpr int kChildOrder[8] = {0, 2, 1, 3, 4, 6, 5, 7};
@@ -112,12 +86,25 @@ bool volumeCandidate(const DefTracker* t) {
     return (def->stateFlags & kGroupStateVolumeTrigger) && !t->visTray;
 }
 
+// The line of a tracker that a walk reads first (stamp, centre, radius).
+void prefetchTracker(uintptr_t v) {
+    const char* t = reinterpret_cast<const char*>(v & ~kGridUnopened);
+    __builtin_prefetch(t + offsetof(DefTracker, mid));
+    __builtin_prefetch(t + offsetof(DefTracker, collStamp));
+}
+
 void walkGrid(CollInfo* ci, Grid* grid, GridCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
+    // The grid's records lie far apart: their loads start while the clip is computed.
+    __builtin_prefetch(cell->entries);
+    __builtin_prefetch(cell->children);
     Vec3 cp, cq;
-    if (!clipSegment(p, q, c, 2 * h + ci->radius, cp, cq)) return;
+    if (!segmentClipBox(p, q, c, 2 * h + ci->radius, cp, cq)) return;
     const uint32_t flags = ci->flags;
 restart:
     for (GridEntBlock* b = cell->entries; b; b = b->next) {
+        __builtin_prefetch(b->next);
+        for (uintptr_t v : b->slots)
+            if (v) prefetchTracker(v);
         for (uintptr_t& slot : b->slots) {
             const uintptr_t v = slot;
             if (!v) continue;
@@ -134,12 +121,15 @@ restart:
             if ((flags & kCollTrackerFilter) && ci->filter && !ci->filter(t, ci->sideByte)) continue;
             if (flags & kCollFilterOnly) continue;
             if ((flags & kCollVolumes) && !volumeCandidate(t)) continue;
+            if (g_walkMet) g_walkMet->push_back(t);
             if (!boundsTest(ci, t)) continue;
             g_candidates.push_back(t);
         }
     }
     if (!cell->children) return;
     const uint32_t mask = reachableChildren(cell->childMask, cp, cq, c, ci->radius);
+    for (int i = 0; i < 8; ++i)
+        if (mask & (1u << i)) __builtin_prefetch(cell->children[i]);
     for (int i : kChildOrder) {
         if (!(mask & (1u << i)) || !cell->children[i]) continue;
         Vec3 cc;
@@ -154,7 +144,17 @@ struct TrackerSpace {
     DefTracker* t;
     Model* model;
     Vec3 start, end;   // the segment in tracker space
+    // With boxes set: the segment's box grown as in segmentNearTriangles; a triangle whose box
+    // it misses cannot be touched.
+    const float (*boxes)[6];
+    Vec3 reachLo, reachHi;
 };
+
+bool outOfReach(const TrackerSpace* ts, int index) {
+    const float* b = ts->boxes[index];
+    return b[3] < ts->reachLo[0] || b[4] < ts->reachLo[1] || b[5] < ts->reachLo[2] || b[0] > ts->reachHi[0] ||
+           b[1] > ts->reachHi[1] || b[2] > ts->reachHi[2];
+}
 
 float worldNormalY(const Mat4 m, const Vec3 n) {
     if (n[1] > kUpNormal) return m[1][1];
@@ -196,6 +196,7 @@ int triangleTest(CollInfo* ci, TrackerSpace* ts, int index) {
     }
     if (!(ct->flags & flags)) return 0;
     m->ctriStamps[index] = g_triStamp;
+    if (ts->boxes && outOfReach(ts, index)) return 0;
     CtriSeg seg{ci->invLength, ci->halfLength, ci->length, 0, ci->cullBack};
     Vec3 hit;
     float d = ctriCollideSegment(ts->start, ct, &seg, ts->end, hit, ci->radius);
@@ -228,37 +229,150 @@ int triangleTest(CollInfo* ci, TrackerSpace* ts, int index) {
     return recordHit(ci, ts->t, hit, d, ct, index);
 }
 
-int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
-    if (!cell) return 0;
+// What every cell of one model's walk reads, loaded once.
+struct OctreeWalk {
+    CollInfo* ci;
+    TrackerSpace* ts;
+    const uint32_t* stamps;
+    int triangleCount;
+    float radius;
+};
+
+int octreeCell(const OctreeWalk& w, const ModelCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
     Vec3 cp, cq;
-    if (!clipSegment(p, q, c, h + ci->radius + h, cp, cq)) return 0;
+    if (!segmentClipBox(p, q, c, h + w.radius + h, cp, cq)) return 0;
     for (int k = 0; k < cell->triCount; ++k) {
         const int index = cell->tris[k];
-        if (index >= ts->model->triangleCount || ts->model->ctriStamps[index] == g_triStamp) continue;
-        if (triangleTest(ci, ts, index)) return 1;
+        if (index >= w.triangleCount || w.stamps[index] == g_triStamp) continue;
+        if (triangleTest(w.ci, w.ts, index)) return 1;
     }
-    if (!cell->children) return 0;
+    ModelCell* const* children = cell->children;
+    if (!children) return 0;
     // The children whose boxes the clipped segment cannot reach, found per axis with the bounds
     // the child's own clip would compute, are not entered.
     const float childHalf = h * 0.5f;
-    const float childExtent = childHalf + ci->radius + childHalf;
+    const float childExtent = childHalf + w.radius + childHalf;
     uint32_t reach = 0xFF;
     for (int a = 0; a < 3; ++a) {
         static constexpr uint32_t kUpper[3] = {0xAA, 0xF0, 0xCC};   // x: bit 0, y: bit 2, z: bit 1
-        const float centres[2] = {c[a] - childHalf, c[a] + childHalf};
-        for (int upper = 0; upper < 2; ++upper) {
-            const float lo = centres[upper] - childExtent, hi = centres[upper] + childExtent;
-            if ((cp[a] < lo && cq[a] < lo) || (cp[a] > hi && cq[a] > hi))
-                reach &= upper ? ~kUpper[a] : kUpper[a];
-        }
+        const float lower = c[a] - childHalf, upper = c[a] + childHalf;
+        if ((cp[a] < lower - childExtent && cq[a] < lower - childExtent) ||
+            (cp[a] > lower + childExtent && cq[a] > lower + childExtent))
+            reach &= kUpper[a];
+        if ((cp[a] < upper - childExtent && cq[a] < upper - childExtent) ||
+            (cp[a] > upper + childExtent && cq[a] > upper + childExtent))
+            reach &= ~kUpper[a];
     }
-    for (int i : kChildOrder) {
-        if (!(reach & (1u << i)) || !cell->children[i]) continue;
+    // Visiting order 0, 2, 1, 3, 4, 6, 5, 7 is index order with bits 0 and 1 exchanged.
+    uint32_t order = (reach & 0x99) | ((reach & 0x22) << 1) | ((reach & 0x44) >> 1);
+    while (order) {
+        const int k = __builtin_ctz(order);
+        order &= order - 1;
+        const int i = (k & 4) | ((k & 1) << 1) | ((k & 2) >> 1);
+        const ModelCell* child = children[i];
+        if (!child) continue;
         Vec3 cc;
         childCentre(c, h, i, cc);
-        if (octreeWalk(ci, ts, cell->children[i], cp, cq, cc, h * 0.5f)) return 1;
+        if (octreeCell(w, child, cp, cq, cc, childHalf)) return 1;
     }
     return 0;
+}
+
+int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
+    if (!cell) return 0;
+    const OctreeWalk w{ci, ts, ts->model->ctriStamps, ts->model->triangleCount, ci->radius};
+    return octreeCell(w, cell, p, q, c, h);
+}
+
+// The boxes around the corners of each triangle that can collide (flags not 0) and around all
+// of them, made once for a model's triangle array and kept in the model record (freed with its
+// triangles; remade when the record holds another array). A corner that is not finite makes its
+// boxes unbounded.
+struct TriangleBoxes {
+    const float* lo;
+    const float* hi;
+    float (*boxes)[6];
+};
+
+TriangleBoxes modelTriangleBoxes(Model* m) {
+    const size_t n = size_t(std::max(m->triangleCount, 0));
+    float(*boxes)[6] = reinterpret_cast<float(*)[6]>(m->ctriBoxes);
+    if (boxes && m->ctriBoxOf == m->ctris) return {boxes[n], boxes[n] + 3, boxes};
+    free(m->ctriBoxes);
+    m->ctriBoxes = static_cast<float*>(malloc(sizeof(float[6]) * (n + 1)));
+    boxes = reinterpret_cast<float(*)[6]>(m->ctriBoxes);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    Vec3 bl = {kInf, kInf, kInf}, bh = {-kInf, -kInf, -kInf};
+    bool bounded = true;
+    for (size_t i = 0; i < n; ++i) {
+        const CTri* ct = &m->ctris[i];
+        float* box = boxes[i];
+        for (int a = 0; a < 3; ++a) box[a] = kInf, box[3 + a] = -kInf;
+        if (!ct->flags) continue;
+        Vec3 corners[3];
+        ctriGetVerts(ct, corners);
+        bool finite = true;
+        for (const Vec3& v : corners)
+            for (int a = 0; a < 3; ++a) {
+                finite = finite && std::isfinite(v[a]);
+                box[a] = std::min(box[a], v[a]);
+                box[3 + a] = std::max(box[3 + a], v[a]);
+            }
+        if (!finite)
+            for (int a = 0; a < 3; ++a) box[a] = -kInf, box[3 + a] = kInf;
+        bounded = bounded && finite;
+        for (int a = 0; a < 3; ++a) {
+            bl[a] = std::min(bl[a], box[a]);
+            bh[a] = std::max(bh[a], box[3 + a]);
+        }
+    }
+    if (!bounded) setVec3(bl, -kInf, -kInf, -kInf), setVec3(bh, kInf, kInf, kInf);
+    copyVec3(boxes[n], bl);
+    copyVec3(boxes[n] + 3, bh);
+    m->ctriBoxOf = m->ctris;
+    return {boxes[n], boxes[n] + 3, boxes};
+}
+
+// Whether the segment, swept by the radius, may come near the model's triangles. A triangle
+// contact needs the segment within the radius of the triangle, so a segment that keeps clear of
+// the triangles' box grown by the radius and a margin far above the rounding of the triangle
+// test touches none of them; the same holds for each triangle's own box, which the walk's
+// triangle tests look at first. A segment end that is not finite counts as near everything.
+bool segmentNearTriangles(TrackerSpace* ts, float radius) {
+    Model* m = ts->model;
+    const float* p = ts->start;
+    const float* q = ts->end;
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(p[a]) || !std::isfinite(q[a])) return true;
+    const TriangleBoxes tb = modelTriangleBoxes(m);
+    const float* lo = tb.lo;
+    const float* hi = tb.hi;
+    float scale = 1;
+    for (int a = 0; a < 3; ++a)
+        scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a]), std::fabs(p[a]), std::fabs(q[a])});
+    const float grow = radius + 0.01f + 1e-4f * scale;
+    if (!std::isfinite(grow)) return true;
+    // The same margin serves each triangle's box (the scale covers every corner).
+    ts->boxes = tb.boxes;
+    for (int a = 0; a < 3; ++a) {
+        ts->reachLo[a] = std::min(p[a], q[a]) - grow;
+        ts->reachHi[a] = std::max(p[a], q[a]) + grow;
+    }
+    float t0 = 0, t1 = 1;
+    for (int a = 0; a < 3; ++a) {
+        const float l = lo[a] - grow, h = hi[a] + grow;
+        const float d = q[a] - p[a];
+        if (d == 0) {
+            if (p[a] < l || p[a] > h) return false;
+            continue;
+        }
+        float ta = (l - p[a]) / d, tb = (h - p[a]) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 float gridWordFloat(const Model* m, int word) {
@@ -338,7 +452,7 @@ int trackerTest(CollInfo* ci, DefTracker* t) {
     }
     Mat4 inv;
     invertMat4Rigid(t->mat, inv);
-    TrackerSpace ts{t, model, {}, {}};
+    TrackerSpace ts{t, model, {}, {}, nullptr, {}, {}};
     mulVecMat4(inv, ci->start, ts.start);
     mulVecMat4(inv, ci->end, ts.end);
 
@@ -368,7 +482,8 @@ int trackerTest(CollInfo* ci, DefTracker* t) {
     int result = 0;
     if (volume) {
         if (ci->flags & (kCollVolumes | kCollHitNoColl)) result = volumeBoxTest(ci, &ts);
-    } else {
+    } else if ((ci->flags & kCollTriFilter) || segmentNearTriangles(&ts, ci->radius)) {
+        // (The triangle filter sees every triangle the walk reaches, so it keeps the whole walk.)
         Vec3 corner, p, q;
         for (int a = 0; a < 3; ++a) corner[a] = gridWordFloat(model, 1 + a);
         const float half = gridWordFloat(model, kModelGridSizeWord) * 0.5f;
@@ -393,6 +508,70 @@ void addSubtree(DefTracker* t) {
     trackerOpen(t);
     g_candidates.push_back(t);
     for (int i = 0; i < t->count; ++i) addSubtree(&t->entries[i]);
+}
+
+// The candidates a query tests, one list a nesting depth, kept for the next query.
+std::deque<std::vector<DefTracker*>> g_testLists;
+size_t g_testDepth = 0;
+
+struct TestList {
+    std::vector<DefTracker*>* list;
+    TestList() {
+        if (g_testDepth == g_testLists.size()) g_testLists.emplace_back();
+        list = &g_testLists[g_testDepth++];
+        list->assign(g_candidates.begin(), g_candidates.end());
+    }
+    ~TestList() { --g_testDepth; }
+    TestList(const TestList&) = delete;
+    TestList& operator=(const TestList&) = delete;
+};
+
+// A widened probe walks the grid along its column's axis, the same walk for every probe of
+// the column: the trackers it meets (in walk order, before the bounds test) are kept, and while
+// no grid has changed the next such walk is their bounds test alone. Walks that call the
+// tracker filter or read the defs' volume flags are always made.
+struct ColumnWalk {
+    const Grid* grid = nullptr;
+    int generation = 0;
+    uint32_t edits = 0;
+    float segment[7] = {};   // start, end, radius
+    bool valid = false;
+    std::vector<DefTracker*> met;
+};
+constexpr int kColumnWalks = 16;
+ColumnWalk g_columnWalks[kColumnWalks];
+
+bool columnWalkEligible(uint32_t flags) { return !(flags & (kCollTrackerFilter | kCollVolumes | kCollFilterOnly)); }
+
+void gatherWidened(CollInfo* ci, Grid* grid, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
+    float segment[7];
+    copyVec3(segment, ci->start);
+    copyVec3(segment + 3, ci->end);
+    segment[6] = ci->radius;
+    uint32_t bits[2];
+    std::memcpy(&bits[0], &ci->start[0], sizeof bits[0]);
+    std::memcpy(&bits[1], &ci->start[2], sizeof bits[1]);
+    ColumnWalk& w = g_columnWalks[((bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u)) >> 28];
+    if (w.valid && w.grid == grid && w.generation == grid->generation && w.edits == gridEditCount() &&
+        std::memcmp(w.segment, segment, sizeof segment) == 0) {
+        for (DefTracker* t : w.met)
+            if (boundsTest(ci, t)) g_candidates.push_back(t);
+        return;
+    }
+    const uint32_t edits = gridEditCount();
+    w.valid = false;
+    w.met.clear();
+    std::vector<DefTracker*>* const outer = g_walkMet;
+    g_walkMet = &w.met;
+    walkGrid(ci, grid, grid->cells, p, q, c, h);
+    g_walkMet = outer;
+    // A walk that expanded a tracker (or let anything else change a grid) is not kept.
+    if (gridEditCount() != edits) return;
+    w.grid = grid;
+    w.generation = grid->generation;
+    w.edits = edits;
+    std::memcpy(w.segment, segment, sizeof segment);
+    w.valid = true;
 }
 
 bool cacheable(Grid* grid, uint32_t flags) {
@@ -427,6 +606,8 @@ int collGrid(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, float r
         ci->trackerCount = 0;
     }
     const bool cache = cacheable(grid, flags);
+    // The two caches' entries lie far apart in memory: both loads start together.
+    if (!list && grid == worldGrid()) gridColumnPrefetch(start, flags);
     GridResultKey key{};
     copyVec3(key.start, start);
     copyVec3(key.end, end);
@@ -474,7 +655,13 @@ int collGrid(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, float r
             subVec3(ci->end, grid->origin, q);
             const float h = grid->size * 0.5f;
             const Vec3 c = {h, h, h};
-            walkGrid(ci, grid, grid->cells, p, q, c, h);
+            if (widened && columnWalkEligible(flags)) gatherWidened(ci, grid, p, q, c, h);
+            else {
+                std::vector<DefTracker*>* const outer = g_walkMet;
+                g_walkMet = nullptr;
+                walkGrid(ci, grid, grid->cells, p, q, c, h);
+                g_walkMet = outer;
+            }
         }
     }
     const bool boundsFirst = widened || columnHit;
@@ -486,9 +673,9 @@ int collGrid(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, float r
         ci->radius = radius;
         setSegment(ci);
     }
-    // The list may grow while testing (a volume box opens its tracker): index, never iterate.
-    const std::vector<DefTracker*> candidates = g_candidates;
-    for (DefTracker* t : candidates) {
+    // Tested from a copy: a query made while testing (from a filter) refills the shared list.
+    const TestList candidates;
+    for (DefTracker* t : *candidates.list) {
         if (boundsFirst && !boundsTest(ci, t)) continue;
         if (trackerTest(ci, t)) break;
     }

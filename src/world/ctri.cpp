@@ -124,9 +124,7 @@ bool insideCorners(const Vec3 q, const Vec3 c[3]) {
     return true;
 }
 
-}  // namespace
-
-void ctriToLocal(const Vec3 v, Vec3 out, const Vec3 n, float k) {
+inline void toLocal(const Vec3 v, Vec3 out, const Vec3 n, float k) {
     const float vx = v[0], vy = v[1], vz = v[2];
     if (normalUp(n)) {
         setVec3(out, vx, vy, vz);
@@ -138,6 +136,18 @@ void ctriToLocal(const Vec3 v, Vec3 out, const Vec3 n, float k) {
                 k * (1 - n[1] * n[1]) * vy - n[1] * (c * vx + d * vz));
     }
 }
+
+// The height above the plane of p - base, computed as toLocal computes it.
+inline float localHeight(const Vec3 p, const Vec3 base, const Vec3 n) {
+    const float vx = p[0] - base[0], vy = p[1] - base[1], vz = p[2] - base[2];
+    if (normalUp(n)) return vy;
+    if (normalDown(n)) return -vy;
+    return vx * n[0] + vy * n[1] + vz * n[2];
+}
+
+}  // namespace
+
+void ctriToLocal(const Vec3 v, Vec3 out, const Vec3 n, float k) { toLocal(v, out, n, k); }
 
 void ctriToWorld(const Vec3 v, Vec3 out, const Vec3 n, float k) {
     const float vx = v[0], vy = v[1], vz = v[2];
@@ -257,17 +267,25 @@ float segSegClosest(const Vec3 dir1, const Vec3 dir2, const Vec3 start1, const V
 }
 
 float ctriCollideSegment(const Vec3 start, const CTri* ct, CtriSeg* seg, const Vec3 end, Vec3 hit, float radius) {
-    Vec3 a, b, t;
-    subVec3(start, ct->base, t);
-    ctriToLocal(t, a, ct->norm, ct->normInvXZ);
-    subVec3(end, ct->base, t);
-    ctriToLocal(t, b, ct->norm, ct->normInvXZ);
+    // The heights alone settle the side and the box test across the plane, which most
+    // triangles near a segment fail; the same values come out of the whole transform below.
+    const float ay = localHeight(start, ct->base, ct->norm), by = localHeight(end, ct->base, ct->norm);
     seg->backSide = 0;
     // A front contact starts on or above the plane and moves against the normal.
-    if (a[1] < 0 || b[1] > a[1]) {
+    if (ay < 0 || by > ay) {
         if (seg->cullBack) return -1;
         seg->backSide = 1;
     }
+    {
+        const float uy = (by - ay) * seg->invLength;
+        const float my = ay + seg->halfLength * uy;
+        if (std::fabs(my) - radius > seg->halfLength * std::fabs(uy)) return -1;
+    }
+    Vec3 a, b, t;
+    subVec3(start, ct->base, t);
+    toLocal(t, a, ct->norm, ct->normInvXZ);
+    subVec3(end, ct->base, t);
+    toLocal(t, b, ct->norm, ct->normInvXZ);
 
     // The segment against the triangle's box grown by the radius: three face axes and three
     // cross axes.

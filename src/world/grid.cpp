@@ -30,6 +30,7 @@ constexpr uint8_t kLowerZ = 0x33;
 constexpr uint8_t kLowerY = 0x0F;
 
 MemoryPool* g_gridPool;
+uint32_t g_gridEdits;
 Grid g_worldGrid = [] {
     Grid g{};
     g.chunk = kGridDefaultChunk;
@@ -194,6 +195,7 @@ restart:
                 trackerGridExpand(t, grid);
                 // A slot its tracker no longer lists must not be expanded for ever.
                 if (slot == v) slot = 0;
+                ++g_gridEdits;
                 goto restart;
             }
             if (alreadySeen(v, serial)) continue;
@@ -294,6 +296,8 @@ std::string row(const T* values, int n) {
 
 Grid* worldGrid() { return &g_worldGrid; }
 
+uint32_t gridEditCount() { return g_gridEdits; }
+
 Grid* gridCreate(int chunk) {
     if (!g_gridPool) {
         g_gridPool = createMemoryPool("Grid", __FILE__, __LINE__);
@@ -340,6 +344,7 @@ int gridAdd(const Vec3 max, const Vec3 min, Grid* grid, void* object, int type, 
             typeBit = uintptr_t(type) & kGridUnopened;
             break;
     }
+    ++g_gridEdits;
     Insert in{grid, {min[0], min[1], min[2]}, {extent[0], extent[1], extent[2]}, target, value | typeBit, idxList};
     if (idxList && !*idxList) *idxList = newIdxBlock(grid);
     insert(in, grid->cells, grid->origin, grid->size);
@@ -348,6 +353,7 @@ int gridAdd(const Vec3 max, const Vec3 min, Grid* grid, void* object, int type, 
 
 void gridRemoveObject(Grid* grid, GridIdxList** idxList) {
     if (!idxList) return;
+    ++g_gridEdits;
     GridIdxList* b = *idxList;
     while (b) {
         GridIdxList* next = b->next;
@@ -362,6 +368,7 @@ void gridRemoveObject(Grid* grid, GridIdxList** idxList) {
 
 void gridClear(Grid* grid) {
     if (!grid) return;
+    ++g_gridEdits;
     mpDestroy(grid->entPool);
     mpDestroy(grid->childPool);
     mpDestroy(grid->cellPool);

@@ -81,6 +81,9 @@ void gridFindNearCallback(Grid* grid, const Vec3 pos, float radius, void (*callb
 // point; that cell, or none when the point is outside.
 GridCell* gridFindCell(const Vec3 pos, void** out, Grid* grid, int* count);
 void gridMemStats(Grid* grid);
+// Grows with every filing, removal, expansion and clearing in any grid: what a walk of a grid
+// met stays valid while it is unchanged.
+uint32_t gridEditCount();
 // Where gridMemStats keeps its file (the state folder).
 const char* gridMemLogPath();
 

@@ -51,9 +51,37 @@ int32_t columnCoord(float v, bool by8) {
     return i;
 }
 
+// A query looks its slots up, then stores into the same ones: the last key of each cache keeps
+// its slot, so that the hash is made once.
+struct LastColumn {
+    int32_t x, z;
+    uint32_t kind, slot;
+    bool valid;
+} g_lastColumn;
+struct LastResult {
+    GridResultKey key;
+    uint32_t slot;
+    bool valid;
+} g_lastResult;
+
 uint32_t columnSlot(int32_t x, int32_t z, uint32_t kind) {
+    LastColumn& l = g_lastColumn;
+    if (l.valid && l.x == x && l.z == z && l.kind == kind) return l.slot;
     const uint32_t words[3] = {uint32_t(x), uint32_t(z), kind};
-    return slotOf(words, 3);
+    l = LastColumn{x, z, kind, slotOf(words, 3), true};
+    return l.slot;
+}
+
+uint32_t resultSlot(const GridResultKey* key) {
+    LastResult& l = g_lastResult;
+    if (l.valid && std::memcmp(&l.key, key, sizeof *key) == 0) return l.slot;
+    static_assert(sizeof(GridResultKey) == 9 * sizeof(uint32_t), "the key is nine words");
+    uint32_t words[9];
+    std::memcpy(words, key, sizeof words);
+    l.key = *key;
+    l.slot = slotOf(words, 9);
+    l.valid = true;
+    return l.slot;
 }
 
 }  // namespace
@@ -76,10 +104,9 @@ bool gridCacheSuspend(bool on) {
 
 bool gridCacheFindResult(const GridResultKey* key, int generation, CollInfo* out) {
     if (!g_results || g_suspended || !key) return false;
-    static_assert(sizeof(GridResultKey) == 9 * sizeof(uint32_t), "the key is nine words");
-    uint32_t words[9];
-    std::memcpy(words, key, sizeof words);
-    const ResultEntry& e = g_results[slotOf(words, 9)];
+    const ResultEntry& e = g_results[resultSlot(key)];
+    // A miss is stored into the same entry when the query ends: its lines load meanwhile.
+    for (size_t at = 64; at < sizeof e; at += 64) __builtin_prefetch(reinterpret_cast<const char*>(&e) + at, 1);
     if (!e.used || std::memcmp(&e.key, key, sizeof *key) != 0 || e.info.generation != generation) return false;
     if (out) *out = e.info;
     return true;
@@ -87,9 +114,7 @@ bool gridCacheFindResult(const GridResultKey* key, int generation, CollInfo* out
 
 void gridCacheStoreResult(const GridResultKey* key, const CollInfo* result) {
     if (!g_results || g_suspended || !key || !result) return;
-    uint32_t words[9];
-    std::memcpy(words, key, sizeof words);
-    ResultEntry& e = g_results[slotOf(words, 9)];
+    ResultEntry& e = g_results[resultSlot(key)];
     e.key = *key;
     e.info = *result;
     e.used = true;
@@ -130,6 +155,15 @@ bool gridColumnFind(const Vec3 start, const Vec3 end, uint32_t flags, int genera
     if (list) *list = e.trackers;
     if (count) *count = e.count;
     return true;
+}
+
+void gridColumnPrefetch(const Vec3 start, uint32_t flags) {
+    if (!g_columns) return;
+    const uint32_t kind = flags & kGridColumnVolumeKind;
+    const ColumnEntry& e = g_columns[columnSlot(columnCoord(start[0], kind != 0), columnCoord(start[2], kind != 0), kind)];
+    // The look-up reads the key at the front and the count and mark at the back.
+    __builtin_prefetch(&e, 1);
+    __builtin_prefetch(&e.count, 1);
 }
 
 void gridColumnStore(const Vec3 start, float top, float bottom, uint32_t flags, int generation,

@@ -46,6 +46,8 @@ void gridColumnWiden(Vec3 start, Vec3 end, float* radius);
 // ones, valid until the next store).
 bool gridColumnFind(const Vec3 start, const Vec3 end, uint32_t flags, int generation, DefTracker* const** list,
                     int* count);
+// Starts loading the column entry a probe from start would look up (no effect on the caches).
+void gridColumnPrefetch(const Vec3 start, uint32_t flags);
 // Stores the candidates gathered for the widened probe under the column of the query's own
 // start, with the widened start and end heights as the column's top and bottom; skipped, and
 // counted, when there are more than 57.

@@ -878,6 +878,10 @@ int groupDefTriCount(const GroupDef* def) {
     return subtreeModels(def, [](const Model* m) { return m->triangleCount; });
 }
 
+int groupDefObjectCount(const GroupDef* def) {
+    return subtreeModels(def, [](const Model*) { return 1; });
+}
+
 int groupDefVertCount(const GroupDef* def) {
     return subtreeModels(def, [](const Model* m) { return m->vertexCount; });
 }

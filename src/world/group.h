@@ -315,6 +315,8 @@ DefTracker* groupExtraTracker(int index);
 
 int groupDefCountReferences(const GroupDef* def);
 int groupDefTriCount(const GroupDef* def);
+// The models drawn in the def's subtree (each placement counted).
+int groupDefObjectCount(const GroupDef* def);
 int groupDefVertCount(const GroupDef* def);
 uint32_t groupChecksumDefNames();
 uint32_t groupChecksumRefNames();

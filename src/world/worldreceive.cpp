@@ -348,7 +348,7 @@ void rebuildCutSceneCameras() {
             if (const char* v = groupDefFindPropertyValue(t->def, "CutSceneCamera")) {
                 if (std::strcmp(v, "-1") == 0 && g_svc.editorNextCutSceneNumber) {
                     char number[16];
-                    std::snprintf(number, sizeof number, "%d", g_svc.editorNextCutSceneNumber());
+                    std::snprintf(number, sizeof number, "%d", g_svc.editorNextCutSceneNumber(t));
                     groupDefSetProperty(t->def, "CutSceneCamera", number);
                 }
                 eaPush(&g_map.cutSceneCameras, t);
@@ -359,6 +359,7 @@ void rebuildCutSceneCameras() {
     const int n = eaSize(&g_map.cutSceneCameras);
     if (n) g_map.cutSceneMats = static_cast<Mat4*>(std::calloc(size_t(n), sizeof(Mat4)));
     for (int i = 0; i < n; ++i) trackerGetMat(g_map.cutSceneMats[i], g_map.cutSceneCameras[i]);
+    if (g_svc.editorCutSceneCamerasChanged) g_svc.editorCutSceneCamerasChanged();
 }
 
 // What the editor had selected, named so that it survives the rebuild of the trackers, with

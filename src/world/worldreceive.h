@@ -76,7 +76,9 @@ struct WorldReceiveServices {
     void (*editorWaiting)(bool on) = nullptr;
     void (*editorMarkUnsaved)() = nullptr;     // first change of a partial update
     void (*editorRoutesRefresh)() = nullptr;   // its NPC-route display
-    int (*editorNextCutSceneNumber)() = nullptr;
+    // The number a cut-scene camera placed with "-1" takes (the editor tells the map server).
+    int (*editorNextCutSceneNumber)(DefTracker* camera) = nullptr;
+    void (*editorCutSceneCamerasChanged)() = nullptr;  // the camera list was collected again
 };
 void worldSetReceiveServices(const WorldReceiveServices& table);
 const WorldReceiveServices& worldReceiveServices();

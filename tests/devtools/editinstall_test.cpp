@@ -2,6 +2,10 @@
 // console's "edit", the frame loop's step, the map link's answers, the world's tracker closing
 // and update receive, the camera's and loading screen's questions, and the toolkit's lists.
 #include "devtools/editinstall.h"
+#include "devtools/editlib.h"
+#include "devtools/editmenus.h"
+#include "devtools/editprops.h"
+#include "devtools/edittrackers.h"
 #include "devtools/tklist.h"
 #include "devtools/tkmenu.h"
 
@@ -27,6 +31,11 @@ class EditInstallTest : public EditTest {
 protected:
     void TearDown() override {
         editListSetInputForTests(nullptr);
+        // The editor frame's menus step made lists: their owners go before the lists.
+        editPropsResetForTests();
+        editMenusResetForTests();
+        editTrackersResetForTests();
+        editLibResetForTests();
         editListResetForTests();
         editToolkitSetHooks({});
         EditTest::TearDown();

@@ -9,7 +9,9 @@
 #include "app/cmdparse.h"
 #include "app/services.h"
 #include "app/startup.h"
+#include "bases/baseedit.h"
 #include "devtools/editcmd.h"
+#include "devtools/editfiles.h"
 #include "devtools/editstate.h"
 #include "devtools/tkpanel.h"
 #include "frontend/quit.h"
@@ -17,6 +19,7 @@
 #include "graphics/camera.h"
 #include "movement/view.h"
 #include "ui/uiwindows.h"
+
 
 namespace {
 
@@ -45,6 +48,19 @@ TEST_F(EditWiring, EditTurnsTheEditorOnForEveryoneWhoAsksAndQuittingTurnsItOff) 
     editResetForTests();
     g_gameVars.canEdit = savedCanEdit;
     g_startupAccessLevel = savedAccess;
+}
+
+// The editor's client save asks the base editor beside it whether a base is being edited (and
+// then writes the base as its ".base" text).
+TEST_F(EditWiring, TheClientSaveOfABaseBeingEditedWritesItsBaseFile) {
+    const EditBaseSaveHooks& base = editBaseSaveHooks();
+    ASSERT_NE(base.baseEditing, nullptr);
+    ASSERT_NE(base.baseSave, nullptr);
+    EXPECT_FALSE(base.baseEditing());
+    baseEditSetMode(1);
+    EXPECT_TRUE(base.baseEditing()) << "the base editor's mode";
+    baseEditSetMode(0);
+    EXPECT_FALSE(base.baseEditing());
 }
 
 // An editor panel whose element took the focus holds the keyboard: the player's controls ask

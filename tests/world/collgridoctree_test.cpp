@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "anim/ctri.h"
@@ -18,6 +20,7 @@
 #include "anim/modelcoll.h"
 #include "core/earray.h"
 #include "support/world/worldkit.h"
+#include "world/grid.h"
 #include "world/gridcache.h"
 #include "world/group.h"
 #include "world/tracker.h"
@@ -142,6 +145,103 @@ TEST(CollGridOctree, ReachesEveryTriangleTheSegmentTouches) {
     }
     EXPECT_GT(touched, 500);
     gridCacheClear();
+}
+
+int seeEveryTriangle(DefTracker*, const CTri*) { return 1; }
+int seeEveryTracker(DefTracker*, uint8_t) { return 1; }
+
+bool sameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+// A query passes over a model whose triangles its segment keeps clear of, and a widened probe
+// reuses the walk of its column while no grid changed; with a triangle and a tracker filter
+// (which must see every triangle and tracker the walks reach) it walks the grid and every model.
+// Over random meshes placed turned and moved (some moved again between queries), lines, walking
+// probes and swept spheres under many flag words give the same record both ways, bit for bit.
+TEST(CollGridOctree, PassingOverFarModelsChangesNoAnswer) {
+    vtrtest::WorldScope scope;
+    gridCacheInit();
+    const bool wasSuspended = gridCacheSuspend(true);
+    std::mt19937 rng(4711);
+    std::vector<std::unique_ptr<OctreeMesh>> meshes;
+    for (int i = 0; i < 3; ++i) meshes.push_back(std::make_unique<OctreeMesh>(rng));
+    std::uniform_real_distribution<float> ground(0, 150), height(0, 20), turn(0, 6.2831853f), coin(0, 1);
+    std::vector<DefTracker*> placed;
+    for (int i = 0; i < 8; ++i) {
+        OctreeMesh& mesh = *meshes[size_t(i % 3)];
+        GroupDef* def = vtrtest::kitDef("Veraviri_far" + std::to_string(i), mesh.model.min, mesh.model.max);
+        def->model = &mesh.model;
+        DefTracker* t = vtrtest::kitRoot(def, ground(rng), height(rng), ground(rng));
+        const float yaw = turn(rng), c = std::cos(yaw), sn = std::sin(yaw);
+        t->mat[0][0] = c, t->mat[0][2] = -sn, t->mat[2][0] = sn, t->mat[2][2] = c;
+        trackerUpdateMidRadius(t);
+        trackerGridAddRef(t);
+        placed.push_back(t);
+    }
+    const uint32_t flagWords[] = {0,
+                                  kCollDistFromStart,
+                                  kCollBothSides,
+                                  kCollDistFromStart | kCollBothSides,
+                                  kCollAnyHit | kCollBothSides,
+                                  kCollGatherHits | kCollBothSides,
+                                  kCollLineThrough | kCollDistFromStart | kCollBothSides,
+                                  kCollEdgeApproach | kCollBothSides,
+                                  kCollNearestVertex | kCollDistFromStart};
+    std::uniform_real_distribution<float> where(-10, 180), up(-5, 50), reach(-30, 30);
+    int hits = 0;
+    Vec3 walker = {where(rng), up(rng), where(rng)};
+    for (int q = 0; q < 4000; ++q) {
+        if (q % 200 == 199) {
+            // A placement goes far away, then comes back under the walking probes: what the
+            // walks met meanwhile is stale.
+            DefTracker* t = placed[size_t(q / 400) % placed.size()];
+            const bool away = q % 400 == 199;
+            trackerGridRemove(t, worldGrid());
+            t->mat[3][0] = away ? 5000 : walker[0] - 20;
+            t->mat[3][1] = away ? 0 : walker[1] - 20;
+            t->mat[3][2] = away ? 5000 : walker[2] - 20;
+            trackerUpdateMidRadius(t);
+            trackerGridAddRef(t);
+        }
+        Vec3 s = {where(rng), up(rng), where(rng)}, e;
+        const float kind = coin(rng);
+        if (kind < 0.3f) {
+            // Probes a walk makes, many in one column.
+            walker[0] += 0.37f;
+            if (walker[0] > 170) walker[0] = -5, walker[2] = where(rng);
+            copyVec3(s, walker);
+            setVec3(e, s[0], s[1] - 4, s[2]);
+        } else if (kind < 0.4f) {
+            setVec3(e, s[0], s[1] - 4, s[2]);
+        } else {
+            for (int a = 0; a < 3; ++a) e[a] = s[a] + reach(rng);
+        }
+        const float radius = coin(rng) < 0.5f ? 0.0f : 2 * coin(rng);
+        const uint32_t flags = flagWords[size_t(q) % std::size(flagWords)];
+        CollInfo fast{}, plain{};
+        plain.triFilter = &seeEveryTriangle;
+        plain.filter = &seeEveryTracker;
+        const int hitFast = collGrid(nullptr, s, e, &fast, radius, flags);
+        const int candidatesFast = collCandidateCount();
+        const int hitPlain = collGrid(nullptr, s, e, &plain, radius, flags | kCollTriFilter | kCollTrackerFilter);
+        ASSERT_EQ(hitFast, hitPlain) << "query " << q;
+        EXPECT_EQ(candidatesFast, collCandidateCount()) << "query " << q;
+        EXPECT_TRUE(sameBits(&fast.dist, &plain.dist, sizeof fast.dist)) << "query " << q;
+        EXPECT_TRUE(sameBits(fast.mat, plain.mat, sizeof fast.mat)) << "query " << q;
+        EXPECT_EQ(fast.ctri, plain.ctri) << "query " << q;
+        EXPECT_EQ(fast.tracker, plain.tracker) << "query " << q;
+        EXPECT_EQ(fast.triIndex, plain.triIndex) << "query " << q;
+        EXPECT_EQ(fast.backSide, plain.backSide) << "query " << q;
+        EXPECT_EQ(fast.sideByte, plain.sideByte) << "query " << q;
+        EXPECT_EQ(fast.surface, plain.surface) << "query " << q;
+        ASSERT_EQ(eaSize(&fast.hits), eaSize(&plain.hits)) << "query " << q;
+        for (int i = 0; i < eaSize(&fast.hits); ++i)
+            EXPECT_TRUE(sameBits(fast.hits[i], plain.hits[i], sizeof(CollHit))) << "query " << q << " hit " << i;
+        hits += hitFast;
+        collInfoFreeHits(&fast);
+        collInfoFreeHits(&plain);
+    }
+    EXPECT_GT(hits, 300);
+    gridCacheSuspend(wasSuspended);
 }
 
 }  // namespace

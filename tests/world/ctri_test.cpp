@@ -476,3 +476,45 @@ TEST(CtriEdgeApproach, FindsTheTrianglePointFurthestBackWithinTheRadius) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random clips of segments to boxes on all three axes at once equal the axis-by-axis clip bit
+// for bit: ends inside, outside and on the faces, axes without movement, a box of side 0, huge,
+// infinite and not-a-number coordinates.
+TEST(SegmentClipBox, AllAxesAtOnceEqualsAxisByAxis) {
+    std::mt19937 rng(977);
+    std::uniform_real_distribution<float> where(-40, 40), unit(0, 1);
+    const float specials[] = {0.0f, -0.0f, 1e30f, -1e30f, INFINITY, -INFINITY, NAN, 1e-40f};
+    int kept = 0, partly = 0;
+    for (int n = 0; n < 200000; ++n) {
+        Vec3 c = {where(rng), where(rng), where(rng)};
+        float e = unit(rng) < 0.05f ? 0.0f : 30 * unit(rng);
+        Vec3 p, q;
+        for (int a = 0; a < 3; ++a) {
+            p[a] = where(rng);
+            const float pick = unit(rng);
+            // The other end: the same coordinate, on a face, or anywhere.
+            q[a] = pick < 0.25f ? p[a] : pick < 0.4f ? c[a] + (unit(rng) < 0.5f ? e : -e) : where(rng);
+            if (unit(rng) < 0.1f) p[a] = c[a] - e;
+        }
+        if (unit(rng) < 0.02f) {
+            float* slots[] = {&p[0], &p[1], &p[2], &q[0], &q[1], &q[2], &c[0], &e};
+            *slots[rng() % 8] = specials[rng() % std::size(specials)];
+        }
+        Vec3 fastP = {7, 7, 7}, fastQ = {7, 7, 7}, plainP = {7, 7, 7}, plainQ = {7, 7, 7};
+        const bool fast = segmentClipBox(p, q, c, e, fastP, fastQ);
+        const bool plain = segmentClipBoxByAxis(p, q, c, e, plainP, plainQ);
+        ASSERT_EQ(fast, plain) << "case " << n;
+        ASSERT_EQ(std::memcmp(fastP, plainP, sizeof fastP), 0) << "case " << n;
+        ASSERT_EQ(std::memcmp(fastQ, plainQ, sizeof fastQ), 0) << "case " << n;
+        if (fast) {
+            ++kept;
+            partly += std::memcmp(fastQ, q, sizeof fastQ) != 0;
+        }
+    }
+    EXPECT_GT(kept, 20000);
+    EXPECT_GT(partly, 5000);
+}
+
+}  // namespace
