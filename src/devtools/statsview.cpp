@@ -11,6 +11,7 @@
 #include "app/services.h"
 #include "app/window.h"
 #include "devtools/debugmenu.h"
+#include "devtools/debugpoints.h"
 #include "devtools/editstate.h"
 #include "devtools/entdebugrecv.h"
 #include "devtools/entdebugtext.h"
@@ -20,6 +21,7 @@
 #include "net/netlink.h"
 #include "protocol/clientcomm.h"
 #include "renderer/debugprim.h"
+#include "system/timing.h"
 
 namespace {
 
@@ -199,6 +201,12 @@ void displayEncounterBeacons() {
     for (int i = 0; i < entDebugBeaconCount(); ++i) {
         const EncounterBeacon* b = entDebugBeaconAt(i);
         double angle = std::remainder(double(b->spin) * double(c) / 5.0 * kPi / 180.0, 2 * kPi);
+        if (b->label[0]) clickToSourceMenu(b->label, b->label, b->x, b->y + 7, b->z, 0, kSourceLabelWorld2D);
+        if (b->time) {
+            char digits[32];
+            timeSecondsToDigits(b->time, digits, sizeof digits);
+            clickToSourceMenu(digits, digits, b->x, b->y + 9, b->z, 0, kSourceLabelWorld2D);
+        }
         const float base[3] = {b->x, b->y, b->z};
         const float top[3] = {b->x, b->y + 7, b->z};
         float corners[5][3];

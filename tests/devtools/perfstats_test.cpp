@@ -431,7 +431,7 @@ TEST_F(PerfStats, NetGraphColumnsAndAllZeroBitTablesSkipped) {
 TEST_F(PerfStats, EncounterBeaconsTurnAsEightTrianglesEach) {
     devtest::GlobalBlock g;
     g.beaconsPresent = true;
-    g.beacons = {{10, 0, 20, 0xff3366ffu, 9, "", 0}, {0, 0, 0, 0xffffffffu, 0, "", 0}};
+    g.beacons = {{10, 0, 20, 0xff3366ffu, 9, "Veraviri", 0}, {0, 0, 0, 0xffffffffu, 0, "", 86400}};
     Packet* in = received([&](Packet* out) { devtest::writeGlobalBlock(out, g); });
     entDebugReceiveButtons(in);
     pktFree(in);
