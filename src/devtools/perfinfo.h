@@ -23,7 +23,6 @@ inline constexpr uint32_t kPerfOpen = 0x10;
 inline constexpr uint32_t kPerfHidden = 0x20;
 inline constexpr uint32_t kPerfBreak = 0x40;
 inline constexpr uint32_t kPerfRemembered = 0x80;
-inline constexpr uint32_t kPerfHiddenChild = 0x100;  // this frame: a child took no row
 
 struct PerfSample {
     uint64_t cycles;
