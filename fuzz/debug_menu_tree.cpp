@@ -25,11 +25,7 @@ void checkItem(const DebugMenuItem* item, int depth, uint32_t bits) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = [] {
-        packetStartup(0);
-        return true;
-    }();
-    (void)once;
+    fuzz::packetsStarted();
     Packet* packet = fuzz::packetOver(data, size);
     DebugMenuItem* root = debugMenuReadTree(packet);
     if (root) {

@@ -9,6 +9,15 @@
 
 namespace fuzz {
 
+// The packet layer started once for the whole run.
+inline void packetsStarted() {
+    static const bool once = [] {
+        packetStartup(0);
+        return true;
+    }();
+    (void)once;
+}
+
 inline Packet* packetOver(const uint8_t* data, size_t size, uint32_t id = 0) {
     Packet* packet = pktCreate(__FILE__, __LINE__);
     const uint32_t bytes = uint32_t(size);

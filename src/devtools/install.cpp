@@ -9,6 +9,7 @@
 #include "devtools/editinstall.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
+#include "devtools/perfinfo.h"
 #include "devtools/tkinstall.h"
 #include "devtools/twmenu.h"
 #include "entity/entservices.h"
@@ -46,6 +47,7 @@ void devtoolsInstall() {
     editInstall();
     editorToolkitInstall();
     texWordMenuInstall();
+    perfStatsInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

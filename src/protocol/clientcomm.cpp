@@ -462,6 +462,7 @@ void commNoteReceivedPacket(NetLink* link, Packet* packet) {
         for (uint32_t id = first; id < packet->id; ++id) {
             if (idReceived(link, id)) continue;
             ++skipped;
+            ++g_ring.lost;
             const bool another = recentSkip();
             ringWrite(kStatsSkipped, 0, kStatsMarkerSeconds);
             if (skipped == 2 || (skipped == 1 && another)) commSetConnProblem(kConnProblemMapLoss);

@@ -64,6 +64,7 @@ struct NetStatsRing {
     uint32_t highestSiblings;   // the sibling count of that packet
     uint32_t lastResends;       // the link's counts at the previous entry
     uint64_t byteBase;
+    uint32_t lost;              // packet ids skipped over (never received), since the link began
 };
 
 // Written by the character-server link when it hands the player to a map server, kept for the

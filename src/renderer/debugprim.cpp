@@ -68,6 +68,14 @@ int debugPrimBatched() {
     return int(batch().payloads.size());
 }
 
+bool debugPrimBatchedAt(int index, int* id, DebugPrimitive* out) {
+    const Batch& b = batch();
+    if (index < 0 || std::size_t(index) >= b.payloads.size()) return false;
+    if (id) *id = b.ids[std::size_t(index)];
+    if (out) *out = b.payloads[std::size_t(index)];
+    return true;
+}
+
 void drawFilledBox(float x0, float y0, float x1, float y1, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3) {
     DebugPrimitive p{};
     p.x1 = std::min(x0, x1);

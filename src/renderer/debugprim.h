@@ -17,6 +17,8 @@ bool debugPrimSetBatching(bool on);
 void debugPrimFlush();
 void debugPrimDiscard();
 int debugPrimBatched();
+// The batched primitive at an index (tests read what an overlay drew); false past the end.
+bool debugPrimBatchedAt(int index, int* id, DebugPrimitive* out);
 
 void drawFilledBox(float x0, float y0, float x1, float y1, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
 void drawFilledBoxColor(float x0, float y0, float x1, float y1, uint32_t colour);

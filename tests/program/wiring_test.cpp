@@ -519,8 +519,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"devtools", "path-search recordings"},
     {"devtools", "entity debug displays"},
     {"devtools", "script debugger"},
-    {"devtools", "performance trees"},
-    {"devtools", "network statistics"},
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},
@@ -2089,8 +2087,8 @@ const Row kRows[] = {
     ROW(MapLinkServices, arenaClearState, "bases"),
     ROW(MapLinkServices, editServerReplied, "devtools"),
     ROW(MapLinkServices, debugMenuLoad, "devtools"),
-    LATER(MapLinkServices, serverPerfReceive, "devtools", "performance trees"),
-    LATER(MapLinkServices, serverPerfClear, "devtools", "performance trees"),
+    ROW(MapLinkServices, serverPerfReceive, "devtools"),
+    ROW(MapLinkServices, serverPerfClear, "devtools"),
     ROW(MapLinkServices, serverDebugCmd, "protocol"),
     ROW(MapLinkServices, chatConnected, "protocol"),
     ROW(MapLinkServices, chatReceive, "protocol"),
@@ -2207,7 +2205,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, windowSetAllColors, "ui"),
     ROW(PlayerCmdServices, windowAddChildButton, "ui"),
     ROW(PlayerCmdServices, windowRemoveChildButton, "ui"),
-    LATER(PlayerCmdServices, simpleStatsToggle, "devtools", "network statistics"),
+    ROW(PlayerCmdServices, simpleStatsToggle, "devtools"),
     ROW(PlayerCmdServices, dockMenuOpen, "ui"),
     ROW(PlayerCmdServices, customWindowCreate, "ui"),
     ROW(PlayerCmdServices, customWindowToggle, "ui"),

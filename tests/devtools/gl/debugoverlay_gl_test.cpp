@@ -3,6 +3,7 @@
 // rule and small text) that reaches under the menu's panel.
 #include "../../ui/gl/uigl.h"
 #include "devtools/devfixture.h"
+#include "devtools/gl/overlayframe.h"
 #include "devtools/devtoolswriter.h"
 
 #include "graphics/gfxframe.h"
@@ -60,13 +61,7 @@ TEST_F(DebugOverlayGl, TheMenuOpenOverCaretCodedText) {
     debugMenuState().lastMouseX = world().mouseX;
     debugMenuState().lastMouseY = world().mouseY;
 
-    rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
-    vtrtest::queueViewport(0, 0, uigl::kWidth, uigl::kHeight, false);
-    vtrtest::queueClear(0.09f, 0.12f, 0.19f);
-    uiInstallSpriteFlush();
-    gfxDraw2DStuffPost3D(0);
-    const std::vector<uint8_t> rgba = gl_.readRgba(0, 0, uigl::kWidth, uigl::kHeight);
-    gl_.swap();
+    const std::vector<uint8_t> rgba = devtest::drawOverlayFrame(gl_);
 
     // The first line's green word over the menu's panel (the text lies on the boxes), the
     // gauges' light frames right of the tab stop, and the panel's own colour beside the text.
