@@ -131,8 +131,10 @@ int debugPointsAdd(uint32_t rgba, const Vec3 pos) {
 }
 
 int debugPointAlpha(const DebugPoint* point, const Vec3 camera) {
-    const int d2 = int(distance3Squared(camera, point->pos));
-    if (d2 > kDebugPointFadeDistance2) return point->alpha;
+    // Far points (and positions that are not numbers) keep their own alpha.
+    const float squared = distance3Squared(camera, point->pos);
+    if (!(squared <= float(kDebugPointFadeDistance2))) return point->alpha;
+    const int d2 = int(squared);
     return std::max(50, int(float(d2) * 255 * 0.00004f));
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,9 @@ TEST_F(DebugPointsTest, PointsFadeAsTheCameraComesClose) {
     const struct {
         float distance;
         int alpha;
-    } cases[] = {{1000, 200}, {159, 200}, {150, 229}, {100, 102}, {10, 50}, {0, 50}};
+    } cases[] = {{1000, 200}, {159, 200}, {150, 229}, {100, 102}, {10, 50}, {0, 50},
+                 {1e20f, 200}, {std::numeric_limits<float>::infinity(), 200},
+                 {std::numeric_limits<float>::quiet_NaN(), 200}};  // far or not a number: its own
     for (const auto& c : cases) {
         const Vec3 camera = {c.distance, 0, 0};
         EXPECT_EQ(debugPointAlpha(p, camera), c.alpha) << c.distance;
