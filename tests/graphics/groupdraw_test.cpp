@@ -546,7 +546,7 @@ TEST_F(WorldWalk, LevelOfDetailChainAndForcedLevel) {
     eaPush(&info.lods, list[1]);
     eaPush(&def->lodModels, lod0);
     eaPush(&def->lodModels, lod1);
-    ahead(def, 50);
+    DefTracker* tracker = ahead(def, 50);
     walk();
     EXPECT_EQ(drawnCount(lod0), 1);
     EXPECT_EQ(drawnCount(lod1), 0);  // not yet in its band
@@ -562,33 +562,9 @@ TEST_F(WorldWalk, LevelOfDetailChainAndForcedLevel) {
     requests().clear();
     walk();
     EXPECT_EQ(drawnCount(lod1), 1);
-    gfx_state.current = nullptr;
-    eaDestroy(&info.lods);
-    eaDestroy(&def->lodModels);
-}
-
-// The LOD editor shows one level of the tracker it edits, whatever the distance or the view's
-// own forced level; 0 gives the choice back to the distance.
-TEST_F(WorldWalk, ATrackersForcedLevelComesBeforeTheViews) {
-    Model* lod0 = model();
-    Model* lod1 = model();
-    Model* base = model();
-    LODInfo info{};
-    AutoLOD bands[2] = {};
-    bands[0].lodFar = 100;
-    bands[0].lodFarFade = 10;
-    bands[1].lodFar = 5000;
-    bands[1].lodFarFade = 10;
-    base->lodInfo = &info;
-    eaPush(&info.lods, &bands[0]);
-    eaPush(&info.lods, &bands[1]);
-    GroupDef* def = building("Veraviri_tower", 1, base);
-    eaPush(&def->lodModels, lod0);
-    eaPush(&def->lodModels, lod1);
-    DefTracker* tracker = ahead(def, 50);
-    Viewport vp{};
+    // The LOD editor's level of the tracker it edits comes before the view's; 0 gives the choice
+    // back to the view and the distance.
     vp.forcedWorldLod = 2;
-    gfx_state.current = &vp;
     const struct {
         int forced;
         int lod0, lod1;

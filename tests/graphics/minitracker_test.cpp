@@ -114,6 +114,16 @@ protected:
         s->destTex = to;
         eaPush(reinterpret_cast<void***>(&d->texSwaps), s);
     }
+    // A house under a block that swaps texture 0 for 1, the world's first root.
+    GroupDef* swappedBlock() {
+        GroupDef* house = def("Veraviri_house", model({bind({tex(0)})}));
+        GroupDef* block = def("Veraviri_block");
+        swap(block, tex(0), tex(1));
+        vtrtest::kitPlace(block, house, 0, 0, 0);
+        vtrtest::kitFinish(block);
+        vtrtest::kitRoot(block, 0, 0, 0);
+        return block;
+    }
     // The instance numbers of the children of a root placed first in the world.
     static int childInstance(int i) { return 1 + i; }
 
@@ -261,13 +271,7 @@ TEST_F(MiniTrackers, WalkDrawsInstancesWithTheirSwappedBinds) {
 }
 
 TEST_F(MiniTrackers, PreviewSetsStandApartFromTheWorld) {
-    Model* m = model({bind({tex(0)})});
-    GroupDef* house = def("Veraviri_house", m);
-    GroupDef* block = def("Veraviri_block");
-    swap(block, tex(0), tex(1));
-    vtrtest::kitPlace(block, house, 0, 0, 0);
-    vtrtest::kitFinish(block);
-    vtrtest::kitRoot(block, 0, 0, 0);
+    GroupDef* block = swappedBlock();
     groupDrawApplyTexSwaps();
     MiniTracker* world = miniTrackerFind(1, false);
     ASSERT_NE(world, nullptr);
@@ -285,13 +289,7 @@ TEST_F(MiniTrackers, PreviewSetsStandApartFromTheWorld) {
 }
 
 TEST_F(MiniTrackers, TheFramesEndMakesTheWorldSetCurrentAgain) {
-    Model* m = model({bind({tex(0)})});
-    GroupDef* house = def("Veraviri_house", m);
-    GroupDef* block = def("Veraviri_block");
-    swap(block, tex(0), tex(1));
-    vtrtest::kitPlace(block, house, 0, 0, 0);
-    vtrtest::kitFinish(block);
-    vtrtest::kitRoot(block, 0, 0, 0);
+    GroupDef* block = swappedBlock();
     groupDrawApplyTexSwaps();
     MiniTracker* world = miniTrackerFind(1, false);
     ASSERT_NE(world, nullptr);
