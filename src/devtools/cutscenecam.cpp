@@ -15,6 +15,7 @@
 #include "devtools/editmsg.h"
 #include "devtools/editsel.h"
 #include "devtools/editlib.h"
+#include "devtools/editmenus.h"
 #include "devtools/editstate.h"
 #include "devtools/edittransform.h"
 #include "devtools/entdebugtext.h"
@@ -144,7 +145,7 @@ void hideViewInDesign(const CutSceneCamera& c) {
 void placeInDesign(CutSceneCamera& c) {
     currentView(c.mat);
     if (!c.tracker) {
-        editPlaceLibraryPiece(kCutSceneCameraDef);
+        editSelectByName(kCutSceneCameraDef);
         return;
     }
     // Carried by the transform tool from the view's position until the editor places it.
@@ -270,13 +271,14 @@ void displayDebugCameraEditor() {
         Mat4 view;
         currentView(view);
         cutSceneCameraNew(view);
-        if (design) editPlaceLibraryPiece(kCutSceneCameraDef);
+        if (design) editSelectByName(kCutSceneCameraDef);
     }
     if (button(kButtonW, 95, kButtonY, "^1Exit Editor")) g_gameVars.debugCamera = 0;
     if (button(kButtonW, 185, kButtonY, g_state.titleHidden ? "^1Show Title" : "^2Hide Title"))
         g_state.titleHidden = !g_state.titleHidden;
     if (design) {
-        if (button(kButtonW, 275, kButtonY, "Save Map File")) editState().clientsave = 1;
+        // The editor's save of the map through the map server, in its next frame.
+        if (button(kButtonW, 275, kButtonY, "Save Map File")) editState().save = 1;
     } else if (button(kButtonW, 275, kButtonY, g_state.cameraOn ? "Camera ^2ON" : "Camera ^1OFF")) {
         g_state.cameraOn = !g_state.cameraOn;
     }

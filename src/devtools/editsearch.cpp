@@ -20,6 +20,7 @@
 #include "devtools/editstate.h"
 #include "devtools/tkpanel.h"
 #include "file/conprint.h"
+#include "graphics/groupdraw.h"
 #include "platform/fileio.h"
 #include "platform/fs.h"
 #include "renderer/modelsetup.h"
@@ -345,10 +346,11 @@ void editSearchPicked(int index) {
 }
 
 void editSearchVisibleObject(DefTracker* tracker, int triangles, Model* model, TexBind* const* binds, int bindCount) {
-    if (!g_collecting || !tracker) return;
+    if (!g_collecting) return;
     if (g_collectMode == 1) {
+        // A piece inside a closed group has no tracker, so no path to pick it by.
         std::vector<int> path;
-        if (!tracker->def || !pathOf(tracker, &path)) return;
+        if (!tracker || !tracker->def || !pathOf(tracker, &path)) return;
         char name[kEditSearchResultTextMax + 1];
         std::snprintf(name, sizeof name, "(%d) %s", triangles, tracker->def->name);
         addResult(name, path, false);
@@ -383,9 +385,13 @@ void editSearchResults() {
         g_tris = 0;
         g_collecting = true;
         g_collectMode = mode;
+        groupDrawHooks().visibleObject = &editSearchVisibleObject;
+        groupDrawState().flags |= kGroupDrawSearchVisible;
         return;
     }
     g_collecting = false;
+    groupDrawState().flags &= ~kGroupDrawSearchVisible;
+    groupDrawHooks().visibleObject = nullptr;
     if (mode == 1) {
         char title[kEditorUITitleMax + 1], label[96];
         std::snprintf(title, sizeof title, "Search Results: %d Hit%c, %lld Tris", int(g_results.size()),
@@ -407,6 +413,8 @@ void editSearchResetForTests() {
     g_searched = false;
     g_searchVisible = 0;
     g_collecting = false;
+    groupDrawState().flags &= ~kGroupDrawSearchVisible;
+    groupDrawHooks().visibleObject = nullptr;
     g_tabulation.clear();
     g_folder.clear();
     g_title[0] = 0;

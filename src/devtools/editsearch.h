@@ -50,8 +50,9 @@ int editSearchResultsWindow();
 // one); the mode returns to 0 after reporting.
 void editSearchResults();
 int& editSearchVisibleMode();
-// The drawing's visible-object callback of modes 1-3: the piece drawn (with its path from the
-// world root), its triangles, its model and the texture bindings it is drawn with.
+// The drawing's visible-object callback of modes 1-3, installed into the world walk for the first
+// frame of a run: the piece drawn (with its path from the world root; none inside a closed group,
+// which mode 1 cannot list), its triangles, its model and the texture bindings it is drawn with.
 void editSearchVisibleObject(DefTracker* tracker, int triangles, Model* model, TexBind* const* binds, int bindCount);
 bool editSearchVisibleCollecting();
 

@@ -414,7 +414,10 @@ void lodEditorAutomaticChanged() {
     }
 }
 
-void lodEditorShowSelectedChanged() { g_s.forcedLod = g_s.showSelected ? g_s.selected + 1 : 0; }
+void lodEditorShowSelectedChanged() {
+    g_s.forcedLod = g_s.showSelected ? g_s.selected + 1 : 0;
+    if (g_s.tracker) g_s.tracker->lodForced = g_s.forcedLod;
+}
 
 void lodEditorFrame() {
     if (!g_s.window) return;
@@ -530,6 +533,7 @@ std::string lodEditorRangeText() {
 void lodEditorClose() {
     if (!g_s.window) return;
     g_s.forcedLod = 0;
+    if (g_s.tracker) g_s.tracker->lodForced = 0;
     float x = 0, y = 0;
     editorUIWindowGetPos(g_s.window, &x, &y);
     regSetAppInt(int(x), "LODEditorX");

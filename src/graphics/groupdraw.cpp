@@ -192,6 +192,10 @@ int drawModelPiece(const Piece& p) {
     if (h.pieceBinds && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece, m);
     addRequest();
     count(kCountDrawn);
+    if ((st().flags & kGroupDrawSearchVisible) && h.visibleObject) {
+        TexBind* const* binds = r.binds ? r.binds : m->render ? m->render->binds : nullptr;
+        h.visibleObject(p.tracker, m->triangleCount, m, binds, binds && m->render ? m->render->count : 0);
+    }
     return offered;
 }
 
@@ -242,8 +246,9 @@ void drawModel(Piece p, bool shadow) {
         return;
     }
     Model* last = def->lodModels[lods - 1];
+    // The LOD editor's level of its tracker comes before the view's.
     const Viewport* vp = gfx_state.current;
-    const int forced = vp ? vp->forcedWorldLod : 0;
+    const int forced = p.tracker && p.tracker->lodForced > 0 ? p.tracker->lodForced : vp ? vp->forcedWorldLod : 0;
     const int from = forced > 0 ? std::min(forced, lods) - 1 : 0;
     const int to = forced > 0 ? from + 1 : lods;
     bool first = true;
@@ -671,7 +676,8 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
     ctx.scale = 1.0f;
     const DevToolsServices& dev = svcDevTools();
     const bool editor = dev.editorActive && dev.editorActive();
-    s.flags = 0;
+    // Only the editor's search flag outlives the frame.
+    s.flags &= kGroupDrawSearchVisible;
     if (editor || (g_gameVars.seeEverything & 1)) s.flags |= kGroupDrawEditorObjects;
     const int kind = gfx_state.viewKind;
     const bool shadowView = kind >= kViewportKindShadowFirst && kind <= kViewportKindShadowLast;

@@ -78,6 +78,8 @@ inline constexpr uint32_t kGroupDrawWelding = 0x1;
 inline constexpr uint32_t kGroupDrawZOcclusion = 0x2;
 inline constexpr uint32_t kGroupDrawOutdoors = 0x8;
 inline constexpr uint32_t kGroupDrawEditorObjects = 0x10;
+// Every model piece drawn is reported to the visible-object hook (the editor's "search_visible").
+inline constexpr uint32_t kGroupDrawSearchVisible = 0x20;
 
 // The bits of a trick's derived word the walk reads beyond the named ones: bit 0 exempts a
 // NightLight model from the night glow and the shadow-map exclusion; the other marks a model
@@ -127,6 +129,9 @@ struct GroupDrawHooks {
     // The base editor's say on each model piece of a def (its model-view matrix, the tracker it
     // is drawn under, may be none): false leaves it undrawn; alpha (0..255) scales its alpha.
     bool (*basePiece)(const GroupDef* def, const Mat4 modelView, DefTracker* tracker, int* alpha);
+    // While kGroupDrawSearchVisible is set: a model piece that was drawn, with the tracker it was
+    // drawn under (none inside a closed group), its triangles and the bindings it was drawn with.
+    void (*visibleObject)(DefTracker* tracker, int triangles, Model* model, TexBind* const* binds, int bindCount);
 };
 GroupDrawHooks& groupDrawHooks();
 

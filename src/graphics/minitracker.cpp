@@ -6,11 +6,13 @@
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "file/conprint.h"
+#include "graphics/gfxframe.h"
 #include "graphics/groupdraw.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
+#include "renderer/texword.h"
 #include "system/error.h"
 #include "world/group.h"
 #include "world/groupwalk.h"
@@ -462,6 +464,27 @@ void miniTrackerReset() {
     m.stats = MiniTrackerStats{};
 }
 
+namespace {
+
+// The def's parameter set is the world's (its strings live with the def); the texture keeps a
+// copy of its own, freed with it.
+TexBind* defWordsTexture(const DefTexWordParams* def, int useFlags, int) {
+    TexWordParams* params = texWordParamsAlloc();
+    params->layoutName = strdup(def && def->layoutName ? def->layoutName : "");
+    for (int i = 0; def && i < eaSize(&def->parameters); ++i)
+        eaPush(&params->parameters, strdup(def->parameters[i] ? def->parameters[i] : ""));
+    return texWordsGetTexture(params, kTexLoadInBackground, uint32_t(useFlags));
+}
+
+// The binding was made for its layout's texture alone, so it goes with it.
+bool defWordsFree(TexBind* bind) {
+    if (!bind || !texWordsFreeTexture(bind->layers[0])) return false;
+    destroyTexBind(bind);
+    return true;
+}
+
+}  // namespace
+
 void gfxMiniTrackerInstall() {
     groupDrawHooks().pieceBinds = &miniTrackerPieceBinds;
     WorldGraphicsServices world = worldSvcGraphics();
@@ -480,9 +503,14 @@ void gfxMiniTrackerInstall() {
     textures.bindLoadLayers = [](TexBind* b, int use, int) { texBindLoadLayers(b, kTexLoadInBackground, uint32_t(use)); };
     textures.whiteBind = &texWhiteBind;
     textures.applySwaps = &texApplySwaps;
+    textures.wordsGetTexture = &defWordsTexture;
+    textures.wordsFreeTexture = &defWordsFree;
     worldSvcSetTextures(textures);
 
     DevCmdServices dev = devCmdServices();
     dev.rebuildMiniTrackers = &groupDrawApplyTexSwaps;
     devCmdSetServices(dev);
+
+    // A preview set its caller left current goes at the frame's end, as the world set returns.
+    gfxFrameSteps().miniTrackersCleanup = &miniTrackerSetWorld;
 }

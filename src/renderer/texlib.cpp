@@ -1182,6 +1182,9 @@ TexBind* texWordsGetTexture(TexWordParams* params, int mode, uint32_t use) {
     bind->layers[0] = t;
     // The binding is the caller's: it outlives no texWordsFreeTexture of its texture.
     texBindApplyTrick(bind, false);
+    // The trick's plain form finds its base by name, and a dynamic texture is in no name table:
+    // the layout's own texture stays the base.
+    bind->layers[0] = t;
     return bind;
 }
 

@@ -123,7 +123,7 @@ void groupDefCopyTexSwaps(GroupDef* dst, const GroupDef* src) {
 
 // ---- Texture words ----
 
-void groupDefTexWordParams(const GroupDef* def, TexWordParams* params) {
+void groupDefTexWordParams(const GroupDef* def, DefTexWordParams* params) {
     params->layoutName = nullptr;
     params->parameters = nullptr;
     const char* layout = groupDefFindPropertyValue(def, "TexWordLayout");
@@ -143,7 +143,7 @@ void groupDefTexWordParams(const GroupDef* def, TexWordParams* params) {
     }
 }
 
-void texWordParamsClear(TexWordParams* params) {
+void texWordParamsClear(DefTexWordParams* params) {
     if (!params) return;
     for (int i = 0; i < eaSize(&params->parameters); ++i)
         estrDestroy(&params->parameters[i]);
@@ -169,7 +169,7 @@ void groupDefSetTexWords(GroupDef* def) {
     if (def->stateFlags & kGroupStateReplaceTex0) {
         TexBind* bind = nullptr;
         if (layout) {
-            TexWordParams params;
+            DefTexWordParams params;
             groupDefTexWordParams(def, &params);
             if (t.wordsGetTexture) bind = t.wordsGetTexture(&params, kTexWordUseFlags, 0);
             texWordParamsClear(&params);

@@ -20,7 +20,7 @@ struct TexSwap {
 };
 
 // A text-on-texture parameter set as the renderer is handed it.
-struct TexWordParams {
+struct DefTexWordParams {
     const char* layoutName;  // interned
     char** parameters;       // EArray of EStrings; empty ones stand for missing parameters
 };
@@ -36,8 +36,8 @@ void groupDefCopyTexSwaps(GroupDef* dst, const GroupDef* src);
 
 // The parameters of a def's "TexWordParam1" .. "TexWordParam10" properties: as many as the
 // highest one present, missing ones empty. The caller frees them with texWordParamsClear.
-void groupDefTexWordParams(const GroupDef* def, TexWordParams* params);
-void texWordParamsClear(TexWordParams* params);
+void groupDefTexWordParams(const GroupDef* def, DefTexWordParams* params);
+void texWordParamsClear(DefTexWordParams* params);
 // Binds the def's replacement and text-on-texture textures; after every def received or loaded.
 void groupDefSetTexWords(GroupDef* def);
 // groupDefSetTexWords for every def in use.

@@ -70,6 +70,7 @@ struct DefTracker {
     uint8_t healthWord;     // the drawing code's health-state bits of a breakable object's child
     uint32_t healthStart;   // its fade's start, milliseconds
     void* vertexColors;     // the drawing code's per-piece vertex colours, none until relit
+    int lodForced;          // 0: the level of detail by distance; n + 1: always level n
 };
 
 // Trackers made by trackerOpen and not yet closed.

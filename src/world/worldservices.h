@@ -16,7 +16,7 @@ struct DefTracker;
 struct GroupDef;
 struct GroupFile;
 struct TexBind;
-struct TexWordParams;
+struct DefTexWordParams;
 struct VisTray;
 
 // Graphics frame and renderer.
@@ -73,7 +73,7 @@ struct WorldTextureServices {
     TexBind* (*whiteBind)() = nullptr;
     // The dynamic binding of a text-on-texture layout with its parameters; the renderer copies
     // what it keeps of params.
-    TexBind* (*wordsGetTexture)(const TexWordParams* params, int useFlags, int flags) = nullptr;
+    TexBind* (*wordsGetTexture)(const DefTexWordParams* params, int useFlags, int flags) = nullptr;
     // Frees a binding made for a text-on-texture layout: true when bind was one.
     bool (*wordsFreeTexture)(TexBind* bind) = nullptr;
     // Applies the scene's texture swap list to the texture table.

@@ -5,11 +5,17 @@
 #include <cmath>
 
 #include "app/cmdgamevars.h"
+#include "app/input.h"
+#include "app/window.h"
+#include "app/services.h"
+#include "devtools/editfiles.h"
 #include "devtools/entdebugtext.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "graphics/camera.h"
 #include "toolfixture.h"
+#include "widgets/install.h"
+#include "widgets/uimouse.h"
 #include "world/groupprops.h"
 
 namespace {
@@ -151,6 +157,33 @@ TEST_F(CutSceneTest, TheEditorsButtonsMakeAndRemoveCameras) {
     displayDebugCameraEditor();
     EXPECT_EQ(entDebugRunCount(), 0) << "nothing in mode 0";
     entDebugTraceRuns(false);
+}
+
+// In design mode "Save Map File" (85 x 25 at x 275, y 5) asks for the editor's save, which the
+// editor's next frame runs.
+TEST_F(CutSceneTest, DesignModesSaveButtonAsksTheEditorForItsSave) {
+    const WidgetServices saved = svcWidgets();
+    widgetsInstall();
+    windowSetForcedSize(1024, 768);
+    g_gameVars.debugCamera = kCutSceneDesign;
+    cutSceneState().defRequested = true;
+    static InputDevices devices = *inpDesktopDevices();
+    devices.cursorPosition = [](int* x, int* y) {
+        *x = 300;
+        *y = 768 - 15;
+    };
+    inpSetDevices(&devices);
+    MouseEvent click{300, 768 - 15, 0, kMouseClick, 0, 0};
+    mouseSetFrameForTests(&click, 1, 300, 768 - 15);
+    displayDebugCameraEditor();
+    inpSetDevices(nullptr);
+    EXPECT_EQ(editState().save, 1);
+    EXPECT_EQ(editState().clientsave, 0) << "the map server's save, not a file beside the map";
+    editFileRequestsStep();
+    EXPECT_EQ(editState().save, 0) << "taken by the editor's frame";
+    mouseResetForTests();
+    windowClearForcedSize();
+    svcSetWidgets(saved);
 }
 
 }  // namespace

@@ -8,9 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "anim/model.h"
+#include "app/cmdgamevars.h"
 #include "devtools/tkpanel.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "graphics/groupdraw.h"
+#include "renderer/rendertree.h"
 #include "support/testutil.h"
 #include "toolfixture.h"
 #include "world/groupprops.h"
@@ -201,6 +207,93 @@ TEST_F(EditSearchTest, ModeOneListsWhatIsDrawnOverTwoFrames) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"1. (120) Veraviri_block_1", "2. (30) Veraviri_block"}));
     EXPECT_STREQ(editSearchResultsTitle(), "Search Results: 2 Hits, 150 Tris");
     EXPECT_EQ(editSearchResultList()[0].path, (std::vector<int>{0, 1, -1}));
+}
+
+// The world walk between the two frames of a run reports what it draws: a block of two pieces
+// ahead of the camera (its tracker open) and a shed in a closed group beside it.
+class VisibleWalkTest : public EditSearchTest {
+protected:
+    GameCmdVars savedVars{};
+    GfxState savedState{};
+    Mat4 camera{}, view{};
+    Model roof{}, wall{};
+    void SetUp() override {
+        EditSearchTest::SetUp();
+        savedVars = g_gameVars;
+        savedState = gfx_state;
+        groupDrawReset();
+        g_gameVars.lodScale = 1.0f;
+        g_gameVars.nearz = 1.0f;
+        rdrSetPerspective(90.0f, 90.0f, 1.0f, 100000.0f, false);
+        identityMat4(camera);
+        gfxCameraToViewMat(view, camera, nullptr);
+        gfx_state.viewKind = kViewportKindMain;
+        gfx_state.flags = kGfxMainView;
+        gfx_state.viewZocclusion = false;
+        gfx_state.current = nullptr;
+        groupDrawHooks().addModel = &rendertreeClearAddParams;
+        for (auto [m, name, tris] : {std::tuple{&roof, "Veraviri_roof_geo", 12}, std::tuple{&wall, "Veraviri_wall_geo", 40}}) {
+            m->loadState = kGeoStateLoaded;
+            m->name = name;
+            m->triangleCount = tris;
+        }
+        GroupDef* block = group("Veraviri_block");
+        vtrtest::kitPlace(block, piece("Veraviri_roof", &roof), 0, 0, 0);
+        vtrtest::kitPlace(block, piece("Veraviri_wall", &wall), 3, 0, 0);
+        vtrtest::kitFinish(block);
+        trackerOpen(vtrtest::kitRoot(block, 0, 0, -50));
+        GroupDef* shut = group("Veraviri_shut");
+        vtrtest::kitPlace(shut, piece("Veraviri_shed", &wall), 0, 0, 0);
+        vtrtest::kitFinish(shut);
+        vtrtest::kitRoot(shut, 20, 0, -80);
+    }
+    void TearDown() override {
+        groupDrawReset();
+        g_gameVars = savedVars;
+        gfx_state = savedState;
+        EditSearchTest::TearDown();
+    }
+    static GroupDef* group(const char* name) {
+        GroupDef* def = vtrtest::kitCube(name, 1);
+        def->visDist = 10000;
+        def->lodScale = 1;
+        return def;
+    }
+    static GroupDef* piece(const char* name, Model* m) {
+        GroupDef* def = group(name);
+        def->model = m;
+        def->lodFar = 5000;
+        def->lodFarFade = 1000;
+        return def;
+    }
+    void frame() {
+        editSearchResults();
+        groupDrawWorld(camera, view);
+    }
+};
+
+TEST_F(VisibleWalkTest, ModeOneListsThePiecesTheWalkDrew) {
+    editSearchVisibleMode() = 1;
+    frame();
+    EXPECT_NE(groupDrawState().flags & kGroupDrawSearchVisible, 0u);
+    frame();
+    EXPECT_EQ(groupDrawState().flags & kGroupDrawSearchVisible, 0u) << "down again after the run";
+    EXPECT_EQ(groupDrawHooks().visibleObject, nullptr);
+    // The shed has no tracker to be picked by.
+    ASSERT_EQ(texts(), (std::vector<std::string>{"1. (12) Veraviri_roof", "2. (40) Veraviri_wall"}));
+    EXPECT_STREQ(editSearchResultsTitle(), "Search Results: 2 Hits, 52 Tris");
+    EXPECT_EQ(editSearchResultList()[1].path, (std::vector<int>{0, 1, -1}));
+}
+
+TEST_F(VisibleWalkTest, ModeTwoCountsEveryDrawnModelOnce) {
+    editSearchVisibleMode() = 2;
+    frame();
+    frame();
+    EXPECT_EQ(editSearchVisibleMode(), 0);
+    const std::string& table = editSearchTabulation();
+    EXPECT_NE(table.find("1, 0.00, Veraviri_roof_geo\n2, 0.00, Veraviri_wall_geo\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("Total Models: 3\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("Unique Models: 2\n"), std::string::npos) << table;
 }
 
 TEST_F(EditSearchTest, TheSearchWindowAndItsButtons) {

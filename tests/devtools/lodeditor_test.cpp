@@ -187,6 +187,27 @@ TEST_F(LodEditorTest, TheRangeLineOfTheChosenTab) {
     }
 }
 
+// The drawing reads the edited tracker's forced level (graphics' walk tests show it drawn).
+TEST_F(LodEditorTest, ShowSelectedForcesTheChosenLevelOnTheTrackerUntilTheEditorCloses) {
+    lodEditorOpen();
+    s().numLodsSlider = 3;
+    lodEditorLevelCountChanged();
+    const struct {
+        int show, tab, forced;
+    } cases[] = {{1, 2, 3}, {1, 0, 1}, {0, 2, 0}};
+    for (const auto& c : cases) {
+        s().showSelected = c.show;
+        s().selected = c.tab;
+        lodEditorShowSelectedChanged();
+        EXPECT_EQ(tracker->lodForced, c.forced) << c.show << " " << c.tab;
+    }
+    s().showSelected = 1;
+    lodEditorShowSelectedChanged();
+    ASSERT_EQ(tracker->lodForced, 3);
+    lodEditorClose();
+    EXPECT_EQ(tracker->lodForced, 0) << "back to the distance";
+}
+
 TEST_F(LodEditorTest, ANamedLevelKeepsItsModelAndTheLoadTurnsItIntoSpecify) {
     AutoLOD* named = band(100, 300, 0, 0);
     named->flags = kAutoLodNamesModel;

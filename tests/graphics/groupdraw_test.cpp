@@ -19,6 +19,7 @@
 #include "world/groupprops.h"
 #include "renderer/modeldraw.h"
 #include "renderer/rendertree.h"
+#include "renderer/texbind.h"
 #include "support/world/worldkit.h"
 #include "world/group.h"
 #include "world/tracker.h"
@@ -545,7 +546,7 @@ TEST_F(WorldWalk, LevelOfDetailChainAndForcedLevel) {
     eaPush(&info.lods, list[1]);
     eaPush(&def->lodModels, lod0);
     eaPush(&def->lodModels, lod1);
-    ahead(def, 50);
+    DefTracker* tracker = ahead(def, 50);
     walk();
     EXPECT_EQ(drawnCount(lod0), 1);
     EXPECT_EQ(drawnCount(lod1), 0);  // not yet in its band
@@ -561,9 +562,84 @@ TEST_F(WorldWalk, LevelOfDetailChainAndForcedLevel) {
     requests().clear();
     walk();
     EXPECT_EQ(drawnCount(lod1), 1);
+    // The LOD editor's level of the tracker it edits comes before the view's; 0 gives the choice
+    // back to the view and the distance.
+    vp.forcedWorldLod = 2;
+    const struct {
+        int forced;
+        int lod0, lod1;
+    } cases[] = {{0, 0, 1}, {1, 1, 0}, {2, 0, 1}, {9, 0, 1}};
+    for (const auto& c : cases) {
+        tracker->lodForced = c.forced;
+        requests().clear();
+        walk();
+        EXPECT_EQ(drawnCount(lod0), c.lod0) << c.forced;
+        EXPECT_EQ(drawnCount(lod1), c.lod1) << c.forced;
+    }
     gfx_state.current = nullptr;
     eaDestroy(&info.lods);
     eaDestroy(&def->lodModels);
+}
+
+struct Reported {
+    DefTracker* tracker;
+    int triangles;
+    Model* model;
+    TexBind* const* binds;
+    int count;
+};
+std::vector<Reported>& reported() {
+    static std::vector<Reported> r;
+    return r;
+}
+
+// While the editor's flag is up every drawn piece is reported, with its tracker when its group is
+// open and the bindings it was drawn with; culled pieces and a lowered flag report nothing.
+TEST_F(WorldWalk, TheVisibleObjectHookHearsOfEveryPieceDrawn) {
+    TexBind own{};
+    TexBind* ownBinds[1] = {&own};
+    uint32_t blends[1] = {0};
+    ModelRender render{};
+    render.binds = ownBinds;
+    render.blends = blends;
+    render.count = 1;
+    Model* roof = model();
+    roof->triangleCount = 12;
+    roof->render = &render;
+    Model* wall = model();
+    wall->triangleCount = 40;
+    GroupDef* block = group("Veraviri_block");
+    vtrtest::kitPlace(block, building("Veraviri_roof", 1, roof), 0, 0, 0);
+    vtrtest::kitPlace(block, building("Veraviri_wall", 1, wall), 3, 0, 0);
+    DefTracker* open = ahead(block, 50);
+    trackerOpen(open);
+    GroupDef* behind = building("Veraviri_behind", 1, model());
+    vtrtest::kitFinish(behind);
+    vtrtest::kitRoot(behind, 0, 0, 50);   // behind the camera
+    GroupDef* shut = group("Veraviri_shut");
+    vtrtest::kitPlace(shut, building("Veraviri_shed", 1, wall), 0, 0, 0);
+    ahead(shut, 80, 20);
+
+    reported().clear();
+    groupDrawHooks().visibleObject = [](DefTracker* t, int tris, Model* m, TexBind* const* b, int n) {
+        reported().push_back({t, tris, m, b, n});
+    };
+    walk();
+    EXPECT_TRUE(reported().empty()) << "the flag is down";
+    groupDrawState().flags |= kGroupDrawSearchVisible;
+    walk();
+    ASSERT_EQ(reported().size(), 3u);
+    EXPECT_EQ(reported()[0].tracker, &open->entries[0]);
+    EXPECT_EQ(reported()[0].triangles, 12);
+    EXPECT_EQ(reported()[0].model, roof);
+    EXPECT_EQ(reported()[0].binds, ownBinds) << "no swap in force: the model's own";
+    EXPECT_EQ(reported()[0].count, 1);
+    EXPECT_EQ(reported()[1].tracker, &open->entries[1]);
+    EXPECT_EQ(reported()[1].triangles, 40);
+    EXPECT_EQ(reported()[1].count, 0) << "a model without bindings";
+    EXPECT_EQ(reported()[2].tracker, nullptr) << "inside a closed group";
+    EXPECT_EQ(reported()[2].model, wall);
+    groupDrawState().flags &= ~kGroupDrawSearchVisible;
 }
 
 }  // namespace

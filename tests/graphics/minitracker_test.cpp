@@ -11,11 +11,16 @@
 #include "renderer/modelsetup.h"
 #include "renderer/rendertree.h"
 #include "renderer/texbind.h"
+#include "renderer/texlib.h"
 #include "renderer/texture.h"
+#include "renderer/texword.h"
+#include "textparser/structops.h"
 #include "support/errorcapture.h"
 #include "support/world/worldkit.h"
 #include "world/group.h"
+#include "world/groupprops.h"
 #include "world/texswap.h"
+#include "world/worldservices.h"
 #include "world/tracker.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +113,16 @@ protected:
         s->sourceTex = from;
         s->destTex = to;
         eaPush(reinterpret_cast<void***>(&d->texSwaps), s);
+    }
+    // A house under a block that swaps texture 0 for 1, the world's first root.
+    GroupDef* swappedBlock() {
+        GroupDef* house = def("Veraviri_house", model({bind({tex(0)})}));
+        GroupDef* block = def("Veraviri_block");
+        swap(block, tex(0), tex(1));
+        vtrtest::kitPlace(block, house, 0, 0, 0);
+        vtrtest::kitFinish(block);
+        vtrtest::kitRoot(block, 0, 0, 0);
+        return block;
     }
     // The instance numbers of the children of a root placed first in the world.
     static int childInstance(int i) { return 1 + i; }
@@ -256,13 +271,7 @@ TEST_F(MiniTrackers, WalkDrawsInstancesWithTheirSwappedBinds) {
 }
 
 TEST_F(MiniTrackers, PreviewSetsStandApartFromTheWorld) {
-    Model* m = model({bind({tex(0)})});
-    GroupDef* house = def("Veraviri_house", m);
-    GroupDef* block = def("Veraviri_block");
-    swap(block, tex(0), tex(1));
-    vtrtest::kitPlace(block, house, 0, 0, 0);
-    vtrtest::kitFinish(block);
-    vtrtest::kitRoot(block, 0, 0, 0);
+    GroupDef* block = swappedBlock();
     groupDrawApplyTexSwaps();
     MiniTracker* world = miniTrackerFind(1, false);
     ASSERT_NE(world, nullptr);
@@ -277,6 +286,66 @@ TEST_F(MiniTrackers, PreviewSetsStandApartFromTheWorld) {
     EXPECT_EQ(miniTrackerFind(101, false), nullptr);
     miniTrackerSetWorld();
     EXPECT_EQ(miniTrackerFind(1, false), world);
+}
+
+TEST_F(MiniTrackers, TheFramesEndMakesTheWorldSetCurrentAgain) {
+    GroupDef* block = swappedBlock();
+    groupDrawApplyTexSwaps();
+    MiniTracker* world = miniTrackerFind(1, false);
+    ASSERT_NE(world, nullptr);
+    // A preview left current by its caller.
+    miniTrackerSetPush();
+    groupMiniTrackersUpdate(block, 100);
+    ASSERT_NE(miniTrackerFind(101, false), nullptr);
+    gfxDrawFinishFrame(false, 1);
+    EXPECT_EQ(miniTrackerFind(1, false), world);
+    EXPECT_EQ(miniTrackerFind(101, false), nullptr);
+    gfxDrawFinishFrame(false, 1);
+    EXPECT_EQ(miniTrackerFind(1, false), world) << "the world set itself stays";
+}
+
+// The world asks for a def's text-on-texture binding through its texture services; the texture
+// keeps a copy of the def's parameters and goes, with its binding, when the def lets it go.
+TEST_F(MiniTrackers, ADefsTextLayoutGetsATextureOfItsOwnThatGoesWithTheDef) {
+    auto* layout = static_cast<TexWord*>(std::calloc(1, sizeof(TexWord)));
+    StructInitFields(0, layout, ParseTexWord);
+    layout->name = strdup("texts/English/Veraviri_sign.texword");
+    layout->size[0] = layout->size[1] = 4;
+    texWordAddLayout(layout);
+    const int textures = texCount();
+
+    GroupDef* sign = def("Veraviri_sign_board");
+    groupDefSetProperty(sign, "TexWordLayout", "Veraviri_sign");
+    groupDefSetProperty(sign, "TexWordParam1", "Open");
+    groupDefSetProperty(sign, "TexWordParam3", "Late");
+    groupDefSetTexWords(sign);
+    ASSERT_NE(sign->compositeTex, nullptr);
+    ASSERT_NE(sign->compositeTex, texWhiteBind());
+    BasicTexture* t = sign->compositeTex->layers[0];
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(texCount(), textures + 1);
+    ASSERT_NE(t->texWordParams, nullptr);
+    EXPECT_STREQ(t->texWordParams->layoutName, "Veraviri_sign");
+    ASSERT_EQ(eaSize(&t->texWordParams->parameters), 3);
+    EXPECT_STREQ(t->texWordParams->parameters[0], "Open");
+    EXPECT_STREQ(t->texWordParams->parameters[1], "");
+    EXPECT_STREQ(t->texWordParams->parameters[2], "Late");
+    texFlushBackgroundLoads();
+    texProcessFinishedLoads();
+    groupDefReleaseComposite(sign);
+    EXPECT_EQ(sign->compositeTex, nullptr);
+    EXPECT_EQ(texCount(), textures) << "the layout's texture left the library";
+
+    // A layout nobody has: the white binding, which is never freed.
+    groupDefSetProperty(sign, "TexWordLayout", "Veraviri_unknown");
+    groupDefSetTexWords(sign);
+    EXPECT_EQ(sign->compositeTex, texWhiteBind());
+    EXPECT_FALSE(worldSvcTextures().wordsFreeTexture(texWhiteBind()));
+    groupDefReleaseComposite(sign);
+    EXPECT_EQ(texCount(), textures);
+
+    texWordRemoveLayout(layout);
+    StructDestroy(ParseTexWord, layout);
 }
 
 TEST_F(MiniTrackers, TreeWalkNumbersInstancesAndComposesMatrices) {

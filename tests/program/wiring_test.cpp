@@ -493,8 +493,10 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "main view and stencil set-up"},  // the window view's set-up and the stencil state's first use
     {"graphics", "floater scales"},         // the defaults of floating combat text
     {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
-    {"graphics", "world traversal"},        // the group tree walk and group drawing
-    {"graphics", "texture swaps and mini trackers"},
+    {"graphics", "graphics-node mini trackers"},  // no node keeps its own swapped binds yet
+    // The refresh-after-move and zone-loaded flags, a cached tracker pointer and a per-map switch
+    // of the drawing: no Part names them or what reads them.
+    {"graphics", "unnamed drawing flags"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
     {"entity", "status and collision overlays"},  // the connection status texts, the capsules drawn
@@ -693,7 +695,7 @@ const Row kRows[] = {
     ROW(GeoReloadHooks, screenMessage, "graphics"),
     // ---- anim/gfxtree.h
     ROW(GfxTreeServices, freeSplat, "graphics"),
-    LATER(GfxTreeServices, freeMiniTrackers, "graphics", "texture swaps and mini trackers"),
+    LATER(GfxTreeServices, freeMiniTrackers, "graphics", "graphics-node mini trackers"),
     ROW(GfxTreeServices, freeClothObject, "fx"),
     ROW(GfxTreeServices, refreshClothObject, "fx"),
     ROW(GfxTreeServices, resetDrawCounters, "graphics"),
@@ -1460,7 +1462,7 @@ const Row kRows[] = {
     ROW(EntLoadServices, loadEntTypes, "anim"),
     // ---- entity/dooranim.h
     ROW(DoorGfxServices, preloadTextures, "graphics"),
-    LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
+    LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "unnamed drawing flags"),
     ROW(DoorGfxServices, loadsPending, "graphics"),
     ROW(DoorGfxServices, fillScreen, "graphics"),
     ROW(EntFontServices, setTextColors, "ui"),
@@ -1801,7 +1803,7 @@ const Row kRows[] = {
     ROW(GameStartServices, dialogsClear, "widgets"),
     ROW(GameStartServices, zoClearCache, "graphics"),
     ROW(GameStartServices, debugPointsClear, "devtools"),
-    LATER(GameStartServices, clearZoneLoadedIfNoZone, "graphics", "world traversal"),
+    LATER(GameStartServices, clearZoneLoadedIfNoZone, "graphics", "unnamed drawing flags"),
     LATER(GameStartServices, clearMapMoveValues, "graphics", "special camera modes"),
     // ---- entity/randomchar.h
     ROW(RandomCharacterHooks, connectMap, "entity"),
@@ -2312,8 +2314,8 @@ const Row kRows[] = {
     ROW(MapMissionServices, itemAt, "missions"),
     // ---- world/worldreceive.h
     ROW(WorldReceiveServices, occlusionClear, "graphics"),
-    LATER(WorldReceiveServices, clearCachedTracker, "graphics", "texture swaps and mini trackers"),
-    LATER(WorldReceiveServices, fullLoadReset, "graphics", "world traversal"),
+    LATER(WorldReceiveServices, clearCachedTracker, "graphics", "unnamed drawing flags"),
+    LATER(WorldReceiveServices, fullLoadReset, "graphics", "unnamed drawing flags"),
     ROW(WorldReceiveServices, loadScreensChanged, "graphics"),
     ROW(WorldReceiveServices, loadScreenForPath, "graphics"),
     ROW(WorldReceiveServices, lodScaleChanged, "graphics"),
@@ -2399,8 +2401,8 @@ const Row kRows[] = {
     ROW(WorldTextureServices, loadByName, "graphics"),
     ROW(WorldTextureServices, bindLoadLayers, "graphics"),
     ROW(WorldTextureServices, whiteBind, "graphics"),
-    LATER(WorldTextureServices, wordsGetTexture, "graphics", "texture swaps and mini trackers"),
-    LATER(WorldTextureServices, wordsFreeTexture, "graphics", "texture swaps and mini trackers"),
+    ROW(WorldTextureServices, wordsGetTexture, "graphics"),
+    ROW(WorldTextureServices, wordsFreeTexture, "graphics"),
     ROW(WorldTextureServices, applySwaps, "graphics"),
     ROW(FxEngineHooks, timeOfDay, "fx"),
     ROW(FxEngineHooks, worldEditorOn, "devtools"),
@@ -2470,7 +2472,7 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, texUnloadUnused, "renderer"),
     ROW(GfxFrameSteps, fxFreeDeferredLighting, "fx"),
     ROW(GfxFrameSteps, lightingWorldRefresh, "graphics"),
-    LATER(GfxFrameSteps, miniTrackersCleanup, "graphics", "texture swaps and mini trackers"),
+    ROW(GfxFrameSteps, miniTrackersCleanup, "graphics"),
     ROW(GfxFrameSteps, loadUpdateFinish, "graphics"),
     ROW(GfxFrameSteps, loadScreenDraw, "graphics"),
     ROW(GfxFrameSteps, loadScreenLeave, "graphics"),
@@ -2524,6 +2526,7 @@ const Row kRows[] = {
     ROW(GroupDrawHooks, pieceBinds, "graphics"),
     OVERRIDE(GroupDrawHooks, addModel, "graphics"),  // else the model goes to the render tree
     ROW(GroupDrawHooks, basePiece, "bases"),
+    STARTED(GroupDrawHooks, visibleObject, "devtools"),  // for the first frame of a "search_visible" run
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
     ROW(GfxUpperHooks, baseEditDraw, "bases"),
     ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),

@@ -87,7 +87,7 @@ void installTextures() {
                 g_calls.push_back("layers " + name + " " + std::to_string(useFlags));
     };
     t.whiteBind = [] { return asBind(&g_white); };
-    t.wordsGetTexture = [](const TexWordParams* p, int useFlags, int) {
+    t.wordsGetTexture = [](const DefTexWordParams* p, int useFlags, int) {
         g_layout = p->layoutName ? p->layoutName : "";
         g_params.clear();
         for (int i = 0; i < eaSize(&p->parameters); ++i)
