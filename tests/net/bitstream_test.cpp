@@ -606,6 +606,114 @@ TEST(BitStreamModel, FieldsAtEveryPositionAgreeWithABitByBitModel) {
     }
 }
 
+// Long runs of fields, mostly on the word-wide paths, over a buffer that grows through its
+// callback: every value, every byte of the buffer (grown or not), every field of the stream and
+// every counter must stay the model's, and reads past the data must fail the same way. Packed
+// values of many groups are modelled one group at a time, which writes the same bits.
+TEST(BitStreamModel, LongGrowingRunsAgreeWithTheModel) {
+    std::mt19937 rng(90210);
+    PackedCounts expected = PackedCounts::now();
+    for (bool aligned : {false, true}) {
+        for (int round = 0; round < 24; round++) {
+            const uint32_t capacity = 16 + rng() % 48;
+            TestStream t(capacity, aligned, true);
+            for (size_t i = 4; i < t.buffer.size(); i++) t.buffer[i] = uint8_t(rng());  // leftovers
+            BitModel model;
+            model.bytes = t.buffer;
+            model.aligned = aligned;
+            // The callback's growth, once per field that does not fit.
+            const auto growFor = [&](uint32_t n) {
+                if (uint64_t(model.byte) + (model.bit + n + 7) / 8 > model.bytes.size())
+                    model.bytes.resize(model.bytes.size() * 2 + 1);
+            };
+            const auto check = [&](const char* step, size_t i) {
+                SCOPED_TRACE(testing::Message() << step << " " << i << ", aligned " << aligned << ", round " << round);
+                ASSERT_EQ(t.buffer, model.bytes);
+                ASSERT_EQ(t.bs.cursorByte, model.byte);
+                ASSERT_EQ(t.bs.cursorBit, model.bit);
+                ASSERT_EQ(t.bs.size, model.size);
+                ASSERT_EQ(t.bs.bitLength, model.bitLength);
+                ASSERT_EQ(t.bs.errorFlags, model.error);
+            };
+            struct Written {
+                bool packed;
+                int width;
+                uint32_t value;
+            };
+            std::vector<Written> fields(200 + rng() % 1800);
+            for (size_t i = 0; i < fields.size(); i++) {
+                Written& f = fields[i];
+                f.packed = rng() % 3 == 0;
+                // Small values mostly, as the game sends; now and then any 32 bits.
+                const uint32_t magnitude = rng() % 4 == 0 ? rng() % 33 : rng() % 9;
+                f.value = magnitude == 32 ? uint32_t(rng()) : uint32_t(rng()) & ((1u << magnitude) - 1);
+                if (f.packed) {
+                    f.width = int(1 + (rng() % 2 ? rng() % 8 : rng() % 32));
+                    bsWriteBitsPack(&t.bs, f.width, f.value);
+                    if (aligned) {
+                        growFor(32);
+                        model.writeBits(32, f.value);
+                    } else {
+                        uint32_t w = uint32_t(f.width), rest = f.value;
+                        model.count(f.value, rest >= (1ull << w) - 1 && w < 32, w == 1);
+                        for (uint64_t m = (1ull << w) - 1; rest >= m && w < 32; m = (1ull << w) - 1) {
+                            growFor(w);
+                            model.writeBits(int(w), uint32_t(m));
+                            rest -= uint32_t(m);
+                            w = std::min<uint32_t>(w * 2, 32);
+                        }
+                        growFor(w);
+                        model.writeBits(int(w), rest);
+                    }
+                } else {
+                    f.width = int(1 + rng() % 32);
+                    bsWriteBits(&t.bs, f.width, f.value);
+                    growFor(aligned ? (uint32_t(f.width) + 7) & ~7u : uint32_t(f.width));
+                    model.writeBits(f.width, f.value);
+                }
+                ASSERT_NO_FATAL_FAILURE(check("write", i));
+            }
+            ASSERT_GT(t.buffer.size(), capacity) << "the run should have grown the buffer";
+
+            // Read back in order, against the model and the values written.
+            bsChangeMode(&t.bs, kBsModeRead);
+            model.writing = false;
+            model.moveTo(0);
+            for (size_t i = 0; i < fields.size(); i++) {
+                const Written& f = fields[i];
+                const uint32_t got = f.packed ? bsReadBitsPack(&t.bs, f.width) : bsReadBits(&t.bs, f.width);
+                const uint32_t want = f.packed ? model.readPacked(f.width) : model.readBits(f.width);
+                ASSERT_EQ(got, want) << i;
+                ASSERT_EQ(got, f.packed || f.width == 32 ? f.value : f.value & ((1u << f.width) - 1)) << i;
+                ASSERT_NO_FATAL_FAILURE(check("read", i));
+            }
+            // Off the field boundaries from anywhere, often running past the data end.
+            for (int step = 0; step < 400; step++) {
+                if (step % 50 == 0 || model.error) {
+                    const uint32_t near = model.bitLength - std::min(model.bitLength, uint32_t(rng() % 80));
+                    const uint32_t at = rng() % 2 ? near : uint32_t(rng() % (model.bitLength + 1));
+                    bsRewind(&t.bs);
+                    bsSetCursorBitPosition(&t.bs, at);
+                    model.error = 0;
+                    model.moveTo(at);
+                }
+                const bool packed = rng() % 2;
+                const int width = int(rng() % 2 ? 1 + rng() % 32 : rng() % 35);
+                const uint32_t got = packed ? bsReadBitsPack(&t.bs, width) : bsReadBits(&t.bs, width);
+                ASSERT_EQ(got, packed ? model.readPacked(width) : model.readBits(width)) << step;
+                ASSERT_NO_FATAL_FAILURE(check(packed ? "packed read" : "read", size_t(step)));
+            }
+            expected.add(model.counts);
+        }
+    }
+    const PackedCounts counted = PackedCounts::now();
+    for (int b = 0; b < kBsStatsPackedSize; b++) {
+        EXPECT_EQ(counted.firstFit[b], expected.firstFit[b]) << b;
+        EXPECT_EQ(counted.overflow[b], expected.overflow[b]) << b;
+        EXPECT_EQ(counted.pack1[b], expected.pack1[b]) << b;
+    }
+}
+
 // ---- reads that fail
 
 TEST(BitStreamRead, FailuresSetStickyErrors) {
