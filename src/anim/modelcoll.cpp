@@ -352,6 +352,7 @@ void (*g_ctrisFreed)(const Model*) = nullptr;
 }
 
 void modelSetCtrisFreedHook(void (*hook)(const Model*)) { g_ctrisFreed = hook; }
+ModelCtrisFreedHook modelCtrisFreedHook() { return g_ctrisFreed; }
 
 void modelFreeCtris(Model* model) {
     if (g_ctrisFreed && model->ctriBoxOf) g_ctrisFreed(model);

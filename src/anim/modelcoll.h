@@ -40,6 +40,8 @@ void modelSetCtriFlags(uint32_t setMask, Model* model, int first, int count, uin
 void modelFreeCtris(Model* model);
 // Told as a model's collision triangles are freed, so whoever keeps data made from them lets it go.
 void modelSetCtrisFreedHook(void (*hook)(const Model* model));
+using ModelCtrisFreedHook = void (*)(const Model* model);
+ModelCtrisFreedHook modelCtrisFreedHook();
 // Whether the model can collide at all: it has triangles and a collision grid, and its collision
 // data was not found damaged.
 bool modelHasCollisionData(const Model* model);

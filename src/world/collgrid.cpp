@@ -304,16 +304,14 @@ TriangleBoxes* g_lastBoxes;
 
 int collKeptTriangleBoxSets() { return int(g_triangleBoxes.size()); }
 
-namespace {
-
-void forgetTriangleBoxes(const Model* m) {
+void collForgetModelBoxes(const Model* m) {
     if (m == g_lastBoxed) g_lastBoxed = nullptr, g_lastBoxes = nullptr;
     g_triangleBoxes.erase(m);
 }
 
+namespace {
+
 const TriangleBoxes& modelTriangleBoxes(Model* m) {
-    static const bool hooked = (modelSetCtrisFreedHook(&forgetTriangleBoxes), true);
-    (void)hooked;
     TriangleBoxes* tb = m == g_lastBoxed ? g_lastBoxes : &g_triangleBoxes[m];
     g_lastBoxed = m;
     g_lastBoxes = tb;

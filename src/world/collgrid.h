@@ -10,6 +10,7 @@
 
 struct DefTracker;
 struct Grid;
+struct Model;
 
 // Query flags.
 inline constexpr uint32_t kCollDistFromStart = 0x1;
@@ -52,6 +53,9 @@ void collInfoFreeHits(CollInfo* ci);
 int collCandidateCount();
 // The models whose triangle boxes the queries keep (dropped as a model's triangles are freed).
 int collKeptTriangleBoxSets();
+// Drops the boxes kept for a model (the world's start-up hands it to the model code, which calls
+// it as the model's collision triangles are freed).
+void collForgetModelBoxes(const Model* model);
 
 // The scene object a line meets: end becomes the hit point; the first tracker from the hit one up
 // whose def has properties or is a dynamic object, or none.

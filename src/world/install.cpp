@@ -6,6 +6,7 @@
 #include "anim/georeload.h"
 #include "anim/lodload.h"
 #include "anim/lodtable.h"
+#include "anim/modelcoll.h"
 #include "anim/modelreduce.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
@@ -21,6 +22,7 @@
 #include "entity/entparts.h"
 #include "entity/entseq.h"
 #include "protocol/playercmds.h"
+#include "world/collgrid.h"
 #include "world/entworld.h"
 #include "world/gridcache.h"
 #include "world/group.h"
@@ -67,6 +69,7 @@ void worldInstall() {
     worldSvcSetLoader(loader);
     worldReceiveInstall();
     worldEntityInstall();
+    modelSetCtrisFreedHook(&collForgetModelBoxes);
     // Start-up's world steps.
     WorldServices shell = svcWorld();
     shell.allocCollisionScratch = &gridCacheInit;

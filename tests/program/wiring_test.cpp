@@ -54,6 +54,8 @@
 #include "costume/costume.h"
 #include "entity/entity.h"
 #include "anim/enttype.h"
+#include "devtools/editfiles.h"
+#include "world/collgrid.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
 #include "charcreate/bodyconfig.h"
@@ -117,6 +119,7 @@
 #include "anim/geoloader.h"
 #include "anim/georeload.h"
 #include "anim/gfxtree.h"
+#include "anim/modelcoll.h"
 #include "anim/modellod.h"
 #include "anim/seqdef.h"
 #include "anim/seqinst.h"
@@ -413,6 +416,7 @@ const Table kTables[] = {
     TABLE(GfxFrameSteps, &gfxFrameSteps(), kFromSnapshot),
     TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
     TABLE(GroupDrawHooks, &groupDrawHooks(), kFromSnapshot),
+    TABLE(EditBaseSaveHooks, &editBaseSaveHooks(), kFromSnapshot),
     TABLE(AtlasUiHooks, &atlasUiHooks(), kFromSnapshot),
     TABLE(CameraHooks, &camHooks(), kFromSnapshot),
     TABLE(UiStepSlots, &uiStepSlots(), kFromSnapshot),
@@ -2512,6 +2516,8 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, texWordsPixelsPerSecond, "renderer"),
     ROW(GfxFrameSteps, fxDeleteAll, "fx"),
     ROW(GfxFrameSteps, fxDebrisFreeAll, "fx"),
+    ROW(EditBaseSaveHooks, baseEditing, "bases"),
+    ROW(EditBaseSaveHooks, baseSave, "bases"),
     ROW(GroupDrawHooks, zoInitFrame, "graphics"),
     ROW(GroupDrawHooks, zoTestBox, "graphics"),
     ROW(GroupDrawHooks, zoAddOccluder, "graphics"),
@@ -3485,6 +3491,12 @@ TEST(Wiring, TheFramesStencilShadowStepsAreTheRenderers) {
 
 // The shell's and the game start's scene reset are the graphics frame's: the render thread's
 // default state is restored and the default scene is the world's scene again.
+// A model's collision triangles freed tell the world queries, which drop the boxes they kept.
+TEST(Wiring, FreedCollisionTrianglesReachTheWorldQueries) {
+    appInstallProgram();
+    EXPECT_EQ(modelCtrisFreedHook(), &collForgetModelBoxes);
+}
+
 TEST(Wiring, TheSceneResetLoadsTheDefaultScene) {
     appInstallProgram();
     vtrtest::TempDir dir;

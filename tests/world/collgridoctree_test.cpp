@@ -144,11 +144,15 @@ TEST(CollGridOctree, ReachesEveryTriangleTheSegmentTouches) {
         touched += int(expected.size());
     }
     EXPECT_GT(touched, 500);
-    // Freeing the model's triangles drops the boxes the queries made for them.
+    // Freeing the model's triangles drops the boxes the queries made for them (the world's
+    // start-up hands the model code this call; the wiring test checks that).
+    const ModelCtrisFreedHook saved = modelCtrisFreedHook();
+    modelSetCtrisFreedHook(&collForgetModelBoxes);
     const int kept = collKeptTriangleBoxSets();
     ASSERT_GT(kept, 0);
     modelFreeCtris(&mesh.model);
     EXPECT_EQ(collKeptTriangleBoxSets(), kept - 1);
+    modelSetCtrisFreedHook(saved);
     gridCacheClear();
 }
 
