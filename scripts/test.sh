@@ -33,6 +33,15 @@ if compgen -G "fuzz/*.cpp" >/dev/null; then
   echo "== fuzz targets replaying their seed corpora"
   configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVTR_FUZZ=ON -DVTR_BUILD_TESTS=OFF -DVTR_BUILD_CLIENT=OFF
-  cmake --build build/fuzz -j "$jobs"
-  ctest --test-dir build/fuzz --output-on-failure -j "$jobs" --timeout 600 -L fuzz
+  # Each program holds most of the client (about 100 MB), so they are linked, replayed and
+  # removed a batch at a time: the stage needs a few GB of disk instead of some 25.
+  mapfile -t names < <(for f in fuzz/*.cpp; do basename "$f" .cpp; done)
+  batch=$(( jobs * 2 > 8 ? jobs * 2 : 8 ))
+  for ((i = 0; i < ${#names[@]}; i += batch)); do
+    part=("${names[@]:i:batch}")
+    cmake --build build/fuzz -j "$jobs" --target "${part[@]/#/fuzz_}"
+    pattern="^fuzz_replay_($(IFS='|'; echo "${part[*]}"))\$"
+    ctest --test-dir build/fuzz --output-on-failure -j "$jobs" --timeout 600 -L fuzz -R "$pattern" --no-tests=error
+    (cd build/fuzz/bin && rm -f "${part[@]/#/fuzz_}")
+  done
 fi
