@@ -304,7 +304,7 @@ TEST_F(EditMsgTest, NewAsksAndSendsNothingWhenTheAnswerIsNo) {
 
 TEST_F(EditMsgTest, SavingDeletesOnlyTheSavedMapsAutosave) {
     vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
+    vtrtest::ScopedGameFolder cwd(dir.path());
     std::filesystem::create_directories("data/maps/city");
     std::filesystem::create_directories("data/maps/other");
     for (const char* f : {"data/maps/city/veraviri.autosave.txt", "data/maps/other/veraviri.autosave.txt"})

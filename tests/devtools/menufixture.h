@@ -34,13 +34,13 @@ class MenuTest : public tooltest::ToolTest {
 protected:
     vtrtest::TempDir dir;
     std::unique_ptr<vtrtest::ScopedSettingsFolder> settings;
-    std::unique_ptr<vtrtest::ScopedCwd> cwd;
+    std::unique_ptr<vtrtest::ScopedGameFolder> cwd;
     std::string savedDataHome;
 
     void SetUp() override {
         ToolTest::SetUp();
         settings = std::make_unique<vtrtest::ScopedSettingsFolder>();
-        cwd = std::make_unique<vtrtest::ScopedCwd>(dir.path());
+        cwd = std::make_unique<vtrtest::ScopedGameFolder>(dir.path());
         std::filesystem::create_directories("data");
         if (const char* h = std::getenv("XDG_DATA_HOME")) savedDataHome = h;
         setenv("XDG_DATA_HOME", (dir.path() + "/share").c_str(), 1);

@@ -49,7 +49,9 @@ protected:
         fileDataDirInit();
         cardPackResetForTests();
         rewardChoiceResetForTests();
-        windowsResetForTests();
+        // Only the two windows the tests open: the start-up's window registrations stay.
+        windowSetMode(kWindowCardPack, kWdwClosed);
+        windowSetMode(kWindowRewardChoiceId, kWdwClosed);
         commNewInputPacket();
     }
     void TearDown() override {

@@ -648,7 +648,6 @@ TEST_F(CostumeEditorWiring, ASkinChangeThatAsksResetsThePlayersCostume) {
 }
 
 TEST_F(CostumeEditorWiring, LeavingThePowerStepGivesTheCharacterItsSetsAndTheirKeys) {
-    charkit::installLinks();
     PowerDictionary saved = g_PowerDictionary;
     charkit::loadPowerTexts(chartest::kCategories, chartest::kSets, chartest::kPowers);
     CharacterClass cls{};

@@ -120,6 +120,7 @@ protected:
         // process when run as one program.
         savedUi_ = svcUi();
         savedAnimation_ = entSvcAnimation();
+        savedGameState_ = g_frame.gameState;
         // The interface that will own the menus is not built yet: the game view is the menu.
         UiServices ui = svcUi();
         ui.gameViewActive = [] { return true; };
@@ -135,6 +136,9 @@ protected:
         cmdControlSetClock(nullptr);
         svcSetUi(savedUi_);
         entSvcSetAnimation(savedAnimation_);
+        g_frame.gameState = savedGameState_;  // a demo's playback state holds back sends
+        // Commands a test queued and never sent would go out with the next test's connection.
+        commNewInputPacket();
     }
 
     // A player entity with its player records, as the first full update makes it; none when
@@ -211,6 +215,7 @@ protected:
 private:
     UiServices savedUi_;
     EntAnimationServices savedAnimation_;
+    int savedGameState_ = 0;
 };
 
 }  // namespace clienttest

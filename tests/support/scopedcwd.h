@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "file/file.h"
+
 namespace vtrtest {
 
 class ScopedCwd {
@@ -20,6 +22,23 @@ public:
 
 private:
     std::filesystem::path saved_;
+};
+
+// The working directory as the game folder: the file layer finds its data folders again from
+// it, and from the old one afterwards (it keeps the first ones it found).
+class ScopedGameFolder {
+public:
+    explicit ScopedGameFolder(const std::string& path) : cwd_(path) { fileResetForTests(); }
+    ~ScopedGameFolder() {
+        // The working directory goes back only after this body, so the reset comes first and
+        // the next lookup starts over from there.
+        fileResetForTests();
+    }
+    ScopedGameFolder(const ScopedGameFolder&) = delete;
+    ScopedGameFolder& operator=(const ScopedGameFolder&) = delete;
+
+private:
+    ScopedCwd cwd_;
 };
 
 }  // namespace vtrtest
