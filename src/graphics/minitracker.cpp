@@ -42,6 +42,7 @@ struct MiniTrackerSet {
     std::vector<TexBind*> copies;
     int size = 8192;
     bool preview = false;
+    MiniTrackerSet* below = nullptr;   // of a preview: the set current when it was pushed
 };
 
 struct Module {
@@ -397,7 +398,7 @@ void groupDrawApplyTexSwaps() {
     conPrintf("%d different, %d same\n", m.stats.different, m.stats.same);
 }
 
-void groupMiniTrackersUpdate(GroupDef* def, int firstInstance) {
+int groupMiniTrackersUpdate(GroupDef* def, int firstInstance) {
     miniTrackerSetInit();
     Module& m = md();
     m.stats.different = m.stats.same = 0;
@@ -406,6 +407,7 @@ void groupMiniTrackersUpdate(GroupDef* def, int firstInstance) {
     record.flags = kWalkTexSwaps;
     record.instance = firstInstance;
     groupTreeWalkDef(&record, def);
+    return record.instance;
 }
 
 void miniTrackerSetPush() {
@@ -414,8 +416,14 @@ void miniTrackerSetPush() {
     auto* set = new MiniTrackerSet();
     set->size = 8;
     set->preview = true;
+    set->below = m.current;
     m.sets.push_back(set);
     m.current = set;
+}
+
+void miniTrackerSetPop() {
+    Module& m = md();
+    if (m.current && m.current->preview) m.current = m.current->below;
 }
 
 void miniTrackerSetWorld() {
