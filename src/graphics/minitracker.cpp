@@ -55,9 +55,11 @@ struct Module {
     uint32_t walkMark = 0;
 };
 
+// Never destroyed: a popped preview waiting for the frame's end is held only by the list of
+// sets, which must outlive the exit-time destructors.
 Module& md() {
-    static Module m;
-    return m;
+    static Module* m = new Module();
+    return *m;
 }
 
 const char* const kSwappedName = "<MiniTrackerSwapped>";
