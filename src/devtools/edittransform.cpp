@@ -710,18 +710,25 @@ DefTracker* editMouseHitUpdate(const Vec3 rayStart, const Vec3 rayEnd) {
     return t ? climbResult(t) : nullptr;
 }
 
+// The ghosts' texture swaps go in a preview set of their own, each ghost numbered after the one
+// before, so the world's records stay untouched. The world's set is current again afterwards;
+// the preview's records live until the frame's end, when what was drawn with them is rendered.
 void editTransformDrawGhosts() {
-    if (!editGizmoExists()) return;
+    if (!editGizmoExists() || g_tool.ghosts.empty()) return;
     Mat4 gizmo;
     editGizmoTransform(gizmo);
+    miniTrackerSetPush();
+    int next = 0;
     for (DefTracker* g : g_tool.ghosts) {
         if (!g->def) continue;
-        groupMiniTrackersUpdate(g->def, 0);
+        const int first = next;
+        next = groupMiniTrackersUpdate(g->def, first);
         Mat4 world, view;
         mulMat4(g->mat, gizmo, world);
         mulMat4(world, cam_info.viewMat, view);
-        groupDrawDefMat(nullptr, nullptr, g->def, view, nullptr, 1.0f, nullptr, -1);
+        groupDrawDefMat(nullptr, nullptr, g->def, view, nullptr, 1.0f, nullptr, first);
     }
+    miniTrackerSetPop();
 }
 
 void editSelectContents() {

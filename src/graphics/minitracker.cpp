@@ -42,6 +42,7 @@ struct MiniTrackerSet {
     std::vector<TexBind*> copies;
     int size = 8192;
     bool preview = false;
+    MiniTrackerSet* below = nullptr;   // of a preview: the set current when it was pushed
 };
 
 struct Module {
@@ -54,9 +55,11 @@ struct Module {
     uint32_t walkMark = 0;
 };
 
+// Never destroyed: a popped preview waiting for the frame's end is held only by the list of
+// sets, which must outlive the exit-time destructors.
 Module& md() {
-    static Module m;
-    return m;
+    static Module* m = new Module();
+    return *m;
 }
 
 const char* const kSwappedName = "<MiniTrackerSwapped>";
@@ -397,7 +400,7 @@ void groupDrawApplyTexSwaps() {
     conPrintf("%d different, %d same\n", m.stats.different, m.stats.same);
 }
 
-void groupMiniTrackersUpdate(GroupDef* def, int firstInstance) {
+int groupMiniTrackersUpdate(GroupDef* def, int firstInstance) {
     miniTrackerSetInit();
     Module& m = md();
     m.stats.different = m.stats.same = 0;
@@ -406,6 +409,7 @@ void groupMiniTrackersUpdate(GroupDef* def, int firstInstance) {
     record.flags = kWalkTexSwaps;
     record.instance = firstInstance;
     groupTreeWalkDef(&record, def);
+    return record.instance;
 }
 
 void miniTrackerSetPush() {
@@ -414,8 +418,14 @@ void miniTrackerSetPush() {
     auto* set = new MiniTrackerSet();
     set->size = 8;
     set->preview = true;
+    set->below = m.current;
     m.sets.push_back(set);
     m.current = set;
+}
+
+void miniTrackerSetPop() {
+    Module& m = md();
+    if (m.current && m.current->preview) m.current = m.current->below;
 }
 
 void miniTrackerSetWorld() {

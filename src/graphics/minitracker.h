@@ -56,8 +56,13 @@ void miniTrackerSetInit();
 MiniTracker* createMiniTracker(MiniTracker* tracker, int instance, bool welded);
 void groupMiniTrackerBuild(Model* model, GroupDef* def, GroupTreeWalker* record, int instance, bool welded);
 void groupDrawApplyTexSwaps();
-void groupMiniTrackersUpdate(GroupDef* def, int firstInstance);
+// Builds the current set for one def numbered from firstInstance; answers the first number
+// past the def's subtree, where the next def of the same set may start.
+int groupMiniTrackersUpdate(GroupDef* def, int firstInstance);
 void miniTrackerSetPush();
+// The set current before the last push is current again; the pushed set's records stay (what
+// was drawn with them is still to be rendered) until miniTrackerSetWorld at the frame's end.
+void miniTrackerSetPop();
 void miniTrackerSetWorld();
 void miniTrackerSetClear();
 MiniTracker* miniTrackerFind(int instance, bool welded);

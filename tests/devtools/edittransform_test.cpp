@@ -4,12 +4,30 @@
 #include "devtools/edittransform.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include "anim/gfxtree.h"
+#include "anim/model.h"
+#include "app/cmddebug.h"
+#include "app/cmdgamevars.h"
+#include "core/earray.h"
+#include "graphics/camera.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "graphics/groupdraw.h"
+#include "graphics/minitracker.h"
 #include "net/packet.h"
 #include "net/pktfield.h"
+#include "renderer/modelsetup.h"
+#include "renderer/rendertree.h"
+#include "renderer/texbind.h"
+#include "renderer/texture.h"
 #include "toolfixture.h"
 #include "world/grid.h"
+#include "world/texswap.h"
+#include "world/worldservices.h"
 
 namespace {
 
@@ -262,6 +280,183 @@ TEST_F(Transform, ContentsOfTheSelectionsBoundsAreSelected) {
     editSelectContents();
     ASSERT_EQ(editSel().count, 2);
     EXPECT_EQ(editSel().entries[1].tracker, inside);
+}
+
+}  // namespace
+
+namespace {
+
+// What the group drawing handed the render tree for one model piece.
+struct Drawn {
+    int index;
+    TexBind** binds;
+    bool tinted;
+    uint8_t tint[6];
+};
+std::vector<Drawn>& drawn() {
+    static std::vector<Drawn> d;
+    return d;
+}
+
+// Rows of one textured house under blocks that swap its texture, drawn through the group
+// drawing with the texture-swap records installed as the program installs them.
+class GhostDraw : public Transform {
+protected:
+    void SetUp() override {
+        Transform::SetUp();
+        savedVars_ = g_gameVars;
+        savedState_ = gfx_state;
+        savedCam_ = cam_info;
+        savedSteps_ = gfxFrameSteps();
+        savedGraphics_ = worldSvcGraphics();
+        savedTextures_ = worldSvcTextures();
+        savedDev_ = devCmdServices();
+        groupDrawReset();
+        miniTrackerReset();
+        gfxMiniTrackerInstall();
+        drawn().clear();
+        groupDrawHooks().addModel = [] {
+            const RenderTreeAddParams& p = rdrAddParams();
+            Drawn d{p.drawIndex, p.binds, p.colors && (p.flags & kAddTwoTints), {}};
+            if (d.tinted) std::memcpy(d.tint, p.colors, sizeof d.tint);
+            drawn().push_back(d);
+            rendertreeClearAddParams();
+        };
+        rdrSetPerspective(90.0f, 90.0f, 1.0f, 100000.0f, false);
+        g_gameVars.lodScale = 1.0f;
+        g_gameVars.nearz = 1.0f;
+        identityMat4(camera_);
+        gfxCameraToViewMat(cam_info.viewMat, camera_, nullptr);
+        gfx_state.viewKind = kViewportKindMain;
+        gfx_state.flags = kGfxMainView;
+        gfx_state.viewZocclusion = false;
+        for (const char* name : {"veraviri_brick", "veraviri_slate", "veraviri_moss"}) {
+            BasicTexture& t = textures_[name];
+            t.name = name;
+        }
+        own_.name = "veraviri_bind";
+        own_.layers[0] = tex("veraviri_brick");
+        model_.render = &render_;
+        model_.loadState = kGeoStateLoaded;
+        model_.texCount = 1;
+        house_ = def("Veraviri_house");
+        house_->model = &model_;
+    }
+    void TearDown() override {
+        miniTrackerReset();
+        groupDrawReset();
+        devCmdSetServices(savedDev_);
+        worldSvcSetTextures(savedTextures_);
+        worldSvcSetGraphics(savedGraphics_);
+        gfxFrameSteps() = savedSteps_;
+        cam_info = savedCam_;
+        gfx_state = savedState_;
+        g_gameVars = savedVars_;
+        Transform::TearDown();
+    }
+    BasicTexture* tex(const char* name) { return &textures_[name]; }
+    static GroupDef* def(const char* name) {
+        GroupDef* d = vtrtest::kitCube(name, 1);
+        d->visDist = 10000;
+        d->lodScale = 1;
+        d->lodFar = 5000;
+        d->lodFarFade = 1000;
+        return d;
+    }
+    // A block holding the house, swapping brick for `to` when given, placed as a root.
+    DefTracker* row(const char* name, float z, const char* to) {
+        GroupDef* block = def(name);
+        if (to) {
+            auto* s = static_cast<TexSwap*>(std::calloc(1, sizeof(TexSwap)));
+            s->source = strdup("veraviri_brick");
+            s->dest = strdup(to);
+            s->sourceTex = tex("veraviri_brick");
+            s->destTex = tex(to);
+            eaPush(reinterpret_cast<void***>(&block->texSwaps), s);
+        }
+        vtrtest::kitPlace(block, house_, 0, 0, 0);
+        vtrtest::kitFinish(block);
+        return vtrtest::kitRoot(block, 0, 0, z);
+    }
+    // The layer-0 texture each drawn index showed (none: the house's own binds).
+    static std::map<int, const BasicTexture*> shown() {
+        std::map<int, const BasicTexture*> out;
+        for (const Drawn& d : drawn()) out[d.index] = d.binds ? d.binds[0]->layers[0] : nullptr;
+        return out;
+    }
+
+    Mat4 camera_;
+    GroupDef* house_ = nullptr;
+
+private:
+    std::map<std::string, BasicTexture> textures_;
+    TexBind own_{};
+    TexBind* ownList_[1] = {&own_};
+    uint32_t blends_[1] = {0};
+    ModelRender render_{ownList_, blends_, 1, 0};
+    Model model_{};
+    GameCmdVars savedVars_{};
+    GfxState savedState_{};
+    CameraInfo savedCam_{};
+    GfxFrameSteps savedSteps_{};
+    WorldGraphicsServices savedGraphics_{};
+    WorldTextureServices savedTextures_{};
+    DevCmdServices savedDev_{};
+};
+
+// Each ghost numbers its instances apart from the others and from the world, so it shows its
+// own swap (and tint), while the world's records, drawn by the world walk, stay as they were
+// through the ghosts' draw and the frame's end.
+TEST_F(GhostDraw, GhostsShowTheirOwnSwapsAndLeaveTheWorldsRecords) {
+    row("Veraviri_plain_row", -50, nullptr);                  // instances 0, 1: no record
+    DefTracker* moss = row("Veraviri_moss_row", -60, "veraviri_moss");    // 2, 3
+    DefTracker* slate = row("Veraviri_slate_row", -70, "veraviri_slate"); // 4, 5
+    moss->def->stateFlags |= kGroupStateTint;
+    const uint8_t tint[2][4] = {{200, 40, 10, 255}, {5, 90, 250, 255}};
+    std::memcpy(moss->def->color, tint, sizeof tint);
+    groupDrawApplyTexSwaps();
+    MiniTracker* worldMoss = miniTrackerFind(3, false);
+    MiniTracker* worldSlate = miniTrackerFind(5, false);
+    ASSERT_TRUE(worldMoss && worldSlate);
+    ASSERT_EQ(miniTrackerFind(1, false), nullptr);
+    const std::map<int, const BasicTexture*> world = {
+        {1, nullptr}, {3, tex("veraviri_moss")}, {5, tex("veraviri_slate")}};
+    groupDrawWorld(camera_, cam_info.viewMat);
+    ASSERT_EQ(shown(), world);
+
+    editSelectTracker(moss, moss->id, kEditSelAdd, 0);
+    editSelectTracker(slate, slate->id, kEditSelAdd, 0);
+    editTransform(nullptr);
+    ASSERT_EQ(editGhostCount(), 2);
+    drawn().clear();
+    editDraw3D();
+    // The moss ghost from instance 0, its house at 1; the slate ghost from 2, its house at 3.
+    const std::map<int, const BasicTexture*> ghosts = {{1, tex("veraviri_moss")}, {3, tex("veraviri_slate")}};
+    EXPECT_EQ(shown(), ghosts);
+    for (const Drawn& d : drawn()) {
+        if (d.index != 1) continue;
+        ASSERT_TRUE(d.tinted);
+        const uint8_t want[6] = {200, 40, 10, 5, 90, 250};
+        EXPECT_EQ(std::memcmp(d.tint, want, sizeof want), 0);
+    }
+    EXPECT_FALSE(errors.saw("UIDs gone bad!"));
+    // The world's set is current again at once: the rest of the frame draws with it.
+    EXPECT_EQ(miniTrackerFind(1, false), nullptr);
+    EXPECT_EQ(miniTrackerFind(3, false), worldMoss);
+    EXPECT_EQ(miniTrackerFind(5, false), worldSlate);
+
+    gfxDrawFinishFrame(false, 1);
+    EXPECT_EQ(miniTrackerFind(1, false), nullptr);
+    EXPECT_EQ(miniTrackerFind(3, false), worldMoss);
+    EXPECT_EQ(miniTrackerFind(5, false), worldSlate);
+    drawn().clear();
+    groupDrawWorld(camera_, cam_info.viewMat);
+    EXPECT_EQ(shown(), world);
+    // A second frame with ghosts builds the same again.
+    drawn().clear();
+    editDraw3D();
+    EXPECT_EQ(shown(), ghosts);
+    gfxDrawFinishFrame(false, 1);
 }
 
 }  // namespace

@@ -304,6 +304,34 @@ TEST_F(MiniTrackers, TheFramesEndMakesTheWorldSetCurrentAgain) {
     EXPECT_EQ(miniTrackerFind(1, false), world) << "the world set itself stays";
 }
 
+// Pops go back down the pushes; a popped preview's records stay readable (what was drawn with
+// them is still to be rendered) until the frame's end.
+TEST_F(MiniTrackers, APoppedPreviewLastsUntilTheFramesEnd) {
+    GroupDef* block = swappedBlock();
+    groupDrawApplyTexSwaps();
+    MiniTracker* world = miniTrackerFind(1, false);
+    ASSERT_NE(world, nullptr);
+    miniTrackerSetPush();
+    EXPECT_EQ(groupMiniTrackersUpdate(block, 100), 102) << "past the block and its house";
+    MiniTracker* outer = miniTrackerFind(101, false);
+    ASSERT_NE(outer, nullptr);
+    miniTrackerSetPush();
+    EXPECT_EQ(groupMiniTrackersUpdate(block, 200), 202);
+    miniTrackerSetPop();
+    EXPECT_EQ(miniTrackerFind(101, false), outer);
+    EXPECT_EQ(miniTrackerFind(201, false), nullptr);
+    miniTrackerSetPop();
+    EXPECT_EQ(miniTrackerFind(1, false), world);
+    miniTrackerSetPop();   // the world's set stays
+    EXPECT_EQ(miniTrackerFind(1, false), world);
+    EXPECT_EQ(outer->binds[0][0]->layers[0], tex(1));
+    gfxDrawFinishFrame(false, 1);
+    EXPECT_EQ(miniTrackerFind(1, false), world);
+    miniTrackerSetPush();
+    EXPECT_EQ(miniTrackerFind(101, false), nullptr) << "a new preview starts empty";
+    miniTrackerSetPop();
+}
+
 // The world asks for a def's text-on-texture binding through its texture services; the texture
 // keeps a copy of the def's parameters and goes, with its binding, when the def lets it go.
 TEST_F(MiniTrackers, ADefsTextLayoutGetsATextureOfItsOwnThatGoesWithTheDef) {
