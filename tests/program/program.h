@@ -27,6 +27,7 @@
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
 #include "entity/initclient.h"
+#include "movement/player.h"
 #include "net/packet.h"
 #include "net/sock.h"
 #include "platform/media/events.h"
@@ -137,6 +138,15 @@ protected:
         svcSetUi(savedUi_);
         entSvcSetAnimation(savedAnimation_);
         g_frame.gameState = savedGameState_;  // a demo's playback state holds back sends
+        // A controlled or alternate entity (a demo's, a possessed critter) stands in for the
+        // player in every later lookup.
+        playerClearControlled();
+        playerSetAltMode(0);
+        playerSetAltEnt(nullptr);
+        // A server that asked for typed packets made every later packet typed.
+        pktSetDebugInfo(0);
+        // In the game menu every window that opens reports its state to the server.
+        if (menuIsCurrent(MENU_GAME)) menuSetLogin();
         // Commands a test queued and never sent would go out with the next test's connection.
         commNewInputPacket();
     }
