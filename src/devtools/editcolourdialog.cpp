@@ -24,8 +24,10 @@ bool pickColour(uint8_t rgba[4]) {
     EditState& s = editState();
     uint32_t value = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]);
     p.anySelection = true;
-    const int savedSel = s.sel, savedUnsel = s.unsel, savedNumbers = s.colorbynumber;
+    // The dialog starts from the caller's colour and takes no typed numbers.
+    const int savedSel = s.sel, savedUnsel = s.unsel, savedNumbers = s.colorbynumber, savedMemory = s.colormemory;
     s.colorbynumber = 0;
+    s.colormemory = 1;
     int result = 0;
     while (result == 0) {
         mainUpdateFrameTime();
@@ -50,6 +52,7 @@ bool pickColour(uint8_t rgba[4]) {
     s.sel = savedSel;
     s.unsel = savedUnsel;
     s.colorbynumber = savedNumbers;
+    s.colormemory = savedMemory;
     if (result != 1) return false;
     rgba[0] = uint8_t(value >> 16);
     rgba[1] = uint8_t(value >> 8);
