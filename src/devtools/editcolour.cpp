@@ -246,11 +246,12 @@ void drawDragRow(const EditColourPicker& p, int row, int x, int y, int w, int h)
 void drawLabel(const char* text, int x, int y, int w, int h, bool hovered) {
     if (!text || !*text) return;
     box(float(x), float(y), float(w), float(h), 0x0000008Cu, 1);
-    editorText(editListFont(), float(x), float(y + h), kDepth + 2, 0.75f, hovered ? 0x00FF00FFu : 0xFFFFFFFFu, text);
+    // 8 pixels high: the capitals fill the box, on its bottom line.
+    editorText(editListFont(), float(x), float(y + h), kDepth + 2, 0.6f, hovered ? 0x00FF00FFu : 0xFFFFFFFFu, text);
 }
 
 void drawSwatches(const EditColourPicker& p, int originY, bool alpha) {
-    const int y = originY + 48 + (alpha ? kEditColourAlphaShift : 0) + 48;
+    const int y = originY + 48 + (alpha ? kEditColourAlphaShift : 0);
     const uint8_t start[4] = {uint8_t(p.startValue >> 16), uint8_t(p.startValue >> 8), uint8_t(p.startValue),
                               uint8_t(p.startValue >> 24)};
     for (int i = 0; i < 2; ++i) {
