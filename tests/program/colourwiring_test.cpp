@@ -37,12 +37,13 @@ void pointAt(int row, bool alpha = true) {
     const EditColourRow& r = editColourRow(row);
     const int w = r.width ? r.width : 8 * int(std::strlen(r.label));
     g_input.mouseX = r.x + kEditColourLeft + w / 2;
-    g_input.mouseY = g_input.screenHeight - kEditColourAbove + r.y + r.height / 2 + 
-                    (alpha && row >= 1 && row <= 3 ? kEditColourAlphaShift : 0);
+    g_input.mouseY = g_input.screenHeight - kEditColourAbove + r.y + r.height / 2 +
+                     (alpha && row >= 1 && row <= 3 ? kEditColourAlphaShift : 0);
 }
 
-TEST_F(ColourWiring, TheTextureEditorsColourDialogRunsThePickerUntilOk) {
-    ASSERT_NE(twEditDialogs().pickColour, nullptr);
+// A text-on-texture editor session at developer level whose frames the script plays, the
+// picker's mouse scripted; the picker's frames inside the colour dialog count as frames too.
+void textureEditorSession(void (*script)()) {
     const int savedLevel = g_startupAccessLevel;
     const int savedFrames = g_frame.loopFrames;
     g_startupAccessLevel = 10;
@@ -51,9 +52,22 @@ TEST_F(ColourWiring, TheTextureEditorsColourDialogRunsThePickerUntilOk) {
     env.input = [](EditColourInput* in) { *in = g_input; };
     env.shiftHeld = [] { return false; };
     editColourSetEnvForTests(&env);
-    TwEditDialogs d = twEditDialogs();
+    const TwEditDialogs saved = twEditDialogs();
+    TwEditDialogs d = saved;
     d.confirm = [](const char*) { return true; };
-    d.frameInput = [] {
+    d.frameInput = script;
+    twEditSetDialogs(d);
+    g_frame.loopFrames = 1;  // a game is running
+    devCmdServices().texWordEditorOpen("texture_library/veraviri/sign.texture");
+    editColourSetEnvForTests(nullptr);
+    twEditSetDialogs(saved);
+    g_frame.loopFrames = savedFrames;
+    g_startupAccessLevel = savedLevel;
+}
+
+TEST_F(ColourWiring, TheTextureEditorsColourDialogRunsThePickerUntilOk) {
+    ASSERT_NE(twEditDialogs().pickColour, nullptr);
+    textureEditorSession([] {
         TwEditState& s = twEditState();
         switch (++g_frames) {
             case 2:
@@ -76,42 +90,24 @@ TEST_F(ColourWiring, TheTextureEditorsColourDialogRunsThePickerUntilOk) {
                 twEditCommand("quit", 0, 0);
                 break;
         }
-    };
-    twEditSetDialogs(d);
-    g_frame.loopFrames = 1;
-    devCmdServices().texWordEditorOpen("texture_library/veraviri/sign.texture");
+    });
     EXPECT_EQ(g_frames, 8);
     EXPECT_EQ(g_colour[0], 12) << "red stepped twice";
     EXPECT_EQ(g_colour[1], 20);
     EXPECT_EQ(g_colour[2], 30);
     EXPECT_EQ(g_colour[3], 200);
-    editColourSetEnvForTests(nullptr);
-    d.frameInput = nullptr;
-    twEditSetDialogs(d);
-    g_frame.loopFrames = savedFrames;
-    g_startupAccessLevel = savedLevel;
 }
 
-// The colour the dialog handed back, seen through the command's own effect.
-TEST_F(ColourWiring, ThePickedColourReachesTheTextureEditor) {
-    const int savedLevel = g_startupAccessLevel;
-    const int savedFrames = g_frame.loopFrames;
-    g_startupAccessLevel = 10;
-    g_frames = 0;
-    static uint8_t picked[4] = {0, 0, 0, 0};
-    EditColourEnv env;
-    env.input = [](EditColourInput* in) { *in = g_input; };
-    env.shiftHeld = [] { return false; };
-    editColourSetEnvForTests(&env);
-    TwEditDialogs d = twEditDialogs();
-    d.confirm = [](const char*) { return true; };
-    d.frameInput = [] {
-        TwEditState& s = twEditState();
+uint8_t g_picked[4] = {0, 0, 0, 0};
+
+// The dialog called as the table member: what it hands back, the caller's alpha kept.
+TEST_F(ColourWiring, ThePickedColourComesBackThroughTheDialogsTable) {
+    textureEditorSession([] {
         switch (++g_frames) {
             case 2: {
                 uint8_t rgba[4] = {10, 20, 30, 200};
                 if (!twEditDialogs().pickColour(rgba)) rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
-                std::memcpy(picked, rgba, 4);
+                std::memcpy(g_picked, rgba, 4);
                 break;
             }
             case 3:
@@ -123,23 +119,14 @@ TEST_F(ColourWiring, ThePickedColourReachesTheTextureEditor) {
                 editState().sel = 1;
                 break;
             case 6:
-                (void)s;
                 twEditCommand("quit", 0, 0);
                 break;
         }
-    };
-    twEditSetDialogs(d);
-    g_frame.loopFrames = 1;
-    devCmdServices().texWordEditorOpen("texture_library/veraviri/sign.texture");
-    EXPECT_EQ(picked[0], 10);
-    EXPECT_EQ(picked[1], 21);
-    EXPECT_EQ(picked[2], 30);
-    EXPECT_EQ(picked[3], 200) << "the caller's alpha is kept";
-    editColourSetEnvForTests(nullptr);
-    d.frameInput = nullptr;
-    twEditSetDialogs(d);
-    g_frame.loopFrames = savedFrames;
-    g_startupAccessLevel = savedLevel;
+    });
+    EXPECT_EQ(g_picked[0], 10);
+    EXPECT_EQ(g_picked[1], 21);
+    EXPECT_EQ(g_picked[2], 30);
+    EXPECT_EQ(g_picked[3], 200) << "the caller's alpha is kept";
 }
 
 std::vector<std::string> g_sent;
