@@ -26,6 +26,7 @@
 #include "system/registry.h"
 #include "ui/uiart.h"
 #include "ui/uiframe.h"
+#include "ui/uiwindows.h"
 #include "world/group.h"
 #include "world/tracker.h"
 #include "world/worldreceive.h"
@@ -474,6 +475,7 @@ bool colorPickerWindowOpen(uint32_t value, bool alpha) {
     p.windowAlpha = alpha;
     editorUIWindowSetPos(h, float(regGetAppInt("ColorPickerX")), float(regGetAppInt("ColorPickerY")));
     editorUIWindowSetCloseCallback(h, &windowClosedElsewhere);
+    windowBringToFront(editorUIWindowId(h - 1));
     unpack(value, p.cur);
     if (!alpha) p.cur[3] = 0xFE;
     std::memcpy(p.start, p.cur, 4);

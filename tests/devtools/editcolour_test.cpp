@@ -4,6 +4,7 @@
 #include "app/cmdgamevars.h"
 #include "devtools/editcolour.h"
 #include "devtools/tkpanel.h"
+#include "system/registry.h"
 #include "toolfixture.h"
 
 #include <cstring>
@@ -256,9 +257,26 @@ TEST_F(ColourTest, TheWindowedPickerConfirmsTheColourItsSlidersSet) {
     EXPECT_EQ(p.cur[2], 0);
     editColorPicker(&value, false);
     EXPECT_EQ(value, 0xFE008000u);
-    p.windowState = 3;  // "OK"
+    // "Red:" typed 99.6: rounded into the byte, the hue and percentages follow.
+    EditorUIElement* red = nullptr;
+    for (int id = 1; id < 40 && !red; ++id)
+        if (EditorUIElement* e = editorUIElementFromId(id); e && e->kind == kUiIntSliderEntry) red = e;
+    ASSERT_NE(red, nullptr);
+    p.rgbaF[0] = 99.6f;
+    red->changeCb(0);
+    EXPECT_EQ(p.cur[0], 100);
+    EXPECT_NEAR(p.hsvF[0], 73.1f, 0.1f);  // 120 - 60 x 100 / 128: from green toward yellow
+    EXPECT_NEAR(p.hsvF[2], 50.2f, 0.1f);
+    editColorPicker(&value, false);
+    EXPECT_EQ(value, 0xFE648000u);
+    // OK: the window's place is kept for the next opening.
+    editorUIWindowSetPos(p.window, 123, 45);
+    colorPickerWindowClose();
+    p.windowState = 3;
     EXPECT_EQ(editColorPicker(&value, false), 1);
-    EXPECT_EQ(value, 0xFE008000u);
+    EXPECT_EQ(value, 0xFE648000u);
+    EXPECT_EQ(regGetAppInt("ColorPickerX"), 123);
+    EXPECT_EQ(regGetAppInt("ColorPickerY"), 45);
 }
 
 TEST_F(ColourTest, NothingSelectedAbandonsThePickWithoutDrawing) {
