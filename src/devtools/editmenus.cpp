@@ -15,6 +15,7 @@
 #include "app/cmdparse.h"
 #include "core/earray.h"
 #include "devtools/editcmd.h"
+#include "devtools/editdestruct.h"
 #include "devtools/editfiles.h"
 #include "devtools/editlib.h"
 #include "devtools/editstate.h"
@@ -170,6 +171,13 @@ EditMenuRow when(EditMenuRow r, bool (*test)(int)) {
     return r;
 }
 
+// The burn speed follows the row's name.
+EditMenuRow speedRow() {
+    EditMenuRow r = row("Speed", "speed 1");
+    r.label = [](int) { return std::string(editDestructSpeedLabel()); };
+    return r;
+}
+
 // A quick group: its rows and the closing separator, shown when the test holds.
 void quick(std::vector<EditMenuRow>* out, bool (*test)(int), std::vector<EditMenuRow> rows) {
     for (EditMenuRow& r : rows) out->push_back(when(std::move(r), test));
@@ -250,7 +258,7 @@ void buildMain() {
          sub("Properties", {row("Add (&a)", "addProp 1"), row("Remove", "removeProp 1"),
                             row("Show As Radius", "showAsRadius 1"), row("Show As String", "showAsString 1"),
                             row("Copy", "copyProperties 1"), row("Paste", "pasteProperties 1")}),
-         sub("Burning Buildings", {row("Destroy", "destroy 1"), row("Repair", "repair 1"), row("Speed", "speed 1"),
+         sub("Burning Buildings", {row("Destroy", "destroy 1"), row("Repair", "repair 1"), speedRow(),
                                    row("Stop", "stop 1")})}));
     m.push_back(sub(
         "Select",

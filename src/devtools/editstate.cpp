@@ -289,7 +289,8 @@ void editUpdate() {
         s.menusHidden = true;
         s.hideMenu = 0;
     }
-    slot(g_slots.propertyRequests);                                    // 11
+    slot(g_slots.colourPairs);                                         // 11
+    slot(g_slots.propertyRequests);
     slot(g_slots.textureSwap);                                         // 12
     slot(g_slots.missionGenerator);                                    // 13
     slot(g_slots.soundRequests);                                       // 14
@@ -306,7 +307,7 @@ void editUpdate() {
         s.quickplacement = !s.quickplacement;
     }
     objectAxesStep();                                                  // 20
-    slot(g_slots.destructible);                                        // 21
+    if (slot(g_slots.destructible)) return;                            // 21
     if (s.findNextProperty) {                                          // 22
         slot(g_slots.findProperty, s.findNextProperty);
         s.findNextProperty = 0;

@@ -227,6 +227,7 @@ struct EditUpdateSlots {
     void (*fileRequests)() = nullptr;                    // 5
     void (*propertyCopyPaste)() = nullptr;               // 6
     void (*selectionOps)() = nullptr;                    // 8 (and trayswap of 9)
+    void (*colourPairs)() = nullptr;                     // 11: the fog and tint colour pairs
     void (*propertyRequests)() = nullptr;                // 11
     void (*textureSwap)() = nullptr;                     // 12
     void (*missionGenerator)() = nullptr;                // 13
@@ -234,7 +235,7 @@ struct EditUpdateSlots {
     void (*propertyPanel)() = nullptr;                   // 15
     void (*lasso)() = nullptr;                           // 17
     void (*selectionRequests)(DefTracker* underMouse) = nullptr;   // 18 (all but unsel)
-    void (*destructible)() = nullptr;                    // 21
+    bool (*destructible)() = nullptr;                    // 21; true: the rest of the frame is skipped
     void (*findProperty)(int value) = nullptr;           // 22
     void (*clipboard)() = nullptr;                       // 23 (copy, cut, paste, del, libdel)
     bool (*transform)() = nullptr;                       // 24: true when it used the mouse

@@ -6,6 +6,7 @@
 #include "app/cmddebug.h"
 #include "app/subsystems.h"
 #include "devtools/debugmenu.h"
+#include "devtools/editcolour.h"
 #include "devtools/editinstall.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
@@ -46,6 +47,7 @@ void devtoolsInstall() {
 
     editInstall();
     editorToolkitInstall();
+    editColourInstall();
     texWordMenuInstall();
     perfStatsInstall();
 }

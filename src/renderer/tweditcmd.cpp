@@ -559,7 +559,8 @@ void run(int id) {
     const TexWord* before = w ? twEditCopyLayout(w) : nullptr;
     switch (id) {
         case kColorPick: {
-            uint8_t rgba[4];
+            // The picker starts from the current colour.
+            uint8_t rgba[4] = {s.colour[0], s.colour[1], s.colour[2], s.colour[3]};
             if (dialogs().pickColour && dialogs().pickColour(rgba)) {
                 colourCommand(rgba[0], rgba[1], rgba[2], rgba[3]);
                 char mru[64];

@@ -530,7 +530,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "raids"},
     {"bases", "base transport flag"},   // which server value of the client state allows transport to the base
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
-    {"devtools", "colour picker"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -1111,7 +1110,7 @@ const Row kRows[] = {
     OVERRIDE(TwEditDialogs, confirm, "devtools"),  // else the desktop's modal box
     ROW(TwEditDialogs, openFile, "devtools"),
     ROW(TwEditDialogs, saveFile, "devtools"),
-    LATER(TwEditDialogs, pickColour, "devtools", "colour picker"),
+    ROW(TwEditDialogs, pickColour, "devtools"),
     OVERRIDE(TwEditDialogs, beep, "sound"),           // else the terminal's bell
     OVERRIDE(TwEditDialogs, frameInput, "devtools"),  // a scripted session's typing
     ROW(TwEditHooks, cursorSet, "widgets"),
