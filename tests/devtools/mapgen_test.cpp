@@ -112,6 +112,7 @@ protected:
     vtrtest::TempDir dir;
     std::vector<GroupDef*> modelled;
     std::vector<std::unique_ptr<KitModel>> models;
+    std::string defsText;
 
     void SetUp() override {
         ToolTest::SetUp();
@@ -158,7 +159,8 @@ protected:
             pieces += squareLines("Tech", "Tech_elv_1A", 16, {kSouth, kSouth}) +
                       squareLines("Tech", "Tech_elv_1B", 16, {kSouth, kSouth});
         }
-        mapGenParseDefs((defs + "end\n").c_str());
+        defsText = defs + "end\n";
+        mapGenParseDefs(defsText.c_str());
         mapGenParsePieces((pieces + "eof eof").c_str());
     }
     void rules(const std::string& text) {
@@ -269,7 +271,7 @@ TEST_F(MapGen, RulesReadTheirKeywordsInAnyCaseAndLinkTheirSetByExactName) {
                              "begin Loose mapset tech end\n"
                              "begin Bad$Name mapset Tech end\n";
     rules(text);
-    writeSeed("rules", text);
+    writeSeed("rules", std::string(1, '\0') + text);
     ASSERT_TRUE(mapGenLoadRules());
     ASSERT_EQ(mapGenState().rules.size(), 2u);
     const MapGenRule* r = mapGenFindRule("corridor");
@@ -297,7 +299,7 @@ TEST_F(MapGen, ThePiecesFileReadsBackWhatItWrote) {
     corridorSet(false, true);
     mapGenState().excluded = {"Tech_broken"};
     const std::string first = mapGenPiecesText();
-    writeSeed("pieces", first);
+    writeSeed("all", defsText + std::string(1, '\0') + "begin Corridor mapset Tech maxDepth 4 end" + std::string(1, '\0') + first);
     EXPECT_EQ(first.rfind("exclude Tech_broken\n\nTech Tech_start_01\n\t4\n\t\t-16.000000 -16.000000\n", 0), 0u);
     EXPECT_NE(first.find("\t\t0.000000 0.000000 16.000000    0.000000 0.000000 1.000000\n"), std::string::npos);
     EXPECT_EQ(first.substr(first.size() - 7), "eof eof");
@@ -338,8 +340,12 @@ TEST_F(MapGen, DamagedPiecesFilesReadWithoutHarm) {
                 for (const MapGenPoint& pt : p->footprint) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.z));
             }
         for (const std::string& e : mapGenState().excluded) EXPECT_TRUE(mapGenNameIsSafe(e.c_str()));
+        // What was read writes out as a file that reads back to itself.
+        const std::string written = mapGenPiecesText();
+        mapGenParsePieces(written.c_str());
+        EXPECT_EQ(mapGenPiecesText(), written);
     }
-    writeSeed("damaged", damaged[1]);
+    writeSeed("damaged", defsText + std::string(2, '\0') + damaged[1]);
 }
 
 // A save killed at any moment leaves the old cache or the new one, with its exclude lines.
@@ -665,7 +671,6 @@ TEST_F(MapGen, TheSameSeedWritesTheSameFileWhichLoads) {
     EXPECT_EQ(path, dir.path() + "/_R_Corridor_" + std::to_string(mapGenState().lastSeed) + ".txt");
     EXPECT_TRUE(mapGenState().mapWritten);
     const std::string first = vtrtest::readFile(path);
-    writeSeed("map", first);
     EXPECT_EQ(first.rfind("Version 2\nScenefile maps/scenes/tech.txt\nDef grp1\n"
                           "\tGroup object_library/_Lairs/Tech/trays/Tech_start_01\n\t\tpos 0.000000 0.000000 0.000000\n",
                           0),
