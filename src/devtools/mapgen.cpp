@@ -572,7 +572,10 @@ int mapGenProcessPieces() {
         if (piece) break;
     }
     if (!piece) {
-        if (s.piecesDirty && mapGenWritePieces()) s.piecesDirty = false;
+        // One try per batch of measurements: a cache that cannot be written is reported once,
+        // not every frame.
+        if (s.piecesDirty) mapGenWritePieces();
+        s.piecesDirty = false;
         return 0;
     }
     if (editLibraryLoading()) return 1;

@@ -449,6 +449,15 @@ TEST_F(MapGen, APieceNotOnTheClientIsAskedOfTheServerFirst) {
     EXPECT_EQ(mapGenProcessPieces(), 1);
     EXPECT_EQ(mapGenProcessPieces(), 0);
     EXPECT_DOUBLE_EQ(mapGenFindSet("Tech")->pieces[0]->area, 128);
+    EXPECT_FALSE(printed("Couldn't write"));
+
+    // A cache that cannot be written is reported once, not every frame.
+    mapGenSetDataFolder((dir.path() + "/no/such/folder").c_str());
+    mapGenFindSet("Tech")->pieces[0]->footprint.clear();
+    for (int frame = 0; frame < 5; ++frame) mapGenProcessPieces();
+    int reports = 0;
+    for (const std::string& l : consoleLines()) reports += l.find("Couldn't write") != std::string::npos;
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(MapGen, APieceWhoseDefinitionHasNoPointsIsPassedOver) {
