@@ -36,20 +36,26 @@ constexpr const char* kDoneEntryText = "Done";
 constexpr const char* kCheckStatsText = "mapcheckstats";
 
 MapGenWindowState g_w;
-MapGenDialogs g_dialogs;
+MapGenWindowHooks g_hooks;
 int g_show = 0;
 int* g_lastShow = &g_show;                // the switch "Done" clears
 std::vector<std::string> g_ruleNames;     // a copy per rule entry, by the entry's data
 
 const char* chooseFolder(const char* start) {
-    return g_dialogs.chooseFolder ? g_dialogs.chooseFolder(start) : winChooseFolderDialog();
+    return g_hooks.chooseFolder ? g_hooks.chooseFolder(start) : winChooseFolderDialog();
 }
 bool enterText(const char* prompt, char* value, size_t size) {
-    return g_dialogs.enterText ? g_dialogs.enterText(prompt, value, size) : winEnterTextDialog(prompt, value, size);
+    return g_hooks.enterText ? g_hooks.enterText(prompt, value, size) : winEnterTextDialog(prompt, value, size);
+}
+void makeMap(const char* rule) {
+    if (g_hooks.makeMap)
+        g_hooks.makeMap(rule);
+    else
+        mapGenMakeMap(rule);
 }
 void alert(const char* text) {
-    if (g_dialogs.alert)
-        g_dialogs.alert(text);
+    if (g_hooks.alert)
+        g_hooks.alert(text);
     else
         winMsgAlert(text);
 }
@@ -160,7 +166,7 @@ void productionStep() {
     }
     // The rules are read again for each map: the name, not the record, is carried over.
     const std::string name = s.rules[size_t(g_w.ruleIndex)]->name;
-    mapGenMakeMap(name.c_str());
+    makeMap(name.c_str());
 }
 
 void removeMap(const std::string& path) {
@@ -172,7 +178,7 @@ void removeMap(const std::string& path) {
 
 int& mapGenShowSwitch() { return g_show; }
 const MapGenWindowState& mapGenWindowState() { return g_w; }
-MapGenDialogs& mapGenDialogs() { return g_dialogs; }
+MapGenWindowHooks& mapGenWindowHooks() { return g_hooks; }
 
 std::string mapGenReadableName(const char* name) {
     std::string out = "^2";
@@ -270,7 +276,7 @@ void mapGenGenerateEntry(MenuEntry* entry, const MenuClick*) {
     if (!entry || entry->data < 0 || size_t(entry->data) >= g_ruleNames.size()) return;
     const std::string& name = g_ruleNames[size_t(entry->data)];
     if (g_w.perBatch == 1) {
-        mapGenMakeMap(name.c_str());
+        makeMap(name.c_str());
         return;
     }
     const std::vector<MapGenRule*>& rules = mapGenState().rules;
@@ -318,7 +324,7 @@ void mapGenReceiveValidation(Packet* packet) {
 void mapGenWindowResetForTests() {
     if (g_w.window) freeWindow();
     g_w = MapGenWindowState{};
-    g_dialogs = MapGenDialogs{};
+    g_hooks = MapGenWindowHooks{};
     g_show = 0;
     g_lastShow = &g_show;
     g_ruleNames.clear();

@@ -65,13 +65,15 @@ struct MapGenWindowState {
 };
 const MapGenWindowState& mapGenWindowState();
 
-// What the window asks of the desktop; tests give their own. Unset: the client's dialogs.
-struct MapGenDialogs {
+// What the window asks of the desktop and of the generator; tests give their own. Unset: the
+// client's dialogs and mapGenMakeMap.
+struct MapGenWindowHooks {
     bool (*enterText)(const char* prompt, char* value, size_t size) = nullptr;
     const char* (*chooseFolder)(const char* start) = nullptr;
     void (*alert)(const char* text) = nullptr;
+    void (*makeMap)(const char* ruleName) = nullptr;
 };
-MapGenDialogs& mapGenDialogs();
+MapGenWindowHooks& mapGenWindowHooks();
 
 void mapGenWindowResetForTests();
 // The editor frame's step and the game command's handler.
