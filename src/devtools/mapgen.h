@@ -55,6 +55,7 @@ struct MapGenPiece {
     int hasObjectiveSpawn = 0;
     Vec3 portalPos[kMapGenPortalsMax] = {};
     Vec3 portalDir[kMapGenPortalsMax] = {};
+    bool unmeasurable = false;            // its definition gave no footprint points
 };
 
 struct MapGenSet {
