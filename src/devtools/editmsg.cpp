@@ -507,12 +507,12 @@ void editSendSaveSel(const char* fileName) {
 bool editSendSave(const char* fileName) {
     Packet* pkt = editMsgBegin("save");
     pktSendString(pkt, fileName ? fileName : "");
-    const bool sent = editMsgSend(pkt);
+    if (!editMsgSend(pkt)) return false;
     if (g_clip.recentMapAdd) g_clip.recentMapAdd(fileName);
     // Only the saved map's own autosave goes, once the save is on its way.
     deleteAutosaveBeside(fileName);
     editState().unsavedChanges = false;
-    return sent;
+    return true;
 }
 
 void editSendAutosave(const char* fileName) {
