@@ -12,7 +12,6 @@
 
 #include "app/cmdparse.h"
 #include "app/winmsg.h"
-#include "character/itemdict.h"
 #include "core/tokenize.h"
 #include "devtools/editfiles.h"
 #include "devtools/editstate.h"
@@ -169,6 +168,16 @@ void productionStep() {
     makeMap(name.c_str());
 }
 
+// The developer data root: the folder above the generator's "defs" data folder; none while the
+// data folder is elsewhere or unknown.
+std::string developerRoot() {
+    const std::string data = mapGenDataFolder();
+    constexpr const char kDefs[] = "/defs";
+    const size_t n = sizeof kDefs - 1;
+    if (data.size() <= n || strcasecmp(data.c_str() + data.size() - n, kDefs) != 0) return {};
+    return data.substr(0, data.size() - n);
+}
+
 void removeMap(const std::string& path) {
     if (path.empty()) return;
     if (fileForceRemove(path.c_str()) != 0) conPrintf("Couldn't delete %s\n", path.c_str());
@@ -195,11 +204,11 @@ std::string mapGenReadableName(const char* name) {
 std::string mapGenWorkingDirFor(const char* mapName) {
     std::string path = mapName ? mapName : "";
     std::replace(path.begin(), path.end(), '\\', '/');
-    const char* root = dbidmaps_DeveloperRoot();
-    std::string prefix = root && root[0] ? std::string(root) + "/" : std::string();
+    const std::string root = developerRoot();
+    const std::string prefix = root.empty() ? std::string() : root + "/";
     if (!prefix.empty() && strncasecmp(path.c_str(), prefix.c_str(), prefix.size()) != 0) path = prefix + path;
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return prefix.empty() ? "." : std::string(root);
+    if (slash == std::string::npos || slash == 0) return root.empty() ? "." : root;
     return path.substr(0, slash);
 }
 

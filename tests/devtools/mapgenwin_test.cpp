@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "character/itemdict.h"
 #include "devtools/mapgen.h"
 #include "devtools/tkmenu.h"
 #include "editfixture.h"
@@ -174,10 +173,10 @@ TEST_F(MapGenWindowTest, TheWorkingDirectoryIsTheMapsFolderUnderTheDeveloperRoot
                  {"devdata", "DEVDATA/maps/cave.txt", "DEVDATA/maps"},
                  {"devdata", "", "devdata"}};
     for (const auto& c : cases) {
-        dbidmaps_SetDeveloperRoot(c.root);
+        // The generator's data files live in the root's "defs" folder.
+        mapGenSetDataFolder(c.root ? (std::string(c.root) + "/defs").c_str() : dir.path().c_str());
         EXPECT_EQ(mapGenWorkingDirFor(c.map), c.dir) << c.map;
     }
-    dbidmaps_SetDeveloperRoot(nullptr);
 }
 
 TEST_F(MapGenWindowTest, AValidMapIsNamedInItsOwnFolder) {
