@@ -315,17 +315,17 @@ void routeCollect() {
     g.routes.clear();
     g.volumes.clear();
     g.collected = true;
-    GroupInfo* info = groupInfo();
-    if (!info) return;
-    const uint32_t walk = groupWalkBegin();
-    for (int i = 0; i < info->refCount; ++i) {
-        DefTracker* ref = info->refs[i];
-        if (!ref || !ref->def) continue;
+    // The world's walk visits the roots; each root's children are taken in order, each checked
+    // and then entered, so the walk below is the collection's own.
+    groupTreeTraverseDefs(groupInfo(), [](GroupDef* root, const Mat4 mat, void*) {
+        const uint32_t walk = groupWalkBegin();
         uint32_t saved;
-        if (!groupWalkEnter(ref->def, nullptr, walk, &saved)) continue;
-        collectGroup(ref->def, ref->mat, walk);
-        groupWalkLeave(ref->def, saved);
-    }
+        if (groupWalkEnter(root, nullptr, walk, &saved)) {
+            collectGroup(root, mat, walk);
+            groupWalkLeave(root, saved);
+        }
+        return 0;
+    }, nullptr);
 }
 
 void routeRebuild() {
