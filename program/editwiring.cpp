@@ -2,14 +2,17 @@
 // leaves edit mode without moving the player, the view and the effects ask whether it is on (and
 // the player's controls whether one of its panels took the keyboard), and objects made from
 // library pieces look up their NPC definitions; base-edit requests raise the editor's wait, and
-// the client save of a base being edited writes its ".base".
+// the client save of a base being edited writes its ".base"; the mission-map generator finds its
+// data files below the developer data root.
 #include "app/subsystems.h"
 #include "bases/base.h"
 #include "bases/baseedit.h"
+#include "character/itemdict.h"
 #include "costume/npcdef.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
 #include "devtools/editstate.h"
+#include "devtools/mapgen.h"
 #include "devtools/tkpanel.h"
 #include "frontend/quit.h"
 #include "fx/fxengine.h"
@@ -42,6 +45,8 @@ void editWiringInstall() {
     EditBaseSaveHooks& base = editBaseSaveHooks();
     base.baseEditing = &baseEditModeOn;
     base.baseSave = [](const char* path) { return baseSaveFile(&g_base, path); };
+
+    mapGenEnvironment().dataRoot = &dbidmaps_DeveloperRoot;
 
     editCmdHooks().npcFile = [](const char* name) -> const char* {
         const NPCDef* npc = npcFindByName(name, nullptr);

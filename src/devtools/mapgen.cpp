@@ -14,13 +14,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "character/itemdict.h"
 #include "core/nocase.h"
 #include "core/tokenize.h"
 #include "devtools/editlib.h"
 #include "devtools/mapgenimpl.h"
 #include "devtools/edittransform.h"
 #include "file/conprint.h"
+#include "file/file.h"
 #include "file/fileops.h"
 #include "platform/clock.h"
 #include "world/group.h"
@@ -122,17 +122,23 @@ bool MapGenWords::peekIs(const char* word) const {
 
 std::string mapGenDataFolder() {
     if (!g_dataFolder.empty()) return g_dataFolder;
-    const char* root = dbidmaps_DeveloperRoot();
+    const char* root = mapGenEnvironment().dataRoot ? mapGenEnvironment().dataRoot() : nullptr;
     if (!root || !root[0]) return {};
     return std::string(root) + "/defs";
 }
 
 void mapGenSetDataFolder(const char* folder) { g_dataFolder = folder ? folder : ""; }
 
-std::string mapGenDataPath(const char* fileName) {
+std::string mapGenDataPath(const char* fileName, bool forWriting) {
     const std::string folder = mapGenDataFolder();
     if (folder.empty()) return {};
-    return folder + "/" + fileName;
+    const std::string path = folder + "/" + fileName;
+    if (!g_dataFolder.empty() || fileIsAbsolutePath(path.c_str())) return path;
+    // A game path: found in the data folders, or placed in the last one.
+    char disk[kFileDiskPathSize];
+    const char* found = forWriting ? fileLocateWrite(path.c_str(), disk, sizeof disk)
+                                   : fileLocateRead(path.c_str(), disk, sizeof disk);
+    return found ? std::string(found) : std::string();
 }
 
 bool mapGenNameIsSafe(const char* name) {
@@ -521,7 +527,7 @@ std::string mapGenPiecesText() {
 }
 
 bool mapGenWritePieces() {
-    const std::string path = mapGenDataPath(kMapGenPiecesFile);
+    const std::string path = mapGenDataPath(kMapGenPiecesFile, true);
     const std::string text = mapGenPiecesText();
     // Replaced whole: a crash mid-write leaves the old cache (and its exclude lines) or the new.
     if (path.empty() || !fileWriteReplacing(path.c_str(), text.data(), text.size())) {

@@ -137,16 +137,21 @@ MapGenState& mapGenState();
 struct MapGenEnvironment {
     uint32_t (*nowMs)() = nullptr;        // monotonic milliseconds (none: the platform clock)
     void (*print)(const char* text) = nullptr;   // console lines (none: conPrintf)
+    // The developer data root (a game path, or a disk folder), where the fixed developer drive
+    // of the data files once was; the program installs it. None or empty: no data files.
+    const char* (*dataRoot)() = nullptr;
 };
 MapGenEnvironment& mapGenEnvironment();
 
 // ---- Data files
 
-// The folder holding the three data files: "<developer data root>/defs", unless set (tests);
-// empty while neither is known (no file opens then).
+// The folder holding the three data files: "<developer data root>/defs", unless a disk folder
+// is set (tests); empty while neither is known (no file opens then).
 std::string mapGenDataFolder();
 void mapGenSetDataFolder(const char* folder);   // null: back to the developer data root
-std::string mapGenDataPath(const char* fileName);
+// A data file's disk path (reading: where it is found; writing: where it goes); empty without
+// a folder.
+std::string mapGenDataPath(const char* fileName, bool forWriting = false);
 
 // Whether a name may go into a data file or a map line: [A-Za-z0-9_./-] only, not empty.
 bool mapGenNameIsSafe(const char* name);

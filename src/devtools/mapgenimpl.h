@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "devtools/mapgen.h"
 
 // Whitespace-separated words as the data files hold them. A word longer than its field is cut
 // to it (the rest of the word is dropped) and a number that does not read is 0 (non-finite
@@ -28,3 +31,12 @@ uint32_t mapGenNowMs();
 bool mapGenAcceptName(const char* what, const char* name);
 // A data file below the data folder, whole; false when it cannot be read.
 bool mapGenReadFile(const char* fileName, std::string* text);
+
+inline bool mapGenIsElevator(const MapGenPlacedPiece* p) {
+    return p && p->piece && p->piece->type == kMapGenElevator;
+}
+inline MapGenPlacedPiece* mapGenParentOf(const MapGenPlacedPiece* p) {
+    return p && p->parentPortal >= 0 ? p->neighbours[p->parentPortal] : nullptr;
+}
+// A placed piece's footprint in the map (x, z).
+std::vector<MapGenPoint> mapGenWorldFootprint(const MapGenPlacedPiece* p);

@@ -21,21 +21,15 @@ constexpr int kExtentsFloorsNamed = 5;
 constexpr const char* kExtentsNames[kExtentsFloorsNamed] = {"Extents_Marker.txt", "extents_marker_01", "extents_marker_02",
                                                             "extents_marker_03", "extents_marker_04"};
 
-bool isElevator(const MapGenPlacedPiece* p) { return p && p->piece && p->piece->type == kMapGenElevator; }
-
-MapGenPlacedPiece* parentOf(const MapGenPlacedPiece* p) {
-    return p && p->parentPortal >= 0 ? p->neighbours[p->parentPortal] : nullptr;
-}
+bool isElevator(const MapGenPlacedPiece* p) { return mapGenIsElevator(p); }
+MapGenPlacedPiece* parentOf(const MapGenPlacedPiece* p) { return mapGenParentOf(p); }
 
 void extendBox(const MapGenPlacedPiece* p, float box[4]) {
-    for (const MapGenPoint& f : p->piece->footprint) {
-        const Vec3 local = {f.x, 0, f.z};
-        Vec3 w;
-        mulVecMat4(p->mat, local, w);
-        box[0] = std::fmin(box[0], w[0]);
-        box[1] = std::fmin(box[1], w[2]);
-        box[2] = std::fmax(box[2], w[0]);
-        box[3] = std::fmax(box[3], w[2]);
+    for (const MapGenPoint& w : mapGenWorldFootprint(p)) {
+        box[0] = std::fmin(box[0], w.x);
+        box[1] = std::fmin(box[1], w.z);
+        box[2] = std::fmax(box[2], w.x);
+        box[3] = std::fmax(box[3], w.z);
     }
 }
 

@@ -19,11 +19,8 @@ constexpr int kTreeDepthMax = kMapGenMaxDepthCap * kMapGenPortalsMax;
 
 int draw() { return randCrt(); }
 
-bool isElevator(const MapGenPlacedPiece* p) { return p && p->piece && p->piece->type == kMapGenElevator; }
-
-MapGenPlacedPiece* parentOf(const MapGenPlacedPiece* p) {
-    return p && p->parentPortal >= 0 ? p->neighbours[p->parentPortal] : nullptr;
-}
+bool isElevator(const MapGenPlacedPiece* p) { return mapGenIsElevator(p); }
+MapGenPlacedPiece* parentOf(const MapGenPlacedPiece* p) { return mapGenParentOf(p); }
 
 // An elevator whose own parent is not one: the floor above starts at its child.
 bool leavesFloor(const MapGenPlacedPiece* p) { return isElevator(p) && !isElevator(parentOf(p)); }
@@ -35,21 +32,7 @@ void collectDepthFirst(MapGenPlacedPiece* p, std::vector<MapGenPlacedPiece*>* ou
         if (i != p->parentPortal) collectDepthFirst(p->neighbours[i], out);
 }
 
-struct WorldPoint {
-    float x, z;
-};
-
-std::vector<WorldPoint> worldFootprint(const MapGenPlacedPiece* p) {
-    std::vector<WorldPoint> out;
-    out.reserve(p->piece->footprint.size());
-    for (const MapGenPoint& f : p->piece->footprint) {
-        const Vec3 local = {f.x, 0, f.z};
-        Vec3 w;
-        mulVecMat4(p->mat, local, w);
-        out.push_back({w[0], w[2]});
-    }
-    return out;
-}
+using WorldPoint = MapGenPoint;
 
 bool segmentsCross(const WorldPoint& v, const WorldPoint& w, const WorldPoint& e, const WorldPoint& f) {
     const float rx = w.x - v.x, rz = w.z - v.z;
@@ -65,7 +48,7 @@ bool segmentsCross(const WorldPoint& v, const WorldPoint& w, const WorldPoint& e
 // Whether b reaches into a: one of b's vertices inside a, or one of b's edges crossing an edge
 // of a seen from a vertex that is not strictly outside it.
 bool inside(const MapGenPlacedPiece* a, const MapGenPlacedPiece* b) {
-    const std::vector<WorldPoint> fa = worldFootprint(a), fb = worldFootprint(b);
+    const std::vector<WorldPoint> fa = mapGenWorldFootprint(a), fb = mapGenWorldFootprint(b);
     const size_t na = fa.size(), nb = fb.size();
     for (size_t k = 0; k < nb; ++k) {
         const WorldPoint& v = fb[k];
@@ -135,6 +118,18 @@ void rowsFromDirection(const Vec3 dir, const Vec3 pos, Mat4 out) {
 }
 
 }  // namespace
+
+std::vector<MapGenPoint> mapGenWorldFootprint(const MapGenPlacedPiece* p) {
+    std::vector<MapGenPoint> out;
+    out.reserve(p->piece->footprint.size());
+    for (const MapGenPoint& f : p->piece->footprint) {
+        const Vec3 local = {f.x, 0, f.z};
+        Vec3 w;
+        mulVecMat4(p->mat, local, w);
+        out.push_back({w[0], w[2]});
+    }
+    return out;
+}
 
 MapGenPiece* mapGenRandomPiece(MapGenSet* set, int minPortals, int maxPortals, int type) {
     const PieceFilter f{minPortals, maxPortals, type};

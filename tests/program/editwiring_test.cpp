@@ -12,10 +12,12 @@
 #include "bases/base.h"
 #include "bases/baseedit.h"
 #include "bases/basekit.h"
+#include "character/itemdict.h"
 #include "core/estring.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
 #include "devtools/editstate.h"
+#include "devtools/mapgen.h"
 #include "devtools/tkpanel.h"
 #include "file/file.h"
 #include "frontend/quit.h"
@@ -26,6 +28,7 @@
 #include "ui/uiwindows.h"
 #include "world/group.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -119,6 +122,32 @@ TEST_F(EditWiring, ThePlayersControlsAskWhetherAPanelTookTheKeyboard) {
     editorUISetKeysForTests(nullptr);
     editorUIResetForTests();
     editResetForTests();
+}
+
+// The mission-map generator's data files live below the developer data root the program hands
+// it: the rules are read from there and the pieces cache is written there.
+TEST_F(EditWiring, TheMapGeneratorFindsItsFilesBelowTheDeveloperDataRoot) {
+    ASSERT_NE(mapGenEnvironment().dataRoot, nullptr);
+    dbidmaps_SetDeveloperRoot(nullptr);
+    EXPECT_EQ(mapGenDataPath(kMapGenRulesFile), "") << "no root, no files";
+    EXPECT_FALSE(mapGenLoadRules());
+    dbidmaps_SetDeveloperRoot("devdata");
+    char disk[kFilePathSize];
+    ASSERT_NE(fileLocateWrite("devdata/defs/MapGeneration.rules", disk, sizeof disk), nullptr);
+    std::filesystem::create_directories(std::filesystem::path(disk).parent_path());
+    std::ofstream(disk, std::ios::binary) << "begin Veraviri mapset Caves maxDepth 3 end";
+    ASSERT_TRUE(mapGenLoadRules());
+    ASSERT_NE(mapGenFindRule("Veraviri"), nullptr);
+    EXPECT_EQ(mapGenFindRule("Veraviri")->maxDepth, 3);
+    mapGenState().excluded = {"Veraviri_broken"};
+    ASSERT_TRUE(mapGenWritePieces());
+    ASSERT_NE(fileLocateRead("devdata/defs/MapGeneration.pieces", disk, sizeof disk), nullptr);
+    std::ifstream in(disk, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "exclude Veraviri_broken\n\neof eof");
+    mapGenState().excluded.clear();
+    mapGenFreeRules();
+    dbidmaps_SetDeveloperRoot(nullptr);
 }
 
 }  // namespace
