@@ -18,6 +18,7 @@
 #include "devtools/mapgen.h"
 #include "devtools/tkmenu.h"
 #include "file/conprint.h"
+#include "file/file.h"
 #include "file/fileops.h"
 #include "net/bitstream.h"
 #include "net/packet.h"
@@ -140,7 +141,8 @@ void automaticCheck() {
     if (!s.mapWritten || s.lastWrittenPath.empty()) return;
     const EditState& e = editState();
     const char* path = s.lastWrittenPath.c_str();
-    if (!strstri(e.currentMapName, path) || e.waitingForServer || strstri(path, "valid")) return;
+    if (!mapGenShowsWrittenMap(e.currentMapName, s.lastWrittenPath) || e.waitingForServer || strstri(path, "valid"))
+        return;
     cmdParseDefault(g_w.producing ? "mapcheckstats 0" : "mapcheckstats 1");
     s.mapWritten = false;
     g_w.checkPending = true;
@@ -168,20 +170,14 @@ void productionStep() {
     makeMap(name.c_str());
 }
 
-// The developer data root: the folder above the generator's "defs" data folder; none while the
-// data folder is elsewhere or unknown.
-std::string developerRoot() {
-    const std::string data = mapGenDataFolder();
-    constexpr const char kDefs[] = "/defs";
-    const size_t n = sizeof kDefs - 1;
-    if (data.size() <= n || strcasecmp(data.c_str() + data.size() - n, kDefs) != 0) return {};
-    return data.substr(0, data.size() - n);
-}
-
 void removeMap(const std::string& path) {
     if (path.empty()) return;
     if (fileForceRemove(path.c_str()) != 0) conPrintf("Couldn't delete %s\n", path.c_str());
 }
+
+// A folder the disk knows as it is: the file layer's disk forms, or a path from the system's
+// root (map names are game paths without a leading '/').
+bool diskPath(const std::string& path) { return path[0] == '/' || fileIsAbsolutePath(path.c_str()); }
 
 }  // namespace
 
@@ -204,12 +200,29 @@ std::string mapGenReadableName(const char* name) {
 std::string mapGenWorkingDirFor(const char* mapName) {
     std::string path = mapName ? mapName : "";
     std::replace(path.begin(), path.end(), '\\', '/');
-    const std::string root = developerRoot();
+    const MapGenEnvironment& env = mapGenEnvironment();
+    const char* rootText = env.dataRoot ? env.dataRoot() : nullptr;
+    const std::string root = rootText ? rootText : "";
     const std::string prefix = root.empty() ? std::string() : root + "/";
-    if (!prefix.empty() && strncasecmp(path.c_str(), prefix.c_str(), prefix.size()) != 0) path = prefix + path;
+    if (!prefix.empty() && !(path.size() && diskPath(path)) &&
+        strncasecmp(path.c_str(), prefix.c_str(), prefix.size()) != 0)
+        path = prefix + path;
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return root.empty() ? "." : root;
-    return path.substr(0, slash);
+    std::string folder = slash == std::string::npos || slash == 0 ? root : path.substr(0, slash);
+    if (folder.empty()) return ".";
+    if (diskPath(folder)) return folder;
+    // A game path: the maps are written where the data folders keep it.
+    char disk[kFileDiskPathSize];
+    const char* found = fileLocateWrite(folder.c_str(), disk, sizeof disk);
+    return found ? std::string(found) : folder;
+}
+
+bool mapGenShowsWrittenMap(const char* mapName, const std::string& path) {
+    if (!mapName || !mapName[0] || path.empty()) return false;
+    if (strstri(mapName, path.c_str())) return true;
+    // The editor names the map as a game path; the file was written at its disk path.
+    const size_t n = std::strlen(mapName), m = path.size();
+    return n < m && path[m - n - 1] == '/' && strcasecmp(path.c_str() + (m - n), mapName) == 0;
 }
 
 std::string mapGenValidName(const std::string& path, bool villains) {
@@ -315,8 +328,10 @@ void mapGenReceiveValidation(Packet* packet) {
     }
     if (g_w.producing) g_w.left = std::max(0, g_w.left - 1);
     if (path.empty()) return;  // a check started by hand: only the result is kept
-    const std::string name = mapGenValidName(path, s.villains);
     EditState& e = editState();
+    // The save goes by the editor's own name for the map when it shows the written one.
+    const std::string shown = e.currentMapName;
+    const std::string name = mapGenValidName(mapGenShowsWrittenMap(e.currentMapName, path) ? shown : path, s.villains);
     bool saved = false;
     if (name.size() < sizeof e.currentMapName) {
         std::snprintf(e.currentMapName, sizeof e.currentMapName, "%s", name.c_str());

@@ -43,8 +43,11 @@ void mapGenReceiveValidation(Packet* packet);
 // follows a non-digit, at most 255 characters.
 std::string mapGenReadableName(const char* name);
 // The working directory a map name gives: forward slashes, under the developer data root, cut
-// at its last '/'.
+// at its last '/'; a game path becomes the disk folder the data folders keep it in.
 std::string mapGenWorkingDirFor(const char* mapName);
+// Whether the editor's map name shows the map written at path: it holds the path, or is the
+// path's game-path tail (any case).
+bool mapGenShowsWrittenMap(const char* mapName, const std::string& path);
 // folder/_R_Cave_123.txt -> folder/Valid_R_Cave_123.txt (folder/Valid_V_R_... for villains).
 std::string mapGenValidName(const std::string& path, bool villains);
 

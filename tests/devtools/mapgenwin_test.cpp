@@ -17,6 +17,7 @@
 
 #include "devtools/mapgen.h"
 #include "devtools/tkmenu.h"
+#include "file/file.h"
 #include "editfixture.h"
 #include "net/packet.h"
 #include "protocol/clientcommreceive.h"
@@ -161,22 +162,51 @@ TEST_F(MapGenWindowTest, RuleNamesAreMadeReadable) {
     EXPECT_EQ(mapGenReadableName(std::string(300, 'a').c_str()).size(), kMapGenReadableMax);
 }
 
+const char*& testRoot() {
+    static const char* root = nullptr;
+    return root;
+}
+
+std::string diskFolder(const char* gamePath) {
+    char disk[kFileDiskPathSize];
+    const char* found = fileLocateWrite(gamePath, disk, sizeof disk);
+    return found ? found : gamePath;
+}
+
 TEST_F(MapGenWindowTest, TheWorkingDirectoryIsTheMapsFolderUnderTheDeveloperRoot) {
     const struct {
         const char* root;
         const char* map;
-        const char* dir;
-    } cases[] = {{nullptr, "maps/Veraviri/cave.txt", "maps/Veraviri"},
-                 {nullptr, "maps\\Veraviri\\cave.txt", "maps/Veraviri"},
+        std::string dir;
+    } cases[] = {{nullptr, "maps/Veraviri/cave.txt", diskFolder("maps/Veraviri")},
+                 {nullptr, "maps\\Veraviri\\cave.txt", diskFolder("maps/Veraviri")},
                  {nullptr, "cave.txt", "."},
-                 {"devdata", "maps/Veraviri/cave.txt", "devdata/maps/Veraviri"},
-                 {"devdata", "DEVDATA/maps/cave.txt", "DEVDATA/maps"},
-                 {"devdata", "", "devdata"}};
+                 {"devdata", "maps/Veraviri/cave.txt", diskFolder("devdata/maps/Veraviri")},
+                 {"devdata", "DEVDATA/maps/cave.txt", diskFolder("DEVDATA/maps")},
+                 {"devdata", "", diskFolder("devdata")},
+                 {"/srv/dev", "maps/cave.txt", "/srv/dev/maps"},
+                 {"devdata", "/srv/maps/cave.txt", "/srv/maps"}};
+    const auto saved = mapGenEnvironment().dataRoot;
+    mapGenEnvironment().dataRoot = [] { return testRoot(); };
     for (const auto& c : cases) {
-        // The generator's data files live in the root's "defs" folder.
-        mapGenSetDataFolder(c.root ? (std::string(c.root) + "/defs").c_str() : dir.path().c_str());
+        testRoot() = c.root;
         EXPECT_EQ(mapGenWorkingDirFor(c.map), c.dir) << c.map;
     }
+    mapGenEnvironment().dataRoot = saved;
+}
+
+TEST_F(MapGenWindowTest, TheEditorShowsTheWrittenMapByItsPathOrItsGamePathTail) {
+    const std::string path = "./data/maps/Veraviri/_R_Cave_1.txt";
+    const struct {
+        const char* shown;
+        bool match;
+    } cases[] = {{"./data/maps/Veraviri/_R_Cave_1.txt", true},
+                 {"MAPS/Veraviri/_r_cave_1.txt", true},
+                 {"Veraviri/_R_Cave_1.txt", true},
+                 {"eraviri/_R_Cave_1.txt", false},
+                 {"maps/Veraviri/_R_Cave_11.txt", false},
+                 {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(mapGenShowsWrittenMap(c.shown, path), c.match) << c.shown;
 }
 
 TEST_F(MapGenWindowTest, AValidMapIsNamedInItsOwnFolder) {
