@@ -407,11 +407,13 @@ TEST_F(MapGenWindowTest, AValidMapWhoseSaveFailsKeepsItsTemporaryFile) {
     EXPECT_TRUE(names().empty());
     EXPECT_TRUE(std::filesystem::exists(temp)) << "the only copy of the map";
 
-    // Nor when no link takes the message.
+    // Nor when no link takes the message: the map also stays unsaved.
     loadedWorld();
     editSetMessageSink(nullptr);
+    editState().unsavedChanges = true;
     answer(1);
     EXPECT_TRUE(std::filesystem::exists(temp));
+    EXPECT_TRUE(editState().unsavedChanges);
     editSetMessageSink(&edittest::recordMessage);
 
     answer(0, "invalid");
