@@ -324,6 +324,8 @@ void mapGenParseRules(const char* text) {
             for (const Int& i : ints)
                 if (!known && nocase::equal(word, i.key)) {
                     w.nextInt(i.field);
+                    // Budgets add and subtract these: no value may carry them past an int.
+                    *i.field = std::clamp(*i.field, -kMapGenRuleIntLimit, kMapGenRuleIntLimit);
                     known = true;
                 }
         }

@@ -16,6 +16,7 @@ inline constexpr int kMapGenNameSize = 128;          // 127 characters
 inline constexpr int kMapGenPathSize = 512;          // 511 characters
 inline constexpr int kMapGenPortalsMax = 8;
 inline constexpr int kMapGenMaxDepthCap = 64;        // deeper rules would only exhaust the stack
+inline constexpr int kMapGenRuleIntLimit = 1000000;  // a rule's whole numbers are held to +-this
 inline constexpr int kMapGenMapAttempts = 25;
 inline constexpr int kMapGenPortalAttempts = 5;
 inline constexpr int kMapGenTimeLimitSeconds = 5;

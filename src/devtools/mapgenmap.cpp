@@ -98,6 +98,14 @@ public:
 
 void spotOf(const MapGenPlacedPiece* p, Vec3 out) { mulVecMat4(p->mat, p->piece->encounterPos, out); }
 
+// A score's whole part, as a cast to int would give it for the values real pieces have; an
+// area read from the cache that is out of range (or negative, under the root) counts 0 or the
+// largest int instead of being undefined.
+int wholeScore(double v) {
+    if (!(v > 0)) return v < 0 && v > -2147483647.0 ? int(v) : 0;
+    return v < 2147483647.0 ? int(v) : 2147483647;
+}
+
 int portalsOf(const MapGenPlacedPiece* p) { return p->piece->portals > 0 ? p->piece->portals : 1; }
 
 // The chosen piece's ancestors lose some of their claim, the more the nearer: each positive
@@ -150,8 +158,11 @@ std::string mapGenMapText(const MapGenRule* rule) {
         out.group(p);
         const int portals = portalsOf(p);
         const int share = p->depth * 12 / portals;
-        p->objectiveScore = piece->hasObjectiveSpawn ? int(std::sqrt(double(share)) * int(piece->area)) : 0;
-        p->encounterScore = piece->hasEncounter ? int(std::sqrt(piece->area)) * p->depth * 12 / portals : 0;
+        p->objectiveScore =
+            piece->hasObjectiveSpawn ? wholeScore(std::sqrt(double(share)) * double(wholeScore(piece->area))) : 0;
+        p->encounterScore = piece->hasEncounter
+                                ? wholeScore(double(int64_t(wholeScore(std::sqrt(piece->area))) * p->depth * 12 / portals))
+                                : 0;
         if (p->extentsFloor >= 1 && p->extentsFloor <= kExtentsFloorsNamed) {
             const char* name = kExtentsNames[p->extentsFloor - 1];
             out.put("\tGroup Omni/%s\n", name);

@@ -266,7 +266,7 @@ TEST_F(MapGen, TheDefFileGivesSetsWithTheirPieces) {
 
 TEST_F(MapGen, RulesReadTheirKeywordsInAnyCaseAndLinkTheirSetByExactName) {
     corridorSet();
-    const std::string text = "begin Corridor\n MINAREA 10.5 mapset Tech MaxDepth 500 branch 2 bogus rooms 4\n"
+    const std::string text = "begin Corridor\n MINAREA 10.5 mapset Tech MaxDepth 500 branch 2147483647 bogus rooms 4\n"
                              " scenefile maps/scenes/tech.txt scenefilevillains maps/x;y.txt ambientsound Hum_01 end\n"
                              "begin Loose mapset tech end\n"
                              "begin Bad$Name mapset Tech end\n";
@@ -280,7 +280,7 @@ TEST_F(MapGen, RulesReadTheirKeywordsInAnyCaseAndLinkTheirSetByExactName) {
     EXPECT_FLOAT_EQ(r->maxarea, 1000) << "unset maxarea";
     EXPECT_EQ(r->maxhalls, 100) << "unset maxhalls";
     EXPECT_EQ(r->maxDepth, kMapGenMaxDepthCap);
-    EXPECT_EQ(r->branch, 2);
+    EXPECT_EQ(r->branch, kMapGenRuleIntLimit) << "held where the budget's sums stay ints";
     EXPECT_EQ(r->rooms, 4);
     EXPECT_STREQ(r->scenefile, "maps/scenes/tech.txt");
     EXPECT_STREQ(r->scenefileVillains, "") << "refused: it would go into the map";
@@ -449,6 +449,19 @@ TEST_F(MapGen, APieceNotOnTheClientIsAskedOfTheServerFirst) {
     EXPECT_EQ(mapGenProcessPieces(), 1);
     EXPECT_EQ(mapGenProcessPieces(), 0);
     EXPECT_DOUBLE_EQ(mapGenFindSet("Tech")->pieces[0]->area, 128);
+}
+
+TEST_F(MapGen, APieceWhoseDefinitionHasNoPointsIsPassedOver) {
+    objectLibraryAddDef("object_library/Omni/_Lairs/Tech/trays/Tech_start_01");
+    objectLibraryAddDef("object_library/Omni/_Lairs/Tech/trays/Tech_hall_01");
+    mapGenBuildSetsFromLibrary();
+    vtrtest::kitCube("Tech_start_01", 4);   // no model: nothing to measure
+    pieceDef("Tech_hall_01", {{0, 0, 0}, {8, 0, 0}, {8, 0, 8}}, {{4, 0, 0, 0, 0, -1}, {4, 0, 8, 0, 0, 1}});
+    std::vector<int> steps;
+    for (int frame = 0; frame < 6; ++frame) steps.push_back(mapGenProcessPieces());
+    EXPECT_EQ(steps, (std::vector<int>{1, 1, 1, 1, 0, 0})) << "measuring ends instead of retrying it every frame";
+    EXPECT_TRUE(mapGenFindSet("Tech")->pieces[0]->footprint.empty());
+    EXPECT_EQ(mapGenFindSet("Tech")->pieces[1]->footprint.size(), 3u);
 }
 
 // ---- Placement
@@ -630,6 +643,16 @@ TEST_F(MapGen, ElevatorPairsJoinFloorsApart) {
         }
     }
     EXPECT_TRUE(sawPair);
+}
+
+TEST_F(MapGen, AnElevatorWithoutPortalsIsRefused) {
+    // The elevator up is chosen by its name alone: one without openings cannot be joined.
+    mapGenParseDefs("begin Lift piece a/Lift_start 1 start small piece a/Lift_elv_x 2 elevator small"
+                    " piece a/Lift_elv_1A 0 elevator small end");
+    rules("begin Lift mapset Lift maxDepth 3 maxarea 100 end");
+    crtSrand(2);
+    EXPECT_EQ(mapGenMakeMap("Lift"), nullptr);
+    EXPECT_TRUE(printed("No map generated!\n"));
 }
 
 TEST_F(MapGen, ARequestEndsAtTheTimeLimit) {
