@@ -795,7 +795,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {9, "textparserdebug", 459, {}, 0, "Parser debug report."},
     {9, "showportals", 0, {pInt(&g_gameVars.showportals)}, 0, "World, editor and map setting."},
     {9, "editor_mouse_invert", 0, {pInt(&g_gameVars.editorMouseInvert)}, 0, "World, editor and map setting."},
-    {9, "missioncontrol", 0, {pInt(&g_missionControl)}, 0, "World, editor and map setting."},
+    {9, "missioncontrol", 0, {pInt(&g_missionControl)}, 0, "Toggles Mission Control."},
     {9, "toggle_fffp", 460, {}, 0, "Flip the fixed-function fragment or vertex path and print 'rdr_caps.use_fixedfunctionfp = %d' /."},
     {9, "toggle_ffvp", 461, {}, 0, "Flip the fixed-function fragment or vertex path and print 'rdr_caps.use_fixedfunctionfp = %d' /."},
     {9, "costume_diff", 462, {pInt(&g_cmdArgs.int1)}, 0, "Costume difference check."},

@@ -113,11 +113,11 @@ bool editHasCustomGroup() {
     return false;
 }
 
-void editSaveClient() {
+bool editSaveClient() {
     EditState& s = editState();
     if (!s.savesel && !editHasCustomGroup()) {
         clearSaveRequests();
-        return;
+        return false;
     }
     s.lastSaveTime = editNowMs();
     char name[kEditPathSize];
@@ -125,7 +125,7 @@ void editSaveClient() {
     if (!name[0] || s.saveas || s.savesel) {
         if (!saveDialog("*.txt", s.dialogPath, name, sizeof name)) {
             clearSaveRequests();
-            return;
+            return false;
         }
     }
     char found[kFileDiskPathSize];
@@ -133,14 +133,16 @@ void editSaveClient() {
         const size_t n = std::strlen(name);
         std::snprintf(name + n, sizeof name - n, ".txt");
     }
+    bool saved = false;
     if (s.savesel) {
         editSendSaveSel(name);
     } else {
         std::snprintf(s.currentMapName, sizeof s.currentMapName, "%s", name);
-        editSendSave(name);
+        saved = editSendSave(name);
         editSetWindowTitle();
     }
     clearSaveRequests();
+    return saved;
 }
 
 void editClientSave() {

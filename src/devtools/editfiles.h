@@ -32,7 +32,8 @@ struct EditBaseSaveHooks {
 EditBaseSaveHooks& editBaseSaveHooks();
 
 bool editHasCustomGroup();
-void editSaveClient();
+// True when the save (not savesel) went to the map server.
+bool editSaveClient();
 void editClientSave();
 void editAutosave(MenuEntry* menuEntry);
 void editSetWindowTitle();

@@ -243,16 +243,18 @@ Packet* editMsgBegin(const char* name) {
     return pkt;
 }
 
-void editMsgSend(Packet* pkt) {
+bool editMsgSend(Packet* pkt) {
     if (g_sink) {
         g_sink(pkt);
-        return;
+        return true;
     }
     NetLink* link = commMapLink();
-    if (linkUp(link))
-        pktSend(&pkt, link);
-    else
+    if (!linkUp(link)) {
         pktFree(pkt);
+        return false;
+    }
+    pktSend(&pkt, link);
+    return true;
 }
 
 void editSendTrackerRef(Packet* pkt, const DefTracker* t) {
@@ -502,14 +504,15 @@ void editSendSaveSel(const char* fileName) {
     editState().unsavedChanges = false;
 }
 
-void editSendSave(const char* fileName) {
+bool editSendSave(const char* fileName) {
     Packet* pkt = editMsgBegin("save");
     pktSendString(pkt, fileName ? fileName : "");
-    editMsgSend(pkt);
+    if (!editMsgSend(pkt)) return false;
     if (g_clip.recentMapAdd) g_clip.recentMapAdd(fileName);
     // Only the saved map's own autosave goes, once the save is on its way.
     deleteAutosaveBeside(fileName);
     editState().unsavedChanges = false;
+    return true;
 }
 
 void editSendAutosave(const char* fileName) {

@@ -48,7 +48,7 @@ EditClipboardHooks& editClipboardHooks();
 void editWriteDefFixed(const GroupDef* def, uint8_t out[kEditDefFixedBytes]);
 
 Packet* editMsgBegin(const char* name);
-void editMsgSend(Packet* packet);
+bool editMsgSend(Packet* packet);  // false when no link could take it
 // Root id then the reference: depth (-1 none), child indexes top down, then the names.
 void editSendTrackerRef(Packet* packet, const DefTracker* tracker);
 void editSendRootAndRef(Packet* packet, const DefTracker* tracker);
@@ -71,7 +71,7 @@ void editSendUpdateTracker(DefTracker* tracker, const GroupDef* def);
 void editSendUpdateTrackers(DefTracker* const* trackers, int count);
 void editSendUpdateDef(const GroupDef* def, const char* fileName, const char* name);
 void editSendSaveSel(const char* fileName);
-void editSendSave(const char* fileName);
+bool editSendSave(const char* fileName);  // false when the message could not go out
 void editSendAutosave(const char* fileName);
 void editSendSaveLibs();
 void editSendNew();

@@ -10,6 +10,7 @@
 #include "devtools/editinstall.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
+#include "devtools/missioninstall.h"
 #include "devtools/perfinfo.h"
 #include "devtools/tkinstall.h"
 #include "devtools/twmenu.h"
@@ -50,6 +51,7 @@ void devtoolsInstall() {
     editColourInstall();
     texWordMenuInstall();
     perfStatsInstall();
+    missionToolsInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

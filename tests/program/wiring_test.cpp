@@ -521,7 +521,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"hud", "zone map and navigation"},
     {"devtools", "map image tools"},       // the minimap pictures' developer commands
     {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
-    {"devtools", "mission control"},
     {"devtools", "path-search recordings"},
     {"devtools", "entity debug displays"},
     {"devtools", "script debugger"},
@@ -1052,9 +1051,9 @@ const Row kRows[] = {
     ROW(DevToolsServices, editorActive, "devtools"),
     ROW(DevToolsServices, editUpdate, "devtools"),
     ROW(DevToolsServices, searchResults, "devtools"),
-    LATER(DevToolsServices, routeServerRequested, "devtools", "mission control"),
-    LATER(DevToolsServices, routeServerRun, "devtools", "mission control"),
-    LATER(DevToolsServices, routeRebuild, "devtools", "mission control"),
+    ROW(DevToolsServices, routeServerRequested, "devtools"),
+    ROW(DevToolsServices, routeServerRun, "devtools"),
+    ROW(DevToolsServices, routeRebuild, "devtools"),
     ROW(DevToolsServices, markTrackerAt, "devtools"),
     LATER(DevToolsServices, aStarRecordingReceive, "devtools", "path-search recordings"),
     ROW(EconomyServices, loadStores, "economy"),
@@ -2340,7 +2339,7 @@ const Row kRows[] = {
     ROW(WorldReceiveServices, baseRaidLayout, "bases"),
     ROW(WorldReceiveServices, editorWaiting, "devtools"),
     ROW(WorldReceiveServices, editorMarkUnsaved, "devtools"),
-    LATER(WorldReceiveServices, editorRoutesRefresh, "devtools", "mission control"),
+    ROW(WorldReceiveServices, editorRoutesRefresh, "devtools"),
     ROW(WorldReceiveServices, editorNextCutSceneNumber, "devtools"),
     ROW(WorldReceiveServices, editorCutSceneCamerasChanged, "devtools"),
     // ---- world/worldservices.h

@@ -1,0 +1,4 @@
+// The mission tools' start-up install: mission control's display and the mission generator window.
+#pragma once
+
+void missionToolsInstall();
