@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "devtools/editstate.h"
-#include "devtools/edittransform.h"
 #include "graphics/camera.h"
 #include "graphics/gfxview.h"
 #include "renderer/debugprim.h"
@@ -367,7 +366,6 @@ void editDraw3D() {
             if (const DefTracker* t = sel.entries[i].tracker) editDrawBoundsSphere(t->mid, t->radius);
     }
     editDrawSoundSpheres();
-    editTransformDrawGhosts();
 }
 
 void editGizmoResetForTests() {

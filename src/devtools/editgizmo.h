@@ -91,8 +91,8 @@ bool editGridPending();
 float editGridCell();
 void editDrawGroundGrid();
 
-// The 3-D drawing of an editor frame: the snapping grid, the group-bounds spheres and the
-// transform tool's ghosts.
+// The 3-D overlays of an editor frame: the snapping grid, the group-bounds spheres and the
+// sound spheres. The transform tool's ghosts are models and come with the world walk.
 void editDraw3D();
 
 void editGizmoResetForTests();

@@ -1,7 +1,8 @@
 // The editor's gizmos, transform tool, picking, selection operations and library browser put
 // into the editor frame's steps and into the lower tables that reach them: the view's 3-D
-// editor pass, the camera's drag lock, the "quickplaceonme" command and the object library's
-// menu changes, and the selection and gizmo carried across a world update.
+// editor pass, the world walk's ghosts, the camera's drag lock, the "quickplaceonme" command
+// and the object library's menu changes, and the selection and gizmo carried across a world
+// update.
 #include "devtools/edittoolsinstall.h"
 
 #include "app/cmdgamevars.h"
@@ -15,6 +16,7 @@
 #include "devtools/edittransform.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/groupdraw.h"
 #include "protocol/playercmds.h"
 #include "world/worldservices.h"
 
@@ -63,6 +65,9 @@ void editToolsInstall() {
     cmd.libraryShow = [](const char*) { editFindLibPiece(nullptr); };
 
     gfxUpperHooks().editorDraw3D = &editDraw3D;
+    // The ghosts are models: the world walk draws them into the view's list before the view
+    // swaps it in, where the 3-D overlay pass would come too late.
+    groupDrawHooks().editorFloatingGroups = &editTransformDrawGhosts;
 
     CameraHooks cam = camHooks();
     cam.editorLocked = &editTransformDragging;

@@ -690,24 +690,28 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
     if (mode != kTrayModeNone && (s.flags & kGroupDrawZOcclusion) && h.zoInitFrame) h.zoInitFrame(camera, view, g_gameVars.nearz);
     if (!g_gameVars.nowelding && mode != kTrayModeNone) s.flags |= kGroupDrawWelding;
     if (mode != kTrayModeNone && h.vistrayDrawCameraTray) h.vistrayDrawCameraTray();
-    if (!(s.flags & kGroupDrawOutdoors)) return;
-    if (mode != kTrayModeNone && h.vistrayClearDrawn) h.vistrayClearDrawn();
-    const GroupInfo* info = groupInfo();
-    const Walk w{shadowView};
-    int index = 0;
-    for (int i = 0; i < info->refCount; ++i) {
-        DefTracker* t = info->refs[i];
-        if (!t || !t->def) continue;
-        if (t->visTray && mode != kTrayModeNone && !shadowView) {
-            if (h.vistrayNoteTracker) h.vistrayNoteTracker(t, index);
-        } else {
-            GroupDrawRecord r{};
-            groupDrawParamsInit(t->def, &r, &t->mat, ctx.scale, t->visTray != nullptr);
-            drawDef(w, &r, view, t, mode, &ctx, index);
+    if (s.flags & kGroupDrawOutdoors) {
+        if (mode != kTrayModeNone && h.vistrayClearDrawn) h.vistrayClearDrawn();
+        const GroupInfo* info = groupInfo();
+        const Walk w{shadowView};
+        int index = 0;
+        for (int i = 0; i < info->refCount; ++i) {
+            DefTracker* t = info->refs[i];
+            if (!t || !t->def) continue;
+            if (t->visTray && mode != kTrayModeNone && !shadowView) {
+                if (h.vistrayNoteTracker) h.vistrayNoteTracker(t, index);
+            } else {
+                GroupDrawRecord r{};
+                groupDrawParamsInit(t->def, &r, &t->mat, ctx.scale, t->visTray != nullptr);
+                drawDef(w, &r, view, t, mode, &ctx, index);
+            }
+            index += 1 + t->def->subtreeCount;
         }
-        index += 1 + t->def->subtreeCount;
+        if (mode != kTrayModeNone && h.vistrayDrawVisible) h.vistrayDrawVisible();
     }
-    if (mode != kTrayModeNone && h.vistrayDrawVisible) h.vistrayDrawVisible();
+    // The editor's floating groups go into the list this view is building, which the view draws
+    // once the walk is done. The shadow twin draws casters only.
+    if (editor && !shadowView && h.editorFloatingGroups) h.editorFloatingGroups();
 }
 
 void groupDrawVolumeBox(GroupDrawCtx* ctx, const Vec3 c, GroupDef* def, const Mat4 modelView, float d2, int mode,

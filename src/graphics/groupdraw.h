@@ -132,6 +132,9 @@ struct GroupDrawHooks {
     // While kGroupDrawSearchVisible is set: a model piece that was drawn, with the tracker it was
     // drawn under (none inside a closed group), its triangles and the bindings it was drawn with.
     void (*visibleObject)(DefTracker* tracker, int triangles, Model* model, TexBind* const* binds, int bindCount);
+    // The world editor's floating groups (the ghosts of what it moves or places), drawn after the
+    // world's roots while the editor runs.
+    void (*editorFloatingGroups)();
 };
 GroupDrawHooks& groupDrawHooks();
 

@@ -429,7 +429,7 @@ TEST_F(GhostDraw, GhostsShowTheirOwnSwapsAndLeaveTheWorldsRecords) {
     editTransform(nullptr);
     ASSERT_EQ(editGhostCount(), 2);
     drawn().clear();
-    editDraw3D();
+    editTransformDrawGhosts();
     // The moss ghost from instance 0, its house at 1; the slate ghost from 2, its house at 3.
     const std::map<int, const BasicTexture*> ghosts = {{1, tex("veraviri_moss")}, {3, tex("veraviri_slate")}};
     EXPECT_EQ(shown(), ghosts);
@@ -454,7 +454,7 @@ TEST_F(GhostDraw, GhostsShowTheirOwnSwapsAndLeaveTheWorldsRecords) {
     EXPECT_EQ(shown(), world);
     // A second frame with ghosts builds the same again.
     drawn().clear();
-    editDraw3D();
+    editTransformDrawGhosts();
     EXPECT_EQ(shown(), ghosts);
     gfxDrawFinishFrame(false, 1);
 }

@@ -402,6 +402,35 @@ TEST_F(WorldWalk, TrayModes) {
     EXPECT_EQ(drawnCount(m), 1);
 }
 
+// The editor's floating groups are drawn by the walk after the world's roots, into the same
+// view, while the editor runs; the shadow twin and a walk outside the editor leave them out.
+TEST_F(WorldWalk, TheEditorsFloatingGroupsFollowTheRoots) {
+    static bool editing;
+    static std::vector<size_t> calls;  // the requests the walk had made at each call
+    DevToolsServices dev = svcDevTools();
+    dev.editorActive = [] { return editing; };
+    svcSetDevTools(dev);
+    groupDrawHooks().editorFloatingGroups = [] { calls.push_back(requests().size()); };
+    ahead(building("Veraviri_hall", 1, model()), 50);
+    const struct {
+        bool editor;
+        int viewKind;
+        std::vector<size_t> calls;
+    } cases[] = {
+        {true, kViewportKindMain, {1}},
+        {false, kViewportKindMain, {}},
+        {true, kViewportKindShadowFirst, {}},
+    };
+    for (const auto& c : cases) {
+        editing = c.editor;
+        gfx_state.viewKind = c.viewKind;
+        requests().clear();
+        calls.clear();
+        walk();
+        EXPECT_EQ(calls, c.calls) << c.editor << " " << c.viewKind;
+    }
+}
+
 TEST_F(WorldWalk, OcclusionPathCullsBoxesInFrontOfTheNearPlane) {
     g_gameVars.nearz = 10;
     rdrSetPerspective(90.0f, 90.0f, 10.0f, 100000.0f, false);

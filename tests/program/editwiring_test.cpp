@@ -1,12 +1,17 @@
 // The world editor reached through the program's installs: the console's "edit" turns it on,
 // the view, the effects, the camera and the frame loop see it on, and the tear-down of quitting
 // to the login screen turns it off again without moving the player; a panel that took the
-// keyboard holds the player's controls.
+// keyboard holds the player's controls; the ghosts of a dragged selection are drawn in the
+// frame that drew them.
 #include "program.h"
 
+#include "../graphics/queuerecorder.h"
+#include "anim/gfxtree.h"
+#include "anim/model.h"
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
+#include "app/renderqueue.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "bases/base.h"
@@ -16,21 +21,34 @@
 #include "core/estring.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
+#include "devtools/editsel.h"
 #include "devtools/editstate.h"
 #include "devtools/mapgen.h"
+#include "devtools/edittransform.h"
 #include "devtools/tkpanel.h"
 #include "file/file.h"
 #include "frontend/quit.h"
 #include "fx/fxengine.h"
 #include "graphics/camera.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
 #include "movement/view.h"
+#include "renderer/modelsetup.h"
+#include "renderer/texbind.h"
+#include "renderer/texture.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtmodel.h"
 #include "support/world/worldkit.h"
 #include "ui/uiwindows.h"
 #include "world/group.h"
+#include "world/tracker.h"
 
 #include <filesystem>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 
 namespace {
@@ -148,6 +166,95 @@ TEST_F(EditWiring, TheMapGeneratorFindsItsFilesBelowTheDeveloperDataRoot) {
     mapGenState().excluded.clear();
     mapGenFreeRules();
     dbidmaps_SetDeveloperRoot(nullptr);
+// The ghosts of a dragged selection reach the screen in the frame that drew them: the shell's
+// frame draws the world's piece and, while the gizmo exists, its ghost where the pivot took it;
+// once the gizmo is gone the frame draws the piece alone.
+std::vector<float>& drawnAtX() {
+    static std::vector<float> x;
+    return x;
+}
+const Model* g_drawnModel = nullptr;
+
+TEST_F(EditWiring, TheGhostsOfADraggedSelectionAreDrawnInTheirFrame) {
+    groupResetWorld();  // the program's world tables stay installed
+    const FrameValues savedFrame = g_frame;
+    const CameraInfo savedCam = cam_info;
+    const float savedFov = gfxFrameCamera().fov;
+    BasicTexture stone{};
+    stone.name = "veraviri_stone";
+    TexBind bind{};
+    bind.name = "veraviri_bind";
+    bind.layers[0] = &stone;
+    TexBind* binds[1] = {&bind};
+    uint32_t blends[1] = {0};
+    ModelRender render{binds, blends, 1, 0};
+    Model model{};
+    model.name = "Veraviri_obelisk";
+    model.render = &render;
+    model.loadState = kGeoStateLoaded;
+    model.texCount = 1;
+    model.radius = 1;
+    GroupDef* obelisk = vtrtest::kitCube("Veraviri_obelisk", 1);
+    obelisk->model = &model;
+    obelisk->visDist = 10000;
+    obelisk->lodScale = 1;
+    obelisk->lodFar = 5000;
+    obelisk->lodFarFade = 1000;
+    vtrtest::kitFinish(obelisk);
+    DefTracker* placed = vtrtest::kitRoot(obelisk, 0, 0, -50);
+
+    g_frame.gameState = kGameModePlay;
+    editState().isEditing = true;
+    identityMat4(cam_info.mat);
+    Mat4 inverse;
+    gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+    gfxSetViewMat(cam_info.mat);
+    gfxFrameCamera().fov = 60;
+    g_drawnModel = &model;
+    // One shell frame; the view-space x of every draw of the obelisk, in order.
+    auto frame = [] {
+        drawnAtX().clear();
+        gfxtest::queueRecorderStart();
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* payload, std::size_t size) {
+            if ((id != RDRCMD_DRAW_MODEL && id != RDRCMD_DRAW_MODEL_ALPHA) || size < sizeof(RtDrawRecord)) return;
+            RtDrawRecord d;
+            std::memcpy(&d, payload, sizeof d);
+            if (d.model == g_drawnModel) drawnAtX().push_back(d.matrix[9]);
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+        return drawnAtX();
+    };
+    EXPECT_EQ(frame(), std::vector<float>{0.0f}) << "the world's piece alone";
+
+    editSelectTracker(placed, placed->id, kEditSelAdd, 0);
+    editTransform(nullptr);
+    ASSERT_TRUE(editGizmoExists());
+    ASSERT_EQ(editGhostCount(), 1);
+    editGizmoPivot()->mat[3][0] += 6;  // dragged 6 along the world's x
+    const Vec3 dragged = {6, 0, -50};
+    Vec3 seen;
+    mulVecMat4(cam_info.viewMat, dragged, seen);
+    ASSERT_NE(seen[0], 0.0f);
+    std::vector<float> both = {0.0f, seen[0]};
+    std::sort(both.begin(), both.end());
+    for (const char* which : {"the first frame with the gizmo", "the next one"}) {
+        std::vector<float> drawn = frame();
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, both) << which << ": the piece and its ghost";
+    }
+
+    editTransformDelete();
+    EXPECT_EQ(frame(), std::vector<float>{0.0f}) << "no ghost without the gizmo";
+
+    g_drawnModel = nullptr;
+    editResetForTests();
+    groupResetWorld();
+    gfxPassesReset();
+    gfxFrameCamera().fov = savedFov;
+    cam_info = savedCam;
+    g_frame = savedFrame;
 }
 
 }  // namespace

@@ -2531,6 +2531,7 @@ const Row kRows[] = {
     OVERRIDE(GroupDrawHooks, addModel, "graphics"),  // else the model goes to the render tree
     ROW(GroupDrawHooks, basePiece, "bases"),
     STARTED(GroupDrawHooks, visibleObject, "devtools"),  // for the first frame of a "search_visible" run
+    ROW(GroupDrawHooks, editorFloatingGroups, "devtools"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
     ROW(GfxUpperHooks, baseEditDraw, "bases"),
     ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
