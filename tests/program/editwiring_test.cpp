@@ -166,6 +166,8 @@ TEST_F(EditWiring, TheMapGeneratorFindsItsFilesBelowTheDeveloperDataRoot) {
     mapGenState().excluded.clear();
     mapGenFreeRules();
     dbidmaps_SetDeveloperRoot(nullptr);
+}
+
 // The ghosts of a dragged selection reach the screen in the frame that drew them: the shell's
 // frame draws the world's piece and, while the gizmo exists, its ghost where the pivot took it;
 // once the gizmo is gone the frame draws the piece alone.
