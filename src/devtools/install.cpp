@@ -9,6 +9,7 @@
 #include "devtools/editinstall.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
+#include "devtools/entdebugview.h"
 #include "devtools/perfinfo.h"
 #include "devtools/tkinstall.h"
 #include "devtools/twmenu.h"
@@ -48,6 +49,7 @@ void devtoolsInstall() {
     editorToolkitInstall();
     texWordMenuInstall();
     perfStatsInstall();
+    entDebugDisplaysInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

@@ -523,7 +523,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
     {"devtools", "mission control"},
     {"devtools", "path-search recordings"},
-    {"devtools", "entity debug displays"},
     {"devtools", "script debugger"},
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
@@ -1073,7 +1072,7 @@ const Row kRows[] = {
     ROW(EntityServices, position, "entity"),
     ROW(EntityServices, rotation, "entity"),
     ROW(EntityServices, name, "entity"),
-    LATER(EntityServices, clearDebugFlag, "devtools", "entity debug displays"),
+    ROW(EntityServices, clearDebugFlag, "devtools"),
     ROW(EntityServices, clientUpdateAll, "entity"),
     ROW(EntityServices, netUpdate, "entity"),
     ROW(EntityServices, countKinds, "entity"),
@@ -1571,7 +1570,7 @@ const Row kRows[] = {
     ROW(EntLookUiServices, arcSearchAddResult, "missions"),
     ROW(EntLookUiServices, taskStatusReceive, "missions"),
     ROW(EntLookUiServices, taskStatusFree, "missions"),
-    LATER(EntLookUiServices, debugFollows, "devtools", "entity debug displays"),
+    ROW(EntLookUiServices, debugFollows, "devtools"),
     // ---- entity/entparts.h
     ROW(EntPartHooks, receivePosUpdate, "entity"),
     ROW(EntPartHooks, receiveNetFx, "entity"),
@@ -1606,7 +1605,7 @@ const Row kRows[] = {
     ROW(EntPartHooks, applyVisibility, "entity"),
     ROW(EntPartHooks, visionPhasesMatch, "entity"),
     ROW(EntPartHooks, onTeamOf, "entity"),
-    LATER(EntPartHooks, seqDebugOverlay, "devtools", "entity debug displays"),
+    ROW(EntPartHooks, seqDebugOverlay, "devtools"),
     ROW(EntPartHooks, powerInfoTick, "entity"),
     ROW(EntPartHooks, villainDefsLoaded, "character"),
     // ---- entity/entplayerfull.h
@@ -1713,7 +1712,7 @@ const Row kRows[] = {
     ROW(EntCostumeServices, keyUnlocked, "costume"),
     ROW(EntDevServices, debugReceiveEntity, "devtools"),
     ROW(EntDevServices, debugReceiveButtons, "devtools"),
-    LATER(EntDevServices, entityNetDebug, "devtools", "entity debug displays"),
+    ROW(EntDevServices, entityNetDebug, "devtools"),
     ROW(EntGraphicsServices, skyFade, "graphics"),
     ROW(EntGraphicsServices, cameraFollow, "graphics"),
     ROW(EntGraphicsServices, detachedCameraPos, "graphics"),
@@ -1824,7 +1823,7 @@ const Row kRows[] = {
     ROW(MovementHooks, inputVelocity, "movement"),
     ROW(MovementHooks, placed, "graphics"),
     ROW(MovementHooks, forcedMove, "hud"),
-    LATER(MovementHooks, missed, "devtools", "entity debug displays"),
+    ROW(MovementHooks, missed, "devtools"),
     // ---- movement/follow.h
     ROW(FxGeoPhysicsHooks, active, "physics"),
     ROW(FxGeoPhysicsHooks, createSphere, "physics"),
@@ -1850,7 +1849,7 @@ const Row kRows[] = {
     ROW(FollowHooks, indicatorFade, "fx"),
     ROW(FollowHooks, indicatorDelete, "fx"),
     ROW(FollowHooks, worldObjectAction, "widgets"),
-    LATER(FollowHooks, debugText, "devtools", "entity debug displays"),
+    ROW(FollowHooks, debugText, "devtools"),
     // ---- movement/player.h
     ROW(PlayerHooks, seqCameraHeight, "movement"),
     // ---- movement/playerstate.h
