@@ -140,8 +140,7 @@ void entityCapsule(Entity* e, const Mat4 where, uint32_t colour) {
 }
 
 // The 64-sample movement history, newest first.
-void history(const Entity* e, uint32_t colour) {
-    (void)colour;
+void history(const Entity* e) {
     const EntPosSample* newer = nullptr;
     for (int k = 0; k < kEntPosHistory; ++k) {
         const int i = ((e->posHistoryIdx - k) % kEntPosHistory + kEntPosHistory) % kEntPosHistory;
@@ -338,7 +337,7 @@ void displayEntDebugLines() {
                 if (bits & (kEntDebugServerPos | kEntDebugPlayerPos)) serverPositions(e, controlled, colour);
                 if (bits & (kEntDebugHistory | kEntDebugTrail)) {
                     motionMarks(e, colour);
-                    if (e == target && (bits & kEntDebugHistory)) history(e, colour);
+                    if (e == target && (bits & kEntDebugHistory)) history(e);
                     if (e == controlled && (bits & kEntDebugTrail)) serverTrail();
                 }
             }
