@@ -260,7 +260,7 @@ void displayClientStuff() {
         boxUp(2, 2, 301, 151, rgba(0xffffff, 0xd0), h);
         boxUp(3, 3, 300, 150, rgba(0x442233, 0xd0), h);
         char text[512];
-        std::string lines[8];
+        std::string lines[9];
         int n = 0;
         const float hours = g_serverTimeValues.time;
         const int hour = int(hours);
@@ -284,31 +284,29 @@ void displayClientStuff() {
                           double(cam[2]));
         lines[n++] = text;
         if (Entity* t = g_target()) {
-            std::string block;
-            std::snprintf(text, sizeof text, "Target Dist: ^4%1.2f\n",
+            std::snprintf(text, sizeof text, "Target Dist: ^4%1.2f",
                           double(player ? distance3(player->mat[3], t->mat[3]) : 0));
-            block += text;
+            lines[n++] = text;
             EntDebugTypeFacts facts;
             entDebugTypeFacts(t, &facts);
             const NPCDef* npc = npcDefFromIndex(t->npcIndex);
             std::snprintf(text, sizeof text,
-                          "Target LOD (^3%s (%s:%d)^0, ^4%d^0, NPC %s): ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f\n",
+                          "Target LOD (^3%s (%s:%d)^0, ^4%d^0, NPC %s): ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f",
                           facts.name, facts.file, 0, facts.lod, npc && npc->name ? npc->name : "",
                           double(facts.distances[0]), double(facts.distances[1]), double(facts.distances[2]),
                           double(facts.distances[3]));
-            block += text;
-            std::snprintf(text, sizeof text, "Target Pos: ^4%f^0, ^4%f^0, ^4%f ^0(^4%d^0, ^4%d^0, ^4%d^0)\n",
+            lines[n++] = text;
+            std::snprintf(text, sizeof text, "Target Pos: ^4%f^0, ^4%f^0, ^4%f ^0(^4%d^0, ^4%d^0, ^4%d^0)",
                           double(t->mat[3][0]), double(t->mat[3][1]), double(t->mat[3][2]), int(t->netPosRaw[0]),
                           int(t->netPosRaw[1]), int(t->netPosRaw[2]));
-            block += text;
+            lines[n++] = text;
             const EntityCapsule* cap = entCapsule(t);
-            std::snprintf(text, sizeof text, "Target Capsule: ^4%1.3f^0, ^4%1.3f^0, ^4%d\n",
+            std::snprintf(text, sizeof text, "Target Capsule: ^4%1.3f^0, ^4%1.3f^0, ^4%d",
                           double(cap ? cap->length : 0), double(cap ? cap->radius : 0), cap ? int(cap->dir) : 0);
-            block += text;
-            std::snprintf(text, sizeof text, "Target: ^1%s^0, ID ^4%d^0, Server ID ^4%d\n", t->name, int(t->slot),
+            lines[n++] = text;
+            std::snprintf(text, sizeof text, "Target: ^1%s^0, ID ^4%d^0, Server ID ^4%d", t->name, int(t->slot),
                           int(t->serverId));
-            block += text;
-            lines[n++] = block;
+            lines[n++] = text;
         } else {
             const MovementState& m = movementState();
             std::snprintf(text, sizeof text, "speed: x:^4%1.3f^0, y:^4%1.3f^0, z:^4%1.3f^0, back:^4%1.3f",

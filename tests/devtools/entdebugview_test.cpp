@@ -445,6 +445,43 @@ TEST_F(EntDebugView, EntityLinesFollowTheirBitsAndKinds) {
     for (const Health& h : health) EXPECT_EQ(entDebugHealthColour(h.hp, h.max), h.argb) << h.hp << "/" << h.max;
 }
 
+TEST_F(EntDebugView, TheTargetsHistoryIsCutEveryHundredMillisecondsAndCapsulesAreColouredByRole) {
+    Entity* player = entity(1, kEntKindPlayer, 0, 0, 0);
+    world().controlled = player;
+    Entity* target = entity(2, kEntKindCritter, 10, 0, 0);
+    g_pickTarget = target;
+    // Two samples 200 ms apart (times in 1/3,000 s): cut at the whole 100 ms between them.
+    target->posHistoryIdx = 1;
+    target->posHistory[0] = {{4, 0, 0}, {0, 0, 0, 1}, 3000, 0};
+    target->posHistory[1] = {{10, 0, 0}, {0, 0, 0, 1}, 3600, 0};
+    g_gameVars.entdebugclient = kEntDebugHistory;
+    displayEntDebugLines();
+    EXPECT_EQ(linesOf(0xffffff00u), 1) << "3000..3300";
+    EXPECT_EQ(linesOf(0xffff8800u), 2) << "3300..3600 and the older sample's stroke";
+    EXPECT_EQ(linesOf(0xff00ff00u), 3) << "the newest stroke and each sample's up axis";
+    // Samples more than 3,000 ms apart are not joined.
+    debugPrimDiscard();
+    target->posHistory[0].time = 3600 - 9000 - 1;
+    displayEntDebugLines();
+    EXPECT_EQ(linesOf(0xffffff00u), 0);
+
+    // Capsules: the target's, the hovered entity's, and with 0x40 the near ones.
+    Entity* hovered = entity(3, kEntKindCritter, 40, 0, 0);
+    Entity* near = entity(4, kEntKindCritter, 2, 0, 0);
+    (void)near;
+    g_pickHovered = hovered;
+    debugPrimDiscard();
+    displayEntDebugLines();
+    EXPECT_GT(linesOf(0xff88ff55u), 0);
+    EXPECT_GT(linesOf(0xff5555ffu), 0);
+    EXPECT_EQ(linesOf(0xffff8855u), 0);
+    debugPrimDiscard();
+    g_gameVars.entdebugclient = kEntDebugCapsules;
+    displayEntDebugLines();
+    EXPECT_GT(linesOf(0xffff8855u), 0) << "within both radii and 10 units of the player";
+    EXPECT_EQ(linesOf(0xffff8855u), linesOf(0xff88ff55u)) << "one capsule each";
+}
+
 TEST_F(EntDebugView, TheFacingBitAndTheRingsLines) {
     Entity* player = entity(1, kEntKindPlayer, 0, 0, 0);
     world().controlled = player;
