@@ -23,18 +23,13 @@ using devtest::world;
 
 Entity* g_target = nullptr;
 
-class EntDebugViewGl : public uigl::GlUi<devtest::DevFixture> {
+class EntDebugViewGl : public devtest::OverlayGl {
 protected:
     void SetUp() override {
-        GlUi::SetUp();
+        OverlayGl::SetUp();
         if (!ready()) return;
-        useWhiteDefault();
-        savedFrame_ = gfxUpperHooks();
-        savedSteps_ = entDebugSteps();
         savedWidgets_ = svcWidgets();
         widgetsInstall();
-        gfxUpperHooks().debugOverlay2D = &displayDebugUI;
-        gfxUpperHooks().fontRender = &rdrDrawScreenText;
         EntDebugSteps& steps = entDebugSteps();
         steps.entDebugInfoText = &displayEntDebugInfoText;
         steps.debugButtons = &displayDebugButtons;
@@ -49,8 +44,6 @@ protected:
         }
     void TearDown() override {
         if (ready()) {
-            gfxUpperHooks() = savedFrame_;
-            entDebugSteps() = savedSteps_;
             svcSetWidgets(savedWidgets_);
             std::memcpy(&cam_info, &savedCam_, sizeof cam_info);
             gfxCullValues() = savedCull_;
@@ -59,10 +52,8 @@ protected:
             entResetForTests();
             entDebugViewResetForTests();
         }
-        GlUi::TearDown();
+        OverlayGl::TearDown();
     }
-    GfxUpperHooks savedFrame_{};
-    EntDebugSteps savedSteps_{};
     WidgetServices savedWidgets_{};
     CameraInfo savedCam_{};
     GfxCullValues savedCull_{};
