@@ -1,6 +1,7 @@
 // The entity debug displays' install: their steps of the overlay passes, and the lower
 // subsystems' debug hooks they answer (the per-frame flag, the network-effects print and the
-// update-size floaters, the sequencer's state dump, prediction misses, the follow step's text).
+// update-size floaters, the sequencer's state dump); the prediction misses and the follow
+// step's text, which the program's wiring hands to player movement.
 #include <cstdio>
 #include <string>
 
@@ -17,12 +18,10 @@
 #include "entity/entparts.h"
 #include "entity/entservices.h"
 #include "graphics/debugtext.h"
-#include "movement/control.h"
-#include "movement/follow.h"
 #include "system/mathutil.h"
 #include "system/osutil.h"
 
-// The follow step's lines, while entity debugging is on.
+// The follow step's lines.
 inline constexpr int kFollowDebugColumn = 10;
 inline constexpr int kFollowDebugRow = 20;
 
@@ -66,6 +65,10 @@ void entDebugControlMissed(uint16_t id, int32_t time, const Vec3 server, const V
     entDebugAddText(middle, text, 0);
 }
 
+void entDebugFollowText(int row, const char* text) {
+    if (g_gameVars.entdebugclient) xyprintf(kFollowDebugColumn, kFollowDebugRow + row, "%s", text ? text : "");
+}
+
 void entDebugDisplaysInstall() {
     EntDebugSteps& steps = entDebugSteps();
     steps.entDebugInfoText = &displayEntDebugInfoText;
@@ -95,13 +98,4 @@ void entDebugDisplaysInstall() {
     dev.entityNetDebug = [] { return g_gameVars.netfloaters != 0; };
     entSvcSetDev(dev);
 
-    MovementHooks movement = movementHooks();
-    movement.missed = &entDebugControlMissed;
-    movementSetHooks(movement);
-
-    FollowHooks follow = followHooks();
-    follow.debugText = [](int row, const char* text) {
-        if (g_gameVars.entdebugclient) xyprintf(kFollowDebugColumn, kFollowDebugRow + row, "%s", text ? text : "");
-    };
-    followSetHooks(follow);
 }

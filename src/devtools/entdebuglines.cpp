@@ -11,12 +11,9 @@
 #include "app/input.h"
 #include "app/services.h"
 #include "app/window.h"
-#include "character/character.h"
-#include "character/powerdefs.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
 #include "devtools/entdebugtext.h"
-#include "core/earray.h"
 #include "entity/entclient.h"
 #include "entity/entcoll.h"
 #include "entity/entity.h"
@@ -25,7 +22,6 @@
 #include "entity/motion.h"
 #include "graphics/camera.h"
 #include "graphics/gfxview.h"
-#include "movement/control.h"
 #include "renderer/debugprim.h"
 #include "system/mathutil.h"
 #include "system/quat.h"
@@ -171,13 +167,9 @@ void history(const Entity* e) {
 }
 
 void serverTrail() {
-    const MovementState& m = movementState();
-    if (!m.historyAny) return;
-    for (int k = 0; k + 1 < kControlServerHistory; ++k) {
-        const int a = ((m.historyIndex - k) % kControlServerHistory + kControlServerHistory) % kControlServerHistory;
-        const int b = (a - 1 + kControlServerHistory) % kControlServerHistory;
-        line(m.history[a].pos, m.history[b].pos, kGreen);
-    }
+    Vec3 trail[kEntDebugTrailMax];
+    const int n = entDebugHooks().serverTrail ? entDebugHooks().serverTrail(trail, kEntDebugTrailMax) : 0;
+    for (int k = 0; k + 1 < n; ++k) line(trail[k], trail[k + 1], kGreen);
 }
 
 void serverPositions(Entity* e, Entity* controlled, uint32_t colour) {
@@ -247,15 +239,16 @@ void pathPoints(const Entity* target, const EntDebugInfo& info) {
     for (int id : info.relatedEntities) {
         if (!entServerIdValid(id)) continue;
         Entity* other = entFromIdValid(id);
-        if (!other || !other->pchar) continue;
+        float hp = 0, maxHp = 0;
+        if (!other || !entDebugHooks().hitPoints || !entDebugHooks().hitPoints(other, &hp, &maxHp)) continue;
         Vec3 a, b;
         raised(target->mat[3], 2, a);
         raised(other->mat[3], 2, b);
-        line(a, b, entDebugHealthColour(other->pchar->attrCur.fHitPoints, other->pchar->attrMax.fHitPoints));
+        line(a, b, entDebugHealthColour(hp, maxHp));
     }
 }
 
-bool targetTypeAllowsTarget(int type) { return type != kTargetType_None && type != kTargetType_Caster; }
+bool targetTypeAllowsTarget(int type) { return type != kEntDebugTargetNone && type != kEntDebugTargetCaster; }
 
 // The point under the mouse on the world, or false.
 bool pointUnderMouse(Vec3 out) {
@@ -270,14 +263,9 @@ bool pointUnderMouse(Vec3 out) {
     return true;
 }
 
-void templateRings(const BasePower* power, const Vec3 centre) {
-    AttribModTemplate** templates = power->ppTemplates;
-    for (int i = 0; i < eaSize(&templates); ++i) {
-        const AttribModTemplate* t = templates[i];
-        if (!t) continue;
-        if (t->fRadiusInner > 0) ring(centre, t->fRadiusInner, kPowerRing, false);
-        if (t->fRadiusOuter > 0) ring(centre, t->fRadiusOuter, kPowerRing, false);
-    }
+void templateRings(const EntDebugPowerArea& area, const Vec3 centre) {
+    for (int i = 0; i < area.templateRadiusCount && i < kEntDebugTemplateRadiiMax; ++i)
+        if (area.templateRadii[i] > 0) ring(centre, area.templateRadii[i], kPowerRing, false);
 }
 
 }  // namespace
@@ -358,10 +346,11 @@ void displayEntDebugLines() {
         if (!colour) colour = withAlpha(entDebugKindColour(kind), alpha);
         entDebugBoneCapsules(e, colour);
     }
-    if (bits && controlled && movementState().historyAny) {
+    Vec3 server;
+    if (bits && controlled && entDebugHooks().serverTrail && entDebugHooks().serverTrail(&server, 1) > 0) {
         Mat4 at;
         std::memcpy(at, controlled->mat, sizeof(Mat4));
-        copyVec3(at[3], movementState().history[movementState().historyIndex].pos);
+        copyVec3(at[3], server);
         entityCapsule(controlled, at, withAlpha(kCapsuleServer, 255));
     }
 
@@ -374,23 +363,24 @@ void displayEntDebugLines() {
 void displayDebugPowerArea() {
     const BasePower* power = entDebugPower();
     Entity* controlled = controlledEntity();
-    if (!power || !controlled) return;
+    EntDebugPowerArea area;
+    if (!power || !controlled || !entDebugHooks().powerArea || !entDebugHooks().powerArea(power, &area)) return;
     Entity* target = entDebugTarget();
     Vec3 centre;
     copyVec3(centre, controlled->mat[3]);
-    if (power->eTargetType == kTargetType_Location) {
+    if (area.targetType == kEntDebugTargetLocation) {
         Vec3 hit;
         if (pointUnderMouse(hit)) copyVec3(centre, hit);
-    } else if (power->eEffectArea == kEffectArea_Sphere && target && targetTypeAllowsTarget(power->eTargetType)) {
+    } else if (area.effectArea == kEntDebugAreaSphere && target && targetTypeAllowsTarget(area.targetType)) {
         copyVec3(centre, target->mat[3]);
     }
     const float* self = controlled->mat[3];
-    switch (power->eEffectArea) {
-        case kEffectArea_Character: ring(self, power->fRadius, kPowerRing, false); break;
-        case kEffectArea_Cone: {
+    switch (area.effectArea) {
+        case kEntDebugAreaCharacter: ring(self, area.radius, kPowerRing, false); break;
+        case kEntDebugAreaCone: {
             Vec3 up;
             raised(self, 2, up);
-            ring(up, power->fRange, kPowerRing, false);
+            ring(up, area.range, kPowerRing, false);
             line(self, centre, kYellow);
             Vec3 dir;
             subVec3(centre, self, dir);
@@ -398,24 +388,24 @@ void displayDebugPowerArea() {
             if (lengthVec3(dir) <= 0) copyVec3(dir, controlled->mat[2]);
             normalVec3(dir);
             for (float side : {-0.5f, 0.5f}) {
-                const float a = power->fArc * side, c = std::cos(a), s = std::sin(a);
+                const float a = area.arc * side, c = std::cos(a), s = std::sin(a);
                 const Vec3 turned = {dir[0] * c - dir[2] * s, 0, dir[0] * s + dir[2] * c};
-                along(self, turned, power->fRange, kYellow);
+                along(self, turned, area.range, kYellow);
             }
-            templateRings(power, centre);
+            templateRings(area, centre);
             break;
         }
-        case kEffectArea_Sphere:
-            ring(centre, power->fRange, kPowerDisc, true);
-            templateRings(power, centre);
+        case kEntDebugAreaSphere:
+            ring(centre, area.range, kPowerDisc, true);
+            templateRings(area, centre);
             break;
-        case kEffectArea_Location: ring(centre, std::max(1.0f, power->fRange), kPowerDisc, true); break;
-        case kEffectArea_Box: {
+        case kEntDebugAreaLocation: ring(centre, std::max(1.0f, area.range), kPowerDisc, true); break;
+        case kEntDebugAreaBox: {
             Mat4 m;
             identityMat4(m);
-            addVec3(centre, power->vecBoxOffset, m[3]);
+            addVec3(centre, area.boxOffset, m[3]);
             const Vec3 zero = {0, 0, 0};
-            drawBox3D(&m[0][0], zero, power->vecBoxSize, kPowerBox);
+            drawBox3D(&m[0][0], zero, area.boxSize, kPowerBox);
             break;
         }
         default: break;

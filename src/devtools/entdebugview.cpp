@@ -14,7 +14,6 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/window.h"
-#include "costume/npcdef.h"
 #include "devtools/debugmenu.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
@@ -27,19 +26,13 @@
 #include "graphics/camera.h"
 #include "graphics/colorbox.h"
 #include "graphics/gfxview.h"
-#include "hud/targeting.h"
-#include "movement/control.h"
 #include "system/mathutil.h"
 #include "ui/uimenu.h"
-#include "widgets/uiworldclick.h"
 
 namespace {
 
 EntDebugViewState g_view;
-
-Entity* defaultTarget() { return targetSelection().target; }
-Entity* (*g_target)() = &defaultTarget;
-Entity* (*g_hovered)() = &worldClickEntityUnderMouse;
+EntDebugHooks g_hooks;
 
 constexpr float kZoomStep = 0.3f;
 constexpr float kWashAlpha = 229.5f;
@@ -91,10 +84,10 @@ bool project(const Vec3 world, float* x, float* y, float* distance) {
 }
 
 void statusLines(const Window& win) {
-    const MovementState& m = movementState();
-    const char* lines[3] = {(m.block.flags & kBlockControlsIgnored) ? "^1server says controls are ignored" : nullptr,
-                            (m.block.flags & kBlockShellDisabled) ? "^1server says shell is disabled" : nullptr,
-                            m.controlsIgnored ? "^1client says controls are ignored" : nullptr};
+    const int flags = g_hooks.controlFlags ? g_hooks.controlFlags() : 0;
+    const char* lines[3] = {(flags & kEntDebugServerIgnoresControls) ? "^1server says controls are ignored" : nullptr,
+                            (flags & kEntDebugServerDisabledShell) ? "^1server says shell is disabled" : nullptr,
+                            (flags & kEntDebugClientIgnoresControls) ? "^1client says controls are ignored" : nullptr};
     int y = win.h - 115;
     for (const char* line : lines) {
         if (!line) continue;
@@ -197,13 +190,9 @@ float dist2d(float x0, float y0, float x1, float y1) { return std::hypot(x1 - x0
 
 EntDebugViewState& entDebugViewState() { return g_view; }
 
-void entDebugSetEntityPicks(Entity* (*target)(), Entity* (*hovered)()) {
-    g_target = target ? target : &defaultTarget;
-    g_hovered = hovered ? hovered : &worldClickEntityUnderMouse;
-}
-
-Entity* entDebugTarget() { return g_target(); }
-Entity* entDebugHovered() { return g_hovered(); }
+EntDebugHooks& entDebugHooks() { return g_hooks; }
+Entity* entDebugTarget() { return g_hooks.target ? g_hooks.target() : nullptr; }
+Entity* entDebugHovered() { return g_hooks.hovered ? g_hooks.hovered() : nullptr; }
 
 float entDebugWorldTextScale(float distance) {
     if (!(distance < kEntDebugTextRange)) return 0;
@@ -226,7 +215,7 @@ void displayEntDebugInfoText() {
     statusLines(win);
     worldTexts();
 
-    Entity* target = g_target();
+    Entity* target = entDebugTarget();
     Entity* controlled = svcEntities().controlled ? svcEntities().controlled() : nullptr;
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
@@ -283,16 +272,16 @@ void displayClientStuff() {
             std::snprintf(text, sizeof text, "Pos: ^4%1.3f^0, ^4%1.3f^0, ^4%1.3f", double(cam[0]), double(cam[1]),
                           double(cam[2]));
         lines[n++] = text;
-        if (Entity* t = g_target()) {
+        if (Entity* t = entDebugTarget()) {
             std::snprintf(text, sizeof text, "Target Dist: ^4%1.2f",
                           double(player ? distance3(player->mat[3], t->mat[3]) : 0));
             lines[n++] = text;
             EntDebugTypeFacts facts;
             entDebugTypeFacts(t, &facts);
-            const NPCDef* npc = npcDefFromIndex(t->npcIndex);
+            const char* npc = g_hooks.npcName ? g_hooks.npcName(t) : nullptr;
             std::snprintf(text, sizeof text,
                           "Target LOD (^3%s (%s:%d)^0, ^4%d^0, NPC %s): ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f",
-                          facts.name, facts.file, 0, facts.lod, npc && npc->name ? npc->name : "",
+                          facts.name, facts.file, 0, facts.lod, npc ? npc : "",
                           double(facts.distances[0]), double(facts.distances[1]), double(facts.distances[2]),
                           double(facts.distances[3]));
             lines[n++] = text;
@@ -308,10 +297,10 @@ void displayClientStuff() {
                           int(t->serverId));
             lines[n++] = text;
         } else {
-            const MovementState& m = movementState();
+            float speed[4] = {0, 0, 0, 0};
+            if (g_hooks.moveSpeed) g_hooks.moveSpeed(speed);
             std::snprintf(text, sizeof text, "speed: x:^4%1.3f^0, y:^4%1.3f^0, z:^4%1.3f^0, back:^4%1.3f",
-                          double(m.block.speed[0]), double(m.block.speed[1]), double(m.block.speed[2]),
-                          double(m.block.back));
+                          double(speed[0]), double(speed[1]), double(speed[2]), double(speed[3]));
             lines[n++] = text;
             const float* surf = player && player->motion ? player->motion->surf_normal : offset;
             std::snprintf(text, sizeof text, "surf: x:^4%1.3f^0, y:^4%1.3f^0, z:^4%1.3f^0", double(surf[0]),
@@ -348,6 +337,4 @@ void displayDebugButtons() {
 
 void entDebugViewResetForTests() {
     g_view = EntDebugViewState{};
-    g_target = &defaultTarget;
-    g_hovered = &worldClickEntityUnderMouse;
 }

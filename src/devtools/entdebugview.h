@@ -9,6 +9,7 @@
 
 #include "system/mathutil.h"
 
+struct BasePower;
 struct Entity;
 
 // "entdebugclient" bits.
@@ -55,8 +56,39 @@ uint32_t entDebugHealthColour(float hp, float maxHp);
 // Segments of a ring or disc of a radius.
 int entDebugRingSegments(float radius);
 
-// The current target and the hovered entity (the cursor code's); tests may replace them.
-void entDebugSetEntityPicks(Entity* (*target)(), Entity* (*hovered)());
+// The player's control-state flags as the displays read them.
+inline constexpr int kEntDebugServerIgnoresControls = 1;
+inline constexpr int kEntDebugServerDisabledShell = 2;
+inline constexpr int kEntDebugClientIgnoresControls = 4;
+inline constexpr int kEntDebugTrailMax = 100;  // server positions of the player
+inline constexpr int kEntDebugTemplateRadiiMax = 32;
+
+// The power fields the area is drawn from, with the values the power definitions use.
+inline constexpr int kEntDebugTargetNone = 0, kEntDebugTargetCaster = 1, kEntDebugTargetLocation = 20;
+inline constexpr int kEntDebugAreaCharacter = 0, kEntDebugAreaCone = 1, kEntDebugAreaSphere = 2,
+                     kEntDebugAreaLocation = 3, kEntDebugAreaBox = 9;
+struct EntDebugPowerArea {
+    int targetType = 0, effectArea = 0;
+    float radius = 0, arc = 0, range = 0;  // the arc in radians
+    Vec3 boxOffset = {}, boxSize = {};
+    float templateRadii[kEntDebugTemplateRadiiMax] = {};  // the templates' inner and outer radii
+    int templateRadiusCount = 0;
+};
+
+// What the displays read of the subsystems the tools do not reach: the cursor code's current
+// target and hovered entity, the player's control state and server positions, hit points, NPC
+// names and the power's area. The program's wiring fills it; a null member answers none.
+struct EntDebugHooks {
+    Entity* (*target)() = nullptr;
+    Entity* (*hovered)() = nullptr;
+    int (*controlFlags)() = nullptr;  // kEntDebug*Controls, kEntDebugServerDisabledShell
+    void (*moveSpeed)(float out[4]) = nullptr;  // x, y, z and back
+    int (*serverTrail)(Vec3* out, int max) = nullptr;  // newest first; the count
+    bool (*hitPoints)(const Entity* e, float* hp, float* maxHp) = nullptr;
+    const char* (*npcName)(const Entity* e) = nullptr;
+    bool (*powerArea)(const BasePower* power, EntDebugPowerArea* out) = nullptr;
+};
+EntDebugHooks& entDebugHooks();
 Entity* entDebugTarget();
 Entity* entDebugHovered();
 
@@ -78,10 +110,12 @@ void entDebugSkeleton(const Entity* e);
 void entDebugCapsule(const Mat4 m, float length, float radius, uint32_t colour);
 
 // A prediction miss ("controldebug"): the console banner's text, and the hook that prints it
-// (bits 0 or 1) and marks the two positions in the world (any bit).
+// (bits 0 or 1) and marks the two positions in the world (any bit). The follow step's debug
+// lines, while entity debugging is on.
 std::string entDebugMissedBanner(int id, int32_t time, const Vec3 server, const Vec3 client);
 void entDebugControlMissed(uint16_t id, int32_t time, const Vec3 server, const Vec3 client);
+void entDebugFollowText(int row, const char* text);
 
-// The displays into the overlay passes and the lower subsystems' debug hooks.
+// The displays into the overlay passes and the lower subsystems' debug hooks within reach.
 void entDebugDisplaysInstall();
 void entDebugViewResetForTests();

@@ -16,9 +16,6 @@
 #include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
-#include "character/character.h"
-#include "character/powerdefs.h"
-#include "core/earray.h"
 #include "devtools/entdebugview.h"
 #include "entity/entclient.h"
 #include "entity/entlooksvc.h"
@@ -28,8 +25,6 @@
 #include "graphics/camera.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxview.h"
-#include "movement/control.h"
-#include "movement/follow.h"
 #include "renderer/debugprim.h"
 #include "renderthread/rdrcmd.h"
 #include "widgets/install.h"
@@ -55,7 +50,10 @@ protected:
         entReceiveState()->entDebugFollows = true;  // the entity reset cleared it
         entDebugViewResetForTests();
         g_pickTarget = g_pickHovered = nullptr;
-        entDebugSetEntityPicks([] { return g_pickTarget; }, [] { return g_pickHovered; });
+        savedHooks_ = entDebugHooks();
+        entDebugHooks() = EntDebugHooks{};
+        entDebugHooks().target = [] { return g_pickTarget; };
+        entDebugHooks().hovered = [] { return g_pickHovered; };
         std::memcpy(&savedCam_, &cam_info, sizeof cam_info);
         identityMat4(cam_info.viewMat);
         identityMat4(cam_info.mat);
@@ -65,8 +63,6 @@ protected:
         g_gameVars.entdebugclient = 0;
         savedTimestep_ = TIMESTEP;
         TIMESTEP = 5;
-        movementState().block.flags = 0;
-        movementState().controlsIgnored = false;
         savedWidgets_ = svcWidgets();
         widgetsInstall();
         savedSteps_ = entDebugSteps();
@@ -87,6 +83,7 @@ protected:
             if (entities[slot]) entities[slot]->seq = nullptr;
         entResetForTests();
         entDebugViewResetForTests();
+        entDebugHooks() = savedHooks_;
         DevFixture::TearDown();
     }
 
@@ -156,6 +153,7 @@ protected:
     float savedTimestep_ = 1;
     WidgetServices savedWidgets_{};
     EntDebugSteps savedSteps_{};
+    EntDebugHooks savedHooks_{};
     bool wasBatching_ = false;
 };
 
@@ -212,8 +210,7 @@ TEST_F(EntDebugView, NothingIsDrawnWithoutTheServersFlagOrEntdebugclient) {
 
 TEST_F(EntDebugView, StatusLinesStackDownFromTheirFirstPlace) {
     entReceiveState()->entDebugFollows = true;
-    movementState().block.flags = kBlockShellDisabled;
-    movementState().controlsIgnored = true;
+    entDebugHooks().controlFlags = [] { return kEntDebugServerDisabledShell | kEntDebugClientIgnoresControls; };
     frame2D();
     const EntDebugRunRecord* shell = run("server says shell is disabled");
     const EntDebugRunRecord* client = run("client says controls are ignored");
@@ -500,11 +497,13 @@ TEST_F(EntDebugView, TheFacingBitAndTheRingsLines) {
 TEST_F(EntDebugView, TheTargetsPathItemsAndRelatedEntities) {
     Entity* target = entity(7, kEntKindCritter, 0, 0, 0);
     g_pickTarget = target;
-    Entity* hurt = entity(8, kEntKindCritter, 5, 0, 0);
-    static Character ch{};
-    ch.attrCur.fHitPoints = 5;
-    ch.attrMax.fHitPoints = 10;
-    hurt->pchar = &ch;
+    static Entity* hurt = nullptr;
+    hurt = entity(8, kEntKindCritter, 5, 0, 0);
+    entDebugHooks().hitPoints = [](const Entity* e, float* hp, float* maxHp) {
+        *hp = 5;
+        *maxHp = 10;
+        return e == hurt;  // only it has a character
+    };
     devtest::EntityBlock block;
     block.points = {{0, 0, 0, false, false, false, false, 0, 0},
                     {10, 0, 0, true, false, true, true, 3, 1},
@@ -514,7 +513,6 @@ TEST_F(EntDebugView, TheTargetsPathItemsAndRelatedEntities) {
     block.related = {8, 9, 0};
     debugInfo(target, block);
     displayEntDebugLines();
-    hurt->pchar = nullptr;
     EXPECT_EQ(linesOf(0x8044ff55u), 3) << "a post at each point";
     // The flat first segment: two lines; the raised second one: a box of four.
     EXPECT_EQ(linesOf(0x80ff4455u), 6);
@@ -527,16 +525,18 @@ TEST_F(EntDebugView, TheDebugPowersAreaByItsEffectArea) {
     Entity* player = entity(1, kEntKindPlayer, 0, 0, 0);
     setVec3(player->mat[2], 0, 0, 1);
     world().controlled = player;
-    static BasePower power{};
-    static AttribModTemplate outer{};
-    outer.fRadiusOuter = 30;
-    AttribModTemplate** templates = nullptr;
-    eaPush(reinterpret_cast<void***>(&templates), &outer);
-    power = BasePower{};
-    power.ppTemplates = templates;
+    static EntDebugPowerArea area;
+    area = EntDebugPowerArea{};
+    area.templateRadii[0] = 30;
+    area.templateRadiusCount = 1;
+    entDebugHooks().powerArea = [](const BasePower*, EntDebugPowerArea* out) {
+        *out = area;
+        return true;
+    };
+    // The power itself is opaque here: any non-null reference makes it the debug power.
     EntCharacterServices saved = entSvcCharacter();
     EntCharacterServices chars = saved;
-    chars.basePowerReceive = [](Packet*) -> const BasePower* { return &power; };
+    chars.basePowerReceive = [](Packet*) { return reinterpret_cast<const BasePower*>(&area); };
     entSvcSetCharacter(chars);
     Packet* p = pktCreate(__FILE__, __LINE__);
     entDebugReceivePower(p, 178);
@@ -544,23 +544,23 @@ TEST_F(EntDebugView, TheDebugPowersAreaByItsEffectArea) {
     entSvcSetCharacter(saved);
 
     struct Case {
-        EffectArea area;
+        int area;
         float range;
         int triangles, ringLines;
     } cases[] = {
-        {kEffectArea_Sphere, 50, 50, 30},  // a disc of the range, the template's ring
-        {kEffectArea_Location, 0.5f, 12, 0},
-        {kEffectArea_Character, 0, 0, 12},  // the radius (0): the fewest segments
-        {kEffectArea_Cone, 200, 0, 100 + 30},
+        {kEntDebugAreaSphere, 50, 50, 30},  // a disc of the range, the template's ring
+        {kEntDebugAreaLocation, 0.5f, 12, 0},
+        {kEntDebugAreaCharacter, 0, 0, 12},  // the radius (0): the fewest segments
+        {kEntDebugAreaCone, 200, 0, 100 + 30},
     };
     for (const Case& c : cases) {
         debugPrimDiscard();
-        power.eEffectArea = c.area;
-        power.fRange = c.range;
-        power.fArc = 3.14159265f / 2;
+        area.effectArea = c.area;
+        area.range = c.range;
+        area.arc = 3.14159265f / 2;
         displayDebugPowerArea();
-        EXPECT_EQ(int(prims(RDRCMD_DRAW_TRIANGLE_3D).size()), c.triangles) << int(c.area);
-        EXPECT_EQ(linesOf(0xff44ff55u), c.ringLines) << int(c.area);
+        EXPECT_EQ(int(prims(RDRCMD_DRAW_TRIANGLE_3D).size()), c.triangles) << c.area;
+        EXPECT_EQ(linesOf(0xff44ff55u), c.ringLines) << c.area;
     }
     // The cone's sides at half the arc either way of the facing.
     std::vector<Prim> yellow;
@@ -572,11 +572,10 @@ TEST_F(EntDebugView, TheDebugPowersAreaByItsEffectArea) {
     EXPECT_NEAR(yellow[1].p.x2, -yellow[2].p.x2, 1e-3);
 
     debugPrimDiscard();
-    power.eEffectArea = kEffectArea_Box;
-    setVec3(power.vecBoxSize, 2, 3, 4);
+    area.effectArea = kEntDebugAreaBox;
+    setVec3(area.boxSize, 2, 3, 4);
     displayDebugPowerArea();
-    EXPECT_GT(linesOf(0xffff0f0fu), 0);
-    eaDestroy(reinterpret_cast<void***>(&templates));
+    EXPECT_EQ(linesOf(0xffff0f0fu), 24) << "six faces of four";
     entDebugReceiveResetForTests();
 }
 
@@ -584,8 +583,6 @@ TEST_F(EntDebugView, TheLowerSubsystemsHooksAnswerThroughTheirTables) {
     const EntLookUiServices savedLook = entLookUi();
     const EntPartHooks savedParts = entParts();
     const EntDevServices savedDev = entSvcDev();
-    const MovementHooks savedMove = movementHooks();
-    const FollowHooks savedFollow = followHooks();
     const int savedNetFx = g_gameVars.netfxdebug, savedFloaters = g_gameVars.netfloaters;
     const int savedControl = g_controlState.settings.controldebug;
     entDebugDisplaysInstall();
@@ -631,13 +628,14 @@ TEST_F(EntDebugView, TheLowerSubsystemsHooksAnswerThroughTheirTables) {
     EXPECT_TRUE(noBits);
     EXPECT_EQ(dumped.size(), once) << "the same state is not dumped again";
 
-    // A prediction miss marks both positions with "controldebug".
+    // A prediction miss marks both positions with "controldebug" (the program hands the misses
+    // and the follow text over; tests/program reaches them through player movement).
     const Vec3 server = {0, 0, 0}, client = {3, 0, 4};
     g_controlState.settings.controldebug = 0;
-    movementHooks().missed(3, 4500, server, client);
+    entDebugControlMissed(3, 4500, server, client);
     EXPECT_EQ(entDebugLineCount(), 0);
     g_controlState.settings.controldebug = 4;
-    movementHooks().missed(3, 4500, server, client);
+    entDebugControlMissed(3, 4500, server, client);
     EXPECT_EQ(entDebugLineCount(), 1);
     ASSERT_EQ(entDebugTextCount(), 1);
     EXPECT_STREQ(entDebugTextAt(0)->text, "3 : 5.00");
@@ -652,10 +650,10 @@ TEST_F(EntDebugView, TheLowerSubsystemsHooksAnswerThroughTheirTables) {
     // The follow step's lines, while entity debugging is on.
     debugTextClear();
     g_gameVars.entdebugclient = 0;
-    followHooks().debugText(2, "dist: 4.000000");
+    entDebugFollowText(2, "dist: 4.000000");
     EXPECT_EQ(debugTextCount(), 0);
     g_gameVars.entdebugclient = 1;
-    followHooks().debugText(2, "dist: 4.000000");
+    entDebugFollowText(2, "dist: 4.000000");
     ASSERT_EQ(debugTextCount(), 1);
     EXPECT_STREQ(debugTextBuffer() + debugTextEntries()[0].textOffset, "dist: 4.000000");
     debugTextClear();
@@ -666,8 +664,6 @@ TEST_F(EntDebugView, TheLowerSubsystemsHooksAnswerThroughTheirTables) {
     entLookSetUi(savedLook);
     entSetPartHooks(savedParts);
     entSvcSetDev(savedDev);
-    movementSetHooks(savedMove);
-    followSetHooks(savedFollow);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "entity/entity.h"
 #include "anim/enttype.h"
 #include "devtools/editfiles.h"
+#include "devtools/entdebugview.h"
 #include "world/collgrid.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
@@ -417,6 +418,7 @@ const Table kTables[] = {
     TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
     TABLE(GroupDrawHooks, &groupDrawHooks(), kFromSnapshot),
     TABLE(EditBaseSaveHooks, &editBaseSaveHooks(), kFromSnapshot),
+    TABLE(EntDebugHooks, &entDebugHooks(), kFromSnapshot),
     TABLE(AtlasUiHooks, &atlasUiHooks(), kFromSnapshot),
     TABLE(CameraHooks, &camHooks(), kFromSnapshot),
     TABLE(UiStepSlots, &uiStepSlots(), kFromSnapshot),
@@ -2517,6 +2519,15 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, fxDebrisFreeAll, "fx"),
     ROW(EditBaseSaveHooks, baseEditing, "bases"),
     ROW(EditBaseSaveHooks, baseSave, "bases"),
+    // ---- devtools/entdebugview.h
+    ROW(EntDebugHooks, target, "hud"),
+    ROW(EntDebugHooks, hovered, "widgets"),
+    ROW(EntDebugHooks, controlFlags, "movement"),
+    ROW(EntDebugHooks, moveSpeed, "movement"),
+    ROW(EntDebugHooks, serverTrail, "movement"),
+    ROW(EntDebugHooks, hitPoints, "character"),
+    ROW(EntDebugHooks, npcName, "costume"),
+    ROW(EntDebugHooks, powerArea, "character"),
     ROW(GroupDrawHooks, zoInitFrame, "graphics"),
     ROW(GroupDrawHooks, zoTestBox, "graphics"),
     ROW(GroupDrawHooks, zoAddOccluder, "graphics"),

@@ -36,6 +36,7 @@ protected:
         entResetForTests();
         entReceiveState()->entDebugFollows = true;
         entDebugViewResetForTests();
+        savedHooks_ = entDebugHooks();
         std::memcpy(&savedCam_, &cam_info, sizeof cam_info);
         identityMat4(cam_info.viewMat);
         identityMat4(cam_info.mat);
@@ -51,10 +52,12 @@ protected:
                 if (entities[slot]) entities[slot]->seq = nullptr;
             entResetForTests();
             entDebugViewResetForTests();
+            entDebugHooks() = savedHooks_;
         }
         OverlayGl::TearDown();
     }
     WidgetServices savedWidgets_{};
+    EntDebugHooks savedHooks_{};
     CameraInfo savedCam_{};
     GfxCullValues savedCull_{};
     SeqInst seq_{};
@@ -76,7 +79,7 @@ TEST_F(EntDebugViewGl, ATargetsZoomedTextAWorldTextAndTheDebugButtons) {
     entDebugReceiveEntity(target, block);
     pktFree(block);
     g_target = target;
-    entDebugSetEntityPicks([] { return g_target; }, nullptr);
+    entDebugHooks().target = [] { return g_target; };
 
     const float at[3] = {4, 2, -50};
     entDebugAddText(at, "^7Sorenna's camp", 0);
