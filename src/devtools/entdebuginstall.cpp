@@ -78,7 +78,7 @@ void entDebugDisplaysInstall() {
     steps.debugPowerArea = &displayDebugPowerArea;
 
     EntityServices entities = svcEntities();
-    entities.clearDebugFlag = [] { entDebugViewState().textDrawn = false; };
+    entities.clearDebugFlag = &entDebugFrameFlags;
     svcSetEntities(entities);
 
     EntLookUiServices look = entLookUi();

@@ -143,7 +143,8 @@ void zoomStep(const Entity* e, const Window& win) {
         g_view.zoom = 0;
     }
     if (!menuOrWindowHoldsMouse()) {
-        if (entDebugMouseOverControl || !win.mouseIn)
+        // The passes clear the control flag before the texts draw: the last frame's counts too.
+        if (entDebugMouseOverControl || g_view.overControl || !win.mouseIn)
             g_view.zoomTarget = 0;
         else
             g_view.zoomTarget =
@@ -191,6 +192,11 @@ float dist2d(float x0, float y0, float x1, float y1) { return std::hypot(x1 - x0
 EntDebugViewState& entDebugViewState() { return g_view; }
 
 EntDebugHooks& entDebugHooks() { return g_hooks; }
+
+void entDebugFrameFlags() {
+    g_view.overControl = entDebugMouseOverControl;
+    g_view.textDrawn = false;
+}
 Entity* entDebugTarget() { return g_hooks.target ? g_hooks.target() : nullptr; }
 Entity* entDebugHovered() { return g_hooks.hovered ? g_hooks.hovered() : nullptr; }
 

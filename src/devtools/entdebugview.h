@@ -33,8 +33,12 @@ struct EntDebugViewState {
     float zoomTarget;
     int zoomSlot;       // the entity the zoom belongs to; 0 none
     bool panelShown;    // the client panel's "show"
-    bool textDrawn;     // an entity text was up this frame (cleared once a frame)
+    bool textDrawn;     // an entity text was up this frame
+    bool overControl;   // the mouse was over a debug control when the last frame ended
 };
+// Once a frame, outside the passes (the main loop's entity-debug flag): keeps whether the last
+// frame ended with the mouse over a debug control, and forgets its texts.
+void entDebugFrameFlags();
 EntDebugViewState& entDebugViewState();
 
 // 2-D, called by the overlay pass.

@@ -249,11 +249,14 @@ TEST_F(EntDebugView, TheTargetsTextZoomsTowardsTheMouseAndWashesTheWindow) {
     EXPECT_EQ(c[0], 0x003066acu);
     EXPECT_EQ(c[1] & 0xff, 0u) << "the right edge clear";
 
-    // Over a debug control the zoom falls back; a new target starts from 0.
+    // When the last frame ended over a debug control (the passes clear the flag before the
+    // texts draw) the zoom falls back; a new target starts from 0.
     entDebugMouseOverControl = true;
+    entDebugFrameFlags();
+    entDebugMouseOverControl = false;
     frame2D();
     EXPECT_NEAR(entDebugViewState().zoom, 0.45f, 1e-5);
-    entDebugMouseOverControl = false;
+    entDebugFrameFlags();
     Entity* other = entity(8, kEntKindCritter, 0, 0, -30);
     debugInfo(other, {"Sorenna", {}, {}, {}, {}});
     g_pickTarget = other;
@@ -587,10 +590,15 @@ TEST_F(EntDebugView, TheLowerSubsystemsHooksAnswerThroughTheirTables) {
     const int savedControl = g_controlState.settings.controldebug;
     entDebugDisplaysInstall();
 
-    // The per-frame flag the main loop clears.
+    // The per-frame flags the main loop clears, keeping the last frame's control flag.
     entDebugViewState().textDrawn = true;
+    entDebugMouseOverControl = true;
     svcEntities().clearDebugFlag();
     EXPECT_FALSE(entDebugViewState().textDrawn);
+    EXPECT_TRUE(entDebugViewState().overControl);
+    entDebugMouseOverControl = false;
+    svcEntities().clearDebugFlag();
+    EXPECT_FALSE(entDebugViewState().overControl);
 
     // The network-effects print follows the debug entity while "netfxdebug" is on.
     Entity* e = entity(5, kEntKindCritter, 0, 0, 0);
