@@ -37,6 +37,7 @@ EntDebugHooks g_hooks;
 constexpr float kZoomStep = 0.3f;
 constexpr float kWashAlpha = 229.5f;
 constexpr uint32_t kWashTop = 0x003066, kWashBottom = 0x003077;
+constexpr float kFarPixels = 100000;
 
 struct Window {
     int w = 0, h = 0;
@@ -78,8 +79,10 @@ bool project(const Vec3 world, float* x, float* y, float* distance) {
     if (view[2] > 0) return false;
     Vec2 screen;
     gfxWorldToScreen(screen, view);
-    *x = screen[0];
-    *y = screen[1];
+    // A point beside the eye projects far off the window; the printer takes whole pixels.
+    if (!std::isfinite(screen[0]) || !std::isfinite(screen[1])) return false;
+    *x = std::clamp(screen[0], -kFarPixels, kFarPixels);
+    *y = std::clamp(screen[1], -kFarPixels, kFarPixels);
     return true;
 }
 
@@ -114,7 +117,7 @@ void itemLabels(const EntDebugInfo& info) {
         if (!item.hasLabel || item.label.empty()) continue;
         const Vec3 p = {item.x, item.y, item.z};
         float x, y, d;
-        if (!project(p, &x, &y, &d) || d >= kEntDebugTextRange) continue;
+        if (!project(p, &x, &y, &d) || !(d < kEntDebugTextRange)) continue;
         entDebugPrintColoredText(item.label.c_str(), int(x), int(y), 2 - d * 0.01f, 11, -1, 0, 255, nullptr);
     }
 }

@@ -176,6 +176,16 @@ TEST_F(EntDebugView, AWorldTextIsDrawnCloserThanTwoHundredUnitsAtItsDistancesSca
         EXPECT_NEAR(r->scale, c.scale, 1e-4) << c.z;
         EXPECT_FLOAT_EQ(r->x, 512) << "at its projected position";
     }
+    // Beside the eye a text projects far off the window; not a number, it is not drawn.
+    entDebugResetForTests();
+    const float beside[3] = {5, 0, -1e-7f}, nan[3] = {std::nanf(""), 0, -10};
+    entDebugAddText(beside, "Beside", 0);
+    entDebugAddText(nan, "Nowhere", 0);
+    frame2D();
+    EXPECT_EQ(run("Nowhere"), nullptr);
+    if (const EntDebugRunRecord* r = run("Beside")) {
+        EXPECT_LE(std::fabs(r->x), 100000.0f);
+    }
     EXPECT_FLOAT_EQ(entDebugWorldTextScale(100), 1);
     EXPECT_EQ(entDebugWorldTextScale(201), 0);
     EXPECT_EQ(entDebugWorldTextScale(std::nanf("")), 0);
