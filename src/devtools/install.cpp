@@ -10,6 +10,7 @@
 #include "devtools/editinstall.h"
 #include "devtools/entdebug.h"
 #include "devtools/entdebugrecv.h"
+#include "devtools/entdebugview.h"
 #include "devtools/missioninstall.h"
 #include "devtools/perfinfo.h"
 #include "devtools/tkinstall.h"
@@ -52,6 +53,7 @@ void devtoolsInstall() {
     texWordMenuInstall();
     perfStatsInstall();
     missionToolsInstall();
+    entDebugDisplaysInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

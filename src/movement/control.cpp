@@ -562,7 +562,7 @@ void receiveServerPhysicsPositions(Packet* packet) {
     const ControlStepData* d = stepData(acked);
     if (d->serverPos[0] == d->posAfter[0] && d->serverPos[1] == d->posAfter[1] && d->serverPos[2] == d->posAfter[2])
         return;
-    if (g_hooks.missed) g_hooks.missed(id, d->serverPos, d->posAfter);
+    if (g_hooks.missed) g_hooks.missed(id, acked->value, d->serverPos, d->posAfter);
     ControlStateChange* from = acked->next;
     if (cs.sendQueue.head == acked) releaseHead(&cs.sendQueue);
     repredict(from, e);

@@ -135,8 +135,9 @@ struct MovementHooks {
     void (*placed)(Entity* e) = nullptr;
     // The same forced move, for the HUD: its destinations go to the server again.
     void (*forcedMove)() = nullptr;
-    // A mismatch between server and client (controldebug).
-    void (*missed)(uint16_t id, const Vec3 server, const Vec3 client) = nullptr;
+    // A mismatch between server and client (controldebug): the step's id and its first clock
+    // value, where the server put it and where the client had it.
+    void (*missed)(uint16_t id, int32_t time, const Vec3 server, const Vec3 client) = nullptr;
 };
 void movementSetHooks(const MovementHooks& hooks);
 const MovementHooks& movementHooks();

@@ -643,7 +643,7 @@ TEST_F(Movement, AgainstAFakeServerTheClientConverges) {
     hooks.inputVelocity = &keysInput;
     static int* missCount;
     missCount = &misses;
-    hooks.missed = [](uint16_t, const Vec3, const Vec3) { ++*missCount; };
+    hooks.missed = [](uint16_t, int32_t, const Vec3, const Vec3) { ++*missCount; };
     movementSetHooks(hooks);
     for (int f = 0; f < 40; ++f) {
         g_controlState.heldKeys = f % 7 < 4 ? uint8_t(1u << kControlKeyForward) : 0;

@@ -55,6 +55,7 @@
 #include "entity/entity.h"
 #include "anim/enttype.h"
 #include "devtools/editfiles.h"
+#include "devtools/entdebugview.h"
 #include "world/collgrid.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
@@ -417,6 +418,7 @@ const Table kTables[] = {
     TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
     TABLE(GroupDrawHooks, &groupDrawHooks(), kFromSnapshot),
     TABLE(EditBaseSaveHooks, &editBaseSaveHooks(), kFromSnapshot),
+    TABLE(EntDebugHooks, &entDebugHooks(), kFromSnapshot),
     TABLE(AtlasUiHooks, &atlasUiHooks(), kFromSnapshot),
     TABLE(CameraHooks, &camHooks(), kFromSnapshot),
     TABLE(UiStepSlots, &uiStepSlots(), kFromSnapshot),
@@ -522,7 +524,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"devtools", "map image tools"},       // the minimap pictures' developer commands
     {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
     {"devtools", "path-search recordings"},
-    {"devtools", "entity debug displays"},
     {"devtools", "script debugger"},
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
@@ -1071,7 +1072,7 @@ const Row kRows[] = {
     ROW(EntityServices, position, "entity"),
     ROW(EntityServices, rotation, "entity"),
     ROW(EntityServices, name, "entity"),
-    LATER(EntityServices, clearDebugFlag, "devtools", "entity debug displays"),
+    ROW(EntityServices, clearDebugFlag, "devtools"),
     ROW(EntityServices, clientUpdateAll, "entity"),
     ROW(EntityServices, netUpdate, "entity"),
     ROW(EntityServices, countKinds, "entity"),
@@ -1569,7 +1570,7 @@ const Row kRows[] = {
     ROW(EntLookUiServices, arcSearchAddResult, "missions"),
     ROW(EntLookUiServices, taskStatusReceive, "missions"),
     ROW(EntLookUiServices, taskStatusFree, "missions"),
-    LATER(EntLookUiServices, debugFollows, "devtools", "entity debug displays"),
+    ROW(EntLookUiServices, debugFollows, "devtools"),
     // ---- entity/entparts.h
     ROW(EntPartHooks, receivePosUpdate, "entity"),
     ROW(EntPartHooks, receiveNetFx, "entity"),
@@ -1604,7 +1605,7 @@ const Row kRows[] = {
     ROW(EntPartHooks, applyVisibility, "entity"),
     ROW(EntPartHooks, visionPhasesMatch, "entity"),
     ROW(EntPartHooks, onTeamOf, "entity"),
-    LATER(EntPartHooks, seqDebugOverlay, "devtools", "entity debug displays"),
+    ROW(EntPartHooks, seqDebugOverlay, "devtools"),
     ROW(EntPartHooks, powerInfoTick, "entity"),
     ROW(EntPartHooks, villainDefsLoaded, "character"),
     // ---- entity/entplayerfull.h
@@ -1711,7 +1712,7 @@ const Row kRows[] = {
     ROW(EntCostumeServices, keyUnlocked, "costume"),
     ROW(EntDevServices, debugReceiveEntity, "devtools"),
     ROW(EntDevServices, debugReceiveButtons, "devtools"),
-    LATER(EntDevServices, entityNetDebug, "devtools", "entity debug displays"),
+    ROW(EntDevServices, entityNetDebug, "devtools"),
     ROW(EntGraphicsServices, skyFade, "graphics"),
     ROW(EntGraphicsServices, cameraFollow, "graphics"),
     ROW(EntGraphicsServices, detachedCameraPos, "graphics"),
@@ -1822,7 +1823,7 @@ const Row kRows[] = {
     ROW(MovementHooks, inputVelocity, "movement"),
     ROW(MovementHooks, placed, "graphics"),
     ROW(MovementHooks, forcedMove, "hud"),
-    LATER(MovementHooks, missed, "devtools", "entity debug displays"),
+    ROW(MovementHooks, missed, "devtools"),
     // ---- movement/follow.h
     ROW(FxGeoPhysicsHooks, active, "physics"),
     ROW(FxGeoPhysicsHooks, createSphere, "physics"),
@@ -1848,7 +1849,7 @@ const Row kRows[] = {
     ROW(FollowHooks, indicatorFade, "fx"),
     ROW(FollowHooks, indicatorDelete, "fx"),
     ROW(FollowHooks, worldObjectAction, "widgets"),
-    LATER(FollowHooks, debugText, "devtools", "entity debug displays"),
+    ROW(FollowHooks, debugText, "devtools"),
     // ---- movement/player.h
     ROW(PlayerHooks, seqCameraHeight, "movement"),
     // ---- movement/playerstate.h
@@ -2516,6 +2517,15 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, fxDebrisFreeAll, "fx"),
     ROW(EditBaseSaveHooks, baseEditing, "bases"),
     ROW(EditBaseSaveHooks, baseSave, "bases"),
+    // ---- devtools/entdebugview.h
+    ROW(EntDebugHooks, target, "hud"),
+    ROW(EntDebugHooks, hovered, "widgets"),
+    ROW(EntDebugHooks, controlFlags, "movement"),
+    ROW(EntDebugHooks, moveSpeed, "movement"),
+    ROW(EntDebugHooks, serverTrail, "movement"),
+    ROW(EntDebugHooks, hitPoints, "character"),
+    ROW(EntDebugHooks, npcName, "costume"),
+    ROW(EntDebugHooks, powerArea, "character"),
     ROW(GroupDrawHooks, zoInitFrame, "graphics"),
     ROW(GroupDrawHooks, zoTestBox, "graphics"),
     ROW(GroupDrawHooks, zoAddOccluder, "graphics"),

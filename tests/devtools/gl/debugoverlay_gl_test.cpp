@@ -25,27 +25,12 @@ void printSample() {
         kTextX, kTextY, 1.5f, 16, -1, 0, 255, nullptr);
 }
 
-class DebugOverlayGl : public uigl::GlUi<devtest::DevFixture> {
+class DebugOverlayGl : public devtest::OverlayGl {
 protected:
     void SetUp() override {
-        GlUi::SetUp();
-        if (!ready()) return;
-        useWhiteDefault();
-        savedFrame_ = gfxUpperHooks();
-        savedSteps_ = entDebugSteps();
-        gfxUpperHooks().debugOverlay2D = &displayDebugUI;
-        gfxUpperHooks().fontRender = &rdrDrawScreenText;
-        entDebugSteps().entDebugInfoText = &printSample;
+        OverlayGl::SetUp();
+        if (ready()) entDebugSteps().entDebugInfoText = &printSample;
     }
-    void TearDown() override {
-        if (ready()) {
-            gfxUpperHooks() = savedFrame_;
-            entDebugSteps() = savedSteps_;
-        }
-        GlUi::TearDown();
-    }
-    GfxUpperHooks savedFrame_{};
-    EntDebugSteps savedSteps_{};
 };
 
 TEST_F(DebugOverlayGl, TheMenuOpenOverCaretCodedText) {

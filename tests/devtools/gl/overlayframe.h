@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "../../ui/gl/uigl.h"
+#include "devtools/devfixture.h"
+#include "devtools/entdebug.h"
 #include "graphics/gfxframe.h"
 #include "renderer/rdroverlay.h"
 
@@ -21,5 +23,29 @@ std::vector<uint8_t> drawOverlayFrame(Gl& gl) {
     gl.swap();
     return rgba;
 }
+
+// The overlay pass as the frame's 2-D stage draws it on the driver, with white for untextured
+// boxes; the frame's hooks and the pass's steps are given back afterwards.
+class OverlayGl : public uigl::GlUi<DevFixture> {
+protected:
+    void SetUp() override {
+        GlUi::SetUp();
+        if (!ready()) return;
+        useWhiteDefault();
+        savedFrame_ = gfxUpperHooks();
+        savedSteps_ = entDebugSteps();
+        gfxUpperHooks().debugOverlay2D = &displayDebugUI;
+        gfxUpperHooks().fontRender = &rdrDrawScreenText;
+    }
+    void TearDown() override {
+        if (ready()) {
+            gfxUpperHooks() = savedFrame_;
+            entDebugSteps() = savedSteps_;
+        }
+        GlUi::TearDown();
+    }
+    GfxUpperHooks savedFrame_{};
+    EntDebugSteps savedSteps_{};
+};
 
 }  // namespace devtest
