@@ -12,6 +12,7 @@
 #include "devtools/perfinfo.h"
 #include "devtools/tkinstall.h"
 #include "devtools/twmenu.h"
+#include "devtools/viewersinstall.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
 #include "protocol/clientcommreceive.h"
@@ -48,6 +49,7 @@ void devtoolsInstall() {
     editorToolkitInstall();
     texWordMenuInstall();
     perfStatsInstall();
+    devViewersInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

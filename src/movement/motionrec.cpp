@@ -133,6 +133,21 @@ MotionRecord** motionRecordArray(const Entity* e, const char* label) {
 
 int motionRecordPendingCount() { return g_pendingCount; }
 
+int motionRecordingCount() { return int(stashGetValidElementCount(g_records)); }
+
+int motionRecordings(MotionRecording* out, int max) {
+    if (!g_records) return 0;
+    StashTableIterator it;
+    stashGetIterator(g_records, &it);
+    StashElement element;
+    int n = 0;
+    while (n < max && stashGetNextElement(&it, &element)) {
+        auto* cell = static_cast<MotionRecord***>(stashElementGetValue(element));
+        out[n++] = {static_cast<const char*>(stashElementGetKey(element)), *cell};
+    }
+    return n;
+}
+
 void motionRecordClear() {
     if (g_records) {
         stashTableDestroyEx(g_records, [](void* value) {

@@ -42,3 +42,13 @@ void motionRecordReceive(Packet* packet, Entity* e);
 MotionRecord** motionRecordArray(const Entity* e, const char* label);
 int motionRecordPendingCount();
 void motionRecordClear();
+
+// Every recording: its name (the table's key) and its records (EArray, possibly null), in the
+// table's order; valid until a recording is added or the table is cleared.
+struct MotionRecording {
+    const char* name;
+    MotionRecord** records;
+};
+int motionRecordingCount();
+// The recordings into out (at most max); their count.
+int motionRecordings(MotionRecording* out, int max);

@@ -522,9 +522,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"devtools", "map image tools"},       // the minimap pictures' developer commands
     {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
     {"devtools", "mission control"},
-    {"devtools", "path-search recordings"},
     {"devtools", "entity debug displays"},
-    {"devtools", "script debugger"},
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},
@@ -839,7 +837,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, recordOnlyThread, "renderer"),
     ROW(DevCmdServices, playerServerId, "entity"),
     ROW(DevCmdServices, setDebugEntity, "entity"),
-    LATER(DevCmdServices, scriptDebug, "devtools", "script debugger"),
+    ROW(DevCmdServices, scriptDebug, "devtools"),
     ROW(DevCmdServices, reloadEntDebugMenus, "devtools"),
     ROW(DevCmdServices, fxSelectNext, "fx"),
     ROW(DevCmdServices, fxTestFire, "fx"),
@@ -1057,7 +1055,7 @@ const Row kRows[] = {
     LATER(DevToolsServices, routeServerRun, "devtools", "mission control"),
     LATER(DevToolsServices, routeRebuild, "devtools", "mission control"),
     ROW(DevToolsServices, markTrackerAt, "devtools"),
-    LATER(DevToolsServices, aStarRecordingReceive, "devtools", "path-search recordings"),
+    ROW(DevToolsServices, aStarRecordingReceive, "devtools"),
     ROW(EconomyServices, loadStores, "economy"),
     ROW(EconomyServices, clearStoreCache, "economy"),
     ROW(EconomyServices, setItemDataLoaded, "economy"),
