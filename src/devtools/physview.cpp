@@ -16,7 +16,7 @@
 #include "devtools/entdebug.h"
 #include "devtools/entdebugtext.h"
 #include "entity/entity.h"
-#include "movement/motionrec.h"
+#include "entity/motionrecord.h"
 #include "renderer/debugprim.h"
 #include "system/timing.h"
 
@@ -74,11 +74,14 @@ struct Recording {
     PhysRecordingView* view;
 };
 
+bool recordingOn() { return svcMovement().motionRecording(); }
+
 std::vector<Recording> collect() {
-    std::vector<MotionRecording> all(size_t(std::min(motionRecordingCount(), kPhysRecordingsMax)));
-    all.resize(size_t(motionRecordings(all.data(), int(all.size()))));
     std::vector<Recording> out;
-    for (const MotionRecording& m : all) {
+    MotionRecording all[kPhysRecordingsMax];
+    const int n = svcMovement().motionRecordings(all, kPhysRecordingsMax);
+    for (int i = 0; i < n; ++i) {
+        const MotionRecording& m = all[i];
         PhysRecordingView& v = g_views[m.name];
         out.push_back({m.name, m.records, eaSize(&m.records), &v});
     }
@@ -143,7 +146,7 @@ int firstRow(int cx, bool* clearAll) {
     if (entDebugButton(45, 25, 5, cx - 310, true, g_switches.hideInputVelocity ? "^1^sinpVel" : "^2inpVel", 1, nullptr,
                        nullptr))
         g_switches.hideInputVelocity = !g_switches.hideInputVelocity;
-    const bool recording = motionRecordOn();
+    const bool recording = recordingOn();
     entDebugButton(75, 25, 5, cx + 300, true, recording ? "^1pause" : "^2record", 1,
                    recording ? "recordmotion 0" : "recordmotion 1", nullptr);
     if (recording)
@@ -267,7 +270,7 @@ void draw2D(std::vector<Recording>& recs, int seek) {
         entDebugPrintColoredText(name, cx - size[0] / 2, rowY + kPhysRowHeight + 10, 3, 30, -1, 0, 128, nullptr);
     }
     // "clear all": the rows drawn this frame were the last of these steps.
-    if (clearAll) motionRecordClear();
+    if (clearAll) svcMovement().motionRecordingsClear();
 }
 
 }  // namespace

@@ -145,8 +145,10 @@ void scriptList(int H) {
     int hovered = -1;
     if (mx <= kRowWidth && my >= 0 && my < kRowHeight * count) {
         hovered = my / kRowHeight;
+        // Taken before the flag goes up: the interface refuses clicks while it is raised.
+        const bool click = svcWidgets().takeLeftClick();
         entDebugMouseOverControl = true;
-        if (svcWidgets().takeLeftClick()) {
+        if (click) {
             const int id = g_state.scripts[size_t(hovered)].id;
             scriptDebugSelect(id == g_state.selected ? 0 : id);
         }

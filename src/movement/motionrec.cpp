@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/cmdcontrol.h"
+#include "app/services.h"
 #include "core/earray.h"
 #include "core/stashtable.h"
 #include "entity/entity.h"
@@ -161,4 +162,12 @@ void motionRecordClear() {
     std::free(g_pending);
     g_pending = nullptr;
     g_pendingCount = g_pendingMax = 0;
+}
+
+void motionRecordInstall() {
+    MovementServices m = svcMovement();
+    m.motionRecordings = &motionRecordings;
+    m.motionRecordingsClear = &motionRecordClear;
+    m.motionRecording = &motionRecordOn;
+    svcSetMovement(m);
 }

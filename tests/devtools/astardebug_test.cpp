@@ -15,6 +15,7 @@
 #include "core/earray.h"
 #include "devtools/install.h"
 #include "renderthread/rdrcmd.h"
+#include "ui/uihooks.h"
 
 namespace {
 
@@ -308,6 +309,7 @@ TEST_F(AStarDebug, BeaconLinesNearThePlayerWithTheirSwitches) {
 TEST_F(AStarDebug, InstalledIntoTheDebugCommandAndTheOverlayPasses) {
     const DevToolsServices saved = svcDevTools();
     const EntDebugSteps savedSteps = entDebugSteps();
+    const UiDevHooks savedUi = uiDevHooks();
     devtoolsInstall();
     EXPECT_EQ(entDebugSteps().aStarRecording, &displayAStarRecording);
     EXPECT_EQ(entDebugSteps().beaconLines, &displayBeaconDebugLines);
@@ -328,8 +330,16 @@ TEST_F(AStarDebug, InstalledIntoTheDebugCommandAndTheOverlayPasses) {
     displayDebug3D();
     EXPECT_FALSE(lines3D().empty()) << "the 3-D pass draws the current frame";
 
+    // With the interface asking the overlays whether they hold the mouse, a debug button still
+    // takes its own click: "^1Off" frees the recording.
+    frame(457, 20, true);
+    EXPECT_TRUE(commandRun("beaconpathdebug 0"));
+    EXPECT_EQ(frames(), 0);
+    EXPECT_TRUE(uiDevHooks().debugMenuOwnsMouse()) << "and the interface is kept off the mouse";
+
     svcSetDevTools(saved);
     entDebugSteps() = savedSteps;
+    uiSetDevHooks(savedUi);
 }
 
 // The seeds of fuzz/corpus/astar_recording, written by VTR_DEVTOOLS_SEED_DIR=<fuzz/corpus>.

@@ -30,10 +30,13 @@ protected:
         g_ms = 1000;
         physViewSetClock([] { return g_ms; });
         savedRecord_ = g_controlState.settings.recordMotion;
+        savedMovement_ = svcMovement();
+        motionRecordInstall();
         player_.motion = motionStateAlloc();
     }
     void TearDown() override {
         g_controlState.settings.recordMotion = savedRecord_;
+        svcSetMovement(savedMovement_);
         motionRecordClear();
         physViewResetForTests();
         motionStateFree(player_.motion);
@@ -72,6 +75,7 @@ protected:
     // Row k (1 the lowest recording) at window y 5 + 30 k; a button's centre at an offset.
     void clickRow(int k, int offset, int width = 25) { frame2D(kCx + offset + width / 2, 5 + 30 * k + 12, true); }
     int savedRecord_ = 0;
+    MovementServices savedMovement_;
 };
 
 TEST_F(PhysView, NoRecordingsDrawNothingAndRowsAreSortedByName) {
