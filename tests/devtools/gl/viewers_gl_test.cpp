@@ -21,46 +21,33 @@ namespace {
 
 using devtest::world;
 
-class ScriptDebugGl : public uigl::GlUi<devtest::DevFixture> {
+class ViewersGl : public devtest::OverlayGl<devtest::DevFixture> {
 protected:
     void SetUp() override {
-        GlUi::SetUp();
+        OverlayGl::SetUp();
         if (!ready()) return;
-        useWhiteDefault();
         scriptDebugResetForTests();
         scriptDebugSetClock([] { return uint32_t(2600); });
-        savedFrame_ = gfxUpperHooks();
-        savedSteps_ = entDebugSteps();
-        gfxUpperHooks().debugOverlay2D = &displayDebugUI;
-        gfxUpperHooks().fontRender = &rdrDrawScreenText;
         entDebugSteps() = EntDebugSteps{};
         entDebugSteps().scriptDebugInfo = &displayScriptDebugInfo;
         entDebugSteps().physicsRecording2D = [] { displayPhysicsRecording(0); };
         savedMovement_ = svcMovement();
         motionRecordInstall();
         physViewResetForTests();
-        savedWidgets_ = svcWidgets();
-        widgetsInstall();
     }
     void TearDown() override {
         if (ready()) {
-            gfxUpperHooks() = savedFrame_;
-            entDebugSteps() = savedSteps_;
-            svcSetWidgets(savedWidgets_);
             scriptDebugResetForTests();
             physViewResetForTests();
             motionRecordClear();
             svcSetMovement(savedMovement_);
         }
-        GlUi::TearDown();
+        OverlayGl::TearDown();
     }
-    GfxUpperHooks savedFrame_{};
-    EntDebugSteps savedSteps_{};
-    WidgetServices savedWidgets_{};
     MovementServices savedMovement_{};
 };
 
-TEST_F(ScriptDebugGl, ASelectedScriptWithSignalsAndVariables) {
+TEST_F(ViewersGl, ASelectedScriptWithSignalsAndVariables) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
     scriptDebugServerToggle(1);
     scriptDebugSelect(9);
@@ -84,7 +71,7 @@ TEST_F(ScriptDebugGl, ASelectedScriptWithSignalsAndVariables) {
     EXPECT_TRUE(vtrtest::matchesGolden("devtools_script_debugger", rgba, uigl::kWidth, uigl::kHeight));
 }
 
-TEST_F(ScriptDebugGl, TwoPhysicsRecordingsOneShownAndHovered) {
+TEST_F(ViewersGl, TwoPhysicsRecordingsOneShownAndHovered) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
     player_.motion = motionStateAlloc();
     const int saved = g_controlState.settings.recordMotion;
