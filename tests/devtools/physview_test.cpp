@@ -201,6 +201,21 @@ TEST_F(PhysView, GoMovesThePlayerAndTheFirstRowsSwitchesWork) {
     frame2D(kCx, 700);
     EXPECT_TRUE(physViewSwitches().showEmpty) << "while recording empty recordings show";
     EXPECT_TRUE(textShown("pause"));
+    // The server names a recording and sends no steps: its row offers no "go".
+    Packet* in = received([](Packet* out) {
+        pktSendBitsPack(out, 1, 1);
+        pktSendString(out, "empty");
+        pktSendBits(out, 1, 0);
+    });
+    motionRecordReceive(in, &player_);
+    pktFree(in);
+    frame2D(kCx, 700);
+    clickRow(2, -400);  // "1.empty" ON
+    frame2D(kCx, 700);
+    ASSERT_TRUE(physRecordingView("1.empty")->flags & kPhysShown);
+    int goes = 0;
+    for (int i = 0; i < entDebugRunCount(); ++i) goes += std::strcmp(entDebugRunAt(i)->text, "go") == 0;
+    EXPECT_EQ(goes, 1) << "only the recording with steps";
     g_controlState.settings.recordMotion = 0;
 
     frame2D(kCx - 400 + 27, 17, true);  // "clear all"
