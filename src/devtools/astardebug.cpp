@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kRecordsPerChunk = 256;
 constexpr int kSeeLines = 2, kSeeLinesShown = 4;  // bits 1 and 2 of "see_everything"
-constexpr int kMouseLeft = 238;
 constexpr uint32_t kWhite = 0xffffffffu;
 
 AStarRecording g_rec;
@@ -363,7 +362,7 @@ void panel(AStarRecordingSet* f) {
 }
 
 bool mouseInUse() {
-    if (editState().isEditing) return inpLevel(kMouseLeft) != 0;
+    if (editState().isEditing) return inpLevel(INP_LBUTTON) || inpLevel(INP_MBUTTON) || inpLevel(INP_RBUTTON);
     return g_canLook != 0;
 }
 
