@@ -132,6 +132,7 @@ void storeDefaults() {
     v.maxPcmCacheMB = 32;
     v.maxSoundCacheMB = 25;
     v.maxColorTrackerVerts = 5000;
+    v.beaconRadius = 250;
     v.profilingMemory = 64;
     v.suppressCloseFxDist = 3;
     std::strcpy(v.server, "127.0.0.1");

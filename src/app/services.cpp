@@ -285,6 +285,9 @@ const MovementServices kMovement = {
     .controlStateCount = [] { return 0; },
     .physicsReady = &no,
     .simulate = [](float) {},
+    .motionRecordings = [](MotionRecording*, int) { return 0; },
+    .motionRecordingsClear = &none,
+    .motionRecording = &no,
 };
 const WorldServices kWorld = {&none, &none, &none, &none};
 const CharacterServices kCharacters = {&none, &none, &none, &none};
@@ -574,7 +577,8 @@ void svcSetMovement(const MovementServices& t) {
     using T = MovementServices;
     VTR_INSTALL_WITH_STAND_INS(g_movement, t, kMovement, "MovementServices", "no controlled entity, input or prediction", &T::entForInput, &T::getInput, &T::camEnt, &T::camEntTurn,
             &T::releaseCamEnt, &T::cameraHeight, &T::player, &T::controlStateCount,
-            &T::physicsReady, &T::simulate);
+            &T::physicsReady, &T::simulate, &T::motionRecordings, &T::motionRecordingsClear,
+            &T::motionRecording);
 }
 void svcSetWorld(const WorldServices& t) {
     using T = WorldServices;

@@ -16,6 +16,8 @@ struct KeyBindStore;
 struct Entity;
 struct NetLink;
 struct Packet;
+// A motion recording of the movement code, for the developers' viewer (entity/motionrecord.h).
+struct MotionRecording;
 
 // Render thread and GL back end: the command queue the window talks to.
 struct RenderQueueServices {
@@ -391,6 +393,11 @@ struct MovementServices {
     int (*controlStateCount)() = nullptr;  // control states queued for the server
     bool (*physicsReady)() = nullptr;      // the library, its scene and its world are there
     void (*simulate)(float seconds) = nullptr;
+    // The motion recordings, for the physics recording viewer: copied into out (at most max;
+    // their count), all freed, and whether recording is on.
+    int (*motionRecordings)(MotionRecording* out, int max) = nullptr;
+    void (*motionRecordingsClear)() = nullptr;
+    bool (*motionRecording)() = nullptr;
 };
 
 // World model and collision: start-up's steps.

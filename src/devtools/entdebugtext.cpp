@@ -420,12 +420,16 @@ bool entDebugButton(int width, int height, int y, int x, bool centred, const cha
         entDebugPrintColoredText(label, 0, 0, scale, 7, forced, 0, 255, size);
         entDebugPrintColoredText(label, x + 3, y + (height - size[1]) / 2, scale, 11, forced, 0, 255, nullptr);
     }
-    if (hovered && !captured && svcWidgets().takeLeftClick()) {
-        if (command) entDebugRunCommands(command);
-        if (clicked) *clicked = 1;
-        return true;
-    }
-    return false;
+    if (!hovered || captured) return false;
+    // The flag raised above keeps the interface's clicks off the mouse while it is over a debug
+    // control (the widgets ask debugMenuIsActive); the button's own click is taken without it.
+    entDebugMouseOverControl = false;
+    const bool took = svcWidgets().takeLeftClick();
+    entDebugMouseOverControl = true;
+    if (!took) return false;
+    if (command) entDebugRunCommands(command);
+    if (clicked) *clicked = 1;
+    return true;
 }
 
 void entDebugRunCommands(const char* text) {

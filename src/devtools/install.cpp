@@ -15,6 +15,7 @@
 #include "devtools/perfinfo.h"
 #include "devtools/tkinstall.h"
 #include "devtools/twmenu.h"
+#include "devtools/viewersinstall.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
 #include "protocol/clientcommreceive.h"
@@ -54,6 +55,7 @@ void devtoolsInstall() {
     perfStatsInstall();
     missionToolsInstall();
     entDebugDisplaysInstall();
+    devViewersInstall();
 }
 
 extern "C" const bool vtrSubsystemDevtools = (appRegisterSubsystem("devtools", 30, &devtoolsInstall), true);

@@ -451,13 +451,15 @@ bool drawRow(Tree& t, int node, int depth, int& offset) {
     const bool hovered = !g_frame.captured && g_frame.mouseX <= 849 && g_frame.mouseY >= bottom && g_frame.mouseY < top;
     if (hovered) {
         alpha = std::max(alpha, 192);
+        // Taken before the flag goes up: the interface refuses clicks while it is raised.
+        const bool clicked = svcWidgets().takeLeftClick();
         entDebugMouseOverControl = true;
         g_frame.hoverTree = &t;
         g_frame.hoverNode = node;
         g_frame.hoverAlpha = alpha;
         g_frame.hoverOffset = mine;
         g_frame.hoverSample = g_frame.mouseX >= 252 && g_frame.mouseX <= 451 ? 452 - g_frame.mouseX : 0;
-        if (svcWidgets().takeLeftClick()) click(t, node, hasChildren, hiddenChild);
+        if (clicked) click(t, node, hasChildren, hiddenChild);
     }
 
     const bool armed = (t.flags(node) & kPerfBreak) != 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/cmdcontrol.h"
+#include "app/services.h"
 #include "core/earray.h"
 #include "core/stashtable.h"
 #include "entity/entity.h"
@@ -133,6 +134,21 @@ MotionRecord** motionRecordArray(const Entity* e, const char* label) {
 
 int motionRecordPendingCount() { return g_pendingCount; }
 
+int motionRecordingCount() { return int(stashGetValidElementCount(g_records)); }
+
+int motionRecordings(MotionRecording* out, int max) {
+    if (!g_records) return 0;
+    StashTableIterator it;
+    stashGetIterator(g_records, &it);
+    StashElement element;
+    int n = 0;
+    while (n < max && stashGetNextElement(&it, &element)) {
+        auto* cell = static_cast<MotionRecord***>(stashElementGetValue(element));
+        out[n++] = {static_cast<const char*>(stashElementGetKey(element)), *cell};
+    }
+    return n;
+}
+
 void motionRecordClear() {
     if (g_records) {
         stashTableDestroyEx(g_records, [](void* value) {
@@ -146,4 +162,12 @@ void motionRecordClear() {
     std::free(g_pending);
     g_pending = nullptr;
     g_pendingCount = g_pendingMax = 0;
+}
+
+void motionRecordInstall() {
+    MovementServices m = svcMovement();
+    m.motionRecordings = &motionRecordings;
+    m.motionRecordingsClear = &motionRecordClear;
+    m.motionRecording = &motionRecordOn;
+    svcSetMovement(m);
 }

@@ -5,28 +5,14 @@
 
 #include <cstdint>
 
-#include "entity/motion.h"
+#include "entity/motionrecord.h"
 #include "system/mathutil.h"
 
 struct ControlStateChange;
 struct Entity;
 struct Packet;
 
-inline constexpr int kMotionRecServerBlockBits = 1952;  // position and motion state, 244 bytes
-inline constexpr int kMotionRecServerBlockBytes = kMotionRecServerBlockBits / 8;
 inline constexpr int kMotionRecLabelMax = 999;
-
-struct MotionRecord {
-    uint16_t stepId;
-    uint32_t packetId;
-    Vec3 posBefore;
-    MotionState motionBefore;
-    Vec3 posAfter;
-    MotionState motionAfter;
-    // Server records: the blocks as sent (the server's motion state has its own layout).
-    uint8_t serverBefore[kMotionRecServerBlockBytes];
-    uint8_t serverAfter[kMotionRecServerBlockBytes];
-};
 
 bool motionRecordOn();
 // Before a step: a record of the entity's position and motion state under the label.
@@ -42,3 +28,9 @@ void motionRecordReceive(Packet* packet, Entity* e);
 MotionRecord** motionRecordArray(const Entity* e, const char* label);
 int motionRecordPendingCount();
 void motionRecordClear();
+
+int motionRecordingCount();
+// The recordings into out (at most max), in the table's order; their count.
+int motionRecordings(MotionRecording* out, int max);
+// The physics recording viewer's members of the shell's movement table.
+void motionRecordInstall();

@@ -10,6 +10,7 @@
 #include "entity/entservices.h"
 #include "movement/control.h"
 #include "movement/floaters.h"
+#include "movement/motionrec.h"
 #include "movement/player.h"
 #include "protocol/mapservices.h"
 
@@ -58,6 +59,7 @@ void playerInstallServices() {
     shell.cameraHeight = &playerGetCameraHeight;
     shell.player = &playerPtr;
     svcSetMovement(shell);
+    motionRecordInstall();
 
     // What demos ask of prediction: the recorder times the controlled entity by its lead, and
     // playback switches prediction off.

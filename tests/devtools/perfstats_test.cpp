@@ -25,6 +25,7 @@
 #include "renderer/debugprim.h"
 #include "renderthread/rdrcmd.h"
 #include "system/profiler.h"
+#include "ui/uihooks.h"
 #include "widgets/install.h"
 #include "widgets/uimouse.h"
 
@@ -458,6 +459,7 @@ TEST_F(PerfStats, InstalledIntoTheMapLinkThePlayerCommandsAndTheOverlayPass) {
     const MapLinkServices savedLink = commMapServices();
     const PlayerCmdServices savedPlayer = commPlayerCmdServices();
     const EntDebugSteps savedSteps = entDebugSteps();
+    const UiDevHooks savedUi = uiDevHooks();
     devtoolsInstall();
     EXPECT_EQ(entDebugSteps().performanceInfo, &displayPerformanceInfo);
     EXPECT_EQ(entDebugSteps().encounterBeacons, &displayEncounterBeacons);
@@ -466,6 +468,10 @@ TEST_F(PerfStats, InstalledIntoTheMapLinkThePlayerCommandsAndTheOverlayPass) {
     commMapServices().serverPerfReceive(in);
     pktFree(in);
     EXPECT_EQ(perfInfoServer().nodeCount, 4);
+    // With the interface asking the overlays whether they hold the mouse, a row still takes its
+    // click: it opens.
+    frame(100, kRowY, true);
+    EXPECT_EQ(perfInfoRemembered("s:101"), 1);
     commMapServices().serverPerfClear();
     EXPECT_EQ(perfInfoServer().nodeCount, 0);
 
@@ -478,6 +484,7 @@ TEST_F(PerfStats, InstalledIntoTheMapLinkThePlayerCommandsAndTheOverlayPass) {
     commSetMapServices(savedLink);
     commSetPlayerCmdServices(savedPlayer);
     entDebugSteps() = savedSteps;
+    uiSetDevHooks(savedUi);
 }
 
 // The seeds of fuzz/corpus/perf_update, written by VTR_DEVTOOLS_SEED_DIR=<fuzz/corpus>.

@@ -523,8 +523,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"hud", "zone map and navigation"},
     {"devtools", "map image tools"},       // the minimap pictures' developer commands
     {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
-    {"devtools", "path-search recordings"},
-    {"devtools", "script debugger"},
+
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},
@@ -838,7 +837,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, recordOnlyThread, "renderer"),
     ROW(DevCmdServices, playerServerId, "entity"),
     ROW(DevCmdServices, setDebugEntity, "entity"),
-    LATER(DevCmdServices, scriptDebug, "devtools", "script debugger"),
+    ROW(DevCmdServices, scriptDebug, "devtools"),
     ROW(DevCmdServices, reloadEntDebugMenus, "devtools"),
     ROW(DevCmdServices, fxSelectNext, "fx"),
     ROW(DevCmdServices, fxTestFire, "fx"),
@@ -1056,7 +1055,7 @@ const Row kRows[] = {
     ROW(DevToolsServices, routeServerRun, "devtools"),
     ROW(DevToolsServices, routeRebuild, "devtools"),
     ROW(DevToolsServices, markTrackerAt, "devtools"),
-    LATER(DevToolsServices, aStarRecordingReceive, "devtools", "path-search recordings"),
+    ROW(DevToolsServices, aStarRecordingReceive, "devtools"),
     ROW(EconomyServices, loadStores, "economy"),
     ROW(EconomyServices, clearStoreCache, "economy"),
     ROW(EconomyServices, setItemDataLoaded, "economy"),
@@ -1190,6 +1189,9 @@ const Row kRows[] = {
     ROW(MovementServices, controlStateCount, "movement"),
     ROW(MovementServices, physicsReady, "physics"),
     ROW(MovementServices, simulate, "physics"),
+    ROW(MovementServices, motionRecordings, "movement"),
+    ROW(MovementServices, motionRecordingsClear, "movement"),
+    ROW(MovementServices, motionRecording, "movement"),
     ROW(OptionServices, get, "frontend"),
     ROW(OptionServices, setUnsaved, "frontend"),
     ROW(OptionServices, getf, "frontend"),

@@ -25,7 +25,7 @@ void printSample() {
         kTextX, kTextY, 1.5f, 16, -1, 0, 255, nullptr);
 }
 
-class DebugOverlayGl : public devtest::OverlayGl {
+class DebugOverlayGl : public devtest::OverlayGl<devtest::DevFixture> {
 protected:
     void SetUp() override {
         OverlayGl::SetUp();

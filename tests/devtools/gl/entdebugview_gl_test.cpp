@@ -23,7 +23,7 @@ using devtest::world;
 
 Entity* g_target = nullptr;
 
-class EntDebugViewGl : public devtest::OverlayGl {
+class EntDebugViewGl : public devtest::OverlayGl<devtest::DevFixture> {
 protected:
     void SetUp() override {
         OverlayGl::SetUp();

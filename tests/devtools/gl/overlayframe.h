@@ -1,4 +1,5 @@
-// The frame's own 2-D stage drawn on the driver over the tests' clear colour, read back.
+// The frame's own 2-D stage drawn on the driver over the tests' clear colour, read back; and the
+// fixture that runs the overlay pass there with the interface's widgets.
 #pragma once
 
 #include <cstdint>
@@ -6,9 +7,11 @@
 
 #include "../../ui/gl/uigl.h"
 #include "devtools/devfixture.h"
+#include "app/services.h"
 #include "devtools/entdebug.h"
 #include "graphics/gfxframe.h"
 #include "renderer/rdroverlay.h"
+#include "widgets/install.h"
 
 namespace devtest {
 
@@ -24,28 +27,33 @@ std::vector<uint8_t> drawOverlayFrame(Gl& gl) {
     return rgba;
 }
 
-// The overlay pass as the frame's 2-D stage draws it on the driver, with white for untextured
-// boxes; the frame's hooks and the pass's steps are given back afterwards.
-class OverlayGl : public uigl::GlUi<DevFixture> {
+// The overlay pass as the frame's 2-D stage, its text through the renderer's screen text, the
+// widgets installed; the frame hooks, the pass's steps and the widgets come back afterwards.
+template <class Base>
+class OverlayGl : public uigl::GlUi<Base> {
 protected:
     void SetUp() override {
-        GlUi::SetUp();
-        if (!ready()) return;
-        useWhiteDefault();
+        uigl::GlUi<Base>::SetUp();
+        if (!this->ready()) return;
+        this->useWhiteDefault();
         savedFrame_ = gfxUpperHooks();
         savedSteps_ = entDebugSteps();
+        savedWidgets_ = svcWidgets();
         gfxUpperHooks().debugOverlay2D = &displayDebugUI;
         gfxUpperHooks().fontRender = &rdrDrawScreenText;
+        widgetsInstall();
     }
     void TearDown() override {
-        if (ready()) {
+        if (this->ready()) {
             gfxUpperHooks() = savedFrame_;
             entDebugSteps() = savedSteps_;
+            svcSetWidgets(savedWidgets_);
         }
-        GlUi::TearDown();
+        uigl::GlUi<Base>::TearDown();
     }
     GfxUpperHooks savedFrame_{};
     EntDebugSteps savedSteps_{};
+    WidgetServices savedWidgets_{};
 };
 
 }  // namespace devtest

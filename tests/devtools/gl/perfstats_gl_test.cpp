@@ -20,18 +20,13 @@ namespace {
 
 using devtest::world;
 
-class PerfStatsGl : public uigl::GlUi<devtest::DevFixture> {
+class PerfStatsGl : public devtest::OverlayGl<devtest::DevFixture> {
 protected:
     void SetUp() override {
-        GlUi::SetUp();
+        OverlayGl::SetUp();
         if (!ready()) return;
-        useWhiteDefault();
         perfInfoResetForTests();
-        savedFrame_ = gfxUpperHooks();
-        savedSteps_ = entDebugSteps();
         savedRing_ = *commStatsRing();
-        gfxUpperHooks().debugOverlay2D = &displayDebugUI;
-        gfxUpperHooks().fontRender = &rdrDrawScreenText;
         perfStatsInstall();
         // The counters' 8-pixel font is game art the test data lacks (it would show as white
         // blocks); the unit tests read the counters' texts.
@@ -39,24 +34,16 @@ protected:
             displayNetGraph();
             debugTextClear();
         };
-        savedWidgets_ = svcWidgets();
-        widgetsInstall();
     }
     void TearDown() override {
         if (ready()) {
-            gfxUpperHooks() = savedFrame_;
-            entDebugSteps() = savedSteps_;
             *commStatsRing() = savedRing_;
             g_gameVars.netgraph = 0;
-            svcSetWidgets(savedWidgets_);
             perfInfoResetForTests();
         }
-        GlUi::TearDown();
+        OverlayGl::TearDown();
     }
-    GfxUpperHooks savedFrame_{};
-    EntDebugSteps savedSteps_{};
     NetStatsRing savedRing_{};
-    WidgetServices savedWidgets_{};
 };
 
 TEST_F(PerfStatsGl, AnOpenServerTreeAndTheNetworkGraph) {
