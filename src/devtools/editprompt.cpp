@@ -32,7 +32,6 @@
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderer/twedit.h"
-#include "sound/sndfiles.h"
 #include "system/registry.h"
 #include "world/group.h"
 #include "world/groupprops.h"
@@ -61,7 +60,7 @@ const char* const kBuiltinPropertyNames[kBuiltinPropertyCount] = {
 
 namespace {
 
-EditPromptDialogs g_dialogs;
+EditPromptHooks g_dialogs;
 EditPropertySearch g_search;
 EditVolumeSize g_volume;
 std::vector<EditFoundSound> g_sounds;
@@ -450,8 +449,8 @@ void soundFile() {
         const char* current = t->def->soundScript;
         folder = std::string("sound/scripts/") + (current && *current ? current : "*");
     } else {
-        const SoundFile* f = t->def->soundName ? sndFindSoundFile(t->def->soundName) : nullptr;
-        folder = f ? f->path : "";
+        const char* file = t->def->soundName && g_dialogs.soundFile ? g_dialogs.soundFile(t->def->soundName) : nullptr;
+        folder = file ? file : "";
     }
     char chosen[kEditPathSize];
     if (!openDataFile("*", folder.c_str(), chosen, sizeof chosen)) return;
@@ -555,7 +554,7 @@ void volumeSizeOpen() {
 
 }  // namespace
 
-EditPromptDialogs& editPromptDialogs() { return g_dialogs; }
+EditPromptHooks& editPromptHooks() { return g_dialogs; }
 
 std::string editTextureSourceRoot() {
     char buffer[kRegAppStringSize];
@@ -765,6 +764,7 @@ void editFoundSoundsRefresh() {
 }
 
 void editPromptResetForTests() {
+    const auto soundFile = g_dialogs.soundFile;   // the program's, kept
     if (g_volume.window) {
         editorUIWindowDestroy(g_volume.window);
     }
@@ -774,6 +774,7 @@ void editPromptResetForTests() {
     g_sounds.clear();
     g_soundCycle = 0;
     g_replacePath.clear();
-    g_dialogs = EditPromptDialogs{};
+    g_dialogs = EditPromptHooks{};
+    g_dialogs.soundFile = soundFile;
     g_boxHook = nullptr;
 }

@@ -43,13 +43,15 @@ inline constexpr int kBuiltinPropertyCount = 109;
 extern const char* const kBuiltinPropertyNames[kBuiltinPropertyCount];
 
 // What the steps ask beyond the editor's text prompt and file chooser: a file dialog over the
-// texture sources (a full path in, the chosen full path out) and the console for the beacon
-// debug commands. Null: the shell's dialog and the console's command line.
-struct EditPromptDialogs {
+// texture sources (a full path in, the chosen full path out), the console for the beacon debug
+// commands (null: the shell's dialog and the console's command line), and the sound table's
+// file of a sound name, which the program's wiring fills (null: none known).
+struct EditPromptHooks {
     bool (*openTexture)(const char* start, const char* filter, char* out, int size) = nullptr;
     void (*gameCommand)(const char* line) = nullptr;
+    const char* (*soundFile)(const char* soundName) = nullptr;
 };
-EditPromptDialogs& editPromptDialogs();
+EditPromptHooks& editPromptHooks();
 
 // The folder holding "texture_library/" with the source images, ending in '/'.
 std::string editTextureSourceRoot();

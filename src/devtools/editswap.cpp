@@ -196,7 +196,7 @@ bool chooseReplacement(const std::string& folder, std::string* out) {
     if (start.back() != '/') start += '/';
     start += "*.tga";
     char chosen[kFileDialogPathMax + 1];
-    const EditPromptDialogs& d = editPromptDialogs();
+    const EditPromptHooks& d = editPromptHooks();
     bool ok = false;
     if (d.openTexture) {
         ok = d.openTexture(start.c_str(), kTargaFilter, chosen, sizeof chosen);

@@ -103,9 +103,17 @@ TEST_F(EditPrompts, RefusalsOfTheChecks) {
 
 TEST_F(EditPrompts, SoundFilesTakeTheChosenName) {
     DefTracker* t = selectGroup("grpHum", "_sound", 0, kGroupStateSound);
+    char hum[] = "veraviri_drone";
+    t->def->soundName = hum;
+    const auto savedSoundFile = editPromptHooks().soundFile;
+    editPromptHooks().soundFile = [](const char* name) -> const char* {
+        return std::string(name) == "veraviri_drone" ? "sound/ogg/ambient/veraviri_drone.ogg" : nullptr;
+    };
     scripted().files.push_back("sound/ogg/ambient/veraviri_hum.ogg");
     editState().soundname = 1;
     editSoundRequestsStep();
+    editPromptHooks().soundFile = savedSoundFile;
+    EXPECT_EQ(scripted().fileStarts.back(), "sound/ogg/ambient/veraviri_drone.ogg") << "at the sound's own file";
     ASSERT_EQ(names(), std::vector<std::string>{"updatetracker"});
     EXPECT_EQ(sent(0).texts[kTextSound], "veraviri_hum") << "after the last separator, cut at the last '.'";
     EXPECT_EQ(editSel().count, 0) << "and waits";
@@ -120,6 +128,7 @@ TEST_F(EditPrompts, SoundFilesTakeTheChosenName) {
     EXPECT_EQ(d.texts[kTextScript], "veraviri.night.txt") << "a script keeps its extension";
     EXPECT_TRUE(d.u(kOffState) & kGroupStateSound);
     EXPECT_EQ(t->def->soundScript, nullptr);
+    t->def->soundName = nullptr;
 }
 
 TEST_F(EditPrompts, LevelOfDetailDistancesFromTheCamera) {
@@ -229,7 +238,7 @@ TEST_F(EditPrompts, BeaconCommandsRunAsGameCommands) {
     DefTracker* b = selectGroup("grpBeaconB", "_x", kGroupContentBeacon, 0, 40);
     (void)a;
     (void)b;
-    editPromptDialogs().gameCommand = [](const char* line) { commands.emplace_back(line); };
+    editPromptHooks().gameCommand = [](const char* line) { commands.emplace_back(line); };
     EditState& s = editState();
     s.beaconpathstart = 1;
     editPropertyRequestsStep();

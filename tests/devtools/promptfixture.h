@@ -100,7 +100,7 @@ protected:
             return true;
         };
         twEditSetDialogs(d);
-        editPromptDialogs().openTexture = [](const char* start, const char*, char* out, int size) {
+        editPromptHooks().openTexture = [](const char* start, const char*, char* out, int size) {
             return nextFile(start, out, size);
         };
     }

@@ -15,6 +15,7 @@
 #include "core/estring.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
+#include "devtools/editprompt.h"
 #include "devtools/editstate.h"
 #include "devtools/tkpanel.h"
 #include "file/file.h"
@@ -119,6 +120,12 @@ TEST_F(EditWiring, ThePlayersControlsAskWhetherAPanelTookTheKeyboard) {
     editorUISetKeysForTests(nullptr);
     editorUIResetForTests();
     editResetForTests();
+}
+
+// The sound-name prompt asks the program's sound table for the file its dialog starts at.
+TEST_F(EditWiring, TheSoundPromptLooksItsFileUpInTheSoundTable) {
+    ASSERT_NE(editPromptHooks().soundFile, nullptr);
+    EXPECT_EQ(editPromptHooks().soundFile("Veraviri_no_such_hum"), nullptr);
 }
 
 }  // namespace
