@@ -756,6 +756,18 @@ void editFoundSoundsClear() {
     editSoundSpheresSet(nullptr, 0);
 }
 
+void editFoundSoundsTrackerClosed(DefTracker* closed) {
+    const size_t before = g_sounds.size();
+    g_sounds.erase(std::remove_if(g_sounds.begin(), g_sounds.end(),
+                                  [&](const EditFoundSound& f) {
+                                      for (const DefTracker* t = f.tracker; t; t = t->parent)
+                                          if (t == closed) return true;
+                                      return false;
+                                  }),
+                   g_sounds.end());
+    if (g_sounds.size() != before) publishSpheres();
+}
+
 void editFoundSoundsRefresh() {
     g_sounds.clear();
     const GroupInfo* info = groupInfo();

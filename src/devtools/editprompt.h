@@ -109,5 +109,7 @@ struct EditFoundSound {
 const std::vector<EditFoundSound>& editFoundSounds();
 void editFoundSoundsClear();
 void editFoundSoundsRefresh();
+// A tracker is closing (its subtree still alive): it and everything below it leave the list.
+void editFoundSoundsTrackerClosed(DefTracker* tracker);
 
 void editPromptResetForTests();

@@ -1,11 +1,13 @@
 // Puts the property prompts, the property search, the cubemap dialog and the texture swap menu
-// into the editor frame's steps, and the volume-size box after the editor's 3-D drawing.
+// into the editor frame's steps, the volume-size box after the editor's 3-D drawing, and the
+// found sound emitters' clean-up into the world's tracker closing.
 #include "devtools/editpromptinstall.h"
 
 #include "devtools/editprompt.h"
 #include "devtools/editstate.h"
 #include "devtools/editswap.h"
 #include "graphics/gfxframe.h"
+#include "world/worldservices.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ namespace {
 void (*g_priorProperty)() = nullptr;
 void (*g_priorSound)() = nullptr;
 void (*g_priorDraw3D)() = nullptr;
+void (*g_priorTrackerClose)(DefTracker*) = nullptr;
 
 void propertyStep() {
     if (g_priorProperty) g_priorProperty();
@@ -25,6 +28,12 @@ void soundStep() {
 void draw3D() {
     if (g_priorDraw3D) g_priorDraw3D();
     editCollisionBoxDraw();
+}
+
+// The found sound emitters hold tracker pointers: a closing tracker takes its own out first.
+void trackerClosing(DefTracker* t) {
+    editFoundSoundsTrackerClosed(t);
+    if (g_priorTrackerClose) g_priorTrackerClose(t);
 }
 
 void chain(void (*&slot)(), void (*&prior)(), void (*mine)()) {
@@ -43,4 +52,10 @@ void editPromptInstall() {
     slots.findProperty = &editFindNextProperty;
     slots.foundSoundsClear = &editFoundSoundsClear;
     chain(gfxUpperHooks().editorDraw3D, g_priorDraw3D, &draw3D);
+    WorldEditorServices world = worldSvcEditor();
+    if (world.onTrackerClose != &trackerClosing) {
+        g_priorTrackerClose = world.onTrackerClose;
+        world.onTrackerClose = &trackerClosing;
+        worldSvcSetEditor(world);
+    }
 }

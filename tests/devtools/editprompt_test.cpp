@@ -424,6 +424,17 @@ TEST_F(EditPrompts, SoundFindCyclesThroughTheShownEmitters) {
     }
     g_gameVars.soundInfo = saved;
     EXPECT_EQ(picked, (std::vector<DefTracker*>{c, c, a})) << "from the counter on, the hidden one passed over";
+    // A group closed in the world takes its emitters out of the list (through the world's table).
+    GroupDef* outer = vtrtest::kitCube("grpOuterHum", 8);
+    vtrtest::kitPlace(outer, b->def, 0, 0, 0);
+    vtrtest::kitFinish(outer);
+    DefTracker* holder = vtrtest::kitRoot(outer, 120, 0, 0);
+    trackerOpen(holder);
+    editFoundSoundsRefresh();
+    ASSERT_EQ(editFoundSounds().size(), 4u);
+    trackerClose(holder);
+    EXPECT_EQ(editFoundSounds().size(), 3u);
+    for (const EditFoundSound& f : editFoundSounds()) EXPECT_NE(f.tracker->parent, holder);
     editWaitForServer(2);
     EXPECT_TRUE(editFoundSounds().empty()) << "a wait empties the list";
     editServerReplied();
