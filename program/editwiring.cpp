@@ -1,9 +1,9 @@
 // Start-up wiring of the world editor to the subsystems beside it: quitting to the login screen
 // leaves edit mode without moving the player, the view and the effects ask whether it is on (and
 // the player's controls whether one of its panels took the keyboard), and objects made from
-// library pieces look up their NPC definitions; base-edit requests raise the editor's wait, and
-// the client save of a base being edited writes its ".base"; the mission-map generator finds its
-// data files below the developer data root.
+// library pieces look up their NPC definitions and the sound prompt its sound's file; base-edit
+// requests raise the editor's wait, and the client save of a base being edited writes its ".base";
+// the mission-map generator finds its data files below the developer data root.
 #include "app/subsystems.h"
 #include "bases/base.h"
 #include "bases/baseedit.h"
@@ -11,12 +11,14 @@
 #include "costume/npcdef.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
+#include "devtools/editprompt.h"
 #include "devtools/editstate.h"
 #include "devtools/mapgen.h"
 #include "devtools/tkpanel.h"
 #include "frontend/quit.h"
 #include "fx/fxengine.h"
 #include "movement/view.h"
+#include "sound/sndfiles.h"
 
 namespace {
 
@@ -47,6 +49,11 @@ void editWiringInstall() {
     base.baseSave = [](const char* path) { return baseSaveFile(&g_base, path); };
 
     mapGenEnvironment().dataRoot = &dbidmaps_DeveloperRoot;
+    // The sound-name prompt opens its dialog at the sound's file.
+    editPromptHooks().soundFile = [](const char* name) -> const char* {
+        const SoundFile* f = sndFindSoundFile(name);
+        return f ? f->path : nullptr;
+    };
 
     editCmdHooks().npcFile = [](const char* name) -> const char* {
         const NPCDef* npc = npcFindByName(name, nullptr);

@@ -20,6 +20,7 @@
 #include "devtools/editsearchinstall.h"
 #include "devtools/editstate.h"
 #include "devtools/editmenusinstall.h"
+#include "devtools/editpromptinstall.h"
 #include "devtools/edittoolsinstall.h"
 #include "devtools/tklist.h"
 #include "graphics/camera.h"
@@ -62,6 +63,7 @@ void editInstall() {
     editToolsInstall();
     editMenusInstall();
     editSearchInstall();
+    editPromptInstall();
 
     DevToolsServices tools = svcDevTools();
     tools.editorActive = &editIsEditing;

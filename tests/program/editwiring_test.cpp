@@ -21,6 +21,7 @@
 #include "core/estring.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
+#include "devtools/editprompt.h"
 #include "devtools/editsel.h"
 #include "devtools/editstate.h"
 #include "devtools/edittransform.h"
@@ -257,6 +258,12 @@ TEST_F(EditWiring, TheGhostsOfADraggedSelectionAreDrawnInTheirFrame) {
     gfxFrameCamera().fov = savedFov;
     cam_info = savedCam;
     g_frame = savedFrame;
+}
+
+// The sound-name prompt asks the program's sound table for the file its dialog starts at.
+TEST_F(EditWiring, TheSoundPromptLooksItsFileUpInTheSoundTable) {
+    ASSERT_NE(editPromptHooks().soundFile, nullptr);
+    EXPECT_EQ(editPromptHooks().soundFile("Veraviri_no_such_hum"), nullptr);
 }
 
 }  // namespace
