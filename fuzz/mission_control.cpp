@@ -29,6 +29,8 @@ void setUp() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (setUp(), true);
     (void)ready;
+    // A refused message keeps the beacons before it: start each input from none.
+    missionControlResetForTests();
     Packet* packet = fuzz::packetOver(data, size);
     routeReceivePoints(packet);
     fuzz::check(bsGetCursorBitPosition(&packet->stream) <= packet->stream.bitLength + 64);
