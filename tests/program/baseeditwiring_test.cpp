@@ -237,7 +237,7 @@ TEST_F(BaseEditWiring, TheDraggedItemsPreviewIsDrawnInItsFrame) {
         return true;
     });
 
-    // Level with the room, 200 ft back along z, looking down -z at it.
+    // Level with the room, 200 ft back along z, facing it.
     g_frame.gameState = kGameModePlay;
     identityMat4(cam_info.mat);
     cam_info.mat[3][0] = 32;
