@@ -269,6 +269,7 @@ void baseEditRotate(int direction);
 void baseEditLookUpIndicators(const Base* base);
 void baseEditQueuePreview(int slot, const Mat4 mat, const Vec3 size, int indicator);
 void baseBlockSurfaceMatrix(const BaseRoom* room, const int block[2], int surface, Mat4 out);
+// The editor's models of a frame, drawn at the end of the main view's world walk.
 void baseEditDrawFrame();
 // Tests record the frame's definition draws instead of drawing them.
 void baseEditSetDrawHookForTests(void (*hook)(const GroupDef* def, const Mat4 mat, const uint8_t* tint1,

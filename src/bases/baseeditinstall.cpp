@@ -1,7 +1,7 @@
 // The base editor's members of the lower tables: the frame loop's editor step and mode, the
 // server's mode command, the developer base commands, the camera's and the interface's mode
 // questions, the world's render caches and editor grid, the world clicks' item questions, the
-// info window's item page, the targeting of entities inside base rooms, and the frame's
+// info window's item page, the targeting of entities inside base rooms, and the world walk's
 // preview drawing and per-piece hook.
 #include "app/cmddebug.h"
 #include "app/services.h"
@@ -13,7 +13,6 @@
 #include "economy/infowin.h"
 #include "app/cmdgamevars.h"
 #include "graphics/camera.h"
-#include "graphics/gfxframe.h"
 #include "graphics/groupdraw.h"
 #include "entity/entity.h"
 #include "entity/enttargetsvc.h"
@@ -89,7 +88,8 @@ void baseEditInstall() {
     clicks.objectIdentifier = [](const void* tracker) { return baseItemIdAt(static_cast<const DefTracker*>(tracker)); };
     worldClickSetHooks(clicks);
 
-    gfxUpperHooks().baseEditDraw = [] {
+    // The previews are models: the world walk draws them into the list the main view then draws.
+    groupDrawHooks().baseEditOverlay = [] {
         if (baseEditModeOn()) baseEditDrawFrame();
     };
     groupDrawHooks().basePiece = [](const GroupDef* def, const Mat4 modelView, DefTracker* tracker, int* alpha) {

@@ -160,7 +160,6 @@ struct GfxUpperHooks {
     const char* (*activeVolumeName)();  // the sound volume the camera is in
     void (*drawBackground)(BasicTexture* image, float scaleX, float scaleY);
     void (*debugPointsDraw)();  // the point lists the server sent, when it sent any
-    void (*baseEditDraw)();     // the base editor's previews and highlights, after the overlays
 };
 GfxUpperHooks& gfxUpperHooks();
 

@@ -355,7 +355,6 @@ void gfxRenderViewport(Viewport* viewport) {
     if (viewport->drawOpaque) gfxRunStep(s.drawSortedModels, kPassOpaque, viewport, viewport->specialView, false);
     if (mainView) {
         gfxRunStep(gfxUpperHooks().debugOverlay3D);
-        gfxRunStep(gfxUpperHooks().baseEditDraw);
         gfxDrawDebugLines();
     }
     if (viewport->drawAmbient) {

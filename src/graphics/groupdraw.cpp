@@ -709,9 +709,10 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
         }
         if (mode != kTrayModeNone && h.vistrayDrawVisible) h.vistrayDrawVisible();
     }
-    // The editor's floating groups go into the list this view is building, which the view draws
-    // once the walk is done. The shadow twin draws casters only.
+    // The editors' models go into the list this view is building, which the view draws once the
+    // walk is done. The shadow twin draws casters only.
     if (editor && !shadowView && h.editorFloatingGroups) h.editorFloatingGroups();
+    if ((gfx_state.flags & kGfxMainView) && h.baseEditOverlay) h.baseEditOverlay();
 }
 
 void groupDrawVolumeBox(GroupDrawCtx* ctx, const Vec3 c, GroupDef* def, const Mat4 modelView, float d2, int mode,

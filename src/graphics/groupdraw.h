@@ -135,6 +135,8 @@ struct GroupDrawHooks {
     // The world editor's floating groups (the ghosts of what it moves or places), drawn after the
     // world's roots while the editor runs.
     void (*editorFloatingGroups)();
+    // The base editor's previews and ghost items, drawn last in the main view's walk.
+    void (*baseEditOverlay)();
 };
 GroupDrawHooks& groupDrawHooks();
 

@@ -32,6 +32,7 @@
 #include <deque>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -402,33 +403,40 @@ TEST_F(WorldWalk, TrayModes) {
     EXPECT_EQ(drawnCount(m), 1);
 }
 
-// The editor's floating groups are drawn by the walk after the world's roots, into the same
-// view, while the editor runs; the shadow twin and a walk outside the editor leave them out.
-TEST_F(WorldWalk, TheEditorsFloatingGroupsFollowTheRoots) {
+// The editors' models are drawn by the walk after the world's roots, into the same view: the
+// world editor's floating groups while it runs, the base editor's overlay in the main view; the
+// shadow twin, other views and a walk outside the world editor leave theirs out.
+TEST_F(WorldWalk, TheEditorsModelsFollowTheRoots) {
     static bool editing;
-    static std::vector<size_t> calls;  // the requests the walk had made at each call
+    static std::vector<std::pair<char, size_t>> calls;  // which hook, and the requests made by then
     DevToolsServices dev = svcDevTools();
     dev.editorActive = [] { return editing; };
     svcSetDevTools(dev);
-    groupDrawHooks().editorFloatingGroups = [] { calls.push_back(requests().size()); };
+    groupDrawHooks().editorFloatingGroups = [] { calls.emplace_back('e', requests().size()); };
+    groupDrawHooks().baseEditOverlay = [] { calls.emplace_back('b', requests().size()); };
     ahead(building("Veraviri_hall", 1, model()), 50);
+    const uint32_t savedFlags = gfx_state.flags;
     const struct {
         bool editor;
         int viewKind;
-        std::vector<size_t> calls;
+        bool mainView;
+        std::vector<std::pair<char, size_t>> calls;
     } cases[] = {
-        {true, kViewportKindMain, {1}},
-        {false, kViewportKindMain, {}},
-        {true, kViewportKindShadowFirst, {}},
+        {true, kViewportKindMain, true, {{'e', 1}, {'b', 1}}},
+        {false, kViewportKindMain, true, {{'b', 1}}},
+        {true, kViewportKindShadowFirst, false, {}},
+        {false, kViewportKindWaterReflection, false, {}},
     };
     for (const auto& c : cases) {
         editing = c.editor;
         gfx_state.viewKind = c.viewKind;
+        gfx_state.flags = c.mainView ? savedFlags | kGfxMainView : savedFlags & ~kGfxMainView;
         requests().clear();
         calls.clear();
         walk();
         EXPECT_EQ(calls, c.calls) << c.editor << " " << c.viewKind;
     }
+    gfx_state.flags = savedFlags;
 }
 
 TEST_F(WorldWalk, OcclusionPathCullsBoxesInFrontOfTheNearPlane) {

@@ -2,10 +2,18 @@
 // the frame loop, the camera, the interface and the player's commands; the developer base
 // commands send requests that raise the world editor's wait; the world's editor grid, the drag
 // states, targeting inside rooms, the world clicks' item questions and the info window's item
-// page answer from the held base; a base update finds the selection again by id.
+// page answer from the held base; a base update finds the selection again by id; the preview
+// of a dragged item reaches the screen in the frame that drew it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "../bases/editenvkit.h"
+#include "../graphics/queuerecorder.h"
+#include "anim/model.h"
+#include "app/renderqueue.h"
 
 #include "app/cmddebug.h"
 #include "app/services.h"
@@ -16,6 +24,9 @@
 #include "core/earray.h"
 #include "devtools/editstate.h"
 #include "economy/infowin.h"
+#include "graphics/camera.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/enttargetsvc.h"
@@ -24,10 +35,17 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 #include "protocol/playercmds.h"
+#include "renderer/modelsetup.h"
+#include "renderer/texbind.h"
+#include "renderer/texture.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtmodel.h"
 #include "support/errorcapture.h"
 #include "support/packetcopy.h"
+#include "support/world/worldkit.h"
 #include "ui/uihooks.h"
 #include "widgets/uiworldclick.h"
+#include "world/group.h"
 #include "world/minimap.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
@@ -142,6 +160,166 @@ TEST_F(BaseEditWiring, ABaseUpdateFindsTheSelectionAgainById) {
     EXPECT_EQ(baseEditState().roomId, 0);
     baseClear(&g_base);
     worldReceiveServices().baseClear();
+}
+
+// The shell's frame draws the dragged item's ghost and its footprint beside the world's own
+// crate, in the frame that drew them and the next; once the drag ends, and with the editor off,
+// it draws the world's crate alone.
+struct DrawnModels {
+    const Model* crate = nullptr;
+    const Model* indicator = nullptr;
+    std::vector<float> crateAtX;  // view-space x of each draw of the crate
+    int indicators = 0;
+};
+DrawnModels& drawnModels() {
+    static DrawnModels d;
+    return d;
+}
+
+// A model the render tree takes: loaded, one texture group, a box from min to max.
+struct BoxModel {
+    BasicTexture texture{};
+    TexBind bind{};
+    TexBind* binds[1] = {&bind};
+    uint32_t blends[1] = {0};
+    ModelRender render{binds, blends, 1, 0};
+    Model model{};
+    BoxModel(const char* name, const Vec3 min, const Vec3 max) {
+        texture.name = "veraviri_stone";
+        bind.name = "veraviri_bind";
+        bind.layers[0] = &texture;
+        model.name = name;
+        model.render = &render;
+        model.loadState = kGeoStateLoaded;
+        model.texCount = 1;
+        copyVec3(model.min, min);
+        copyVec3(model.max, max);
+        model.radius = 16;
+    }
+    GroupDef* def(const char* name) {
+        GroupDef* d = vtrtest::kitDef(name, model.min, model.max);
+        d->model = &model;
+        d->visDist = 10000;
+        d->lodScale = 1;
+        d->lodFar = 5000;
+        d->lodFarFade = 1000;
+        vtrtest::kitFinish(d);
+        return d;
+    }
+};
+
+TEST_F(BaseEditWiring, TheDraggedItemsPreviewIsDrawnInItsFrame) {
+    groupResetWorld();  // the program's world tables stay installed
+    detailBoundsClear();
+    const FrameValues savedFrame = g_frame;
+    const CameraInfo savedCam = cam_info;
+    const float savedFov = gfxFrameCamera().fov;
+    const Vec3 crateMin = {-8, 0, -8}, crateMax = {8, 8, 8};
+    const Vec3 groundMin = {-16, 0, -16}, groundMax = {16, 0.5f, 16};
+    BoxModel crateModel("Veraviri_crate", crateMin, crateMax);
+    BoxModel groundModel("Veraviri_ground", groundMin, groundMax);
+    GroupDef* crateDef = crateModel.def("Crate_Veraviri");
+    groundModel.def("_Bases_ground_generic_32");
+    vtrtest::kitRoot(crateDef, 16, 0, 16);  // the world's own crate in the room
+
+    DetailAllowed furniture{};
+    furniture.pchCategory = const_cast<char*>("Furniture");
+    RoomTemplate studio{};
+    studio.pchName = const_cast<char*>("Studio_3x3");
+    eaPush(&studio.ppDetailAllowed, &furniture);
+    room->info = &studio;
+    Detail crate{};
+    crate.pchGroupName = const_cast<char*>("Crate_Veraviri");
+    crate.pchCategory = const_cast<char*>("Furniture");
+    crate.eSurface = kSurfaceFloor;
+    basekit::straightDownMouse([](const Vec3 start, const Vec3, int, BaseWorldHit* hit) {
+        basekit::floorHit(start, 0, hit);
+        return true;
+    });
+
+    // Level with the room, 200 ft back along z, facing it.
+    g_frame.gameState = kGameModePlay;
+    identityMat4(cam_info.mat);
+    cam_info.mat[3][0] = 32;
+    cam_info.mat[3][1] = 20;
+    cam_info.mat[3][2] = 200;
+    Mat4 inverse;
+    gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+    gfxSetViewMat(cam_info.mat);
+    gfxFrameCamera().fov = 60;
+    DrawnModels& d = drawnModels();
+    d.crate = &crateModel.model;
+    d.indicator = &groundModel.model;
+    auto frame = [] {
+        DrawnModels& d = drawnModels();
+        d.crateAtX.clear();
+        d.indicators = 0;
+        gfxtest::queueRecorderStart();
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* payload, std::size_t size) {
+            if ((id != RDRCMD_DRAW_MODEL && id != RDRCMD_DRAW_MODEL_ALPHA) || size < sizeof(RtDrawRecord)) return;
+            RtDrawRecord r;
+            std::memcpy(&r, payload, sizeof r);
+            DrawnModels& d = drawnModels();
+            if (r.model == d.crate) d.crateAtX.push_back(r.matrix[9]);
+            if (r.model == d.indicator) ++d.indicators;
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+    };
+    auto viewX = [](float x, float y, float z) {
+        const Vec3 at = {x, y, z};
+        Vec3 seen;
+        mulVecMat4(cam_info.viewMat, at, seen);
+        return seen[0];
+    };
+    const std::vector<float> worldCrate = {viewX(16, 0, 16)};
+
+    frame();
+    EXPECT_EQ(d.crateAtX, worldCrate) << "the editor off: the world's crate alone";
+    EXPECT_EQ(d.indicators, 0);
+
+    commGameCmdServices().baseEditSetMode(1);
+    baseEditLookUpIndicators(&g_base);  // as the editor's first frame in a base does
+    RoomDetail* fresh = roomDetailCreate(&crate);
+    baseItemDragStart(fresh, room);
+    Vec3 grab;
+    ASSERT_TRUE(baseItemDragUpdate(grab, 48, 40)) << baseEditState().message;
+    ASSERT_TRUE(baseEditState().itemValid);
+    const float ghostX = viewX(baseEditState().validMat[3][0], 0, baseEditState().validMat[3][2]);
+    ASSERT_NE(ghostX, worldCrate[0]);
+    std::vector<float> both = {worldCrate[0], ghostX};
+    std::sort(both.begin(), both.end());
+    for (const char* which : {"the drag's first frame", "the next one"}) {
+        frame();
+        std::sort(d.crateAtX.begin(), d.crateAtX.end());
+        EXPECT_EQ(d.crateAtX, both) << which << ": the world's crate and the ghost";
+        EXPECT_GE(d.indicators, 1) << which << ": the ghost's footprint";
+    }
+
+    baseClearAllDrags();
+    frame();
+    EXPECT_EQ(d.crateAtX, worldCrate) << "the drag over";
+    EXPECT_EQ(d.indicators, 0);
+
+    baseItemDragStart(fresh, room);
+    ASSERT_TRUE(baseItemDragUpdate(grab, 48, 40));
+    commGameCmdServices().baseEditSetMode(0);
+    frame();
+    EXPECT_EQ(d.crateAtX, worldCrate) << "the editor left";
+    EXPECT_EQ(d.indicators, 0);
+
+    roomDetailDestroy(fresh);
+    d = DrawnModels{};
+    room->info = nullptr;
+    eaDestroy(&studio.ppDetailAllowed);
+    baseEditResetForTests();
+    detailBoundsClear();
+    groupResetWorld();
+    gfxPassesReset();
+    gfxFrameCamera().fov = savedFov;
+    cam_info = savedCam;
+    g_frame = savedFrame;
 }
 
 }  // namespace

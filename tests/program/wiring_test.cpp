@@ -2544,8 +2544,8 @@ const Row kRows[] = {
     ROW(GroupDrawHooks, basePiece, "bases"),
     STARTED(GroupDrawHooks, visibleObject, "devtools"),  // for the first frame of a "search_visible" run
     ROW(GroupDrawHooks, editorFloatingGroups, "devtools"),
+    ROW(GroupDrawHooks, baseEditOverlay, "bases"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
-    ROW(GfxUpperHooks, baseEditDraw, "bases"),
     ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
     ROW(GfxUpperHooks, fontRender, "renderer"),
     ROW(GfxUpperHooks, clearSpriteCounters, "ui"),
