@@ -133,6 +133,7 @@
 #include "app/renderqueue.h"
 #include "app/pophelp.h"
 #include "app/services.h"
+#include "app/standin.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/genericinv.h"
@@ -3062,6 +3063,8 @@ std::vector<std::string>& logged() {
 
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
+    // Once a process: an earlier test of the same process may have called it already.
+    standin::Caller<&MissionServices::updateObjectiveSound>::reported = false;
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
     svcMissions().updateObjectiveSound();
     svcMissions().updateObjectiveSound();
