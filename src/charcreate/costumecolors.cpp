@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/mainloop.h"
 #include "charcreate/costumemodel.h"
@@ -32,7 +33,9 @@ constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 CostumeColorState g_colors;
 
 struct GridState {
-    const ColorPalette* shown = nullptr;
+    // The colours of the palette on show, copied: the palettes go when the costume menus are
+    // reloaded, and the grid fades out its last palette after that.
+    std::vector<uint32_t> shown;
     float fade = 0;
     int hovered = -1;
 };
@@ -240,18 +243,28 @@ bool costumeLinkButton(float x, float y, float z, float scale) {
 
 uint32_t costumePaletteGrid(float x, float y, float fraction, const ColorPalette* palette, uint32_t current,
                             bool enabled) {
-    if (!costumePalettesEqual(palette, g_grid.shown)) {
+    auto showing = [palette] {
+        const int n = costumePaletteSize(palette);
+        if (size_t(n) != g_grid.shown.size()) return false;
+        for (int i = 0; i < n; ++i)
+            if (costumePaletteEntry(palette, i) != g_grid.shown[size_t(i)]) return false;
+        return true;
+    };
+    if (!showing()) {
         g_grid.fade = std::max(0.0f, g_grid.fade - 0.5f * TIMESTEP);
-        if (g_grid.fade == 0) g_grid.shown = palette;
+        if (g_grid.fade == 0) {
+            g_grid.shown.clear();
+            for (int i = 0; i < costumePaletteSize(palette); ++i) g_grid.shown.push_back(costumePaletteEntry(palette, i));
+        }
     } else {
         g_grid.fade = std::min(1.0f, g_grid.fade + 0.5f * TIMESTEP);
     }
-    const bool settled = g_grid.fade == 1 && costumePalettesEqual(palette, g_grid.shown);
+    const bool settled = g_grid.fade == 1 && showing();
     const int alpha = int(255 * g_grid.fade);
     uint32_t picked = 0;
     int hovered = -1;
-    for (int i = 0; i < costumePaletteSize(g_grid.shown); ++i) {
-        const uint32_t colour = costumePaletteEntry(g_grid.shown, i);
+    for (int i = 0; i < int(g_grid.shown.size()); ++i) {
+        const uint32_t colour = g_grid.shown[size_t(i)];
         const int column = i % kGridColumns, row = i / kGridColumns;
         const float sx = x - (112.5f - kSwatchStep * float(column));
         const float sy = y + kSwatchStep * float(row) * fraction;

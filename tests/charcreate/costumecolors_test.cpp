@@ -119,6 +119,28 @@ TEST_F(CostumeColors, TheGridLaysTenColumnsAndPicksOnceSettled) {
     EXPECT_EQ(costumePaletteGrid(x, y, 1, palette, 0, false), 0u);  // disabled swatches pick nothing
 }
 
+// A reload of the costume menus frees the palettes; the grid, still fading out the palette it
+// showed, keeps its own copy of the colours.
+TEST_F(CostumeColors, TheGridOutlivesThePaletteItShowed) {
+    const float x = 500, y = 300;
+    PaletteColor red{{200, 0, 0}}, blue{{0, 0, 200}};
+    auto* old = new ColorPalette{};
+    eaPush(&old->colors, &red);
+    for (int frame = 0; frame < 4; ++frame) costumePaletteGrid(x, y, 1, old, 0, true);
+    eaDestroy(&old->colors);
+    delete old;
+    ColorPalette next{};
+    eaPush(&next.colors, &blue);
+    const int sx = int(x - 112.5f), sy = int(y);
+    for (int frame = 0; frame < 8; ++frame) {
+        pointer(sx, sy);
+        costumePaletteGrid(x, y, 1, &next, 0, true);
+    }
+    pointer(sx, sy, true);
+    EXPECT_EQ(costumePaletteGrid(x, y, 1, &next, 0, true), costumeColor(0, 0, 200)) << "the new palette settled";
+    eaDestroy(&next.colors);
+}
+
 TEST_F(CostumeColors, ThePanelMovesTheSlotBetweenFourColoursAndTheSkin) {
     costumeColors().colorsLinked = false;
     openGloves();
