@@ -132,7 +132,7 @@ TEST_F(ColourWiring, ThePickedColourComesBackThroughTheDialogsTable) {
 std::vector<std::string> g_sent;
 
 TEST_F(ColourWiring, TheEditorFrameRunsTheFogColourPairAndTheHealthControls) {
-    vtrtest::WorldScope world;
+    clienttest::ProgramWorld world;
     editResetForTests();
     editColourResetForTests();
     editDestructResetForTests();

@@ -84,7 +84,7 @@ TEST_F(EditWiring, EditTurnsTheEditorOnForEveryoneWhoAsksAndQuittingTurnsItOff) 
 // The editor's client save of a map on which a base is being edited writes the held base as
 // the ".base" beside the map, through the base editor the program's wiring puts beside it.
 TEST_F(EditWiring, TheClientSaveOfABaseBeingEditedWritesItsBaseFile) {
-    vtrtest::WorldScope world;
+    clienttest::ProgramWorld world;
     const EditBaseSaveHooks& hooks = editBaseSaveHooks();
     ASSERT_NE(hooks.baseEditing, nullptr);
     ASSERT_NE(hooks.baseSave, nullptr);

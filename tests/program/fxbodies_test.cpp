@@ -98,7 +98,7 @@ protected:
     }
     bool installed = (clienttest::installProgram(), true);
     KeptTables kept;  // destroyed after the scope and the player
-    vtrtest::WorldScope scope;
+    clienttest::ProgramWorld scope;
     physicstest::PlayerAt player{0, 0, 0};
     vtrtest::KitFloor floor{50, kCtriPhysicsFlag, kCtriPhysicsFlag};
 };

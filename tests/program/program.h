@@ -38,6 +38,7 @@
 #include "support/packetcopy.h"
 #include "support/scopedcwd.h"
 #include "support/settingsfolder.h"
+#include "world/group.h"
 #include "support/testutil.h"
 #include "system/timing.h"
 
@@ -108,6 +109,16 @@ inline const InputDevices kDevices = {
     .doubleClickMs = [] { return 500; },
     .nowMs = [] { return cmdControlClockMs(); },
     .debuggerAttached = [] { return false; },
+};
+
+// An empty world for one test, with the program's world tables left installed (the world test
+// kit's scope also clears the tables, which the program's later tests need).
+class ProgramWorld {
+public:
+    ProgramWorld() { groupResetWorld(); }
+    ~ProgramWorld() { groupResetWorld(); }
+    ProgramWorld(const ProgramWorld&) = delete;
+    ProgramWorld& operator=(const ProgramWorld&) = delete;
 };
 
 class Program : public ::testing::Test {
