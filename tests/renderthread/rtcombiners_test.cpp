@@ -6,6 +6,7 @@
 #include "renderthread/rtframe.h"
 #include "renderthread/rtshader.h"
 #include "rtfixture.h"
+#include "softcombiners.h"
 
 #include <cmath>
 #include <cstring>
@@ -317,3 +318,81 @@ TEST_F(CombinerLists, TheGlowFollowsTheNight) {
 }
 
 }  // namespace
+
+// The dual-colour lists on a combiner card in software: the draw's colours reach the programs as
+// the constant colours and tint the detail layer. NV2X cards draw the formula of every program
+// path; NV1X-only cards, a stage short, light the tinted part once.
+class CombinerTints : public CombinerLists {
+protected:
+    void SetUp() override {
+        CombinerLists::SetUp();
+        rttest::SoftCombiners::get().install(&rec_.backing);
+    }
+    // One fragment of the blend-path inputs through the list the blend switch calls.
+    rttest::Rgba shade(const rttest::R200Inputs& in, const rttest::Rgba& fog = {0, 0, 0, 1}) {
+        rttest::CombinerFragment f;
+        f.tex[0] = in.t0;
+        f.tex[1] = in.t1;
+        f.col0 = in.prim;
+        f.col1 = in.sec;
+        f.fog = fog;
+        EXPECT_TRUE(rttest::SoftCombiners::get().enabled);
+        return rttest::SoftCombiners::get().shade(f);
+    }
+};
+
+TEST_F(CombinerTints, TheDualColourListsTintWithTheDrawsColours) {
+    // The inputs of the blend-path GL test: exact in 8 bits.
+    const rttest::R200Inputs in{{128 / 255.f, 64 / 255.f, 192 / 255.f, 128 / 255.f},
+                                {128 / 255.f, 255 / 255.f, 64 / 255.f, 204 / 255.f},
+                                {64 / 255.f, 64 / 255.f, 128 / 255.f, 1},
+                                {0, 0, 0, 0},
+                                {51 / 255.f, 102 / 255.f, 153 / 255.f, 128 / 255.f},
+                                {1, 0, 128 / 255.f, 1}};
+    // NV1X only: lit base x (1 - (1 - base alpha)(1 - tint)).
+    rttest::Rgba litOnce{};
+    for (int c = 0; c < 3; ++c) {
+        const float tint = in.t1[c] * in.c3[c] + (1 - in.t1[c]) * in.c4[c];
+        litOnce[c] = std::min(1.0f, 4 * in.prim[c] * in.t0[c]) * (1 - (1 - in.t0[3]) * (1 - tint));
+    }
+    litOnce[3] = in.c3[3] * in.t1[3];
+    struct Case {
+        const char* card;
+        uint32_t chip;
+        rttest::Rgba want;
+    } cases[] = {
+        {"NV2X", kRdrChipNv1x | kRdrChipNv2x | kRdrChipArbVp, rttest::r200Reference(kBlendModeColorBlendDual, in)},
+        {"NV1X only", kRdrChipNv1x, litOnce},
+    };
+    auto expectNear = [](const rttest::Rgba& got, const rttest::Rgba& want, const char* what) {
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[std::size_t(c)], want[std::size_t(c)], 1e-4f) << what << " channel " << c;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        rdr_caps.chip = c.chip;
+        WCW_ResetState();
+        rtDrawStateReset();
+        rtLoadCombinerPrograms();
+        // As a model draw: the blend mode, then the two colours.
+        rtSetBlendMode(blendModeMake(kBlendModeColorBlendDual, 0), false);
+        WCW_TexEnvColor(0, in.c3.data());
+        WCW_TexEnvColor(1, in.c4.data());
+        const rttest::Rgba tinted = shade(in);
+        expectNear(tinted, c.want, "tinted");
+        // Another pair of colours changes the picture: the constants are read, not the texture.
+        const rttest::Rgba other{0.5f, 0.5f, 0.5f, 1};
+        WCW_TexEnvColor(0, other.data());
+        EXPECT_GT(std::abs(shade(in)[0] - tinted[0]), 0.01f);
+        WCW_TexEnvColor(0, in.c3.data());
+        // Full fog shows the fog colour; none leaves the tint.
+        const rttest::Rgba fogged = shade(in, {0.2f, 0.4f, 0.6f, 0});
+        expectNear({fogged[0], fogged[1], fogged[2], c.want[3]}, {0.2f, 0.4f, 0.6f, c.want[3]}, "fogged");
+        // The bump list loads its own constants; the next dual-colour draw with the same colours
+        // still gets them.
+        rtSetBlendMode(blendModeMake(kBlendModeBumpMultiply, 0), false);
+        rtSetBlendMode(blendModeMake(kBlendModeColorBlendDual, 0), false);
+        WCW_TexEnvColor(0, in.c3.data());
+        WCW_TexEnvColor(1, in.c4.data());
+        expectNear(shade(in), c.want, "after the bump list");
+    }
+}
