@@ -1,6 +1,7 @@
-// One material drawn on each fixed program path a card may take (ARB fragment programs, ATI
-// fragment shaders, texture-environment combiners): blend modes 1..4 must look the same on all
-// of them, within 2 a channel of the picture the blend formulas give.
+// One material drawn on each fixed program path a card may take (ARB fragment programs in the
+// assembly and the Cg set, ATI fragment shaders, texture-environment combiners): blend modes
+// 1..4 must look the same on all of them, within 2 a channel of the picture the blend formulas
+// give. Register-combiner cards are checked in software (rtcombiners_test).
 #include "platform/media/glapi.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
@@ -130,7 +131,7 @@ TEST_F(BlendPathsGl, ModesOneToFourMatchOneReferenceOnEveryPath) {
                                 {51 / 255.f, 102 / 255.f, 153 / 255.f, 128 / 255.f},
                                 {1, 0, 128 / 255.f, 1}};
     int pathsDrawn = 0;
-    for (RenderPath path : {RenderPath::ArbFp, RenderPath::R200, RenderPath::TexEnv}) {
+    for (RenderPath path : {RenderPath::ArbFp, RenderPath::ArbFpCg, RenderPath::R200, RenderPath::TexEnv}) {
         if (!selectPath(path)) continue;
         ++pathsDrawn;
         for (int mode = 1; mode <= 4; ++mode) {
