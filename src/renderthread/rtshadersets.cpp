@@ -200,7 +200,7 @@ void shaderVariantDefines(int mode, int v) {
     for (int bit = 0; bit < 6; ++bit)
         if (v & (1 << bit)) shaderAddDefine(kVariantDefines[bit]);
     if (v & 0x2) {
-        switch (rtShaderOptions().shadowMapFiltering) {
+        switch (*rtShaderOptions().shadowMapFiltering) {
             case 2: shaderAddDefine("SHADOWMAP_RUNTIME_PCF_2x2"); break;
             case 3: shaderAddDefine("SHADOWMAP_RUNTIME_PCF_4x4"); break;
             case 4: shaderAddDefine("SHADOWMAP_RUNTIME_DEBUG"); break;

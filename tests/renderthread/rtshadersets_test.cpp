@@ -79,7 +79,8 @@ TEST_F(ShaderSets, TheVariantFilter) {
 }
 
 TEST_F(ShaderSets, VariantDefines) {
-    rtShaderOptions().shadowMapFiltering = 3;
+    static const int32_t kHighQuality = 3;
+    rtShaderOptions().shadowMapFiltering = &kHighQuality;
     rdr_caps.rdrCapsFlags |= kRdrCapsLimitFpInstructions;
     shaderVariantDefines(8, 0x13);
     std::string all;

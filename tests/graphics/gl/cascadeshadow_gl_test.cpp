@@ -372,12 +372,14 @@ protected:
 
     // The render thread's program sets of one tree, as start-up builds them on an ARBFP card
     // that allows shadow maps.
-    bool loadGamePrograms(bool cgTree) {
+    bool loadGamePrograms(bool cgTree, int32_t shaderQuality = 1) {
         rtSetShaderPath(VTR_SOURCE_DIR "/data/");
         // As the Cg start does: compiled programs built with older headers are dropped.
         shaderCacheCheckHeaders();
         if (!vtrtest::selectRenderPath(vtrtest::RenderPath::ArbFpNoSets, detected_)) return false;
         rtFeaturesAllowed() |= kRtFeatureShadowmap;
+        shaderQuality_ = shaderQuality;
+        rtShaderOptions().shadowMapFiltering = &shaderQuality_;
         testing::internal::CaptureStdout();
         rdrQueue4(RDRCMD_SET_SHADER_MODE, cgTree ? 1 : 0);
         rdrQueueFlush();
@@ -470,6 +472,7 @@ protected:
     RtSettings settings_{};
     uint32_t rendererReady_ = 1;
     GLuint white_ = 0;
+    int32_t shaderQuality_ = 1;
     ShadowMapSceneServices scene_{};
     modelkit::Loaded box_;
     std::filesystem::path dir_;
@@ -519,9 +522,16 @@ TEST_F(CascadeShadowGl, TheGameProgramsShadeTheFloorFromTheCascades) {
     const float* s = sun_light.direction;
     const float reach = kBoxHeight / s[1];
     const float shadowX = -s[0] * reach, shadowZ = -s[2] * reach;
-    for (bool cgTree : {false, true}) {
-        SCOPED_TRACE(cgTree ? "Cg tree" : "assembly tree");
-        if (!loadGamePrograms(cgTree)) GTEST_SKIP() << "no ARB fragment programs";
+    // Both trees, and the Cg tree's percentage-closer variants of the shadow shader quality.
+    const struct {
+        bool cgTree;
+        int32_t quality;
+    } runs[] = {{false, 1}, {true, 1}, {true, 2}, {true, 3}};
+    for (const auto& run : runs) {
+        const bool cgTree = run.cgTree;
+        SCOPED_TRACE(std::string(cgTree ? "Cg tree" : "assembly tree") + ", shader quality " +
+                     std::to_string(run.quality));
+        if (!loadGamePrograms(cgTree, run.quality)) GTEST_SKIP() << "no ARB fragment programs";
         rdrViewFacts().shadowMapsActive = true;
         shadowFrame();
         const std::vector<uint8_t> plain = drawFloorWithGamePrograms(cgTree, false);
@@ -533,7 +543,7 @@ TEST_F(CascadeShadowGl, TheGameProgramsShadeTheFloorFromTheCascades) {
         for (const auto& at : {std::pair{shadowX + 5.0f, shadowZ + 5.0f}, std::pair{-6.0f, 6.0f}, std::pair{6.0f, -4.0f}})
             EXPECT_NEAR(brightnessAt(shadowed, at.first, at.second), brightnessAt(plain, at.first, at.second), 6)
                 << at.first << "," << at.second;
-        if (cgTree) {
+        if (cgTree && run.quality == 1) {
             EXPECT_TRUE(vtrtest::matchesGolden("cascade_shadow_game_programs", shadowed, kWidth, kHeight));
         }
 
@@ -543,7 +553,7 @@ TEST_F(CascadeShadowGl, TheGameProgramsShadeTheFloorFromTheCascades) {
         for (const auto& at : {std::pair{shadowX, shadowZ}, std::pair{shadowX + 5.0f, shadowZ + 5.0f}, std::pair{-6.0f, 6.0f}})
             EXPECT_NEAR(brightnessAt(off, at.first, at.second), brightnessAt(plain, at.first, at.second), 6)
                 << at.first << "," << at.second;
-        if (cgTree) {
+        if (cgTree && run.quality == 1) {
             EXPECT_TRUE(vtrtest::matchesGolden("cascade_shadow_game_programs_off", off, kWidth, kHeight));
         }
     }
