@@ -289,6 +289,9 @@ void shaderInitVertexPrograms() {
             shaderAddDefines(row->defines);
             if (row->features & 0x8) shaderAddDefine("MULTI");
             if (highQuality) shaderAddDefine("BIT_HIGH_QUALITY");
+            // Only cards that may draw shadow maps pass the eye position on for them: others
+            // may have too few texture coordinate sets.
+            if (rtFeaturesAllowed() & kRtFeatureShadowmap) shaderAddDefine("SHADOW_MAPS");
             int profile = row->profile;
             bool clip = shaderHasDefine("USE_NV_CLIP_PLANES");
             if (table == kMasterVertex && clip) {
