@@ -377,7 +377,10 @@ protected:
         // As the Cg start does: compiled programs built with older headers are dropped.
         shaderCacheCheckHeaders();
         if (!vtrtest::selectRenderPath(vtrtest::RenderPath::ArbFpNoSets, detected_)) return false;
-        rtFeaturesAllowed() |= kRtFeatureShadowmap;
+        // Every variant the programs have, so each shadow variant of each mode is built.
+        const uint32_t features = kRtFeatureShadowmap | kRtFeatureCubemap | kRtFeatureHqBump | kRtFeatureWater |
+                                  kRtFeatureMultitex | kRtFeatureMultitexDual | kRtFeatureMultitexHqBump;
+        rtFeaturesAllowed() |= features;
         shaderQuality_ = shaderQuality;
         rtShaderOptions().shadowMapFiltering = &shaderQuality_;
         testing::internal::CaptureStdout();
@@ -385,8 +388,8 @@ protected:
         rdrQueueFlush();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.find("Shader Compilation failure"), std::string::npos) << out;
-        // Every shadow variant built: a failed one would have taken the feature away.
-        EXPECT_TRUE(rtFeaturesAllowed() & kRtFeatureShadowmap);
+        // Every variant built: a failed one would have taken its feature away.
+        EXPECT_EQ(rtFeaturesAllowed() & features, features);
         // Made before the frame: making it binds behind the state cache, which forgets the atlas.
         const PlatGlApi& gl = platGl();
         if (!white_) {
