@@ -1,7 +1,8 @@
 // A cascade shadow on the driver, through the frame's own path: the settings and the lighting
 // step make the cascade and its view, the view's fast pass draws a box into the atlas (render
 // command 57), and the main view's lighting block uploads the shading constants and binds the
-// atlas. A receiver program that reads only those constants shades a lit plane below the box.
+// atlas. A receiver program that reads only those constants shades a lit plane below the box,
+// and so do the game's own programs of both trees (data/shaders) with their shadow variants.
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -406,9 +407,6 @@ protected:
         return platGl().GetError() == GL_NO_ERROR;
     }
 
-    // The plane as the world's models draw it: the game's lit vertex program and its
-    // ColorBlendDual fragment program (the world's blend mode), with or without the shadow
-    // variant, lit by the sun; then the box. White textures, so the picture is the lighting.
     // The main view's lighting block, with shadow maps drawn this frame or not, sent as the
     // effect layer sends it; then the tree's own slots draw.
     void sendMainLighting(bool cgTree, bool mapsActive) {
@@ -419,6 +417,9 @@ protected:
         rtSetShaderModeValue(cgTree ? 1 : 0);
     }
 
+    // The plane as the world's models draw it: the game's lit vertex program and its
+    // ColorBlendDual fragment program (the world's blend mode), with or without the shadow
+    // variant, lit by the sun; then the box. White textures, so the picture is the lighting.
     std::vector<uint8_t> drawFloorWithGamePrograms(bool cgTree, bool shadowVariant, bool mapsActive = true) {
         const PlatGlApi& gl = platGl();
         // Each picture is read back through the render thread, which forgets the bound textures.
