@@ -55,7 +55,11 @@
 #include "entity/entity.h"
 #include "anim/enttype.h"
 #include "devtools/editfiles.h"
+#include "devtools/editprompt.h"
+#include "devtools/editswap.h"
 #include "devtools/entdebugview.h"
+#include "devtools/mapgen.h"
+#include "devtools/mapgenwin.h"
 #include "world/collgrid.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
@@ -420,6 +424,10 @@ const Table kTables[] = {
     TABLE(GroupDrawHooks, &groupDrawHooks(), kFromSnapshot),
     TABLE(EditBaseSaveHooks, &editBaseSaveHooks(), kFromSnapshot),
     TABLE(EntDebugHooks, &entDebugHooks(), kFromSnapshot),
+    TABLE(EditPromptHooks, &editPromptHooks(), kFromSnapshot),
+    TABLE(EditSwapHooks, &editSwapHooks(), kFromSnapshot),
+    TABLE(MapGenEnvironment, &mapGenEnvironment(), kFromSnapshot),
+    TABLE(MapGenWindowHooks, &mapGenWindowHooks(), kFromSnapshot),
     TABLE(AtlasUiHooks, &atlasUiHooks(), kFromSnapshot),
     TABLE(CameraHooks, &camHooks(), kFromSnapshot),
     TABLE(UiStepSlots, &uiStepSlots(), kFromSnapshot),
@@ -2529,6 +2537,23 @@ const Row kRows[] = {
     ROW(EntDebugHooks, hitPoints, "character"),
     ROW(EntDebugHooks, npcName, "costume"),
     ROW(EntDebugHooks, powerArea, "character"),
+    // ---- devtools/editprompt.h, editswap.h, mapgen.h, mapgenwin.h: the program hands over
+    // the sound table's files and the developer data root; the rest fall back to the
+    // platform's dialogs, the texture tables, the clock and the console.
+    OVERRIDE(EditPromptHooks, openTexture, "devtools"),
+    OVERRIDE(EditPromptHooks, gameCommand, "devtools"),
+    ROW(EditPromptHooks, soundFile, "sound"),
+    OVERRIDE(EditSwapHooks, findTexture, "devtools"),
+    OVERRIDE(EditSwapHooks, findBind, "devtools"),
+    OVERRIDE(EditSwapHooks, listFolder, "devtools"),
+    OVERRIDE(EditSwapHooks, randomBelow, "devtools"),
+    OVERRIDE(MapGenEnvironment, nowMs, "devtools"),
+    OVERRIDE(MapGenEnvironment, print, "devtools"),
+    ROW(MapGenEnvironment, dataRoot, "character"),
+    OVERRIDE(MapGenWindowHooks, enterText, "devtools"),
+    OVERRIDE(MapGenWindowHooks, chooseFolder, "devtools"),
+    OVERRIDE(MapGenWindowHooks, alert, "devtools"),
+    OVERRIDE(MapGenWindowHooks, makeMap, "devtools"),
     ROW(GroupDrawHooks, zoInitFrame, "graphics"),
     ROW(GroupDrawHooks, zoTestBox, "graphics"),
     ROW(GroupDrawHooks, zoAddOccluder, "graphics"),
