@@ -443,8 +443,8 @@ protected:
         gl.Disable(GL_FOG);
         WCW_EnableVertexProgram();
         WCW_BindVertexProgram(rtShaderSlots().vertex[kLitVertexSlot]);
-        // Both trees' ColorBlendDual count the vertex colour four times.
-        const int scale = 4;
+        // The assembly tree's ColorBlendDual counts the vertex colour four times.
+        const int scale = cgTree ? 1 : 4;
         const float h = kPlaneHalf;
         const float positions[12] = {-h, 0, -h, -h, 0, h, h, 0, h, h, 0, -h};
         const float normals[12] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
