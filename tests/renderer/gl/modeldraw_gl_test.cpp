@@ -202,7 +202,8 @@ TEST_F(TintedBoxGl, ATintedBoxShowsItsFirstTint) {
 
 // The same box on the fragment-program paths, with the assembly set and with the Cg set, which
 // takes the tints as its named material colours. The programs tint the detail layer (the
-// default grey) between both tints, so the box shows their mean; the two sets draw alike.
+// default grey) between both tints, so the box shows their mean; under full light the two sets
+// draw alike.
 TEST_F(TintedBoxGl, ATintedBoxShowsItsTintsOnTheProgramPaths) {
     VTR_SKIP_WITHOUT_GL();
     Model* box = loadBox();
@@ -211,15 +212,17 @@ TEST_F(TintedBoxGl, ATintedBoxShowsItsTintsOnTheProgramPaths) {
     RtHooks hooks = saved;
     rtShaderInstallHooks(&hooks);
     rtSetHooks(hooks);
-    // Full light all round: the programs count the light once on the base and once on the tint.
-    for (int c = 0; c < 3; ++c) {
-        rdrSceneLight().ambient[c] = 0.25f;
-        rdrSceneLight().diffuse[c] = 0;
-    }
     const vtrtest::DetectedCaps texEnv;
     std::vector<std::vector<uint8_t>> frames;
     for (vtrtest::RenderPath path : {vtrtest::RenderPath::ArbFp, vtrtest::RenderPath::ArbFpCg}) {
         SCOPED_TRACE(vtrtest::renderPathName(path));
+        // Full light all round, counted once on the base and once on the tint: the assembly set
+        // counts the vertex colour four times, the Cg set once.
+        const float full = path == vtrtest::RenderPath::ArbFpCg ? 1.0f : 0.25f;
+        for (int c = 0; c < 3; ++c) {
+            rdrSceneLight().ambient[c] = full;
+            rdrSceneLight().diffuse[c] = 0;
+        }
         if (!vtrtest::selectRenderPath(path, texEnv)) continue;
         // Lit by GL's lights as on the texture-environment path: only the fragment side differs.
         rdr_caps.rdrCapsFlags &= ~kRdrCapsVertexPrograms;
