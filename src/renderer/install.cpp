@@ -23,6 +23,7 @@
 #include "renderthread/rttexenv.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
+#include "renderthread/rtshadow.h"
 #include "renderthread/rttweak.h"
 #include "renderthread/rtwin.h"
 
@@ -84,6 +85,8 @@ void installRenderThread() {
     options.shaderInitLogging = &g_gameVars.shaderInitLogging;
     options.cgSaveShaderListing = &g_gameVars.cgSaveShaderListing;
     options.shaderTest = &g_gameVars.shadertest;
+    // A change of the shadow shader quality reloads the shaders (render command 78).
+    options.shadowMapFiltering = &shadowMapSettings().shaderSelect;
     options.dxt5nmNormalMaps.store(g_gameVars.dxt5nmNormalMaps != 0, std::memory_order_relaxed);
 }
 

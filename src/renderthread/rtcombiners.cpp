@@ -32,6 +32,10 @@ constexpr const char* kWorldProgram = "shaders/colorBlendDualNv1xWorld.rcp";
 
 GLuint g_lists[kBlendModeCount] = {};
 GLuint g_worldList = 0;
+// Lists whose program loads the global constant colours itself (the bump program's ambient
+// floor, the error program's colour): calling one changes them behind the state cache.
+bool g_listSetsConstants[kBlendModeCount] = {};
+bool g_worldSetsConstants = false;
 
 const PlatGlApi& gl() {
     return platGl();
@@ -44,14 +48,21 @@ bool nv1xOnly() {
     return nv1x() && !(rdr_caps.chip & kRdrChipNv2x);
 }
 
+bool setsConstants(const std::string& text) {
+    NvRcProgram program;
+    return nvparseParse(text.c_str(), &program, nullptr) && (program.constant[0].given || program.constant[1].given);
+}
+
 // Compiles one program file into the open list; the error program stands in for a rejected one.
-void compileProgram(const char* path) {
+// True when the compiled program loads the global constants.
+bool compileProgram(const char* path) {
     std::string text;
     if (!shaderReadFile(path, &text)) FatalErrorf("Error loading %s", path);
-    if (nvparseCompile(text.c_str())) return;
+    if (nvparseCompile(text.c_str())) return setsConstants(text);
     std::string fallback;
     if (!shaderReadFile(kErrorProgram, &fallback)) FatalErrorf("Error loading %s", kErrorProgram);
     nvparseCompile(fallback.c_str());
+    return setsConstants(fallback);
 }
 
 GLuint newList() {
@@ -68,7 +79,7 @@ void buildModeList(int mode) {
             if (row.mode != mode && !(nv1xOnly() && row.nv1xMode == mode)) continue;
             gl().Enable(GL_REGISTER_COMBINERS_NV);
             const bool nv2x = (rdr_caps.chip & kRdrChipNv2x) != 0;
-            compileProgram(nv2x && row.nv2xProgram ? row.nv2xProgram : row.program);
+            g_listSetsConstants[mode] = compileProgram(nv2x && row.nv2xProgram ? row.nv2xProgram : row.program);
             if (row.mode == kBlendModeBumpColorBlend) gl().Enable(GL_PER_STAGE_CONSTANTS_NV);
             gl().EndList();
             return;
@@ -97,6 +108,8 @@ void rtCombinerProgramsFree() {
         if (list && gl().DeleteLists) gl().DeleteLists(list, 1);
         list = 0;
     }
+    for (bool& sets : g_listSetsConstants) sets = false;
+    g_worldSetsConstants = false;
     if (g_worldList && gl().DeleteLists) gl().DeleteLists(g_worldList, 1);
     g_worldList = 0;
 }
@@ -109,7 +122,7 @@ void rtLoadCombinerPrograms() {
     if (nv1xOnly()) {
         g_worldList = newList();
         gl().Enable(GL_REGISTER_COMBINERS_NV);
-        compileProgram(kWorldProgram);
+        g_worldSetsConstants = compileProgram(kWorldProgram);
         gl().EndList();
     }
 }
@@ -124,12 +137,17 @@ GLuint rtCombinerWorldList() {
 
 void rtCallCombinerList(uint32_t word) {
     const int mode = int(blendModeOf(word));
-    const GLuint list = mode == kBlendModeColorBlendDual && (word & kBlendFlagDual) && nv1xOnly() && g_worldList
-                            ? g_worldList
-                            : rtCombinerList(mode);
+    const bool world = mode == kBlendModeColorBlendDual && (word & kBlendFlagDual) && nv1xOnly() && g_worldList;
+    const GLuint list = world ? g_worldList : rtCombinerList(mode);
     if (!list) return;
     WCW_ActiveTexture(0);
     gl().CallList(list);
+    // The programs read the draw's colours (the tints) as the constants: after a list that loaded
+    // its own, the next draw's colours must reach GL even when the cache holds them.
+    if (world ? g_worldSetsConstants : g_listSetsConstants[mode]) {
+        WCW_ForgetTexEnvColor(0);
+        WCW_ForgetTexEnvColor(1);
+    }
     // The list switched blending behind the state cache on a card without combiners.
     if (rdr_caps.chip == 0) {
         if (mode == kBlendModeColorBlendDual || mode == kBlendModeAddGlow) WCW_DisableBlend();

@@ -36,7 +36,9 @@ struct RtShaderOptions {
     // Written by the main thread's commands while the render thread may read them.
     std::atomic<int> dxt5nmNormalMaps{0};
     std::atomic<int> debugChannel{0};  // 1-4 lighting channels, 5-6 one texture layer
-    int shadowMapFiltering = 0;   // 2 PCF 2x2, 3 PCF 4x4, 4 debug
+    // The shadow shader quality (the shared shadow-map settings' shaderSelect once installed):
+    // 2 PCF 2x2, 3 PCF 4x4, 4 the run-time tweakable variant.
+    const int32_t* shadowMapFiltering = &kRtShaderOptionOff;
     int perfTestInstructions = 0; // non-zero: fragment programs are the synthetic test program
     std::string debugDefines;     // further blank-separated names every program sees
     uint32_t* featuresAllowed = nullptr;  // null: a word of the render thread's own

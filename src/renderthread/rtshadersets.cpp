@@ -200,7 +200,7 @@ void shaderVariantDefines(int mode, int v) {
     for (int bit = 0; bit < 6; ++bit)
         if (v & (1 << bit)) shaderAddDefine(kVariantDefines[bit]);
     if (v & 0x2) {
-        switch (rtShaderOptions().shadowMapFiltering) {
+        switch (*rtShaderOptions().shadowMapFiltering) {
             case 2: shaderAddDefine("SHADOWMAP_RUNTIME_PCF_2x2"); break;
             case 3: shaderAddDefine("SHADOWMAP_RUNTIME_PCF_4x4"); break;
             case 4: shaderAddDefine("SHADOWMAP_RUNTIME_DEBUG"); break;
@@ -289,6 +289,9 @@ void shaderInitVertexPrograms() {
             shaderAddDefines(row->defines);
             if (row->features & 0x8) shaderAddDefine("MULTI");
             if (highQuality) shaderAddDefine("BIT_HIGH_QUALITY");
+            // Only cards that may draw shadow maps pass the eye position on for them: others
+            // may have too few texture coordinate sets.
+            if (rtFeaturesAllowed() & kRtFeatureShadowmap) shaderAddDefine("SHADOW_MAPS");
             int profile = row->profile;
             bool clip = shaderHasDefine("USE_NV_CLIP_PLANES");
             if (table == kMasterVertex && clip) {

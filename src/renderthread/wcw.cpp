@@ -646,13 +646,36 @@ void WCW_TexLodBias(int unit, float bias) {
     g.lodBias[unit] = value;
 }
 
+void WCW_ForgetTexEnvColor(int unit) {
+    if (unit < 0 || unit >= 8) return;
+    for (float& v : g.texEnv[unit]) v = kInvalidTexEnv;
+}
+
 const float* wcwTexEnvColor(int unit) {
     return g.texEnv[unit < 0 || unit >= 8 ? 0 : unit];
 }
 
+namespace {
+
+// The Cg set reads the constants of units 0 and 1 by name, as the rows of the material colours.
+// A multi-texture material may have loaded its own colours into those rows since, so the row's
+// value is compared as well as the cache.
+void cgConstColor(int unit, const float color[4], bool cached) {
+    if (unit > 1 || !(rdr_caps.chip & kRdrChipArbFp)) return;
+    if (!rtHooks().shaderMode || rtHooks().shaderMode() == 0) return;
+    static const ShaderParam* const rows[2] = {wcwFindParam("g_ConstColor0FP"), wcwFindParam("g_ConstColor1FP")};
+    const ShaderParam* row = rows[unit];
+    if (cached && std::memcmp(wcwParamStorage(row), color, 4 * sizeof(float)) == 0) return;
+    WCW_SetProgramParam(color, 1, row);
+}
+
+}  // namespace
+
 void WCW_TexEnvColor(int unit, const float color[4]) {
     if (unit < 0 || unit >= 8) return;
-    if (std::memcmp(g.texEnv[unit], color, sizeof g.texEnv[unit]) == 0) return;
+    const bool cached = std::memcmp(g.texEnv[unit], color, sizeof g.texEnv[unit]) == 0;
+    cgConstColor(unit, color, cached);
+    if (cached) return;
     std::memcpy(g.texEnv[unit], color, sizeof g.texEnv[unit]);
     const uint32_t chip = rdr_caps.chip;
     if (chip & kRdrChipArbFp) {

@@ -88,6 +88,8 @@ void WCW_DeleteBuffer(GLenum target, GLuint* name, const char* module);
 void WCW_TexLodBias(int unit, float bias);
 void WCW_TexEnvColor(int unit, const float color[4]);
 const float* wcwTexEnvColor(int unit);  // the cached constant colour of units 0..7
+// GL changed the unit's constant colour behind the cache: the next WCW_TexEnvColor sends.
+void WCW_ForgetTexEnvColor(int unit);
 
 void WCW_Lightfv(GLenum parameter, const float values[4]);
 void WCW_SetSunLight(const float direction[4], const float* view34);

@@ -14,9 +14,13 @@
 #include "renderer/rdrinstall.h"
 #include "renderer/specsinstall.h"
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
+#include "renderthread/rtshader.h"
+#include "renderthread/rtshadersets.h"
+#include "renderthread/rtshadow.h"
 #include "renderthread/rttweak.h"
 #include "renderthread/rtwin.h"
 #include "system/workerthread.h"
@@ -98,6 +102,25 @@ TEST_F(Installed, ReloadingEveryShaderWaitsForTheRenderersStartStep) {
     ASSERT_NE(out.find("Renderer initialization complete.\n"), std::string::npos) << out;
     rdrQueue4(RDRCMD_RELOAD_SHADERS, 0);
     EXPECT_EQ(reloads, 1);
+}
+
+// The shadow shader quality of the shared shadow-map settings picks the filtering the shadow
+// variants of the programs are built with.
+TEST_F(Installed, TheShadowShaderQualityPicksTheShadowVariantsFiltering) {
+    const int32_t saved = shadowMapSettings().shaderSelect;
+    const struct {
+        int32_t quality;
+        const char* define;
+    } cases[] = {{1, nullptr}, {2, "SHADOWMAP_RUNTIME_PCF_2x2"}, {3, "SHADOWMAP_RUNTIME_PCF_4x4"}};
+    for (const auto& c : cases) {
+        shadowMapSettings().shaderSelect = c.quality;
+        resetPreprocess();
+        shaderVariantDefines(kBlendModeColorBlendDual, 0x2);
+        for (const char* name : {"SHADOWMAP_RUNTIME_PCF_2x2", "SHADOWMAP_RUNTIME_PCF_4x4"})
+            EXPECT_EQ(shaderHasDefine(name), c.define && std::string(c.define) == name) << c.quality << " " << name;
+    }
+    resetPreprocess();
+    shadowMapSettings().shaderSelect = saved;
 }
 
 TEST_F(Installed, AShaderFolderOutsideTheDataFoldersJoinsThem) {

@@ -6,6 +6,7 @@
 #include "renderthread/rtframe.h"
 #include "renderthread/rtshader.h"
 #include "rtfixture.h"
+#include "softcombiners.h"
 
 #include <cmath>
 #include <cstring>
@@ -317,3 +318,89 @@ TEST_F(CombinerLists, TheGlowFollowsTheNight) {
 }
 
 }  // namespace
+
+// The blend modes' lists on a combiner card in software: the draw's colours reach the programs
+// as the constant colours (the tints of ColorBlendDual, the colour AddGlow blends towards, every
+// mode's alpha), and modes 1 to 4 give the picture of every other program path. NV1X-only cards,
+// a stage short for ColorBlendDual, light its tinted part once.
+class CombinerTints : public CombinerLists {
+protected:
+    void SetUp() override {
+        CombinerLists::SetUp();
+        rttest::SoftCombiners::get().install(&rec_.backing);
+    }
+    // One fragment of the inputs through the list the blend switch called last.
+    rttest::Rgba shade(const rttest::R200Inputs& in, const rttest::Rgba& fog = {0, 0, 0, 1}) {
+        rttest::CombinerFragment f;
+        f.tex[0] = in.t0;
+        f.tex[1] = in.t1;
+        f.col0 = in.prim;
+        f.col1 = in.sec;
+        f.fog = fog;
+        EXPECT_TRUE(rttest::SoftCombiners::get().enabled);
+        return rttest::SoftCombiners::get().shade(f);
+    }
+    static void expectNear(const rttest::Rgba& got, const rttest::Rgba& want, const std::string& what) {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(got[std::size_t(c)], want[std::size_t(c)], 1e-4f) << what << " channel " << c;
+    }
+};
+
+TEST_F(CombinerTints, TheModesListsReadTheDrawsColoursAsTheFormulasDo) {
+    // The inputs of the blend-path GL test, with a secondary colour for AddGlow.
+    const rttest::R200Inputs in{{128 / 255.f, 64 / 255.f, 192 / 255.f, 128 / 255.f},
+                                {128 / 255.f, 255 / 255.f, 64 / 255.f, 204 / 255.f},
+                                {64 / 255.f, 64 / 255.f, 128 / 255.f, 1},
+                                {16 / 255.f, 32 / 255.f, 0, 0},
+                                {51 / 255.f, 102 / 255.f, 153 / 255.f, 128 / 255.f},
+                                {1, 0, 128 / 255.f, 1}};
+    // ColorBlendDual on NV1X only: lit base x (1 - (1 - base alpha)(1 - tint)).
+    rttest::Rgba litOnce{};
+    for (int c = 0; c < 3; ++c) {
+        const float tint = in.t1[c] * in.c3[c] + (1 - in.t1[c]) * in.c4[c];
+        litOnce[c] = std::min(1.0f, 4 * in.prim[c] * in.t0[c]) * (1 - (1 - in.t0[3]) * (1 - tint));
+    }
+    litOnce[3] = in.c3[3] * in.t1[3];
+    const struct {
+        const char* name;
+        uint32_t chip;
+    } cards[] = {{"NV2X", kRdrChipNv1x | kRdrChipNv2x | kRdrChipArbVp}, {"NV1X only", kRdrChipNv1x}};
+    for (const auto& card : cards) {
+        rdr_caps.chip = card.chip;
+        WCW_ResetState();
+        rtDrawStateReset();
+        rtLoadCombinerPrograms();
+        for (int mode = 1; mode <= 4; ++mode) {
+            const std::string what = std::string(card.name) + " mode " + std::to_string(mode);
+            SCOPED_TRACE(what);
+            const rttest::Rgba want = mode == kBlendModeColorBlendDual && card.chip == kRdrChipNv1x
+                                          ? litOnce
+                                          : rttest::r200Reference(mode, in);
+            // As a model draw: the blend mode, then the two colours.
+            rtSetBlendMode(blendModeMake(uint32_t(mode), 0), false);
+            WCW_TexEnvColor(0, in.c3.data());
+            WCW_TexEnvColor(1, in.c4.data());
+            const rttest::Rgba drawn = shade(in);
+            expectNear(drawn, want, what);
+            // Full fog shows the fog colour (AddGlow adds its glow after it).
+            const rttest::Rgba fogged = shade(in, {0.2f, 0.4f, 0.6f, 0});
+            if (mode != kBlendModeAddGlow)
+                expectNear({fogged[0], fogged[1], fogged[2], want[3]}, {0.2f, 0.4f, 0.6f, want[3]}, what + " fogged");
+            // The bump list loads its own constants; the next draw with the same colours still
+            // gets them.
+            rtSetBlendMode(blendModeMake(kBlendModeBumpMultiply, 0), false);
+            rtSetBlendMode(blendModeMake(uint32_t(mode), 0), false);
+            WCW_TexEnvColor(0, in.c3.data());
+            WCW_TexEnvColor(1, in.c4.data());
+            expectNear(shade(in), want, what + " after the bump list");
+        }
+        // Other colours, another picture: the tints are read, not the textures.
+        rtSetBlendMode(blendModeMake(kBlendModeColorBlendDual, 0), false);
+        const rttest::Rgba before = shade(in);
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+        WCW_TexEnvColor(0, grey);
+        WCW_TexEnvColor(1, grey);
+        EXPECT_GT(std::abs(shade(in)[0] - before[0]), 0.01f) << card.name;
+        EXPECT_NEAR(shade(in)[3], 0.5f * in.t1[3], 1e-4f) << card.name;
+    }
+}

@@ -1,5 +1,6 @@
 // The program sets without a context: which variants exist, their defines, the features a
 // failed build removes, and render commands 81 and 82.
+#include "platform/media/cglayer.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/shaderfixture.h"
 
@@ -79,7 +80,8 @@ TEST_F(ShaderSets, TheVariantFilter) {
 }
 
 TEST_F(ShaderSets, VariantDefines) {
-    rtShaderOptions().shadowMapFiltering = 3;
+    static const int32_t kHighQuality = 3;
+    rtShaderOptions().shadowMapFiltering = &kHighQuality;
     rdr_caps.rdrCapsFlags |= kRdrCapsLimitFpInstructions;
     shaderVariantDefines(8, 0x13);
     std::string all;
@@ -150,6 +152,42 @@ TEST_F(ShaderSets, SlotsAndTheirPrograms) {
     shaderSetsDelete();
     EXPECT_EQ(rec_.count(kPlatGl_DeleteProgramsARB), deleted + 4);
     EXPECT_FALSE(rtShaderSlots().fragmentMade);
+}
+
+// The game's lit and skinned vertex programs of both trees hand the eye-space position on to
+// the shadow lookup only where shadow maps may draw (other cards may lack the coordinate set).
+TEST_F(ShaderSets, OnlyCardsThatMayDrawShadowMapsHandTheEyePositionOn) {
+    rtSetShaderPath(VTR_SOURCE_DIR "/data/");
+    // A line the preprocessors kept: not commented out, not a directive.
+    auto writes = [](const std::string& text, const char* what) {
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(pos, end - pos);
+            if (!line.empty() && line[0] != '#' && line.find(what) != std::string::npos) return true;
+            pos = end + 1;
+        }
+        return false;
+    };
+    for (int mode : {0, 1}) {
+        for (bool allowed : {false, true}) {
+            SCOPED_TRACE(std::string(mode ? "Cg tree" : "assembly tree") + (allowed ? ", shadow maps" : ""));
+            rtShaderSetsReset();
+            rtSetShaderModeValue(mode);
+            rtFeaturesAllowed() = allowed ? kRtFeatureShadowmap : 0;
+            testing::internal::CaptureStdout();
+            shaderInitVertexPrograms();
+            testing::internal::GetCapturedStdout();
+            for (int slot : {4, 8}) {  // lit, skinned
+                const uint32_t name = rtShaderSlots().vertex[slot];
+                const std::string text = mode ? std::string(cgGetProgramString(cgSlot(int(name))->program, kCgCompiledProgram))
+                                              : fakeGl().texts[name];
+                ASSERT_FALSE(text.empty()) << slot;
+                EXPECT_EQ(writes(text, "result.texcoord[7]"), allowed) << slot << "\n" << text;
+            }
+        }
+    }
 }
 
 TEST_F(ShaderSets, WithoutFragmentProgramsTheCgModeTakesTheLegacyTableAndNoHighQuality) {

@@ -303,6 +303,63 @@ TEST_F(Cache, TexEnvColourGoesWhereThePathKeepsIt) {
     }
 }
 
+// In a Cg mode the programs read units 0 and 1 as the named material colours (fragment
+// environment registers 14 and 15); a material that loaded its own colours there is undone by
+// the next draw's colours even when the cache already holds them.
+TEST_F(Cache, CgModesLoadTheTexEnvColoursIntoTheMaterialColourRows) {
+    static int mode = 1;
+    RtHooks hooks = rtHooks();
+    hooks.shaderMode = [] { return mode; };
+    rtSetHooks(hooks);
+    struct EnvWrite {
+        int reg;
+        std::array<float, 4> value;
+    };
+    static std::vector<EnvWrite> writes;
+    rec_.backing.ProgramEnvParameter4fvARB = [](GLenum target, GLuint reg, const GLfloat* v) {
+        if (target == GL_FRAGMENT_PROGRAM_ARB) writes.push_back({int(reg), {v[0], v[1], v[2], v[3]}});
+    };
+    auto envWrites = [](int reg) {
+        std::vector<std::array<float, 4>> out;
+        for (const EnvWrite& w : writes)
+            if (w.reg == reg) out.push_back(w.value);
+        return out;
+    };
+    const float tint1[4] = {0.75f, 0.25f, 0.5f, 0.5f}, tint2[4] = {0.125f, 0.5f, 1.0f, 1.0f};
+    const std::array<float, 4> want1 = {0.75f, 0.25f, 0.5f, 0.5f}, want2 = {0.125f, 0.5f, 1.0f, 1.0f};
+    wcwResetAll();
+    rdr_caps.chip = kRdrChipArbVp | kRdrChipArbFp;
+    writes.clear();
+    WCW_TexEnvColor(0, tint1);
+    WCW_TexEnvColor(1, tint2);
+    WCW_TexEnvColor(2, tint2);  // no row of its own
+    EXPECT_EQ(envWrites(14), (std::vector<std::array<float, 4>>{want1}));
+    EXPECT_EQ(envWrites(15), (std::vector<std::array<float, 4>>{want2}));
+    EXPECT_EQ(envWrites(27).size(), 1u);  // the assembly set's register still follows
+    EXPECT_EQ(envWrites(16).size(), 0u);
+    // Unchanged: nothing.
+    rec_.clear();
+    WCW_TexEnvColor(0, tint1);
+    EXPECT_EQ(rec_.total, 0u);
+    // A material's own colour in the row: the same tint goes back.
+    const float own[4] = {1, 0, 0, 1};
+    WCW_SetProgramParam(own, 1, wcwFindParam("g_ConstColor0FP"));
+    writes.clear();
+    WCW_TexEnvColor(0, tint1);
+    EXPECT_EQ(envWrites(14), (std::vector<std::array<float, 4>>{want1}));
+    EXPECT_EQ(envWrites(27).size(), 0u);
+    // The assembly mode and cards without fragment programs keep no such rows.
+    for (uint32_t chip : {kRdrChipArbVp | kRdrChipArbFp, kRdrChipNv1x}) {
+        mode = chip == kRdrChipNv1x ? 1 : 0;
+        wcwResetAll();
+        rdr_caps.chip = chip;
+        writes.clear();
+        WCW_TexEnvColor(0, tint1);
+        EXPECT_EQ(envWrites(14).size(), 0u) << chip;
+    }
+    mode = 1;
+}
+
 TEST_F(Cache, LightingLockHoldsTheRequest) {
     WCW_SetLighting(1);
     WCW_LockLighting();

@@ -1,6 +1,9 @@
 !!ARBfp1.0
 # Linear fog from GL's fog state; switching fog off moves its range out of sight.
 OPTION ARB_fog_linear;
+#ifdef BIT_SHADOWMAP
+OPTION ARB_fragment_program_shadow;
+#endif
 # AlphaDetail: the base alpha blends the base with the detail layer, lit; the vertex colour counts
 # four times, as on the ATI path.
 TEMP base, layer, lit;
@@ -15,8 +18,8 @@ MUL base.a, c3.a, layer.a;
 MUL base.rgb, base, 1.0;
 #endif
 #ifdef BIT_SHADOWMAP
-TXP layer, fragment.texcoord[3], texture[5], 2D;
-MUL base.rgb, base, layer.x;
+#include "shaders/cgfx/shadowlookup.cgh"
+MUL base.rgb, base, shadowLit.x;
 #endif
 #ifdef BIT_CUBEMAP
 TEX layer, fragment.texcoord[4], texture[6], CUBE;

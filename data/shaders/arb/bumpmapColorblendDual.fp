@@ -1,6 +1,9 @@
 !!ARBfp1.0
 # Linear fog from GL's fog state; switching fog off moves its range out of sight.
 OPTION ARB_fog_linear;
+#ifdef BIT_SHADOWMAP
+OPTION ARB_fragment_program_shadow;
+#endif
 # BumpColorBlend: two colour layers lit through the normal map.
 TEMP base, layer;
 TEX base, fragment.texcoord[0], texture[0], 2D;
@@ -12,8 +15,8 @@ MUL base.rgb, base, layer.x;
 MUL base.rgb, base, 1.0;
 #endif
 #ifdef BIT_SHADOWMAP
-TXP layer, fragment.texcoord[3], texture[5], 2D;
-MUL base.rgb, base, layer.x;
+#include "shaders/cgfx/shadowlookup.cgh"
+MUL base.rgb, base, shadowLit.x;
 #endif
 #ifdef BIT_CUBEMAP
 TEX layer, fragment.texcoord[4], texture[6], CUBE;

@@ -1,4 +1,7 @@
 !!ARBfp1.0
+#ifdef BIT_SHADOWMAP
+OPTION ARB_fragment_program_shadow;
+#endif
 # SunFlare: the flare texture added at its own strength.
 TEMP base, layer;
 TEX base, fragment.texcoord[0], texture[0], 2D;
@@ -7,8 +10,8 @@ MUL base, base, program.local[0].x;
 MUL base.rgb, base, 1.0;
 #endif
 #ifdef BIT_SHADOWMAP
-TXP layer, fragment.texcoord[3], texture[5], 2D;
-MUL base.rgb, base, layer.x;
+#include "shaders/cgfx/shadowlookup.cgh"
+MUL base.rgb, base, shadowLit.x;
 #endif
 #ifdef BIT_CUBEMAP
 TEX layer, fragment.texcoord[4], texture[6], CUBE;

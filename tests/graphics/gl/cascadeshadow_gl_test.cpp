@@ -1,7 +1,8 @@
 // A cascade shadow on the driver, through the frame's own path: the settings and the lighting
 // step make the cascade and its view, the view's fast pass draws a box into the atlas (render
 // command 57), and the main view's lighting block uploads the shading constants and binds the
-// atlas. A receiver program that reads only those constants shades a lit plane below the box.
+// atlas. A receiver program that reads only those constants shades a lit plane below the box,
+// and so do the game's own programs of both trees (data/shaders) with their shadow variants.
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -19,6 +20,7 @@
 #include "renderer/rdrtarget.h"
 #include "renderer/shadowmap.h"
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rtqueue.h"
@@ -28,6 +30,7 @@
 #include "renderthread/wcw.h"
 #include "renderthread/rthooks.h"
 #include "support/gl/glharness.h"
+#include "support/gl/renderpaths.h"
 #include "support/scopedcwd.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +142,11 @@ protected:
         savedFacts_ = rdrViewFacts();
         // The render thread's shader hooks, as the renderer's install sets them.
         savedHooks_ = rtHooks();
+        detected_ = vtrtest::DetectedCaps{};
+        savedSettings_ = rtSettings();
+        settings_ = rtSettings();
+        settings_.rendererState = &rendererReady_;
+        rtSetSettings(settings_);
         RtHooks hooks = rtHooks();
         rtShaderInstallHooks(&hooks);
         rtSetHooks(hooks);
@@ -175,6 +183,10 @@ protected:
             rdrQueueFlush();
             const PlatGlApi& gl = platGl();
             if (programs_[0]) gl.DeleteProgramsARB(2, programs_);
+            if (white_) gl.DeleteTextures(1, &white_);
+            rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), true);
+            vtrtest::renderPathsReset();
+            detected_.restore();
             shadowMapsEnsure(0);
             shadowMapSendReset();
             shadowMapSetSceneServices(nullptr);
@@ -183,6 +195,8 @@ protected:
             shadowMapReset();
             viewportListReset();
             rdrQueueFlush();
+            // The 1x1 no-shadow texture belongs to this window's context.
+            rtShadowReset();
             groupDrawHooks().shadowMapCaster = savedCaster_;
             gfxFrameCamera() = savedCamera_;
             rdrViewFacts() = savedFacts_;
@@ -194,6 +208,7 @@ protected:
             g_frame.gameState = savedGameState_;
             rtSetShaderModeValue(0);
             rtSetHooks(savedHooks_);
+            rtSetSettings(savedSettings_);
             boxModel() = nullptr;
             cwd_.reset();
             std::error_code ec;
@@ -264,8 +279,8 @@ protected:
         return true;
     }
 
-    // The plane and the box in the main view: the plane through the receiver, the box plain.
-    void drawMainView() {
+    // The main camera's projection and view, the state a plain draw wants, and the sky cleared.
+    static void beginMainView() {
         const PlatGlApi& gl = platGl();
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadIdentity();
@@ -291,6 +306,12 @@ protected:
 
         gl.ClearColor(0.45f, 0.6f, 0.85f, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // The plane and the box in the main view: the plane through the receiver, the box plain.
+    void drawMainView() {
+        const PlatGlApi& gl = platGl();
+        beginMainView();
         gl.Enable(GL_VERTEX_PROGRAM_ARB);
         gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
         gl.BindProgramARB(GL_VERTEX_PROGRAM_ARB, programs_[0]);
@@ -304,8 +325,12 @@ protected:
         gl.End();
         gl.Disable(GL_VERTEX_PROGRAM_ARB);
         gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        drawBox();
+    }
 
-        // The box's faces shaded by hand: the sunlit ones (+x, +z and the top) brighter.
+    // The box's faces shaded by hand: the sunlit ones (+x, +z and the top) brighter.
+    static void drawBox() {
+        const PlatGlApi& gl = platGl();
         const float h = kBoxHalf, y = kBoxHeight;
         const struct {
             float shade;
@@ -346,6 +371,112 @@ protected:
         return int(p[0]) + int(p[1]) + int(p[2]);
     }
 
+    // The render thread's program sets of one tree, as start-up builds them on an ARBFP card
+    // that allows shadow maps.
+    bool loadGamePrograms(bool cgTree, int32_t shaderQuality = 1) {
+        rtSetShaderPath(VTR_SOURCE_DIR "/data/");
+        // As the Cg start does: compiled programs built with older headers are dropped.
+        shaderCacheCheckHeaders();
+        if (!vtrtest::selectRenderPath(vtrtest::RenderPath::ArbFpNoSets, detected_)) return false;
+        // Every variant the programs have, so each shadow variant of each mode is built.
+        const uint32_t features = kRtFeatureShadowmap | kRtFeatureCubemap | kRtFeatureHqBump | kRtFeatureWater |
+                                  kRtFeatureMultitex | kRtFeatureMultitexDual | kRtFeatureMultitexHqBump;
+        rtFeaturesAllowed() |= features;
+        shaderQuality_ = shaderQuality;
+        rtShaderOptions().shadowMapFiltering = &shaderQuality_;
+        testing::internal::CaptureStdout();
+        rdrQueue4(RDRCMD_SET_SHADER_MODE, cgTree ? 1 : 0);
+        rdrQueueFlush();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("Shader Compilation failure"), std::string::npos) << out;
+        // Every variant built: a failed one would have taken its feature away.
+        EXPECT_EQ(rtFeaturesAllowed() & features, features);
+        // Made before the frame: making it binds behind the state cache, which forgets the atlas.
+        const PlatGlApi& gl = platGl();
+        if (!white_) {
+            static const uint8_t kWhite[4] = {255, 255, 255, 255};
+            gl.GenTextures(1, &white_);
+            gl.BindTexture(GL_TEXTURE_2D, white_);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
+            gl.BindTexture(GL_TEXTURE_2D, 0);
+            WCW_ReadState();
+            WCW_ResetState();
+        }
+        return platGl().GetError() == GL_NO_ERROR;
+    }
+
+    // The main view's lighting block, with shadow maps drawn this frame or not, sent as the
+    // effect layer sends it; then the tree's own slots draw.
+    void sendMainLighting(bool cgTree, bool mapsActive) {
+        rtSetShaderModeValue(1);
+        rdrViewFacts().shadowMapsActive = mapsActive;
+        rdrSendLightingState(&gfxFrameCamera().cameraMatrix[0][0], &gfxFrameCamera().viewMatrix[0][0]);
+        rdrQueueFlush();
+        rtSetShaderModeValue(cgTree ? 1 : 0);
+    }
+
+    // The plane as the world's models draw it: the game's lit vertex program and its
+    // ColorBlendDual fragment program (the world's blend mode), with or without the shadow
+    // variant, lit by the sun; then the box. White textures, so the picture is the lighting.
+    std::vector<uint8_t> drawFloorWithGamePrograms(bool cgTree, bool shadowVariant, bool mapsActive = true) {
+        const PlatGlApi& gl = platGl();
+        // Each picture is read back through the render thread, which forgets the bound textures.
+        sendMainLighting(cgTree, mapsActive);
+        beginMainView();
+        const float sun[4] = {sun_light.direction[0], sun_light.direction[1], sun_light.direction[2], 0};
+        const float ambient[4] = {0.35f, 0.35f, 0.35f, 1}, diffuse[4] = {0.65f, 0.65f, 0.65f, 1};
+        gl.Lightfv(GL_LIGHT0, GL_POSITION, sun);  // in eye space: the view is loaded
+        gl.Lightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        rtTexBindUnit(white_, 0);
+        rtTexBindUnit(white_, 1);
+        WCW_EnableTexTarget(0, GL_TEXTURE_2D);
+        WCW_EnableTexTarget(1, GL_TEXTURE_2D);
+        rtSetBlendMode(blendModeMake(kBlendModeColorBlendDual, shadowVariant ? kShadowVariantBit : 0), true);
+        static const float kWhiteTint[4] = {1, 1, 1, 1};
+        WCW_TexEnvColor(0, kWhiteTint);
+        WCW_TexEnvColor(1, kWhiteTint);
+        WCW_DisableBlend();
+        WCW_EnableFog(0);
+        gl.Disable(GL_FOG);
+        WCW_EnableVertexProgram();
+        WCW_BindVertexProgram(rtShaderSlots().vertex[kLitVertexSlot]);
+        // The assembly tree's ColorBlendDual counts the vertex colour four times.
+        const int scale = cgTree ? 1 : 4;
+        const float h = kPlaneHalf;
+        const float positions[12] = {-h, 0, -h, -h, 0, h, h, 0, h, h, 0, -h};
+        const float normals[12] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+        gl.Color4ub(GLubyte(216 / scale), GLubyte(204 / scale), GLubyte(178 / scale), 255);
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.EnableClientState(GL_NORMAL_ARRAY);
+        gl.VertexPointer(3, GL_FLOAT, 0, positions);
+        gl.NormalPointer(GL_FLOAT, 0, normals);
+        gl.DrawArrays(GL_QUADS, 0, 4);
+        gl.DisableClientState(GL_NORMAL_ARRAY);
+        gl.DisableClientState(GL_VERTEX_ARRAY);
+        EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+        WCW_DisableVertexProgram();
+        WCW_DisableFragmentProgram();
+        WCW_BindVertexProgram(0);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        gl.Disable(GL_VERTEX_PROGRAM_ARB);
+        WCW_DisableTexTarget(1);
+        WCW_DisableTexTarget(0);
+        // The box plain; the state cache keeps the frame's atlas on unit 11 for the next draw.
+        drawBox();
+        return readRgba(0, 0, kWidth, kHeight);
+    }
+
+    static constexpr uint32_t kShadowVariantBit = 0x2;  // BIT_SHADOWMAP of the blend word's high half
+    static constexpr int kLitVertexSlot = 4;            // draw type 4: lit by GL's light 0
+
+    vtrtest::DetectedCaps detected_;
+    RtSettings settings_{};
+    uint32_t rendererReady_ = 1;
+    GLuint white_ = 0;
+    int32_t shaderQuality_ = 1;
     ShadowMapSceneServices scene_{};
     modelkit::Loaded box_;
     std::filesystem::path dir_;
@@ -357,6 +488,7 @@ protected:
     GameCmdVars savedVars_{};
     int savedGameState_ = 0;
     RtHooks savedHooks_{};
+    RtSettings savedSettings_{};
     GfxFrameCamera savedCamera_{};
     RdrViewFacts savedFacts_{};
     void (*savedCaster_)(Model*, const Mat4, uint8_t, int, bool) = nullptr;
@@ -382,6 +514,53 @@ TEST_F(CascadeShadowGl, TheBoxCastsItsCascadeShadowOnThePlane) {
     EXPECT_LT(inside * 10, litBeside * 7) << "inside " << inside << ", lit " << litBeside;
     EXPECT_LT(inside * 10, litFar * 7) << "inside " << inside << ", lit " << litFar;
     EXPECT_TRUE(vtrtest::matchesGolden("cascade_shadow_plane", rgba, kWidth, kHeight));
+}
+
+// The game's own programs on both trees read the cascades: the floor drawn with the shadow
+// variant is darker where the box's shadow falls and lit elsewhere as the variant without
+// shadows draws it; with shadow maps off for the view the same variant draws the floor evenly.
+TEST_F(CascadeShadowGl, TheGameProgramsShadeTheFloorFromTheCascades) {
+    VTR_SKIP_WITHOUT_GL();
+    if (!(rdr_caps.rdrCapsFlags & kRdrCapsFbo)) GTEST_SKIP() << "no frame-buffer objects";
+    ASSERT_NE(boxModel(), nullptr);
+    const float* s = sun_light.direction;
+    const float reach = kBoxHeight / s[1];
+    const float shadowX = -s[0] * reach, shadowZ = -s[2] * reach;
+    // Both trees, and the Cg tree's percentage-closer variants of the shadow shader quality.
+    const struct {
+        bool cgTree;
+        int32_t quality;
+    } runs[] = {{false, 1}, {true, 1}, {true, 2}, {true, 3}};
+    for (const auto& run : runs) {
+        const bool cgTree = run.cgTree;
+        SCOPED_TRACE(std::string(cgTree ? "Cg tree" : "assembly tree") + ", shader quality " +
+                     std::to_string(run.quality));
+        if (!loadGamePrograms(cgTree, run.quality)) GTEST_SKIP() << "no ARB fragment programs";
+        rdrViewFacts().shadowMapsActive = true;
+        shadowFrame();
+        const std::vector<uint8_t> plain = drawFloorWithGamePrograms(cgTree, false);
+        const std::vector<uint8_t> shadowed = drawFloorWithGamePrograms(cgTree, true);
+        const int inside = brightnessAt(shadowed, shadowX, shadowZ);
+        const int insidePlain = brightnessAt(plain, shadowX, shadowZ);
+        EXPECT_LT(inside * 10, insidePlain * 8) << "inside " << inside << ", unshadowed " << insidePlain;
+        // Off the shadow the variant draws as the plain program does.
+        for (const auto& at : {std::pair{shadowX + 5.0f, shadowZ + 5.0f}, std::pair{-6.0f, 6.0f}, std::pair{6.0f, -4.0f}})
+            EXPECT_NEAR(brightnessAt(shadowed, at.first, at.second), brightnessAt(plain, at.first, at.second), 6)
+                << at.first << "," << at.second;
+        if (cgTree && run.quality == 1) {
+            EXPECT_TRUE(vtrtest::matchesGolden("cascade_shadow_game_programs", shadowed, kWidth, kHeight));
+        }
+
+        // Shadow maps off for the view: its lighting block gives the no-shadow constants and
+        // texture, and the shadow variant draws the floor as the plain one, shadow or not.
+        const std::vector<uint8_t> off = drawFloorWithGamePrograms(cgTree, true, false);
+        for (const auto& at : {std::pair{shadowX, shadowZ}, std::pair{shadowX + 5.0f, shadowZ + 5.0f}, std::pair{-6.0f, 6.0f}})
+            EXPECT_NEAR(brightnessAt(off, at.first, at.second), brightnessAt(plain, at.first, at.second), 6)
+                << at.first << "," << at.second;
+        if (cgTree && run.quality == 1) {
+            EXPECT_TRUE(vtrtest::matchesGolden("cascade_shadow_game_programs_off", off, kWidth, kHeight));
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // 41), and single models on the lit and vertex-colour paths, compared with PNG goldens.
 #include "renderer/gl/modeldrawfixture.h"
 #include "renderer/modelkit.h"
+#include "support/gl/renderpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -160,34 +161,89 @@ protected:
         rdrTreeViewReset();
         return px;
     }
+
+    Model* loadBox() {
+        const modelkit::Loaded kit = modelkit::load("veraviri_tint", {modelkit::cube("Veraviri_tinted", 1)},
+                                                    {"Veraviri_tintable"});
+        Model* box = kit.find("Veraviri_tinted");
+        if (!box) return nullptr;
+        geoResolveTexBindsOfModel(box);
+        for (BasicTexture* t : modelGroupBinds(box)[0]->layers)
+            if (t) texLoad(t, kTexLoadNowFromMain, 0, 0);
+        models_.push_back(box);
+        EXPECT_EQ(blendModeOf(modelGroupBinds(box)[0]->blend), uint32_t(kBlendModeColorBlendDual));
+        return box;
+    }
+
+    // The middle of the box, tinted: the first tint's hue, lit; untinted: as white as the light.
+    static void expectFirstTint(const std::vector<uint8_t>& tinted, const std::vector<uint8_t>& plain) {
+        const std::size_t middle = 4 * (std::size_t(kGlWindowHeight / 2) * kGlWindowWidth + kGlWindowWidth / 2);
+        const uint8_t* t = &tinted[middle];
+        const uint8_t* w = &plain[middle];
+        EXPECT_GT(t[0], 2 * t[1] - 10) << int(t[0]) << " " << int(t[1]) << " " << int(t[2]);
+        EXPECT_GT(t[1], t[2]);
+        EXPECT_GT(t[0], 50);
+        EXPECT_NEAR(int(w[0]), int(w[2]), 3) << int(w[0]) << " " << int(w[1]) << " " << int(w[2]);
+        EXPECT_GT(w[0], t[1]);
+    }
+
+    static constexpr uint8_t kTints[6] = {220, 90, 40, 40, 90, 220};
 };
 
 TEST_F(TintedBoxGl, ATintedBoxShowsItsFirstTint) {
     VTR_SKIP_WITHOUT_GL();
-    const modelkit::Loaded kit = modelkit::load("veraviri_tint", {modelkit::cube("Veraviri_tinted", 1)},
-                                                {"Veraviri_tintable"});
-    Model* box = kit.find("Veraviri_tinted");
+    Model* box = loadBox();
     ASSERT_NE(box, nullptr);
-    geoResolveTexBindsOfModel(box);
-    for (BasicTexture* t : modelGroupBinds(box)[0]->layers)
-        if (t) texLoad(t, kTexLoadNowFromMain, 0, 0);
-    models_.push_back(box);
-    ASSERT_EQ(blendModeOf(modelGroupBinds(box)[0]->blend), uint32_t(kBlendModeColorBlendDual));
-
-    const uint8_t tints[6] = {220, 90, 40, 40, 90, 220};
-    const std::vector<uint8_t> tinted = drawTree(box, tints);
+    const std::vector<uint8_t> tinted = drawTree(box, kTints);
     EXPECT_TRUE(vtrtest::matchesGolden("rendertree_tint", tinted, kGlWindowWidth, kGlWindowHeight));
-    const std::vector<uint8_t> plain = drawTree(box, nullptr);
-    // The middle of the box: the first tint's hue, lit; untinted, as white as the light.
-    const std::size_t middle = 4 * (std::size_t(kGlWindowHeight / 2) * kGlWindowWidth + kGlWindowWidth / 2);
-    const uint8_t* t = &tinted[middle];
-    const uint8_t* w = &plain[middle];
-    EXPECT_GT(t[0], 2 * t[1] - 10) << int(t[0]) << " " << int(t[1]) << " " << int(t[2]);
-    EXPECT_GT(t[1], t[2]);
-    EXPECT_GT(t[0], 50);
-    EXPECT_NEAR(int(w[0]), int(w[2]), 3) << int(w[0]) << " " << int(w[1]) << " " << int(w[2]);
-    EXPECT_GT(w[0], t[1]);
+    expectFirstTint(tinted, drawTree(box, nullptr));
     swap();
+}
+
+// The same box on the fragment-program paths, with the assembly set and with the Cg set, which
+// takes the tints as its named material colours. The programs tint the detail layer (the
+// default grey) between both tints, so the box shows their mean; under full light the two sets
+// draw alike.
+TEST_F(TintedBoxGl, ATintedBoxShowsItsTintsOnTheProgramPaths) {
+    VTR_SKIP_WITHOUT_GL();
+    Model* box = loadBox();
+    ASSERT_NE(box, nullptr);
+    const RtHooks saved = rtHooks();
+    RtHooks hooks = saved;
+    rtShaderInstallHooks(&hooks);
+    rtSetHooks(hooks);
+    const vtrtest::DetectedCaps texEnv;
+    std::vector<std::vector<uint8_t>> frames;
+    for (vtrtest::RenderPath path : {vtrtest::RenderPath::ArbFp, vtrtest::RenderPath::ArbFpCg}) {
+        SCOPED_TRACE(vtrtest::renderPathName(path));
+        // Full light all round, counted once on the base and once on the tint: the assembly set
+        // counts the vertex colour four times, the Cg set once.
+        const float full = path == vtrtest::RenderPath::ArbFpCg ? 1.0f : 0.25f;
+        for (int c = 0; c < 3; ++c) {
+            rdrSceneLight().ambient[c] = full;
+            rdrSceneLight().diffuse[c] = 0;
+        }
+        if (!vtrtest::selectRenderPath(path, texEnv)) continue;
+        // Lit by GL's lights as on the texture-environment path: only the fragment side differs.
+        rdr_caps.rdrCapsFlags &= ~kRdrCapsVertexPrograms;
+        // The programs fog by GL's fog range, which the cache's reset left at GL's own.
+        WCW_EnableFog(0);
+        for (int unit = 0; unit < 3; ++unit) WCW_BindTexture(unit, rtState().defaultTexture, GL_TEXTURE_2D);
+        frames.push_back(drawTree(box, kTints));
+        const std::size_t middle = 4 * (std::size_t(kGlWindowHeight / 2) * kGlWindowWidth + kGlWindowWidth / 2);
+        const uint8_t* t = &frames.back()[middle];
+        // (220, 90, 40) and (40, 90, 220) half each.
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(t[c]), (kTints[c] + kTints[3 + c]) / 2, 8) << "channel " << c;
+        swap();
+    }
+    vtrtest::renderPathsReset();
+    texEnv.restore();
+    rtSetHooks(saved);
+    if (frames.empty()) GTEST_SKIP() << "the driver has no fragment programs";
+    ASSERT_EQ(frames.size(), 2u);
+    int differing = 0;
+    for (std::size_t k = 0; k < frames[0].size(); ++k) differing += std::abs(int(frames[0][k]) - int(frames[1][k])) > 2;
+    EXPECT_EQ(differing, 0) << "the Cg set draws as the assembly set";
 }
 
 }  // namespace

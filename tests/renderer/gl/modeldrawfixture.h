@@ -151,8 +151,9 @@ protected:
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl.Enable(GL_DEPTH_TEST);
         gl.DepthFunc(GL_LEQUAL);
-        // Lights are on the renderer's scale, where 0.25 is full: every program path counts the
-        // light (and vertex colours) four times, as full-bright's ambient of 0.25 shows.
+        // Lights are on the renderer's scale, where 0.25 is full: the paths drawn here count the
+        // light (and vertex colours) four times, as full-bright's ambient of 0.25 shows; only
+        // the Cg set counts them once.
         rdrSceneLight().ambient[0] = rdrSceneLight().ambient[1] = rdrSceneLight().ambient[2] = 0.08f;
         rdrSceneLight().diffuse[0] = rdrSceneLight().diffuse[1] = rdrSceneLight().diffuse[2] = 0.17f;
         rdrSceneLight().ambient[3] = rdrSceneLight().diffuse[3] = 1;

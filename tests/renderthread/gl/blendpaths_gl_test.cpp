@@ -1,6 +1,8 @@
-// One material drawn on each fixed program path a card may take (ARB fragment programs, ATI
-// fragment shaders, texture-environment combiners): blend modes 1..4 must look the same on all
-// of them, within 2 a channel of the picture the blend formulas give.
+// One material drawn on each fixed program path a card may take (ARB fragment programs in the
+// assembly and the Cg set, ATI fragment shaders, texture-environment combiners): blend modes
+// 1..4 must look the same on all of them, within 2 a channel of the picture the blend formulas
+// give (on the Cg set, which counts the vertex colour once, the formulas of a quarter of it).
+// Register-combiner cards are checked in software (rtcombiners_test).
 #include "platform/media/glapi.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
@@ -120,6 +122,14 @@ bool representable(RenderPath path, int mode, int channel) {
     return channel < 3 && mode != kBlendModeColorBlendDual && mode != kBlendModeAddGlow;
 }
 
+// The Cg set counts the vertex colour once where the other paths count it four times, so it
+// draws the formulas of a quarter of the colour.
+rttest::R200Inputs referenceInputs(RenderPath path, rttest::R200Inputs in) {
+    if (path == RenderPath::ArbFpCg)
+        for (int l = 0; l < 3; ++l) in.prim[std::size_t(l)] /= 4;
+    return in;
+}
+
 TEST_F(BlendPathsGl, ModesOneToFourMatchOneReferenceOnEveryPath) {
     VTR_SKIP_WITHOUT_GL();
     // Values exact in 8 bits, so the reference and the driver start from the same inputs.
@@ -130,11 +140,11 @@ TEST_F(BlendPathsGl, ModesOneToFourMatchOneReferenceOnEveryPath) {
                                 {51 / 255.f, 102 / 255.f, 153 / 255.f, 128 / 255.f},
                                 {1, 0, 128 / 255.f, 1}};
     int pathsDrawn = 0;
-    for (RenderPath path : {RenderPath::ArbFp, RenderPath::R200, RenderPath::TexEnv}) {
+    for (RenderPath path : {RenderPath::ArbFp, RenderPath::ArbFpCg, RenderPath::R200, RenderPath::TexEnv}) {
         if (!selectPath(path)) continue;
         ++pathsDrawn;
         for (int mode = 1; mode <= 4; ++mode) {
-            const Rgba want = rttest::r200Reference(mode, in);
+            const Rgba want = rttest::r200Reference(mode, referenceInputs(path, in));
             const std::vector<uint8_t> px = draw(mode, in);
             for (int l = 0; l < 4; ++l) {
                 if (!representable(path, mode, l)) continue;
