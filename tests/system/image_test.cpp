@@ -83,7 +83,7 @@ Loaded loadMemory(const std::string& file) {
 
 Loaded loadFile(const std::string& file, int flags) {
     vtrtest::TempDir dir;
-    vtrtest::ScopedGameFolder cwd(dir.path());  // the data folders it sets up are forgotten after
+    vtrtest::ScopedCwd cwd(dir.path());
     dir.write("image.tga", file);
     Loaded r;
     keep(r, tgaLoadFile("./image.tga", &r.width, &r.height, flags));   // a path of the game folder
@@ -281,7 +281,7 @@ TEST(TgaLoad, ReadsFromTheOpenFilesPosition) {
     t.height = 1;
     t.pixels = {9};
     vtrtest::TempDir dir;
-    vtrtest::ScopedGameFolder cwd(dir.path());  // the data folders it sets up are forgotten after
+    vtrtest::ScopedCwd cwd(dir.path());
     dir.write("pack.bin", "HDR" + t.bytes());
     FileWrapper* f = x_fopen("./pack.bin", "rb");
     ASSERT_NE(f, nullptr);
@@ -294,8 +294,6 @@ TEST(TgaLoad, ReadsFromTheOpenFilesPosition) {
 }
 
 TEST(TgaLoad, FileThatCannotBeRead) {
-    vtrtest::TempDir game;
-    vtrtest::ScopedGameFolder inGame(game.path());  // the lookup sets the data folders up
     vtrtest::ErrorCapture errors;
     int w = -1, h = -1;
     EXPECT_EQ(tgaLoadFile("/nonexistent/folder/x.tga", &w, &h, 0), nullptr);

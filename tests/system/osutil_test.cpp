@@ -357,7 +357,7 @@ int branchFile(const char* path, char* buf, int size) {
 TEST(OsFiles, BranchName) {
     vtrtest::TempDir dir;
     {
-        vtrtest::ScopedGameFolder inDir(dir.path());  // the read sets the data folders up
+        vtrtest::ScopedCwd inDir(dir.path());
         char name[kBranchNameSize] = "test";
         getBranchName(name);   // no file in the game folder: unchanged
         EXPECT_STREQ(name, "test");
