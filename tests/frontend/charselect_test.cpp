@@ -2,6 +2,7 @@
 // that sends nothing for a mistyped name, Play's choice and its refusals, the list's arrival in
 // the queue, the rename answer, and the step into the creation screens.
 #include "app/mainloop.h"
+#include "entity/entity.h"
 #include "frontend/charselect.h"
 #include "frontend/servertransfer.h"
 
@@ -108,6 +109,8 @@ protected:
         // The skin change of creating or playing reloads the textures behind a drawn frame,
         // which times the step from a clock that did not move.
         TIMESTEP = savedStep_;
+        // The select made the player's entity and its character: later links would name them.
+        entResetForTests();
     }
     float savedStep_ = 1;
     // Connects to a server that sends the list, then runs the rest of the script.
