@@ -491,6 +491,7 @@ void editorUIResetForTests() {
         editorUIWindowDestroy(i + 1);
     }
     registry().clear();
+    g_elementIds = 0;  // ids start from 1 again, as in a fresh process
     g_focusList.clear();
     g_focusIndex = g_focusWindow = -1;
     g_initialised = false;

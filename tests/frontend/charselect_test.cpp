@@ -1,6 +1,8 @@
 // The character select against the scripted character server: the slots and pages, the delete
 // that sends nothing for a mistyped name, Play's choice and its refusals, the list's arrival in
 // the queue, the rename answer, and the step into the creation screens.
+#include "app/mainloop.h"
+#include "entity/entity.h"
 #include "frontend/charselect.h"
 #include "frontend/servertransfer.h"
 
@@ -90,6 +92,7 @@ TEST(CharSelectRows, TheSecondLineHasLevelOriginClassAndDaysOffline) {
 class CharSelectServer : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedStep_ = TIMESTEP;
         dbResetForTests();
         dialogResetForTests();
         loginResetForTests();
@@ -103,7 +106,13 @@ protected:
         dialogResetForTests();
         loginSetServerDisplayName("");
         charSelectResetForTests();
+        // The skin change of creating or playing reloads the textures behind a drawn frame,
+        // which times the step from a clock that did not move.
+        TIMESTEP = savedStep_;
+        // The select made the player's entity and its character: later links would name them.
+        entResetForTests();
     }
+    float savedStep_ = 1;
     // Connects to a server that sends the list, then runs the rest of the script.
     static int connect(CharServer& server) {
         return dbConnect("127.0.0.1", server.port(), 4242, 0x5EED, 0, 5.0f, 0);

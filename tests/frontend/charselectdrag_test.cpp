@@ -6,6 +6,7 @@
 #include "../ui/artfixture.h"
 #include "charlist.h"
 
+#include "entity/entity.h"
 #include "entity/tray.h"
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
@@ -59,6 +60,7 @@ protected:
         loginSetServerDisplayName("");
         dialogResetForTests();
         toolTipsResetForTests();
+        entResetForTests();  // the select's first frame made the player's entity
         ArtFixture::TearDown();
     }
     // One frame of the character select with the mouse at (x, y) in reference units.

@@ -822,8 +822,10 @@ TEST_F(FxGeoTreeTest, InheritGeoScaleTakesTheBonesBodyScale) {
     gfxTreeInsertNode(anchor, &t->root, &t->tail, hips);
     anchor->boneId = 5;
     anchor->seqData = &body;
+    // "None" has no "Geom Parent" line: with two, the pick between them would follow the
+    // random numbers earlier tests of the process drew.
     put("data/fx/t/gs.fx", "FxInfo\nFlags InheritGeoScale\nCondition\nOn Time\n" + event("E", "Update All\n") +
-                               event("None", "Update All\nGeom None\n") + "End\nEnd\n");
+                               "Event\nEName None\nGeom None\nUpdate All\nEnd\n" + "End\nEnd\n");
     define("plain", event("E", "Update All\n"));
     load();
     const uint32_t scaled = makeAtAnchor("gs");

@@ -31,13 +31,17 @@ protected:
         mapWindowResetForTests();
         optionsResetForTests();
         optionsInit();
+        for (int id = 0; id < kWdwStateCount; ++id) savedWindows_.push_back(*windowState(id));
     }
     void TearDown() override {
         zoneMapResetForTests();
         mapWindowResetForTests();
         optionsResetForTests();
+        // An old options revision lays every window out from its definition and moves the tray.
+        for (int id = 0; id < kWdwStateCount; ++id) *windowState(id) = savedWindows_[size_t(id)];
         HudTest::TearDown();
     }
+    std::vector<WindowState> savedWindows_;
 };
 
 TEST_F(MapWindowTest, TheSliderRunsFromTheFitZoomToTwo) {

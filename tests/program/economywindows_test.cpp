@@ -50,7 +50,7 @@ protected:
         inspTrayResetForTests();
         titlesResetForTests();
         titleSelectResetForTests();
-        badgeResetForTests();
+        resetBadgesKeepingHooks();
         entSetOwnPlayer(nullptr);
         entClientFreeAll();
         Program::TearDown();

@@ -76,7 +76,7 @@ TEST_F(FrontendWiring, DeveloperCommandsReachTheCreationStepAndTheAgreement) {
     EXPECT_FALSE(agreementAcceptedFor("veraviri"));
 
     menuSetLogin();
-    charSelectResetForTests();
+    clienttest::resetCharSelectKeepingHooks();
     loginSetCharSelectMode(1);
     devCmdServices().loginReset();
     EXPECT_EQ(loginCharSelectMode(), 0);

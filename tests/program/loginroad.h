@@ -58,7 +58,7 @@ protected:
         dialogResetForTests();
         loginResetForTests();
         serverListResetForTests();
-        charSelectResetForTests();
+        clienttest::resetCharSelectKeepingHooks();
         slotCacheResetForTests();
         agreementResetForTests();
         regSetAppString("", kAuthServerKeySetting);
@@ -78,7 +78,7 @@ protected:
         dbSetHooks(&hooks);
         dialogResetForTests();
         serverListResetForTests();
-        charSelectResetForTests();
+        clienttest::resetCharSelectKeepingHooks();
         mouseResetForTests();
         windowClearForcedSize();
         Program::TearDown();

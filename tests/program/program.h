@@ -27,6 +27,9 @@
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
 #include "entity/initclient.h"
+#include "frontend/charselect.h"
+#include "frontend/login.h"
+#include "movement/badges.h"
 #include "movement/player.h"
 #include "net/packet.h"
 #include "net/sock.h"
@@ -34,6 +37,7 @@
 #include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapserver.h"
+#include "sound/sound.h"
 #include "support/gamecmdreceive.h"
 #include "support/packetcopy.h"
 #include "support/scopedcwd.h"
@@ -111,6 +115,19 @@ inline const InputDevices kDevices = {
     .debuggerAttached = [] { return false; },
 };
 
+// The badge and character select resets forget the hooks the program installed at start-up
+// (once a process); these bring them back.
+inline void resetBadgesKeepingHooks() {
+    const BadgeHooks hooks = badgeHooks();
+    badgeResetForTests();
+    badgeSetHooks(hooks);
+}
+inline void resetCharSelectKeepingHooks() {
+    const LoginCreationHooks hooks = loginCreationHooks();
+    charSelectResetForTests();
+    loginSetCreationHooks(hooks);
+}
+
 // An empty world for one test, with the program's world tables left installed (the world test
 // kit's scope also clears the tables, which the program's later tests need).
 class ProgramWorld {
@@ -133,6 +150,7 @@ protected:
         savedUi_ = svcUi();
         savedAnimation_ = entSvcAnimation();
         savedGameState_ = g_frame.gameState;
+        savedTimestep_ = TIMESTEP;
         // The interface that will own the menus is not built yet: the game view is the menu.
         UiServices ui = svcUi();
         ui.gameViewActive = [] { return true; };
@@ -149,6 +167,9 @@ protected:
         svcSetUi(savedUi_);
         entSvcSetAnimation(savedAnimation_);
         g_frame.gameState = savedGameState_;  // a demo's playback state holds back sends
+        // A drawn frame or a demo's playback times the step from the hand-moved clock: near
+        // nothing, which holds every later window animation at its start.
+        TIMESTEP = savedTimestep_;
         // A controlled or alternate entity (a demo's, a possessed critter) stands in for the
         // player in every later lookup.
         playerClearControlled();
@@ -156,10 +177,15 @@ protected:
         playerSetAltEnt(nullptr);
         // A server that asked for typed packets made every later packet typed.
         pktSetDebugInfo(0);
-        // In the game menu every window that opens reports its state to the server.
-        if (menuIsCurrent(MENU_GAME)) menuSetLogin();
+        // The menus as the process starts: the login one and no switch pending. In the game
+        // menu every window that opens reports its state to the server; a pending switch (the
+        // login one a fixture asks for on its way out) undoes the next test's menu in its
+        // first frame.
+        menuResetForTests();
         // Commands a test queued and never sent would go out with the next test's connection.
         commNewInputPacket();
+        // So would its sound requests (a stop needs no sound data) with the next sound start.
+        sndResetForTests();
     }
 
     // A player entity with its player records, as the first full update makes it; none when
@@ -237,6 +263,7 @@ private:
     UiServices savedUi_;
     EntAnimationServices savedAnimation_;
     int savedGameState_ = 0;
+    float savedTimestep_ = 1;
 };
 
 }  // namespace clienttest

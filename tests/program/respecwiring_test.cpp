@@ -138,7 +138,7 @@ TEST_F(RespecWiring, ThePatronIsTheFirstOwnedPatronBadge) {
     badgeState().words[5] |= kBadgeOwned;
     EXPECT_EQ(respecFindPatron(), 2);
     badgeDefSetClear(&badgeDefs());
-    badgeResetForTests();
+    resetBadgesKeepingHooks();
     eaDestroy(&list);
 }
 

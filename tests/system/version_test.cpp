@@ -147,12 +147,13 @@ TEST(VersionFresh, RunningFromTheInstallDirIsAskedUntilThereIsAnAnswer) {
     EXPECT_TRUE(isRunningFromInstallDir());  // the answer is kept
 }
 
-// In a child, in a game folder of its own: the stamp sets the data folders up first.
+// In a child, in a game folder of its own: the stamp sets the data folders up first. The child
+// starts its file layer afresh: it would keep the folders an earlier test of the process set up.
 TEST(Version, BuildInfoStampsTheProgramFileAndTheSourceStatus) {
     vtrtest::TempDir game;
     game.write("data/readme.txt", "x");
     vtrtest::ProcessResult r = vtrtest::runChild([&] {
-        vtrtest::ScopedCwd inGame(game.path());
+        vtrtest::ScopedGameFolder inGame(game.path());
         const char* path = getExecutablePath();
         setExecutableName(std::strrchr(path, '/') + 1);
         std::printf("%s|%s|", getBuildInfoString(), fileDataDir());
