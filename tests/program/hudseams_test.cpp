@@ -131,15 +131,7 @@ protected:
         received();
     }
     // The client commands the server received since the last call.
-    std::vector<maptest::ClientCommand> received() {
-        for (int i = 0; i < 8; ++i) Program::frame(server);
-        std::vector<maptest::ClientCommand> out;
-        for (size_t i = seen; i < server.inputs.size(); ++i)
-            for (const auto& c : server.inputs[i].commands)
-                if (c.id != CLIENTINP_LINK_PACKET_ID && c.id != CLIENTINP_ACK_FULL_UPDATE) out.push_back(c);
-        seen = server.inputs.size();
-        return out;
-    }
+    std::vector<maptest::ClientCommand> received() { return commandsSince(server, seen); }
     static BasePower inspiration(const char* name, const char* displayName) {
         BasePower p{};
         p.pchName = name;
