@@ -1,8 +1,8 @@
 // The program's wiring of gifts: what chat's gift code reads of the player's character (the
 // inspiration grid, enhancement inventory, powers with their recharge, salvage and recipes), the
 // HUD's target and the team record, the world's drop of a dragged object on a player, the give
-// entries of the tray's and the powers window's menus, the pet window's gifts and the economy's
-// recipe drag.
+// entries of the tray's and the powers window's menus, the pet window's gifts, the inspirations
+// the pet commands give and the economy's recipe drag.
 #include <cstring>
 
 #include "app/subsystems.h"
@@ -21,15 +21,18 @@
 #include "character/salvage.h"
 #include "core/earray.h"
 #include "economy/econhooks.h"
+#include "economy/insptray.h"
 #include "economy/recipedef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
 #include "hud/hudhooks.h"
+#include "hud/pets.h"
 #include "hud/targeting.h"
 #include "hud/trays.h"
 #include "hud/traywindow.h"
 #include "protocol/groups.h"
+#include "protocol/playercmds.h"
 #include "social/gifts.h"
 #include "widgets/uiworldclick.h"
 
@@ -204,6 +207,21 @@ void giftWiringInstall() {
         if (obj) giftSendTrayObj(serverId, giftObjectOfTray(obj));
     };
     hudSetHooks(hud);
+    // "inspexec_pet_name" and "inspexec_pet_target": the inspiration found by name in the grid,
+    // given to the named pets or the targeted one.
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.inspGivePet = [](const char* pet, const char* name) {
+        if (!petCommandStatusOk()) return;
+        int column = 0, row = 0;
+        if (!inspFindByName(player(), name, &column, &row)) return;
+        TrayObj obj{};
+        obj.type = kTrayItemType_Inspiration;
+        obj.iset = column;
+        obj.ipow = row;
+        obj.trayKind = obj.trayNum = obj.slotNum = -1;
+        petGiveInspiration(pet, &obj);
+    };
+    commSetPlayerCmdServices(commands);
     EconomyHooks e = economyHooks();
     e.trayObjStartDrag = &recipeDragAsTrayObj;
     e.menuAddGive = [](ContextMenu* menu) { contextMenuAddGiveTo(menu, nullptr); };

@@ -4,7 +4,8 @@
 // enhancement strengths from the economy's totals, and the tables write their rows through the
 // HUD's statistics writer and ask its villain rules whether a summoned entity fights; the
 // enhancement management screen draws the HUD's power information panel, and the level-up
-// power choice puts the bought power into the HUD's trays.
+// power choice puts the bought power into the HUD's trays, as the incarnate window's menu puts an
+// ability in and takes it out again.
 #include "program/powerinfowiring.h"
 
 #include "core/earray.h"
@@ -15,6 +16,7 @@
 #include "hud/powercompare.h"
 #include "hud/powerinfopanel.h"
 #include "hud/powerrules.h"
+#include "hud/powerswindow.h"
 #include "hud/trays.h"
 
 void powerInfoWiringInstall() {
@@ -55,5 +57,8 @@ void powerInfoWiringInstall() {
     // The level-up power choice puts the bought power into the trays.
     economy.trayAddFirstEmpty = &trayAddToFirstEmptySlot;
     economy.trayAddPreferLast = &trayAddPreferLastSlot;
+    // The powers window's own "add to tray" and "remove from tray": the tray of the highest shown row.
+    economy.powerToTray = [](const TrayObj* obj) { powersWindowCMAdd(const_cast<TrayObj*>(obj)); };
+    economy.powerFromTray = [](const TrayObj* obj) { powersWindowCMRemove(const_cast<TrayObj*>(obj)); };
     economySetHooks(economy);
 }

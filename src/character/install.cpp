@@ -195,6 +195,22 @@ void installGameCommands() {
         character_SelectBuild(e, build);
         c->level = level;
     };
+    // A combat message's wording: the power of that numeric id, and its own hit texts or those
+    // of one of its attribute-modifier templates. An id or index the definitions lack words
+    // nothing.
+    game.powerCombatTexts = [](uint32_t powerId, int modIndex, PowerCombatTexts* out) {
+        const BasePower* power = powerdict_GetBasePowerByCRC(&g_PowerDictionary, int(powerId), false);
+        if (!power || !out) return false;
+        const char* attacker = power->pchDisplayAttackerHit;
+        const char* victim = power->pchDisplayVictimHit;
+        if (modIndex >= 0) {
+            if (modIndex >= eaSize(&power->ppTemplates) || !power->ppTemplates[modIndex]) return false;
+            attacker = power->ppTemplates[modIndex]->pchDisplayAttackerHit;
+            victim = power->ppTemplates[modIndex]->pchDisplayVictimHit;
+        }
+        *out = {power->pchDisplayName, attacker, victim};
+        return true;
+    };
     commSetGameCmdServices(game);
 }
 

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/cmdparse.h"
 #include "character/character.h"
 #include "character/powerdefs.h"
+#include "character/powerdict.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
@@ -169,6 +171,21 @@ int inspMergeTier(const char* name) {
 }
 
 const char* inspMergeName(int tier, int i) { return tier >= 0 && tier < 3 && i >= 0 && i < 8 ? kTiers[tier][i] : ""; }
+
+const char* inspMergeNameOf(const char* text) {
+    static constexpr const char* kTierSets[3] = {"Small", "Medium", "Large"};
+    for (int t = 0; text && t < 3; ++t)
+        for (const char* name : kTiers[t]) {
+            const BasePower* p = powerdict_GetBasePowerByName(&g_PowerDictionary, "Inspirations", kTierSets[t], name, false);
+            if (p && sameText(p->pchDisplayName, text)) return name;
+        }
+    return text;
+}
+
+void inspCombine(const char* first, const char* second) {
+    if (!first || !second) return;
+    cmdParsef("mergeInsp %s %s", inspMergeNameOf(first), inspMergeNameOf(second));
+}
 
 int inspCountOf(const Character* c, const BasePower* power) {
     int n = 0;

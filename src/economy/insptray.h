@@ -86,6 +86,11 @@ void inspWindowKeepAnchor();
 
 // The name of entry i (0..7) of a merge tier (0..2).
 const char* inspMergeName(int tier, int i);
+// The tier inspiration whose translated display name the text is (without case), else the text.
+const char* inspMergeNameOf(const char* text);
+// "insp_combine": both texts as merge names, merged by the map server ("mergeInsp %s %s" through
+// the console).
+void inspCombine(const char* first, const char* second);
 // The mode changed here (the arrow); the server hears of it from the caller.
 void inspTraySetModeLocal(int mode);
 

@@ -137,6 +137,8 @@ void economyInstall() {
     game.preparePowerSelection = &levelPowerPrepare;
     game.respecTooLow = &respecTooLowCheck;
     game.respecOpened = &respecOpened;
+    // A badge earned: the badge window draws every row again.
+    game.badgeDisplayRefresh = [] { badgeWindowState()->redrawAll = true; };
     commSetGameCmdServices(game);
     MapLinkServices link = commMapServices();
     link.respecClear = [] { respecClear(false); };
@@ -181,6 +183,18 @@ void economyInstall() {
     PlayerCmdServices p = commPlayerCmdServices();
     p.remoteAuctionUnavailable = &auctionRemoteUnavailable;
     p.personalStorageOpen = [] { personalStorageOpen(false, nullptr); };
+    // The inspiration commands: by row and column, or found by name; slots outside the grid and
+    // names it lacks do nothing.
+    p.inspExec = [](int row, int column) { inspUseSlot(econCharacter(), column, row); };
+    p.inspExecName = [](const char* name) {
+        int column = 0, row = 0;
+        if (inspFindByName(econCharacter(), name, &column, &row)) inspUseSlot(econCharacter(), column, row);
+    };
+    p.inspDelete = [](const char* name) {
+        int column = 0, row = 0;
+        if (inspFindByName(econCharacter(), name, &column, &row)) inspDelete(column, row);
+    };
+    p.inspCombine = &inspCombine;
     commSetPlayerCmdServices(p);
     // An entity's portrait is the side's cached headshot of its costume.
     InfoHooks info = infoHooks();

@@ -1,8 +1,11 @@
 // The HUD's start-up install: the trays, the targeting and the activation behind the player's
 // commands, the world clicks and the 3-D cursor's location pick, the entity code's target and
 // tray hooks, the characters' server-tray list, and the tray window.
+#include <cctype>
+#include <cstddef>
 #include <cstring>
 
+#include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -41,6 +44,7 @@
 #include "hud/trays.h"
 #include "hud/traysingle.h"
 #include "hud/traywindow.h"
+#include "hud/xpbar.h"
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
@@ -137,6 +141,14 @@ void installPlayerCommands() {
     commSetPlayerCmdServices(s);
 }
 
+bool kioskNameIsWord(const char* name) {
+    constexpr std::size_t kKioskNameMax = 128;
+    if (!name || !*name || std::strlen(name) > kKioskNameMax) return false;
+    for (const char* c = name; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_' && *c != '-' && *c != '.') return false;
+    return true;
+}
+
 void installWorldClicks() {
     WorldClickHooks w = worldClickHooks();
     // A click in the world selects the entity; a target that stopped being selectable goes.
@@ -162,6 +174,11 @@ void installWorldClicks() {
         const Entity* me = entPlayerPtr();
         if (me && (me->stateMode & kStateModeEmptyBars) && entKind(e) != kEntKindPlayer) return;
         entContextMenuOpen(e);
+    };
+    // A kiosk's "kiosk <name> home" goes to the map server. The name comes from the map, so it
+    // must be one plain word: anything else could add a command or arguments of its own.
+    w.kioskHome = [](const char* name) {
+        if (kioskNameIsWord(name)) cmdParsef("kiosk %s home", name);
     };
     trayWindowInstallDrops(&w);
     worldClickSetHooks(w);
@@ -215,6 +232,8 @@ void installEntityHooks() {
     // SERVER_SEND_TRAY_ADD: a power the server puts in the first free slot.
     GameCmdServices g = commGameCmdServices();
     g.combatStatsSet = &combatMonitorSet;
+    // "FloatLeveled": the experience ring's sweep runs as for a new level.
+    g.levelUpDisplayAtLeast = &xpSweepRaise;
     g.trayAdd = [](const TrayObject* object) {
         if (!object) return;
         TrayObj obj{};

@@ -29,6 +29,7 @@
 #include "protocol/gamecmdutil.h"
 #include "protocol/groups.h"
 #include "protocol/mapcmds.h"
+#include "protocol/playercmds.h"
 #include "ui/sprite.h"
 #include "ui/uiframe.h"
 #include "ui/uifont.h"
@@ -340,6 +341,12 @@ void mapSelectInstall() {
     cmdGameSetHandler(kCmdEnterDoorVolume, &runEnterDoorVolume);
     cmdGameSetHandler(kCmdEnterBaseFromSgid, &runEnterBase);
     windowSetDrawFunction(kWdwMapSelect, &mapSelectWindow);
+    // The door commands of the player's command table close this window and choose a base only
+    // while it is open, as the handlers above do.
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.closeDoorChoice = &mapSelectEnterDoor;
+    player.doorChoiceBaseMode = &mapSelectIsOpen;
+    commSetPlayerCmdServices(player);
 }
 
 void mapSelectResetForTests() {

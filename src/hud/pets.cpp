@@ -454,6 +454,22 @@ void petCommandDispatch(int action, const float* location, const char* text, int
     if (!any && kind == kPetTargetPower) fail("PetCommandFailNoPowerMatch", text ? text : "");
 }
 
+bool petCommandStatusOk() { return !badStatus(); }
+
+void petGiveInspiration(const char* petName, const TrayObj* inspiration) {
+    const auto give = hudHooks().giftGive;
+    if (!inspiration || !give) return;
+    if (!petName) {
+        Entity* target = targetSelection().target;
+        if (entIsCommandablePet(target)) give(target->serverId, inspiration);
+        return;
+    }
+    for (const auto& p : g_pets) {
+        Entity* e = entityOf(p.get());
+        if (e && matchesName(p.get(), petName) && entIsCommandablePet(e)) give(e->serverId, inspiration);
+    }
+}
+
 void petCommandPrepareGoto(PetEntry* pet, PetGroup* group) {
     if (pet) {
         if (Entity* e = entityOf(pet)) targetSelection().lastTargetedPet = erGetRef(e);

@@ -9,6 +9,7 @@
 #include "entity/entref.h"
 
 struct BasePower;
+struct TrayObj;
 struct Entity;
 
 inline constexpr int kPetListMax = 25;
@@ -79,6 +80,14 @@ void petSay(int kind, const char* text, const char* nameOrPower);
 void petRename(int kind, const char* newName, const char* petName);
 void petSelect(int index);
 void petSelectName(const char* text);
+
+// The check every pet command makes first: false, and said why, while the player is held,
+// stunned, asleep, terrorized or only affects self.
+bool petCommandStatusOk();
+// An inspiration of the player's grid given through the gift hook: petName null gives it to
+// the current target when that is a commandable own pet; else to every entry whose name holds
+// the text and whose entity is a commandable own pet (silently none).
+void petGiveInspiration(const char* petName, const TrayObj* inspiration);
 
 // The console line a macro of the pet window runs: "petcom_name \"%s\" %s" (kind 1),
 // "petcom_pow \"%s\" %s" (kind 2) or "petcom_all %s" (kind 3). A name holding a double quote or

@@ -19,6 +19,7 @@
 #include "entity/entplayer.h"
 #include "entity/grouprecords.h"
 #include "graphics/atlas.h"
+#include "graphics/loadscreen.h"
 #include "hud/hudhooks.h"
 #include "hud/xpbar.h"
 #include "movement/player.h"
@@ -485,6 +486,13 @@ void statusWindowInstall() {
     UiToolkitServices toolkit = uiToolkitServices();
     toolkit.statusBar = &drawStatusBar;
     uiSetToolkitServices(toolkit);
+    // The loading screen's progress bar: a white frame round the bar of the given colour.
+    LoadScreenUiHooks load = loadScreenUiHooks();
+    load.statusBar = [](float x, float y, float z, float width, int64_t value, int64_t total, uint32_t colour,
+                        int style) {
+        drawStatusBar(style, x, y, z, width, float(value), float(total), 1.0f, 0xFFFFFFFFu, colour);
+    };
+    loadScreenSetUiHooks(load);
 }
 
 void statusWindowResetForTests() {

@@ -437,7 +437,26 @@ int trayWindow() {
     return 0;
 }
 
-void trayWindowInstall() { windowSetDrawFunction(kWdwTray, &trayWindow); }
+void trayWindowInstall() {
+    windowSetDrawFunction(kWdwTray, &trayWindow);
+    // The interface's other drags (a chat tab) are this one drag too: the object rides in the
+    // dragged tray object's pointer field, so a tray drag and a tab drag never run at once.
+    UiHudHooks ui = uiHudHooks();
+    ui.dragInProgress = [] { return g_drag.dragging; };
+    ui.dragStart = [](int type, void* object, const char* texture, float scale) {
+        TrayObj obj{};
+        obj.type = type;
+        obj.scale = 1.0f;
+        obj.trayKind = obj.trayNum = obj.slotNum = -1;
+        obj.storedItem = object;
+        trayObjStartDrag(&obj, texture ? tex(texture) : nullptr, 0, scale);
+    };
+    ui.dragObject = [](int type) -> void* {
+        return g_drag.dragging && g_drag.obj.type == type ? g_drag.obj.storedItem : nullptr;
+    };
+    ui.dragClear = &trayObjClearDrag;
+    uiSetHudHooks(ui);
+}
 
 void trayWindowInstallDrops(WorldClickHooks* w) {
     w->dragging = [](TrayDrag* out) {

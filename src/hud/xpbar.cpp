@@ -133,6 +133,8 @@ void xpSweepStep(XpSweep* w, int dots, float ticks) {
 
 const XpSweep& xpSweep() { return g_xp.sweep; }
 
+void xpSweepRaise(int state) { g_xp.sweep.state = std::max(g_xp.sweep.state, state); }
+
 void xpEmblemTexture(const char* emblem, char* out, int size) {
     if (!emblem) emblem = "";
     if (emblem[0] == '!') std::snprintf(out, size_t(size), "%s.tga", emblem);

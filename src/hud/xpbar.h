@@ -34,6 +34,9 @@ struct XpSweep {
 // One frame of the animation for this frame's full dots and frame time (thirtieths of a second).
 void xpSweepStep(XpSweep* sweep, int dots, float ticks);
 const XpSweep& xpSweep();
+// The server's level-up notice: the animation state is raised to at least state (a running
+// sweep goes on from where it is).
+void xpSweepRaise(int state);
 
 void drawXpBar(float x, float y, float z, float width, float scale, uint32_t windowColour, uint32_t backColour);
 void drawLevelBadge(float cx, float cy, float z, float scale);

@@ -12,6 +12,7 @@
 #include "entity/entref.h"
 #include "entity/entservices.h"
 #include "entity/enttext.h"
+#include "entity/tray.h"
 #include "hud/activate.h"
 #include "hud/hudhooks.h"
 #include "hud/plates.h"
@@ -161,6 +162,44 @@ TEST_F(PetsTest, AHeldOrStunnedPlayerCommandsNothing) {
     me->statusValue = 1 << 4;  // immobilized may still command
     petCommand(kPetTargetAll, nullptr, "stay");
     EXPECT_EQ(takeSent(), command(61, -1, 3));
+}
+
+// An inspiration given to pets by name reaches every commandable own pet whose name holds the
+// text; to the target only when the target is one; never to a pet that cannot be steered.
+TEST_F(PetsTest, InspirationsGoToMatchingCommandablePetsOrTheTargetedOne) {
+    static std::vector<int> given;
+    given.clear();
+    HudHooks h = hudHooks();
+    h.giftGive = [](int serverId, const TrayObj* obj) {
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->type, kTrayItemType_Inspiration);
+        given.push_back(serverId);
+    };
+    hudSetHooks(h);
+    TrayObj insp{};
+    insp.type = kTrayItemType_Inspiration;
+    pet(81, 0, "Tazu");
+    pet(82, 0, "Tazumi");
+    pet(83, 0, "Tazuro", false);  // listed, but not steerable
+    Entity* bot = pet(84, 1, "Veraviri");
+    petGiveInspiration("taz", &insp);
+    EXPECT_EQ(given, (std::vector<int>{81, 82}));
+    given.clear();
+    petGiveInspiration("Nokarel", &insp);
+    EXPECT_TRUE(given.empty());
+    EXPECT_TRUE(chat().empty()) << "no message when no pet matches";
+    targetSetEntity(foe(5, 85));
+    petGiveInspiration(nullptr, &insp);
+    EXPECT_TRUE(given.empty());
+    targetSetEntity(bot);
+    petGiveInspiration(nullptr, &insp);
+    EXPECT_EQ(given, (std::vector<int>{84}));
+    // The status check comes first and says why.
+    me->statusValue = 1 << 2;
+    EXPECT_FALSE(petCommandStatusOk());
+    EXPECT_EQ(chat(), (std::vector<std::string>{"15 PetCommandFailBadStatus"}));
+    me->statusValue = 0;
+    EXPECT_TRUE(petCommandStatusOk());
 }
 
 TEST_F(PetsTest, SpeechAndRenamesNeedAMastermindOutsideAnArena) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/cmdcontrol.h"
 #include "app/demo.h"
@@ -242,6 +243,17 @@ protected:
         engine_update_net();
         lnkFlush(commMapLink());
         server.pump();
+    }
+    // Eight frames, then the client commands the server received from input `seen` on (moved
+    // past them), without the link's packet ids and full-update acknowledgements.
+    static std::vector<maptest::ClientCommand> commandsSince(maptest::MapServer& server, size_t& seen) {
+        for (int i = 0; i < 8; ++i) frame(server);
+        std::vector<maptest::ClientCommand> out;
+        for (size_t i = seen; i < server.inputs.size(); ++i)
+            for (const auto& c : server.inputs[i].commands)
+                if (c.id != CLIENTINP_LINK_PACKET_ID && c.id != CLIENTINP_ACK_FULL_UPDATE) out.push_back(c);
+        seen = server.inputs.size();
+        return out;
     }
     // Game commands as the map server writes them, through the program's handlers; true when
     // they were read to their last bit.

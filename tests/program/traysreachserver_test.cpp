@@ -97,15 +97,7 @@ protected:
         received();  // what entering the game sent
     }
     // The client commands the server received since the last call.
-    std::vector<maptest::ClientCommand> received() {
-        for (int i = 0; i < 8; ++i) Program::frame(server);
-        std::vector<maptest::ClientCommand> out;
-        for (size_t i = seen; i < server.inputs.size(); ++i)
-            for (const auto& c : server.inputs[i].commands)
-                if (c.id != CLIENTINP_LINK_PACKET_ID && c.id != CLIENTINP_ACK_FULL_UPDATE) out.push_back(c);
-        seen = server.inputs.size();
-        return out;
-    }
+    std::vector<maptest::ClientCommand> received() { return commandsSince(server, seen); }
     static std::vector<int> ids(const std::vector<maptest::ClientCommand>& cs) {
         std::vector<int> out;
         for (const auto& c : cs) out.push_back(c.id);

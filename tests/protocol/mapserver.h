@@ -287,6 +287,12 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 c.values.push_back(pktGetBits(inner, 1));
                 if (c.values.back()) readPowerRef(inner, c.values);
                 break;
+            case CLIENTINP_ACTIVATE_INSPIRATION:  // column, row
+                for (int i = 0; i < 2; ++i) c.values.push_back(pktGetBitsPack(inner, 3));
+                break;
+            case CLIENTINP_MOVE_INSPIRATION:  // from column and row, to column and row (-1, -1 deletes)
+                for (int i = 0; i < 4; ++i) c.values.push_back(pktGetBitsPack(inner, 3));
+                break;
             case CLIENTINP_GIFTSEND: {
                 // Receiver, type, then two indexes for a power or inspiration, else one.
                 c.values.push_back(pktGetBitsPack(inner, 1));
