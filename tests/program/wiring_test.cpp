@@ -536,7 +536,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},
-    {"bases", "base transport flag"},   // which server value of the client state allows transport to the base
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
 };
 
@@ -1799,7 +1798,7 @@ const Row kRows[] = {
     ROW(EntTargetServices, selectTarget, "hud"),
     ROW(EntTargetServices, inBaseRoom, "bases"),
     // ---- entity/initclient.h
-    LATER(GameStartServices, applyLoginStyle, "widgets", "standard buttons"),
+    ROW(GameStartServices, applyLoginStyle, "frontend"),
     ROW(GameStartServices, windowClose, "ui"),
     ROW(GameStartServices, popHelpResetCurrent, "ui"),
     ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
@@ -2775,7 +2774,7 @@ const Row kRows[] = {
     ROW(HudHooks, inPlayerMission, "missions"),
     ROW(HudHooks, arenaEvent, "bases"),
     ROW(HudHooks, onBaseMap, "bases"),
-    LATER(HudHooks, baseTransportAllowed, "bases", "base transport flag"),
+    ROW(HudHooks, baseTransportAllowed, "protocol"),
     ROW(HudHooks, nameValidate, "social"),
     ROW(HudHooks, powerEnhancementStrengths, "economy"),
     ROW(HudHooks, powerPanelFrame, "charcreate"),
@@ -2786,7 +2785,7 @@ const Row kRows[] = {
     ROW(HudHooks, arenaPetRule, "bases"),
     // ---- hud/zonemap.h, hud/maprender.h, hud/mapwindow.h
     LATER(AutomapWorldHooks, mapKind, "world", "map kinds"),
-    LATER(AutomapWorldHooks, preparingMapImages, "devtools", "map image tools"),
+    ROW(AutomapWorldHooks, preparingMapImages, "world"),
     ROW(AutomapHooks, pnpcFindEntity, "missions"),
     ROW(AutomapHooks, phaseVisible, "missions"),
     ROW(AutomapHooks, contactCount, "missions"),
@@ -2827,9 +2826,9 @@ const Row kRows[] = {
     ROW(EntMenuHooks, isPet, "hud"),
     // ---- hud/plates.h
     LATER(PlateHooks, showNameValue, "entity", "name plate facts"),
-    LATER(PlateHooks, foeInYellow, "entity", "name plate facts"),
+    ROW(PlateHooks, foeInYellow, "entity"),
     LATER(PlateHooks, helperStatus, "entity", "helper status"),
-    LATER(PlateHooks, pvpMap, "world", "map kinds"),
+    ROW(PlateHooks, pvpMap, "app"),
     ROW(PlateHooks, playSound, "sound"),
     ROW(PlateHooks, npcDisplayName, "costume"),
     ROW(PlateHooks, timedAction, "missions"),
