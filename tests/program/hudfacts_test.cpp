@@ -112,7 +112,7 @@ TEST_F(HudFacts, BinnedMapPicturesAreSetUpAsSpecialPreparation) {
 }
 
 TEST_F(HudFacts, TheChosenCharactersSideBecomesTheInterfaceSkin) {
-    dbResetForTests();
+    dbPlayerListFree();
     struct Pick {
         int side, area, skin;
     };
@@ -129,7 +129,7 @@ TEST_F(HudFacts, TheChosenCharactersSideBecomesTheInterfaceSkin) {
         EXPECT_FALSE(initClientChoosePlayer(0)) << "no character server here";
         EXPECT_EQ(uiSkin(), pick.skin) << pick.side << " " << pick.area;
     }
-    dbResetForTests();
+    dbPlayerListFree();
 }
 
 }  // namespace
