@@ -535,6 +535,9 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "inventory refresh"},
     {"frontend", "character names"},  // the name check takes the result; no other user is named
     {"frontend", "beta-shard flag"},  // no character-server message names it
+    // The chosen character's skin: applying it re-applies the graphics settings inside the
+    // character select's frame, and a texture reload there waits on the render queue for ever.
+    {"frontend", "character-select skin"},
     {"hud", "HUD windows"},
     {"hud", "power trays"},
     {"hud", "targeting"},
@@ -1807,7 +1810,7 @@ const Row kRows[] = {
     ROW(EntTargetServices, selectTarget, "hud"),
     ROW(EntTargetServices, inBaseRoom, "bases"),
     // ---- entity/initclient.h
-    ROW(GameStartServices, applyLoginStyle, "frontend"),
+    LATER(GameStartServices, applyLoginStyle, "frontend", "character-select skin"),
     ROW(GameStartServices, windowClose, "ui"),
     ROW(GameStartServices, popHelpResetCurrent, "ui"),
     ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
