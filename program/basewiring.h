@@ -1,6 +1,7 @@
 // The bases' members of the HUD's tables, which the bases do not build on: whether the map is a
-// base (the death window offers only the base), and the map window's picture of the base's rooms
-// and doorways. The arena's registrar, which fills the HUD's arena members, calls this beside.
+// base (the death window offers only the base) or the server offers the base after a defeat,
+// and the map window's picture of the base's rooms and doorways. The arena's registrar, which
+// fills the HUD's arena members, calls this beside.
 #pragma once
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/earray.h"
 #include "hud/hudhooks.h"
 #include "hud/maprender.h"
+#include "protocol/scenecmds.h"
 
 namespace basewiring {
 
@@ -77,6 +79,12 @@ inline bool mapBases(const MapBase** list, int* count, float* blockSize) {
 inline void baseWireUpperTables() {
     HudHooks hud = hudHooks();
     hud.onBaseMap = &baseOnBaseMap;
+    // The map server's client state carries whether the base is offered after a defeat.
+    hud.baseTransportAllowed = [] {
+        int flag = 0;
+        clientStateCurrent(&flag);
+        return flag != 0;
+    };
     hudSetHooks(hud);
 
     MapRenderHooks map = mapRenderHooks();

@@ -1,9 +1,12 @@
 // Start-up wiring of the front end and the HUD to the subsystems beside them: what the tear-down
 // back to the login screen resets in sound and chat, what the pet commands ask of chat, and the
-// NPC definitions' names the plates fall back on; the options the economy windows set.
+// NPC definitions' names the plates fall back on, and the entity's and the map's facts that
+// colour their names; the options the economy windows set.
+#include "app/cmdcontrol.h"
 #include "app/subsystems.h"
 #include "costume/npcdef.h"
 #include "economy/econhooks.h"
+#include "entity/entity.h"
 #include "frontend/useroptions.h"
 #include "frontend/quit.h"
 #include "hud/hudhooks.h"
@@ -50,6 +53,9 @@ void frontendWiringInstall() {
         const NPCDef* def = npcDefFromIndex(npcIndex);
         return def ? def->displayName : nullptr;
     };
+    // A foe critter the server marked with its third vision value is named in yellow tones.
+    plates.foeInYellow = [](const Entity* e) { return e && e->allyExtra != 0; };
+    plates.pvpMap = [] { return g_serverTimeValues.pvpmap != 0; };
     plateSetHooks(plates);
 }
 

@@ -2,7 +2,7 @@
 // library files its "_base_" pieces here; a world update clears the held base and asks whether
 // it has rooms; the rent notice reads the rent period; demos record and read the held base
 // through its ".base" table; the binary image goes through the same table; the base editor
-// installs its own (baseeditinstall.cpp). The arena's game
+// installs its own (baseeditinstall.cpp), the developers' inventory lists theirs. The arena's game
 // side installs its own (game commands, the kiosk request, the map link's clearing, its maps).
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -11,6 +11,7 @@
 #include "bases/basedefs.h"
 #include "bases/baseedit.h"
 #include "bases/basereceive.h"
+#include "bases/devlists.h"
 #include "bases/baseupkeep.h"
 #include "bases/recipeinstall.h"
 #include "character/loaddef.h"
@@ -27,6 +28,7 @@ void basesInstall() {
     parserBinSetBaseLayoutTable(ParseBase);
     arenaInstallHooks();
     recipeInstallHooks();
+    devListsInstall();
 
     LoadDefHooks load = loaddef_Hooks();
     load.baseDataLoad = [] { baseLoadDefs(); };

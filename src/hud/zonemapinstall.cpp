@@ -11,6 +11,7 @@
 #include "entity/initclient.h"
 #include "protocol/gamecmdservices.h"
 #include "ui/uihooks.h"
+#include "world/maploader.h"
 #include "world/worldreceive.h"
 
 namespace {
@@ -37,6 +38,10 @@ void zoneMapNavigationInstall() {
     w.automapSetup = &automapSetupForMap;
     w.automapRemoveIcons = [] { automapRemoveLocationMarkers(-1); };
     worldSetReceiveServices(w);
+    // Map pictures being binned are prepared like a map under test.
+    AutomapWorldHooks world = automapWorldHooks();
+    world.preparingMapImages = &groupMapImagesBinning;
+    automapSetWorldHooks(world);
     UiHudHooks ui = uiHudHooks();
     ui.mapFogUpdate = &automapFogUpdate;
     uiSetHudHooks(ui);

@@ -504,28 +504,40 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
-    {"renderer", "main view and stencil set-up"},  // the window view's set-up and the stencil state's first use
-    {"graphics", "floater scales"},         // the defaults of floating combat text
-    {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
-    {"graphics", "graphics-node mini trackers"},  // no node keeps its own swapped binds yet
+    // Render command 55's routine and its record: described nowhere.
+    {"renderer", "effect-layer atlas draw"},
+    // The window view's set-up and the stencil state's first use: named, not described.
+    {"renderer", "main view and stencil set-up"},
+    {"graphics", "floater scales"},  // the floating texts' default scales: given nowhere
+    // The zoom-limit camera modes, the overhead view and their per-map values: named only.
+    {"graphics", "special camera modes"},
+    // The graphics-tree nodes' own swapped binds are not built: no node keeps one to free.
+    {"graphics", "graphics-node mini trackers"},
     // The refresh-after-move and zone-loaded flags, a cached tracker pointer and a per-map switch
-    // of the drawing: no Part names them or what reads them.
+    // of the drawing: nothing names them or what reads them.
     {"graphics", "unnamed drawing flags"},
-    {"entity", "helper status"},  // the player record carries no helper status yet
-    {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
-    {"entity", "status and collision overlays"},  // the connection status texts, the capsules drawn
-    {"world", "map kinds"},       // no map kind or question flag is kept yet
-    {"costume", "body-part exclusion flag"},  // body parts carry no flag that keeps them out of costume-set matching
-    {"anim", "sequencer stance bits"},  // no state record carries a stance list yet
+    {"entity", "helper status"},  // no update the entity reads carries it
+    {"entity", "name plate facts"},  // no update the entity reads carries the show-name value
+    // The connection status texts and the collision capsules drawn: named, not described.
+    {"entity", "status and collision overlays"},
+    // How the mission and preparation flags choose the zone map's kind and bounds, and the
+    // numbered map kind and map flag that hold the helper question back: described nowhere.
+    {"world", "map kinds"},
+    {"costume", "body-part exclusion flag"},  // no body part record carries such a flag
+    {"anim", "sequencer stance bits"},  // no state record carries a stance list
+    // The key list's row height, the pop-help buttons' size and colour: given nowhere.
     {"widgets", "standard buttons"},
-    {"economy", "test client level-up"},  // the test client's random choices at a level-up
-    {"economy", "developer commands"},
-    {"charcreate", "costume-part cache"},  // no Part says what the cache a new player entity empties holds
-    {"charcreate", "costume-slot block"},  // no Part gives the layout of the full update's slot block
-    {"economy", "inventory refresh"},  // the inventory windows told of the supergroup's stored items
-    {"frontend", "character names"},
-    {"frontend", "beta-shard flag"},  // no character-server message carries it yet
+    {"economy", "test client level-up"},  // its random choices at a level-up (in no piece)
+    {"economy", "developer commands"},  // what selecting a recipe to invent does: unsaid
+    {"charcreate", "costume-part cache"},  // what the cache a new player entity empties holds
+    {"charcreate", "costume-slot block"},  // the layout of the full update's slot block
+    // The inventory windows told of the supergroup's items: which, and what they redo, unsaid.
+    {"economy", "inventory refresh"},
+    {"frontend", "character names"},  // the name check takes the result; no other user is named
+    {"frontend", "beta-shard flag"},  // no character-server message names it
+    // The chosen character's skin: applying it re-applies the graphics settings inside the
+    // character select's frame, and a texture reload there waits on the render queue for ever.
+    {"frontend", "character-select skin"},
     {"hud", "full-update interface values"},  // no Part says what the UI flag and the eight UI values set
     {"hud", "target-cycle state"},  // no Part keeps one: cycling starts from the current target
     {"hud", "name-keyed map cache"},  // the per-map reset names it; no Part says which cache it is
@@ -535,13 +547,12 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"hud", "window reset on entering the game"},  // no Part says which windows the loading screen resets
     {"hud", "no-interaction state"},  // no Part says what state stops world clicks from interacting
     {"entity", "Zowie flag"},  // no entity Part says where the player's Zowie flag comes from
-    {"devtools", "map image tools"},       // the minimap pictures' developer commands
-    {"devtools", "world recalculation commands"},  // lights and welds recalculated by command
+    {"devtools", "map image tools"},  // the two mini-map commands' own steps (in no piece)
+    {"devtools", "world recalculation commands"},  // what recalclights and recalcwelds redo
 
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
-    {"bases", "raids"},
-    {"bases", "base transport flag"},   // which server value of the client state allows transport to the base
+    {"bases", "raids"},  // the raid records, their server commands, the compass texts (in no piece)
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
 };
 
@@ -898,13 +909,13 @@ const Row kRows[] = {
     ROW(DevCmdServices, clearAgreementSignatures, "frontend"),
     ROW(DevCmdServices, canStartStaticMap, "missions"),
     ROW(DevCmdServices, hasCharacter, "character"),
-    LATER(DevCmdServices, listDefinitions, "economy", "developer commands"),
+    ROW(DevCmdServices, listDefinitions, "bases"),
     ROW(DevCmdServices, inventing, "character"),
     ROW(DevCmdServices, inventSlot, "character"),
     ROW(DevCmdServices, conceptCount, "character"),
     LATER(DevCmdServices, selectRecipe, "economy", "developer commands"),
     ROW(DevCmdServices, sendInvent, "character"),
-    LATER(DevCmdServices, listBoost, "economy", "developer commands"),
+    ROW(DevCmdServices, listBoost, "bases"),
     ROW(DevCmdServices, baseCommand, "bases"),
     ROW(DevCmdServices, baseListRecipes, "bases"),
     ROW(DevCmdServices, baseCraft, "costume"),
@@ -1804,7 +1815,7 @@ const Row kRows[] = {
     ROW(EntTargetServices, selectTarget, "hud"),
     ROW(EntTargetServices, inBaseRoom, "bases"),
     // ---- entity/initclient.h
-    LATER(GameStartServices, applyLoginStyle, "widgets", "standard buttons"),
+    LATER(GameStartServices, applyLoginStyle, "frontend", "character-select skin"),
     ROW(GameStartServices, windowClose, "ui"),
     ROW(GameStartServices, popHelpResetCurrent, "ui"),
     ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
@@ -2780,7 +2791,7 @@ const Row kRows[] = {
     ROW(HudHooks, inPlayerMission, "missions"),
     ROW(HudHooks, arenaEvent, "bases"),
     ROW(HudHooks, onBaseMap, "bases"),
-    LATER(HudHooks, baseTransportAllowed, "bases", "base transport flag"),
+    ROW(HudHooks, baseTransportAllowed, "protocol"),
     ROW(HudHooks, nameValidate, "social"),
     ROW(HudHooks, powerEnhancementStrengths, "economy"),
     ROW(HudHooks, powerPanelFrame, "charcreate"),
@@ -2791,7 +2802,7 @@ const Row kRows[] = {
     ROW(HudHooks, arenaPetRule, "bases"),
     // ---- hud/zonemap.h, hud/maprender.h, hud/mapwindow.h
     LATER(AutomapWorldHooks, mapKind, "world", "map kinds"),
-    LATER(AutomapWorldHooks, preparingMapImages, "devtools", "map image tools"),
+    ROW(AutomapWorldHooks, preparingMapImages, "world"),
     ROW(AutomapHooks, pnpcFindEntity, "missions"),
     ROW(AutomapHooks, phaseVisible, "missions"),
     ROW(AutomapHooks, contactCount, "missions"),
@@ -2832,9 +2843,9 @@ const Row kRows[] = {
     ROW(EntMenuHooks, isPet, "hud"),
     // ---- hud/plates.h
     LATER(PlateHooks, showNameValue, "entity", "name plate facts"),
-    LATER(PlateHooks, foeInYellow, "entity", "name plate facts"),
+    ROW(PlateHooks, foeInYellow, "entity"),
     LATER(PlateHooks, helperStatus, "entity", "helper status"),
-    LATER(PlateHooks, pvpMap, "world", "map kinds"),
+    ROW(PlateHooks, pvpMap, "app"),
     ROW(PlateHooks, playSound, "sound"),
     ROW(PlateHooks, npcDisplayName, "costume"),
     ROW(PlateHooks, timedAction, "missions"),

@@ -1,0 +1,109 @@
+// What the HUD reads of the subsystems below it, through the program's
+// installs: the client state's base-transport flag in the death window's choice, the third
+// vision value and the map's PvP switch in the name colours, the map pictures being binned in
+// the zone map's set-up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/cmdcontrol.h"
+#include "app/cmddebug.h"
+#include "core/earray.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "file/file.h"
+#include "graphics/imagecapture.h"
+#include "hud/deathwindow.h"
+#include "hud/plates.h"
+#include "hud/zonemap.h"
+#include "program.h"
+#include "protocol/mapcmds.h"
+#include "protocol/scenecmds.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
+
+namespace {
+
+using namespace clienttest;
+
+class HudFacts : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        sceneCmdsResetForTests();
+    }
+    void TearDown() override {
+        sceneCmdsResetForTests();
+        entClientFreeAll();
+        Program::TearDown();
+    }
+    static bool clientState(int state, int flag) {
+        return receive([&](Packet* p) {
+            pktSendBitsPack(p, 1, SERVER_SET_CLIENT_STATE);
+            pktSendBitsPack(p, 1, uint32_t(state));
+            pktSendBitsPack(p, 1, uint32_t(flag));
+        });
+    }
+};
+
+TEST_F(HudFacts, TheDeathWindowOffersTheBaseOnlyWhileTheServerAllowsIt) {
+    EXPECT_EQ(deathWindowChoice(), DeathChoice::Hospital);
+    ASSERT_TRUE(clientState(3, 1));
+    EXPECT_EQ(deathWindowChoice(), DeathChoice::BaseOrHospital);
+    ASSERT_TRUE(clientState(3, 0));
+    EXPECT_EQ(deathWindowChoice(), DeathChoice::Hospital) << "the next state's flag replaces it";
+}
+
+TEST_F(HudFacts, NameColoursFollowTheThirdVisionValueAndTheMapsPvpSwitch) {
+    Entity* critter = entCreate();
+    ASSERT_NE(critter, nullptr);
+    entTypes[critter->slot].kind = kEntKindCritter;
+    EXPECT_EQ(entNameColor(true, critter, false, false), 0xFFFF00FFu) << "a plain foe";
+    critter->allyExtra = 3;
+    EXPECT_EQ(entNameColor(true, critter, false, false), 0xFFFF8BFFu) << "a foe in yellow tones";
+
+    Entity* rival = makePlayerEntity();
+    ASSERT_NE(rival, nullptr);
+    ASSERT_NE(rival->pchar, nullptr);
+    rival->pchar->pvpActive = 1;
+    const int32_t saved = g_serverTimeValues.pvpmap;
+    g_serverTimeValues.pvpmap = 0;
+    EXPECT_EQ(entNameColor(true, rival, false, false), 0xFFFF00FFu);
+    g_serverTimeValues.pvpmap = 1;
+    EXPECT_EQ(entNameColor(true, rival, false, false), 0xBBBB66FFu) << "PvP colours on a PvP map";
+    g_serverTimeValues.pvpmap = saved;
+}
+
+std::vector<bool> g_special;
+
+TEST_F(HudFacts, BinnedMapPicturesAreSetUpAsSpecialPreparation) {
+    const AutomapWorldHooks savedWorld = automapWorldHooks();
+    AutomapWorldHooks world = savedWorld;
+    world.mapKind = [](bool, bool special) {
+        g_special.push_back(special);
+        return kMapKindMission;
+    };
+    automapSetWorldHooks(world);
+    const ImageCaptureHooks savedCapture = imageCaptureHooks();
+    ImageCaptureHooks capture = savedCapture;
+    // The map arrives as a loaded map does: the zone map is set up for it.
+    capture.loadMap = [](const char*) { automapSetupForMap(); };
+    capture.buildMinimap = [](const char*) {};
+    g_special.clear();
+    {
+        vtrtest::TempDir dir;
+        vtrtest::ScopedCwd cwd(dir.path());
+        fileResetForTests();
+        dir.write("data/maps/Veraviri/Veraviri_03.txt", "");
+        imageCaptureSetHooks(capture);
+        devCmdServices().batchMapImages("maps");
+        imageCaptureSetHooks(savedCapture);
+        fileResetForTests();
+    }
+    automapSetupForMap();
+    automapSetWorldHooks(savedWorld);
+    EXPECT_EQ(g_special, (std::vector<bool>{true, false})) << "only while the pictures are binned";
+}
+
+}  // namespace
