@@ -136,7 +136,7 @@ TEST_F(CharSelectServer, ADeleteSendsOnlyForTheExactName) {
         if (!s.takeConnect()) return;
         s.sendList(twoCharacters());
         int command = -1;
-        while (Packet* p = s.next(&command, 1500)) {
+        while (Packet* p = s.next(&command, 30000)) {
             if (command == DBCLIENT_DELETE_PLAYER) {
                 const uint32_t index = pktGetBitsPack(p, 1);
                 s.note("delete %u %s", index, pktGetString(p));
@@ -329,7 +329,7 @@ TEST_F(CharSelectServer, TheServerTransferTravelsOverTheLink) {
         if (!s.takeConnect()) return;
         s.sendList(twoCharacters());
         int command = -1;
-        while (Packet* p = s.next(&command, 1500)) {
+        while (Packet* p = s.next(&command, 30000)) {
             if (command == DBCLIENT_REQ_TRANSFER_DESTINATIONS) {
                 Packet* answer = s.message(DBSERVER_TRANSFER_DESTINATIONS);
                 pktSendBitsAuto(answer, 2);

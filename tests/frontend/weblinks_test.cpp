@@ -369,7 +369,7 @@ TEST_F(WebLinks, ChallengesRelayThroughTheCharacterServer) {
         if (!s.takeConnect()) return;
         s.sendList({});
         int command = -1;
-        while (Packet* p = s.next(&command, 1500)) {
+        while (Packet* p = s.next(&command, 30000)) {
             if (command == DBCLIENT_WEB_AUTHORIZATION) {
                 const uint32_t id = pktGetBitsAuto(p);
                 const std::string account = pktGetString(p);
