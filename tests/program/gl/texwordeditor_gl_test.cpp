@@ -31,12 +31,10 @@
 
 #include <GL/gl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -121,15 +119,8 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     d.frameInput = [] {
         ++g_frames;
         if (g_frames == 1) twEditCommand("layerextents 1", 0, 0);
-        if (g_frames == 2) {
-            // The preview's words are composed and its textures loaded in the background: on a
-            // busy machine they may still be on their way, so wait for them before the drawn frames.
-            for (int i = 0; i < 10000 && texWordsPendingCount() > 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            texFlushBackgroundLoads();
-        }
-        if (g_frames == 5) {
-            // Three frames were drawn and shown since: the window holds the last.
+        if (g_frames == 4) {
+            // Three frames were drawn and shown: the window holds the last.
             const PlatGlApi& gl = platGl();
             g_shot->assign(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
             gl.ReadBuffer(GL_BACK);
@@ -147,7 +138,7 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     g_startup.renderThreadMode = savedMode;
     g_shot = nullptr;
 
-    EXPECT_EQ(g_frames, 5);
+    EXPECT_EQ(g_frames, 4);
     ASSERT_EQ(shot.size(), size_t(g_shotW) * size_t(g_shotH) * 4);
     EXPECT_TRUE(vtrtest::matchesGolden("program_texword_editor", shot, g_shotW, g_shotH));
 
