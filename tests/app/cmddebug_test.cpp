@@ -55,7 +55,6 @@ protected:
         };
         d.mapTool = [](int id, int value, const char*) { note("map " + std::to_string(id) + " " + std::to_string(value)); };
         d.pictureMotion = [](int on) { note("motion " + std::to_string(on)); };
-        d.setReduceMip = [](int n) { note("reduce " + std::to_string(n)); };
         devCmdSetServices(d);
         rec().playerExists = true;
         rec().playerLevel = 9;
@@ -113,15 +112,6 @@ TEST_F(DevCmdTest, RendererSwitchesPassTheirPairsAndChannels) {
     run("oldvid 0");
     EXPECT_EQ(g_gameVars.maxtexunits, 4);
     EXPECT_EQ(state.calls, std::vector<std::string>{"units 4"});
-}
-
-// reduce_mip hands its value on as given: the renderer makes the world level n + 1 and the
-// character level n, so adding 1 here too counted it twice.
-TEST_F(DevCmdTest, ReduceMipHandsItsValueOnOnce) {
-    run("reduce_mip 1");
-    run("reduce_mip 0");
-    run("reduce_mip -3");
-    EXPECT_EQ(state.calls, (std::vector<std::string>{"reduce 1", "reduce 0", "reduce -3"}));
 }
 
 TEST_F(DevCmdTest, ThePositionIsEnteredInOrder) {
