@@ -616,10 +616,7 @@ void applyFeatureMasks(uint32_t disabled, uint32_t enabled) {
 void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
     // 1.
     gfxSettingsClampToCaps(s);
-    // The reductions as set, not the texture level derived from them, which is out of step
-    // until the first application: re-applying what is in force (the interface skin's change
-    // does, inside the character select's frame) reloads nothing.
-    const int oldMip = g_gameVars.reduceMip;
+    const int oldMip = texWorldReductionLevel();
     const int oldCharMip = texCharacterReductionLevel();
     const int oldAniso = g_gameVars.texAniso;
     // 2.
@@ -728,7 +725,7 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
     if (live) {
         applyFeatureMasks(disabled, enabled);
         if (g_gameVars.texAniso != oldAniso) texSetAnisotropy();
-        if (!previewOnly && (g_gameVars.reduceMip != oldMip || texCharacterReductionLevel() != oldCharMip))
+        if (!previewOnly && (texWorldReductionLevel() != oldMip || texCharacterReductionLevel() != oldCharMip))
             reloadTextures();
     }
     // 15.

@@ -106,8 +106,8 @@ protected:
         dialogResetForTests();
         loginSetServerDisplayName("");
         charSelectResetForTests();
-        // A texture reload (a skin change that moves a texture reduction) draws frames, which
-        // time the step from a clock that did not move.
+        // The skin change of creating or playing reloads the textures behind a drawn frame,
+        // which times the step from a clock that did not move.
         TIMESTEP = savedStep_;
         // The select made the player's entity and its character: later links would name them.
         entResetForTests();

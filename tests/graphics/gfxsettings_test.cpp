@@ -7,11 +7,9 @@
 #include "app/displaymode.h"
 #include "app/services.h"
 #include "app/startup.h"
-#include "graphics/loadscreen.h"
 #include "protocol/gamesettings.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrpath.h"
-#include "renderer/texfile.h"
 #include "support/errorcapture.h"
 #include "support/settingsfolder.h"
 #include "textparser/textparser.h"
@@ -470,43 +468,6 @@ TEST_F(GfxSettingsTest, SavedDefaultsKeepAStrongerReduction) {
     EXPECT_NE(defaultMip, 3);
     EXPECT_EQ(gameSettingsRecord()->characterMipLevel, 1);
     EXPECT_FLOAT_EQ(gameSettingsRecord()->worldDetailLevel, 1.0f);
-}
-
-// A live application reloads the textures (behind the login picture) only when a reduction it
-// sets differs from the one in force; the texture level derived from them is not compared, so
-// re-applying what is in force before the first application brought that level in step (as the
-// interface skin's change does at Play) reloads nothing.
-TEST_F(GfxSettingsTest, OnlyAChangedReductionReloadsTheTextures) {
-    const struct {
-        const char* what;
-        int mipStep, characterStep;
-        bool preview, reloads;
-    } cases[] = {
-        {"the settings in force", 0, 0, false, false},
-        {"a weaker world reduction", 1, 0, false, true},
-        {"a weaker character reduction", 0, 1, false, true},
-        {"a preview of a weaker reduction", 1, 1, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        g_gameVars.reduceMip = 1;
-        texSetReductionLevels(0, 1);  // the level no application has set yet
-        GfxSettings s;
-        gfxGetSettings(&s);
-        EXPECT_EQ(s.mipLevel, 1);
-        s.mipLevel += c.mipStep;
-        s.characterMipLevel += c.characterStep;
-        loadScreenResetForTests();
-        gfxApplySettings(&s, true, c.preview);
-        EXPECT_EQ(std::strcmp(loadScreenPictureName(), loadScreenLoginName()) == 0, c.reloads)
-            << "the login picture shown for the reload";
-        if (!c.preview) {
-            EXPECT_EQ(texWorldReductionLevel(), s.mipLevel + 1);
-        }
-    }
-    loadScreenResetForTests();
-    g_gameVars.reduceMip = 0;
-    texSetReductionLevels(0, 0);
 }
 
 }  // namespace

@@ -120,9 +120,8 @@ protected:
         creatorWidgetsResetForTests();
         nameFieldReset();
         redirectResetForTests();
-        // A skin change that moves a texture reduction reloads the textures behind the loading
-        // screen: drawn in a frame that never ends here, it would hold every later test's sound
-        // silent.
+        // A skin change reloads the textures behind the loading screen: drawn in a frame that
+        // never ends here, it would hold every later test's sound silent.
         loadScreenResetForTests();
         menuSetLogin();
         Program::TearDown();

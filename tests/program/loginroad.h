@@ -10,7 +10,6 @@
 
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
-#include "entity/initclient.h"
 #include "font/smf.h"
 #include "frontend/agreement.h"
 #include "frontend/charselect.h"
@@ -66,9 +65,6 @@ protected:
         GfxSettings defaults{};
         gameSettingsLoad(&defaults);
         menuSetLogin();
-        // The skin in force is the one the game's start last applied (an earlier test may have
-        // set another behind its back): Play applies the chosen character's only on a change.
-        uiSetSkin(gameStartState()->loginStyle);
         windowSetForcedSize(1024, 768);  // the reference screen: units are pixels
         // The steps the front end installs are the login screen's; the reset above forgot them.
         loginSetStepHooks(frontendStepHooks());
@@ -213,7 +209,6 @@ protected:
         // Play: the character server's choice, then the map server with its cookie.
         frame(970, 741);
         EXPECT_EQ(loginState(), kLoginEntering);
-        EXPECT_EQ(uiSkin(), kLoginStyleVillain) << "the chosen character is a villain: the interface wears that skin";
         mapServer.pump();
         const std::vector<maptest::Received> hello = mapServer.of(CLIENT_CONNECT);
         ASSERT_EQ(hello.size(), 1u);
