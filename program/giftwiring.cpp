@@ -214,11 +214,8 @@ void giftWiringInstall() {
         if (!petCommandStatusOk()) return;
         int column = 0, row = 0;
         if (!inspFindByName(player(), name, &column, &row)) return;
-        TrayObj obj{};
-        obj.type = kTrayItemType_Inspiration;
-        obj.iset = column;
-        obj.ipow = row;
-        obj.trayKind = obj.trayNum = obj.slotNum = -1;
+        TrayObj obj;
+        trayobj_InitInspiration(&obj, column, row);
         petGiveInspiration(pet, &obj);
     };
     commSetPlayerCmdServices(commands);
