@@ -1,6 +1,7 @@
 // The texture library over ".texture" files in a scratch data folder, with the render queue
 // inline on the recording GL table: names, loads by mode, cube faces, pausing, failures, the
 // budget, RAW copies; the bindings derived from tricks; generated textures.
+#include "anim/geo.h"
 #include "anim/geoloader.h"
 #include "anim/trick.h"
 #include "app/cmddebug.h"
@@ -11,10 +12,12 @@
 #include "app/launcher.h"
 #include "app/services.h"
 #include "core/earray.h"
+#include "entity/entclientsvc.h"
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "file/conprint.h"
 #include "platform/thread.h"
+#include "protocol/mapservices.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/texbind.h"
 #include "renderer/texfile.h"
@@ -894,7 +897,16 @@ TEST_F(TexLib, ReduceMipDropsWorldTexturesNPlusOneLevelsAndCharacterTexturesN) {
         writeFile(path, textureFile({}, "Walls/" + std::string(name), {}, ddsPayload(dxt(kFourDxt1), 1024, 1024, 11, data)));
     }
     ASSERT_GT(texLoadHeaders(), 0);
+    // What the renderer's install replaces, put back at the end.
+    const TextureServices savedTextures = svcTextures();
+    const EntTextureServices savedEntities = entSvcTextures();
+    const TrickServices* savedTricks = trickServices();
+    const GeoRendererHooks* savedGeo = geoRendererHooks();
+    const DemoServices savedDemo = svcDemo();
+    const MapLinkServices savedMap = commMapServices();
     const DevCmdServices saved = devCmdServices();
+    const int savedReduceMip = g_gameVars.reduceMip;
+    const int savedWorld = texWorldReductionLevel(), savedCharacter = texCharacterReductionLevel();
     cmdGameResetForTests();
     cmdGameInit();
     cmdDebugResetForTests();
@@ -920,8 +932,14 @@ TEST_F(TexLib, ReduceMipDropsWorldTexturesNPlusOneLevelsAndCharacterTexturesN) {
     cmdDebugResetForTests();
     cmdGameResetForTests();
     devCmdSetServices(saved);
-    g_gameVars.reduceMip = 0;
-    texSetReductionLevels(0, 0);
+    commSetMapServices(savedMap);
+    svcSetDemo(savedDemo);
+    geoSetRendererHooks(savedGeo);
+    trickSetServices(savedTricks);
+    entSvcSetTextures(savedEntities);
+    svcSetTextures(savedTextures);
+    g_gameVars.reduceMip = savedReduceMip;
+    texSetReductionLevels(savedWorld, savedCharacter);
 }
 
 }  // namespace
