@@ -281,7 +281,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
         case 461: conPrintf("rdr_caps.use_fixedfunctionvp = %d", int(call(g_dev.toggleFixedFunction, false))); break;
         case 212: call(g_dev.reloadGraphics); break;
         case 214:
-            call(g_dev.setReduceMip, std::max(0, a + 1));
+            call(g_dev.setReduceMip, a);  // the renderer makes the world level n + 1 itself
             if (call(g_dev.rendererUp)) call(g_dev.reloadGraphics);
             break;
         case 215: call(g_dev.setAnisotropy, a); break;

@@ -55,7 +55,7 @@ struct DevCmdServices {
     void (*dofTest)(int on, const float values[5]) = nullptr;
     bool (*toggleFixedFunction)(bool fragment) = nullptr;  // answers the new state
     void (*reloadGraphics)() = nullptr;
-    void (*setReduceMip)(int level) = nullptr;
+    void (*setReduceMip)(int n) = nullptr;  // reduce_mip n: world level n + 1, character level n
     void (*setAnisotropy)(int value) = nullptr;
     void (*reloadTricks)() = nullptr;
     void (*rebuildMiniTrackers)() = nullptr;

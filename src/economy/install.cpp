@@ -156,6 +156,7 @@ void economyInstall() {
     worldClickSetHooks(click);
     WindowHooks windows = windowHooks();
     windows.hasSalvage = &playerHoldsSalvage;
+    windows.inspirationKeepAnchor = &inspWindowKeepAnchor;
     windowSetHooks(windows);
     menuSetHandler(MENU_COMBINE_SPEC, &combineSpecMenu);
     menuSetHandler(MENU_LEVEL_POWER, &levelPowerMenu);

@@ -68,6 +68,9 @@ struct EntPlayer {
     int32_t fullUpdateFlag;
     char workshop[32];
     char chatHandle[32];
+    // The top and bottom chat masks of a layout older than the chat settings record; 0 when the
+    // character never had one. The chat defaults make their first two tabs from them.
+    uint32_t chatLegacyMasks[2];
     char primarySetName[128];
     char secondarySetName[128];
     void** rewardList1;  // EArrays of reward entries

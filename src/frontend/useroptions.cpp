@@ -174,12 +174,6 @@ const bool kRowsReady = (resetRows(), true);
 
 bool isFloatRow(const UserOption* row) { return row->bitCount < 0; }
 
-// What the options message carries of an integer row: its low bits.
-int masked(const UserOption* row, uint32_t value) {
-    if (row->bitCount >= 32) return int(value);
-    return int(value & ((1u << row->bitCount) - 1u));
-}
-
 void chat(const char* text, int type) {
     if (svcChat().systemMessage) svcChat().systemMessage(text, type);
 }
@@ -283,7 +277,7 @@ bool storeFileWord(UserOption* row, const char* word) {
         uint32_t value = 0;
         if (readHex(word, &value)) row->value = int(value);  // no hexadecimal word: the value stays
     } else {
-        row->value = masked(row, readDecimal(word));
+        row->value = int(readDecimal(word));  // as read: only the message is cut to the row's width
     }
     return true;
 }
@@ -369,7 +363,7 @@ bool optionReserved(const UserOption* row) { return row && !row->name; }
 void optionSetValue(UserOption* row, int value, bool send) {
     if (!row) return;
     if (!row->locked) {
-        row->value = isFloatRow(row) ? value : masked(row, uint32_t(value));
+        row->value = value;  // as given: only the message is cut to the row's width
         if (!isFloatRow(row)) storeMirror(row);
     }
     if (!send && !row->pending) return;
@@ -441,7 +435,7 @@ void optionToggleByName(const char* name) {
         return;
     }
     optionSetValue(row, row->value ? 0 : 1, true);
-    chat(localizedPrintf("OptionSet", row->name, formatDecimal(row->value).c_str()), kOptionChatInfo);
+    chat(localizedPrintf("OptionSet", name, formatDecimal(row->value).c_str()), kOptionChatInfo);
 }
 
 void optionSetByName(const char* name, const char* text) {
@@ -461,7 +455,7 @@ void optionSetByName(const char* name, const char* text) {
     } else {
         optionSet(row->id, int(readDecimal(word)), true);
     }
-    chat(localizedPrintf("OptionSet", row->name, word), kOptionChatInfo);
+    chat(localizedPrintf("OptionSet", name, word), kOptionChatInfo);
 }
 
 void optionList() {

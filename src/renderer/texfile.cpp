@@ -515,12 +515,12 @@ int texWriteFile(const TexData* data, const char* path) {
         ErrorFilenamef(path, "Cannot write texture file '%s': no image", path);
         return 0;
     }
-    // The stored name is the path with the extension of its last component made ".dds".
+    // The stored name is the path with the extension of its last component made ".dds"; a
+    // name without one is stored as it is.
     std::string name = path;
     const size_t folderEnd = name.find_last_of("/\\");
     const size_t dot = name.find('.', folderEnd == std::string::npos ? 0 : folderEnd + 1);
-    if (dot != std::string::npos) name.erase(dot);
-    name += ".dds";
+    if (dot != std::string::npos) name.replace(dot, std::string::npos, ".dds");
     if (name.size() + 1 > size_t(kTexMaxHeaderSize)) {
         ErrorFilenamef(path, "Cannot write texture file '%s': the name is too long", path);
         return 0;

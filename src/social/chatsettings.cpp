@@ -61,12 +61,16 @@ bool hasType(const ChatTabSettings& tab, int type) {
     return type >= 0 && type < 64 && (tab.typeMask[type >> 5] >> (type & 31)) & 1u;
 }
 
-void defaultTab(ChatSettings* r, int slot, std::initializer_list<int> types, int pane, const char* name) {
+// A default tab of window 0 showing the kind's types, or the explicit 32-bit mask when one is given.
+void defaultTab(ChatSettings* r, int slot, std::initializer_list<int> types, int pane, const char* name,
+                const uint32_t* mask = nullptr) {
     ChatTabSettings& t = r->tabs[slot];
     r->windows[0].tabMask |= 1u << slot;
     r->windows[0].divider = 0.5f;
     copyName(t.name, sizeof t.name, name, 17);
-    for (int type : types) setType(t, type);
+    if (mask) t.typeMask[0] = *mask;
+    else
+        for (int type : types) setType(t, type);
     t.pane = pane;
     for (int d : {kChatLocal, kChatTeam, kChatHelp}) {
         if (hasType(t, d)) {
@@ -173,9 +177,16 @@ void chatSetInputChannelName(const char* name) { g_inputChannel = std::string(na
 void chatSettingsDefaults(ChatSettings* r) {
     *r = ChatSettings{};
     const int side = sideEventType();
-    defaultTab(r, 0, {3, 4, 5, 6, 10, 11, 12, 14, 15, 16, 18, 20, 22, 26, 45, 47, 51, side}, 1,
-               "DefaultGlobalChat");
-    defaultTab(r, 1, {7, 8, 9, 10, 11, 13, 14, 17, 20, 30, 31, 46, 49, 52}, 2, "DefaultChatChat");
+    const EntPlayer* pl = playerRecord();
+    if (pl && (pl->chatLegacyMasks[0] || pl->chatLegacyMasks[1])) {
+        // An older character keeps the filters of its old layout.
+        defaultTab(r, 0, {}, 1, "DefaultTopChat", &pl->chatLegacyMasks[0]);
+        defaultTab(r, 1, {}, 2, "DefaultBotChat", &pl->chatLegacyMasks[1]);
+    } else {
+        defaultTab(r, 0, {3, 4, 5, 6, 10, 11, 12, 14, 15, 16, 18, 20, 22, 26, 45, 47, 51, side}, 1,
+                   "DefaultGlobalChat");
+        defaultTab(r, 1, {7, 8, 9, 10, 11, 13, 14, 17, 20, 30, 31, 46, 49, 52}, 2, "DefaultChatChat");
+    }
     defaultTab(r, 2, {3, 20, 26, 51}, 1, "DefaultHelpChat");
     defaultTab(r, 3, {1, 2, 15, 19, 20, 23, 24, 25, 32}, 1, "DefaultCombatChat");
     if (isMastermind())
@@ -376,7 +387,8 @@ void chatSettingsApply(bool keepPending) {
     for (int wi = 0; wi < kChatWindowCount; ++wi) {
         const ChatWindowSettings& ws = r.windows[wi];
         ChatWindow* w = chatWindowByIndex(wi);
-        w->divider = ws.divider;
+        // The record keeps what it was given; the window's panes need a share of 0 to 1.
+        w->divider = clampDivider(ws.divider);
         for (int k = 0; k < kChatSettingsTabs; ++k) {
             const ChatTabSettings& ts = r.tabs[k];
             if (!(ws.tabMask & (1u << k)) || !ts.name[0]) continue;
@@ -575,7 +587,7 @@ bool chatSettingsFromText(const char* text, ChatSettings* out) {
                 if (!fileNumber(words[i], &v[i])) return false;
             r.currentChannel = int32_t(v[0]);
             r.flags = v[1];
-            r.hiddenPrimary = std::max(0, int32_t(v[2]));
+            r.hiddenPrimary = int32_t(v[2]);  // the window's setter keeps it at 0 or more
         } else if (lineNo <= kChatSettingsWindows) {
             ChatWindowSettings& w = r.windows[lineNo - 1];
             float divider = 0;
@@ -585,7 +597,7 @@ bool chatSettingsFromText(const char* text, ChatSettings* out) {
             w.topSelected = v[0];
             w.bottomSelected = v[1];
             w.tabMask = v[2];
-            w.divider = clampDivider(divider);
+            w.divider = divider;
         } else if (lineNo <= kChatSettingsWindows + kChatSettingsTabs) {
             ChatTabSettings& t = r.tabs[lineNo - 1 - kChatSettingsWindows];
             if (n != 7 || !fileName(words[2], kChatSettingsTabName)) return false;
@@ -595,9 +607,9 @@ bool chatSettingsFromText(const char* text, ChatSettings* out) {
             t.typeMask[1] = v[1];
             copyName(t.name, sizeof t.name, words[2], kChatSettingsTabName);
             t.userChannelMask = v[3];
-            t.pane = int32_t(v[4]) == 2 ? 2 : 1;
+            t.pane = int32_t(v[4]);  // applied by its bit of value 2
             t.defaultValue = int32_t(v[5]);
-            t.defaultKind = std::min(2, std::max(0, int32_t(v[6])));
+            t.defaultKind = int32_t(v[6]);  // kinds other than 1 and 2 apply as none
         } else {
             ChatChannelSettings& c = r.channels[lineNo - 1 - kChatSettingsWindows - kChatSettingsTabs];
             if (n != 4 || !fileName(words[0], kChatSettingsChannelName)) return false;

@@ -160,8 +160,8 @@ void applyRecord(const LayoutRecord& r, int revision) {
     w->base.x = r.x;
     w->base.y = y;
     windowSetScale(r.id, r.scale);
+    // The back colour word is written but never read back: the reset's stays.
     w->base.colour = r.colour;
-    w->base.backColour = r.backColour;
     w->base.attached = r.attached;
     const WindowNameEntry* row = nullptr;
     int count = 0;
@@ -353,6 +353,8 @@ bool windowsLayoutApply(const char* text, size_t size) {
         insp->base.x += int32_t(float(insp->base.width) * insp->base.scale);
         insp->base.y += int32_t(float(insp->base.height) * insp->base.scale);
     }
+    if (parsed.revision < 2 && option >= 3 && windowHooks().inspirationKeepAnchor)
+        windowHooks().inspirationKeepAnchor();
     return true;
 }
 

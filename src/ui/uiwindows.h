@@ -282,6 +282,8 @@ struct WindowHooks {
     int (*optionGet)(const char* name) = nullptr;  // 0 unset
     void (*chatWindowUpdateDims)() = nullptr;
     bool (*hasSalvage)(const char* name) = nullptr;  // the controlled character holds one
+    // The inspiration window's anchor recomputed from its content size (old layouts).
+    void (*inspirationKeepAnchor)() = nullptr;
 };
 void windowSetHooks(const WindowHooks& hooks);
 const WindowHooks& windowHooks();

@@ -4,6 +4,7 @@
 // pending flag of game state 3, the zone-map bits and a new character's defaults.
 #include "frontend/useroptions.h"
 
+#include "app/cmdgame.h"
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -11,6 +12,7 @@
 #include "core/language/msgstore.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
+#include "protocol/uicmds.h"
 #include "support/packetcopy.h"
 #include "support/settingsfolder.h"
 
@@ -257,9 +259,10 @@ TEST_F(Options, FileLinesFollowTheirRowsRules) {
         {"ChatBubbleColor1 255\n", {}, 72, 0x255, 0},                // hexadecimal in the file
         {"ChatBubbleColor1 0xff00ff\n", {}, 72, 0xFF00FF, 0},
         {"ChatBubbleColor2 zz\n", {}, 73, -1, 0},                    // no hexadecimal word: kept
-        {"DefaultChatFontSize 300\n", {}, 74, 300 & 0xFF, 0},        // wider than 8 bits: masked
+        {"DefaultChatFontSize 300\n", {}, 74, 300, 0},              // wider than 8 bits: kept whole
+        {"DefaultChatFontSize -3\n", {}, 74, -3, 0},
         {"DefaultChatFontSize many\n", {}, 74, 0, 0},                // not a number: 0
-        {"TeamComplete -1\n", {}, 35, 3, 0},
+        {"TeamComplete -1\n", {}, 35, -1, 0},
         {"MouseScrollSpeed 12.5x\n", {}, 81, 0, 12.5f},              // stops at the first misfit
         {"MouseScrollSpeed fast\n", {}, 81, 0, 0.0f},
         {"MouseScrollSpeed nan\n", {"InvalidOptionLine"}, 81, 0, 20.0f},  // refused: kept
@@ -282,7 +285,7 @@ TEST_F(Options, FileLinesFollowTheirRowsRules) {
     const std::string longLine = "MouseInvert " + std::string(1200, '1') + "\n";
     optionsApplyText(longLine.data(), longLine.size());
     EXPECT_EQ(keys(), (std::vector<std::string>{"InvalidOptionLine"}));
-    EXPECT_EQ(optionGet(3), 1) << "the first piece still reads as two words";
+    EXPECT_NE(optionGet(3), 0) << "the first piece still reads as two words";
 }
 
 TEST_F(Options, MissingFilesAndRefusedNames) {
@@ -380,6 +383,85 @@ TEST_F(Options, ConsoleSetToggleAndList) {
     for (const ChatLine& l : chatLines()) EXPECT_EQ(l.text, "OptionName");
 }
 
+// The console's commands as the shell runs them.
+class OptionsConsole : public Options {
+protected:
+    void SetUp() override {
+        Options::SetUp();
+        cmdGameInit();
+        uiCmdsInstallHandlers();
+    }
+    void TearDown() override {
+        cmdGameResetForTests();
+        Options::TearDown();
+    }
+    static void run(const std::string& line) { ASSERT_EQ(cmdGameHandle(line.c_str()), 1) << line; }
+};
+
+// An integer is kept as it was set or read; only the message carries the row's low bits. The
+// options file keeps the whole value too, so client code reading the option sees what was set.
+TEST_F(OptionsConsole, IntegerValuesAreKeptWholeAndOnlyTheMessageIsCut) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int id;
+        int value;
+        uint32_t messageField;
+    };
+    const Case cases[] = {
+        {"ContactSort", "99", 50, 99, 3},                   // 4 bits
+        {"DefaultChatFontSize", "300", 74, 300, 44},        // 8 bits
+        {"AutoAcceptTeamLevelAbove", "-1", 89, -1, 63},     // 6 bits
+        {"DefaultChatFontSize", "-3", 74, -3, 253},
+        {"MapOptionRevision", "70000", 105, 70000, 70000 & 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        optionsResetForTests();
+        clearSent();
+        run(std::string("option_set ") + c.name + " " + c.text);
+        EXPECT_EQ(optionGet(c.id), c.value);
+        EXPECT_EQ(sent(), messageBits({{c.id, c.messageField}}));
+        optionsSave(nullptr);
+        EXPECT_NE(fileText().find(std::string("\n") + c.name + " " + c.text + "\n"), std::string::npos) << fileText();
+        optionsResetForTests();
+        clearSent();
+        ASSERT_TRUE(optionsLoad(nullptr));
+        EXPECT_EQ(optionGet(c.id), c.value);
+        EXPECT_EQ(sent(), messageBits({{c.id, c.messageField}})) << "the load's message";
+    }
+}
+
+// "OptionSet" names the option as the player wrote it, in any case or as its translation.
+TEST_F(OptionsConsole, TheConfirmationNamesTheOptionAsGiven) {
+    MessageStore* saved = localizedGetMainStore();
+    MessageStore* store = msCreate(false);
+    initMessageStore(store, 0, nullptr);
+    msLoadFromMemory(store, "\"OptionSet\", \"{Name} is now {Value}\"\r\n\"MouseInvert\", \"InvertirRaton\"\r\n");
+    msReadTypesFromMemory(store, "\"OptionSet\" {Name, %s}{Value, %s}\n");
+    localizedSetMainStore(store);
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"option_set contactSORT 2", "contactSORT is now 2"},
+        {"option_set InvertirRaton 1", "InvertirRaton is now 1"},
+        {"option_toggle mouseinvert", "mouseinvert is now 0"},
+        {"option_toggle INVERTIRRATON", "INVERTIRRATON is now 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        chatLines().clear();
+        run(c.line);
+        ASSERT_FALSE(chatLines().empty());
+        EXPECT_EQ(chatLines().back().text, c.shown);
+        EXPECT_EQ(chatLines().back().type, kOptionChatInfo);
+    }
+    localizedSetMainStore(saved);
+    destroyMessageStore(store);
+}
+
 // A change while the game state is 3 waits and goes out with the row's next change after it.
 TEST_F(Options, AChangeInGameState3LeavesWithTheRowsNextChange) {
     g_frame.gameState = kGameStateDemo;
@@ -405,7 +487,7 @@ TEST_F(Options, SettersRespectLocksWidthsAndMirrors) {
     optionToggle(kOptionIdShowSalvage, false);
     EXPECT_EQ(optionGet(kOptionIdShowSalvage), 0);
     optionSet(74, 0x1FF, false);
-    EXPECT_EQ(optionGet(74), 0xFF);
+    EXPECT_EQ(optionGet(74), 0x1FF) << "kept whole: only the message is cut";
     optionSet(999, 1, true);
     optionSetf(999, 1.0f, true);
     EXPECT_TRUE(sent().empty());

@@ -2779,6 +2779,7 @@ const Row kRows[] = {
     ROW(WindowHooks, optionGet, "frontend"),
     ROW(WindowHooks, chatWindowUpdateDims, "social"),
     ROW(WindowHooks, hasSalvage, "economy"),
+    ROW(WindowHooks, inspirationKeepAnchor, "economy"),
     // ---- hud/hudhooks.h
     ROW(HudHooks, chatLoggedIn, "social"),
     ROW(HudHooks, tradeOffersPower, "economy"),

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 
@@ -462,6 +464,48 @@ TEST_F(TexFileTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(readPayload("./keep.texture", &out), 1);
     EXPECT_EQ(out.format, kTexFmt8888);
     texDataFree(&out);
+}
+
+// The stored name is the path with everything from its last component's first "." made ".dds";
+// a path without one is stored unchanged, and reads back without the DDS flag or ".dds" in its folder.
+TEST_F(TexFileTest, TheStoredNameTakesDdsOnlyInPlaceOfAnExtension) {
+    struct Case {
+        const char* path;
+        const char* stored;
+        const char* name;
+        const char* folder;
+        bool dds;
+    };
+    const Case cases[] = {
+        {"noext", "noext", "noext", "noext", false},  // no "/": the folder is the whole text
+        {"sub/noext", "sub/noext", "noext", "sub", false},
+        {"./out.v2/plain", "./out.v2/plain", "plain", "./out.v2", false},
+        {"sub/tex.texture", "sub/tex.dds", "tex", "sub", true},
+        {"sub/tex.v2.texture", "sub/tex.dds", "tex", "sub", true},
+    };
+    const Bytes pixels = counting(64);
+    TexData in{const_cast<uint8_t*>(pixels.data()), 0, kTexFmt8888, 4, 4, 64};
+    std::filesystem::create_directories("sub");
+    std::filesystem::create_directories("out.v2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(texWriteFile(&in, c.path), 1);
+        std::ifstream file(c.path, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(file)), {});
+        ASSERT_GT(bytes.size(), 32u);
+        EXPECT_EQ(uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24), uint32_t(33 + std::strlen(c.stored)));
+        EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 32), c.stored);
+        BasicTexture t{};
+        ASSERT_EQ(texReadHeader(c.path, &t), 0);
+        EXPECT_STREQ(t.name, c.name);
+        EXPECT_STREQ(t.dirname, c.folder);
+        EXPECT_EQ((t.flags & kTexDds) != 0, c.dds);
+        TexData out{};
+        ASSERT_EQ(readPayload(c.path, &out), 1);
+        EXPECT_EQ(out.size, 64);
+        texDataFree(&out);
+        texNameTableResetForTests();
+    }
 }
 
 TEST_F(TexFileTest, AFileChangedUnderTheClientFailsItsLoadOnce) {

@@ -1,26 +1,34 @@
 // The texture library over ".texture" files in a scratch data folder, with the render queue
 // inline on the recording GL table: names, loads by mode, cube faces, pausing, failures, the
 // budget, RAW copies; the bindings derived from tricks; generated textures.
+#include "anim/geo.h"
 #include "anim/geoloader.h"
 #include "anim/trick.h"
+#include "app/cmddebug.h"
+#include "app/cmdgame.h"
 #include "app/cmdgamevars.h"
+#include "app/cmdparse.h"
 #include "app/gfxsettings.h"
 #include "app/launcher.h"
 #include "app/services.h"
 #include "core/earray.h"
+#include "entity/entclientsvc.h"
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "file/conprint.h"
 #include "platform/thread.h"
+#include "protocol/mapservices.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/texbind.h"
 #include "renderer/texfile.h"
 #include "renderer/texgen.h"
+#include "renderer/texinstall.h"
 #include "renderer/texlib.h"
 #include "system/timing.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
+#include "texkit.h"
 #include "texlibfixture.h"
 
 #include <gtest/gtest.h>
@@ -877,6 +885,61 @@ TEST_F(TexLib, AChangedFileInTheWatchedFolderIsReadAgain) {
     texLibraryResetForTests();
     fileResetForTests();
     FolderCacheSetMode(mode);
+}
+
+// "reduce_mip n" through the console and the renderer's own install: world textures lose n + 1
+// levels and character textures n, so "reduce_mip 0" leaves character textures whole.
+TEST_F(TexLib, ReduceMipDropsWorldTexturesNPlusOneLevelsAndCharacterTexturesN) {
+    for (const char* name : {"Stone", "Cape"}) {
+        const Bytes data = counting(size_t(texChainBytes(kGlDxt1, 1024, 1024, 11)));
+        const std::string path = "texture_library/Walls/" + std::string(name) + ".texture";
+        std::filesystem::create_directories("texture_library/Walls");
+        writeFile(path, textureFile({}, "Walls/" + std::string(name), {}, ddsPayload(dxt(kFourDxt1), 1024, 1024, 11, data)));
+    }
+    ASSERT_GT(texLoadHeaders(), 0);
+    // What the renderer's install replaces, put back at the end.
+    const TextureServices savedTextures = svcTextures();
+    const EntTextureServices savedEntities = entSvcTextures();
+    const TrickServices* savedTricks = trickServices();
+    const GeoRendererHooks* savedGeo = geoRendererHooks();
+    const DemoServices savedDemo = svcDemo();
+    const MapLinkServices savedMap = commMapServices();
+    const DevCmdServices saved = devCmdServices();
+    const int savedReduceMip = g_gameVars.reduceMip;
+    const int savedWorld = texWorldReductionLevel(), savedCharacter = texCharacterReductionLevel();
+    cmdGameResetForTests();
+    cmdGameInit();
+    cmdDebugResetForTests();
+    cmdDebugInstall();
+    textureLibraryInstall();
+    struct Case {
+        int n;
+        int world, character;  // the widths loaded
+    };
+    const Case cases[] = {{0, 512, 1024}, {1, 256, 512}, {2, 128, 256}, {-3, 1024, 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        cmdGameHandle(("reduce_mip " + std::to_string(c.n)).c_str());
+        EXPECT_EQ(g_gameVars.reduceMip, c.n) << "the setting the graphics options read back";
+        const std::pair<const char*, uint32_t> loads[] = {{"Stone", kTexUseEditor}, {"Cape", kTexUseCharacter}};
+        for (const auto& [name, use] : loads) {
+            BasicTexture* t = texLoadRaw(name, kTexLoadNowFromMain, use);
+            ASSERT_TRUE(t && t->raw_info) << name;
+            EXPECT_EQ(t->raw_info->width, use == kTexUseCharacter ? c.character : c.world) << name;
+            texUnlockRaw(t);
+        }
+    }
+    cmdDebugResetForTests();
+    cmdGameResetForTests();
+    devCmdSetServices(saved);
+    commSetMapServices(savedMap);
+    svcSetDemo(savedDemo);
+    geoSetRendererHooks(savedGeo);
+    trickSetServices(savedTricks);
+    entSvcSetTextures(savedEntities);
+    svcSetTextures(savedTextures);
+    g_gameVars.reduceMip = savedReduceMip;
+    texSetReductionLevels(savedWorld, savedCharacter);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The chat settings record: defaults, upgrades, the wire form, the live model round trip, the
 // client commands and "chat.txt".
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -80,6 +83,49 @@ TEST_F(ChatSettingsTest, Defaults) {
         EXPECT_EQ(chatInputChannelType(), kChatActiveTabChannel);
         EXPECT_EQ(r.tabs[4].name[0] != 0, mm);
     }
+}
+
+// A character whose player record still holds the two legacy chat masks keeps them: slots 0 and 1
+// show those masks as "DefaultTopChat" and "DefaultBotChat", the other slots are the standard ones,
+// and each tab's default type follows its mask (10, else 8, else 26).
+TEST_F(ChatSettingsTest, LegacyMasksMakeTheFirstTwoTabs) {
+    const uint32_t local = 1u << kChatLocal, team = 1u << kChatTeam, help = 1u << kChatHelp;
+    struct Case {
+        uint32_t top, bottom;
+        bool legacy;
+        int topDefault, bottomDefault;  // 0: none
+    };
+    const Case cases[] = {
+        {0, 0, false, kChatLocal, kChatLocal},
+        {local | team | 1u, team | help, true, kChatLocal, kChatTeam},
+        {help | 0x80000000u, 0, true, kChatHelp, 0},
+        {0, 1u << 3, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.top << " " << c.bottom);
+        self->pl->chatLegacyMasks[0] = c.top;
+        self->pl->chatLegacyMasks[1] = c.bottom;
+        ChatSettings r;
+        chatSettingsDefaults(&r);
+        EXPECT_EQ(r.windows[0].tabMask, 0xfu);
+        EXPECT_STREQ(r.tabs[0].name, c.legacy ? "DefaultTopChat" : "DefaultGlobalChat");
+        EXPECT_STREQ(r.tabs[1].name, c.legacy ? "DefaultBotChat" : "DefaultChatChat");
+        EXPECT_EQ(r.tabs[0].pane, 1);
+        EXPECT_EQ(r.tabs[1].pane, 2);
+        if (c.legacy) {
+            EXPECT_EQ(r.tabs[0].typeMask[0], c.top);
+            EXPECT_EQ(r.tabs[1].typeMask[0], c.bottom);
+            EXPECT_EQ(r.tabs[0].typeMask[1], 0u);
+            EXPECT_EQ(r.tabs[1].typeMask[1], 0u);
+        }
+        EXPECT_EQ(r.tabs[0].defaultKind, c.topDefault ? 1 : 0);
+        EXPECT_EQ(r.tabs[0].defaultValue, c.topDefault);
+        EXPECT_EQ(r.tabs[1].defaultKind, c.bottomDefault ? 1 : 0);
+        EXPECT_EQ(r.tabs[1].defaultValue, c.bottomDefault);
+        EXPECT_STREQ(r.tabs[2].name, "DefaultHelpChat");
+        EXPECT_STREQ(r.tabs[3].name, "DefaultCombatChat");
+    }
+    self->pl->chatLegacyMasks[0] = self->pl->chatLegacyMasks[1] = 0;
 }
 
 TEST_F(ChatSettingsTest, UpgradesRunOnceEach) {
@@ -250,18 +296,64 @@ TEST_F(ChatSettingsTest, BadFilesChangeNothing) {
     EXPECT_TRUE(anyLineHas(sys, "CantReadChat"));
 }
 
-TEST_F(ChatSettingsTest, FileValuesAreClampedAndDividersReadAsFloats) {
+// "chat.txt" values go into the record as they are read; where they are used, a pane is bottom by
+// its bit of value 2, a default kind other than 1 or 2 is none, a divider is a share of 0 to 1 and
+// a hidden amount below 0 is none.
+TEST_F(ChatSettingsTest, FileValuesAreKeptAsReadAndGuardedWhereUsed) {
     layout();
     chatSettingsFromUI();
-    std::string text = chatSettingsToText(chatSettings());
-    const size_t line2 = text.find('\n') + 1;
-    text.replace(line2, text.find('\n', line2) - line2, "1 2 3 7.5");
-    ChatSettings r = chatSettings();
-    ASSERT_TRUE(chatSettingsFromText(text.c_str(), &r));
-    EXPECT_FLOAT_EQ(r.windows[0].divider, 1.0f);
-    text.replace(line2, text.find('\n', line2) - line2, "1 2 3 0.625");
-    ASSERT_TRUE(chatSettingsFromText(text.c_str(), &r));
-    EXPECT_FLOAT_EQ(r.windows[0].divider, 0.625f);
+    const std::string good = chatSettingsToText(chatSettings());
+    std::vector<std::string> lines;
+    for (size_t s = 0, e; (e = good.find('\n', s)) != std::string::npos; s = e + 1) lines.push_back(good.substr(s, e - s));
+    ASSERT_EQ(lines.size(), 41u);
+    ASSERT_NE(lines[7].find("\"Beta\""), std::string::npos);
+    const std::string betaHead = lines[7].substr(0, lines[7].find("\"Beta\"") + 7) + " 1 ";  // its one channel
+    struct Case {
+        int pane, kind;
+        const char* divider;
+        int hidden;
+        bool bottom, defaultChannel;
+        float shownDivider;
+    };
+    const Case cases[] = {
+        {2, 2, "0.375000", 0, true, true, 0.375f},
+        {3, 2, "7.500000", -5, true, true, 1.0f},
+        {1, 2, "-2.000000", 0, false, true, 0.0f},
+        {6, 3, "nan", 0, true, false, 0.0f},
+        {0, 7, "0.625000", 0, false, false, 0.625f},
+        {2, -4, "1.000000", 0, true, false, 1.0f},
+    };
+    const std::string file = path("chat.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pane " << c.pane << " kind " << c.kind << " divider " << c.divider);
+        std::vector<std::string> edited = lines;
+        edited[0] = lines[0].substr(0, lines[0].rfind(' ') + 1) + std::to_string(c.hidden);
+        edited[1] = lines[1].substr(0, lines[1].rfind(' ') + 1) + c.divider;
+        edited[7] = betaHead + std::to_string(c.pane) + " 1 " + std::to_string(c.kind);
+        std::string text;
+        for (const std::string& l : edited) text += l + "\n";
+        ChatSettings read = chatSettings();
+        ASSERT_TRUE(chatSettingsFromText(text.c_str(), &read));
+        EXPECT_EQ(read.tabs[1].pane, c.pane);
+        EXPECT_EQ(read.tabs[1].defaultKind, c.kind);
+        EXPECT_EQ(read.hiddenPrimary, c.hidden);
+        if (c.divider[0] == 'n') {
+            EXPECT_TRUE(std::isnan(read.windows[0].divider));
+        } else {
+            EXPECT_FLOAT_EQ(read.windows[0].divider, std::strtof(c.divider, nullptr));
+        }
+
+        std::ofstream(file, std::ios::binary) << text;
+        chatReset();
+        chatInit();
+        ChatChannel* channel = joined("Veraviri");
+        ASSERT_TRUE(chatLoadSettings(file.c_str()));
+        ChatFilter* beta = chatFilterFindByName("Beta");
+        ASSERT_NE(beta, nullptr);
+        EXPECT_TRUE(uiTabControlHasData(c.bottom ? chatWindowByIndex(0)->bottom : chatWindowByIndex(0)->top, beta));
+        EXPECT_EQ(beta->defaultKind == kChatDefaultChannel && beta->defaultChannel == channel, c.defaultChannel);
+        EXPECT_FLOAT_EQ(chatWindowByIndex(0)->divider, c.shownDivider);
+    }
 }
 
 TEST_F(ChatSettingsTest, ChannelSlots) {

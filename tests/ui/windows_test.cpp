@@ -228,6 +228,104 @@ TEST_F(Windows, LayoutFixtures) {
     }
 }
 
+// The back colour word of a record is not read: what the reset gave stays (136 for a window in
+// the skin's colour, the player's own for one whose colour the player chose), and that is what
+// the server's copy of the changed windows is sent.
+TEST_F(Windows, ALoadedRecordKeepsTheResetsBackColour) {
+    struct Case {
+        uint32_t colourBefore;
+        const char* line;
+        uint32_t colour, back;
+    } cases[] = {
+        {0x3399FFFFu, "map 10 10 384 384 1.000000 11223344 ff 0 2\n", 0x11223344u, kWdwDefaultBack},
+        {0x3399FFFFu, "map 10 10 384 384 1.000000 3399ffff 0 0 2\n", 0x3399ffffu, kWdwDefaultBack},
+        {0x11223344u, "map 10 10 384 384 1.000000 a62929ff ffffffff 0 2\n", 0xa62929ffu, 0x42u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        windowResetDefaults();
+        windowState(kWdwMap)->base.colour = c.colourBefore;
+        windowState(kWdwMap)->base.backColour = 0x42u;
+        write("case.txt", std::string("Revision 2\n") + c.line);
+        commNewInputPacket();
+        ASSERT_TRUE(windowsLoad("case.txt"));
+        EXPECT_EQ(windowState(kWdwMap)->base.colour, c.colour);
+        EXPECT_EQ(windowState(kWdwMap)->base.backColour, c.back);
+        // The last record the load sent for the map carries the same.
+        Packet* in = vtrtest::receivedCopy(commInputPacket());
+        bool sawMap = false;
+        WdwBase last{};
+        while (!pktEnd(in) && in->stream.errorFlags == 0) {
+            ASSERT_EQ(pktGetBitsPack(in, 1), uint32_t(CLIENTINP_WINDOW));
+            if (pktGetBits(in, 1) == 1) {
+                pktGetBitsPack(in, 1);
+                continue;
+            }
+            const int id = int(pktGetBitsPack(in, 1));
+            WdwBase b{};
+            wdwbase_Receive(in, &b, nullptr);
+            if (id == kWdwMap) {
+                sawMap = true;
+                last = b;
+            }
+        }
+        pktFree(in);
+        ASSERT_TRUE(sawMap);
+        EXPECT_EQ(last.colour, c.colour);
+        EXPECT_EQ(last.backColour, c.back);
+    }
+    commNewInputPacket();
+}
+
+// After the lines, by the file's revision and "MapOptionRevision": below 1 with the option at 2 or
+// more every position is re-anchored; at 1 with 3 or more the inspiration window moves by its
+// scaled size; below 2 with 3 or more its anchor is then recomputed from its content.
+TEST_F(Windows, OldLayoutsFollowTheirRevisionAndTheMapOptionRevision) {
+    static int option = 0, anchorCalls = 0;
+    static int32_t inspXAtAnchor = 0;
+    const WindowHooks saved = windowHooks();
+    WindowHooks hooks = saved;
+    hooks.optionGet = [](const char* name) { return std::string(name) == "MapOptionRevision" ? option : 0; };
+    hooks.inspirationKeepAnchor = [] {
+        ++anchorCalls;
+        inspXAtAnchor = windowState(kWdwInspiration)->base.x;
+    };
+    windowSetHooks(hooks);
+    windowResetDefaults();
+    const int32_t inspX = windowState(kWdwInspiration)->base.x;
+    const int32_t inspMoved = inspX + windowState(kWdwInspiration)->base.width;
+    struct Case {
+        const char* revision;
+        int option;
+        bool reanchored;  // the right-anchored tray's y grows by its height
+        int32_t inspXAtAnchor;
+        int anchorCalls;
+    } cases[] = {
+        {"", 1, false, 0, 0},
+        {"", 2, true, 0, 0},
+        {"", 3, true, inspMoved, 1},  // re-anchored: a right anchor moves by its width
+        {"Revision 1\n", 2, false, 0, 0},
+        {"Revision 1\n", 3, false, inspMoved, 1},
+        {"Revision 2\n", 3, false, 0, 0},
+        {"Revision 2\n", 9, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.revision) + " option " + std::to_string(c.option));
+        option = c.option;
+        anchorCalls = 0;
+        inspXAtAnchor = 0;
+        write("case.txt", std::string(c.revision) + "tray 1280 900 440 60 1.000000 3399ffff 88 0 2\n");
+        ASSERT_TRUE(windowsLoad("case.txt"));
+        EXPECT_EQ(anchorCalls, c.anchorCalls);
+        if (c.anchorCalls) {
+            EXPECT_EQ(inspXAtAnchor, c.inspXAtAnchor);
+        }
+        const int32_t trayY = windowState(kWdwTray)->base.y;
+        EXPECT_EQ(trayY, (c.revision[0] ? 900 : 960) + (c.reanchored ? windowState(kWdwTray)->base.height : 0));
+    }
+    windowSetHooks(saved);
+}
+
 TEST_F(Windows, FileNamesStayInsideTheSettingsFolder) {
     for (const char* bad : {"../wdw.txt", "/tmp/wdw.txt", "a/b.txt", "..", "", "c:x"}) {
         std::string path;
