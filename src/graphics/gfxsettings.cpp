@@ -242,6 +242,9 @@ void gfxMachineFromCaps() {
 }
 
 int gfxQualityPresetIndex(float quality) {
+    // Only the slider's range has a preset; anything else (a stored value, NaN) answers none
+    // without converting a float no int holds.
+    if (!(quality >= -0.125f && quality < 1.125f)) return -1;
     return int(std::trunc((quality + 0.125f) * 4));
 }
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 namespace {
@@ -74,11 +76,14 @@ TEST_F(GfxSettingsTest, QualityPicksThePreset) {
         EXPECT_EQ(s.shadowMode, c.shadowMode);
         EXPECT_EQ(s.version, kGfxSettingsVersion);
     }
-    // Out of range: the record stays as it is.
+    // Out of range: no preset, and the record stays as it is.
     GfxSettings s{};
     s.shaderDetail = 77;
-    gfxSettingsForQuality(&s, 1.2f);
-    gfxSettingsForQuality(&s, -0.5f);
+    for (float q : {1.2f, -0.5f, std::nanf(""), HUGE_VALF, -HUGE_VALF, 1e30f, -1e30f}) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(gfxQualityPresetIndex(q), -1);
+        gfxSettingsForQuality(&s, q);
+    }
     EXPECT_EQ(s.shaderDetail, 77);
 }
 
