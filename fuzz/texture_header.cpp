@@ -21,7 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         texHeaderDecode(data, &header);
         if (header.width <= 0 || header.height <= 0 || header.alpha > 1) return 0;
     }
-    static const std::string path = fuzz::tempPath("texture-header.texture").string();
+    static const std::string path = [] {
+        static std::string made = fuzz::tempPath("texture-header.texture").string();
+        std::atexit([] { std::remove(made.c_str()); });
+        return made;
+    }();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
