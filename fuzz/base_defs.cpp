@@ -24,6 +24,7 @@ namespace {
 
 
 volatile int g_sink;
+volatile float g_rate;  // a rent rate is any float the table makes: no int conversion here
 
 }  // namespace
 
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
         fuzz::readRecord(ParseBaseUpkeepTable, binary, data, size, &g_BaseUpkeep);
         g_sink = baseUpkeepCheck(&g_BaseUpkeep);
-        for (int p : {-1, 0, 999, 1000, 123456, 2147483647}) g_sink = int(upkeepRentRate(p) * 100);
+        for (int p : {-1, 0, 999, 1000, 123456, 2147483647}) g_rate = upkeepRentRate(p);
         break;
     }
     baseDefsClear();

@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file.size() < size_t(kTexHeaderBytes)) return 0;
     texHeaderDecode(file.data(), &header);
     TexNameBlock names;
-    const int blockSize = header.header_size - kTexHeaderBytes;
+    // The stored size is any int32: the block's size is taken only once it is known to be one.
+    const int64_t blockSize = int64_t(header.header_size) - kTexHeaderBytes;
     if (blockSize > 0 && blockSize <= kTexMaxHeaderSize && size_t(header.header_size) <= file.size() &&
-        texNameBlockParse(&header, file.data() + kTexHeaderBytes, blockSize, &names)) {
+        texNameBlockParse(&header, file.data() + kTexHeaderBytes, int(blockSize), &names)) {
         fuzz::check(names.nameLength < blockSize);
         if (names.smallImage) fuzz::check(names.name + names.nameLength + 1 == reinterpret_cast<const char*>(names.smallImage));
     }

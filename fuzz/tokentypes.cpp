@@ -5,10 +5,12 @@
 // The first byte picks the source (0 binary, 1 packet, 2 text) and, for packets, bit 2 asks for
 // differences against what the record already holds and bit 3 for receive-id slots. Whatever
 // was read, a deep copy compares equal, a copy into one allocator takes exactly the measured
-// bytes, and clearing the record frees everything (the leak checker sees the rest).
+// bytes, and clearing the record frees everything (the leak checker sees the rest). Host names
+// of the IP row resolve in the program itself (resolverstub.h): fuzzing stays off the network.
 #include "core/simplebuf.h"
 #include "fuzzutil.h"
 #include "recordfuzz.h"
+#include "resolverstub.h"
 #include "net/packet.h"
 #include "system/error.h"
 #include "textparser/structops.h"

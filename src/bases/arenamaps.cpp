@@ -17,10 +17,6 @@ constexpr uint32_t kString = TOK_FIXEDSTRING | INDIRECT;
 constexpr uint32_t kList = TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY;
 constexpr int kCrtRandSpan = 32768;  // the runtime generator's values 0..32767
 
-struct ArenaMapList {
-    ArenaMap** maps;
-};
-
 // One line: "map", then display name, file name, fewest and most players.
 const ParseTableRow ParseArenaMap[] = {
     {"MapDisplayName", kString | STRUCTPARAM, offsetof(ArenaMap, MapDisplayName), 0, nullptr, 0},
@@ -30,15 +26,16 @@ const ParseTableRow ParseArenaMap[] = {
     {"\n", TOK_END, 0, 0, nullptr, 0},
     {},
 };
-const ParseTableRow ParseArenaMapList[] = {
-    {"map", kList, offsetof(ArenaMapList, maps), sizeof(ArenaMap), ParseArenaMap, 0},
-    {},
-};
 
 ArenaMapList g_list;
 ArenaMap** g_fitting = nullptr;  // the pick's working list, kept between calls
 
 }  // namespace
+
+const ParseTableRow ParseArenaMapList[] = {
+    {"map", kList, offsetof(ArenaMapList, maps), sizeof(ArenaMap), ParseArenaMap, 0},
+    {},
+};
 
 void arenaLoadMaps() {
     if (g_list.maps) return;

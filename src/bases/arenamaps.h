@@ -12,6 +12,13 @@ struct ArenaMap {
     int MaxPlayers;
 };
 
+// The list the file fills, and its table (the cache is written and read with it).
+struct ArenaMapList {
+    ArenaMap** maps;
+};
+struct ParseTableRow;
+extern const ParseTableRow ParseArenaMapList[];
+
 inline constexpr const char kArenaMapsFile[] = "defs/generic/arenamaps.def";
 inline constexpr const char kArenaMapsBin[] = "arenamaps.bin";
 

@@ -3,6 +3,7 @@
 #include "character/attribdesc.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "character/charlinks.h"
@@ -152,7 +153,10 @@ const ParseTableRow ParseAttribCategoryList[] = {
 AttribCategoryList g_AttribCategoryList;
 
 int attribdesc_Key(const AttribDescription* desc) {
-    return desc ? desc->eType * kAttribDescKeyStride + desc->iOffset : -1;
+    if (!desc) return -1;
+    // Type and offset come from the file as they are: a key no int holds is no key.
+    const int64_t key = int64_t(desc->eType) * kAttribDescKeyStride + desc->iOffset;
+    return key >= INT32_MIN && key <= INT32_MAX ? int(key) : -1;
 }
 
 void attribdesc_FillOffsets(AttribCategoryList* list) {
@@ -171,7 +175,13 @@ void attribdesc_BuildIndex(const AttribCategoryList* list) {
     if (s_index) return;
     s_index = stashTableCreateInt(64, __FILE__, __LINE__);
     forEachDescription(list, [](AttribDescription* desc) {
-        stashIntAddPointer(s_index, attribdesc_Key(desc), desc, false);
+        const int key = attribdesc_Key(desc);
+        if (key == -1) {
+            errorPrintf("Attrib description %s: type %d and offset %d make no key", desc->pchName ? desc->pchName : "",
+                        desc->eType, desc->iOffset);
+            return;
+        }
+        stashIntAddPointer(s_index, key, desc, false);
     });
 }
 

@@ -65,7 +65,7 @@ extern const ParseTableRow ParseAttribCategoryList[];
 // The loaded list ("defs/attrib_descriptions.def").
 extern AttribCategoryList g_AttribCategoryList;
 
-// Type x 460 + Offset.
+// Type x 460 + Offset; -1 (no key, not indexed) when no int holds it.
 int attribdesc_Key(const AttribDescription* desc);
 // Offsets from the names (case ignored), else a special description's Key.
 void attribdesc_FillOffsets(AttribCategoryList* list);

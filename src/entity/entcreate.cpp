@@ -1,6 +1,7 @@
 // The create block at the start of every entity update: nothing, the end of the entity list,
 // or everything needed to create the entity. Stale creates, updates of entities the client
 // does not have and updates older than an entity's creation are read into the scratch entity.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -375,6 +376,8 @@ void entReceiveResetForTests() {
         entTextFree(g_scratch.petText);
         entTextFree(g_scratch.debugName1);
         entTextFree(g_scratch.debugName2);
+        std::free(g_scratch.animLists.animList);
+        std::free(g_scratch.animLists.aiAnimList);
         std::memset(&g_scratch, 0, sizeof g_scratch);
         g_scratchReady = false;
     }

@@ -1,6 +1,7 @@
 // The rare block's readers.
 #include "entity/entrare.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "net/bitstream.h"
 #include "net/packet.h"
 #include "protocol/groups.h"
+#include "system/log.h"
 #include "system/timing.h"
 
 namespace {
@@ -62,10 +64,17 @@ void receiveAllyId(Packet* packet, Entity* e, bool older) {
 
 void receiveIgnoreCombatMods(Packet* packet, Entity* e, bool older) {
     const uint32_t ignore = pktGetBitsPack(packet, 1);
-    const int shift = ignore ? int(pktGetBitsAuto(packet)) - kRareCombatModShift : 0;
+    const int64_t shift = ignore ? int64_t(pktGetBitsAuto(packet)) - kRareCombatModShift : 0;
     if (failed(packet) || older || !e->pchar) return;
+    // The wire value is unsigned: a shift past the int range is refused, and the character keeps
+    // what it had.
+    if (shift > INT32_MAX) {
+        logPrintf(kLogPackets, 0, 0, "Refused the combat-modifier level shift %lld of entity %d",
+                  static_cast<long long>(shift), e->serverId);
+        return;
+    }
     e->pchar->ignoreCombatMods = ignore ? 1 : 0;
-    e->pchar->ignoreCombatModsLevelShift = shift;
+    e->pchar->ignoreCombatModsLevelShift = int32_t(shift);
 }
 
 void receivePvP(Packet* packet, Entity* e, bool older) {

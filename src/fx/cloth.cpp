@@ -37,6 +37,19 @@ void freeParticleArrays(Cloth* c) {
     c->renderVertexCapacity = 0;
 }
 
+// Constraints and attachments name particles by index: a new grid leaves nothing of the old
+// one's for the solver to follow past the new arrays.
+void dropParticleLinks(Cloth* c) {
+    std::free(c->constraintBuffer);
+    c->constraintBuffer = c->constraints = c->render.constraints = nullptr;
+    c->constraintLevels = 0;
+    for (int& n : c->constraintCount) n = 0;
+    std::free(c->attachments);
+    c->attachments = c->render.attachments = nullptr;
+    c->attachmentCount = c->render.attachmentCount = 0;
+    c->hookCount = c->render.hookCount = 0;
+}
+
 void storePosition(Cloth* c, int k, const Vec3 p) {
     copyVec3(c->initialPos[k], p);
     copyVec3(c->bufferA[k], p);
@@ -129,6 +142,7 @@ int ClothAllocParticles(int width, int height, Cloth* c) {
     const int verts = ClothRenderVertexCount(width, height, c->minSubLod);
     if (verts > kClothMaxVertices) return 0;
     freeParticleArrays(c);
+    dropParticleLinks(c);
     c->width = width;
     c->height = height;
     c->count = n;

@@ -242,6 +242,9 @@ void gfxMachineFromCaps() {
 }
 
 int gfxQualityPresetIndex(float quality) {
+    // Only the slider's range has a preset; anything else (a stored value, NaN) answers none
+    // without converting a float no int holds.
+    if (!(quality >= -0.125f && quality < 1.125f)) return -1;
     return int(std::trunc((quality + 0.125f) * 4));
 }
 
@@ -318,10 +321,12 @@ int gfxShaderDetailNextUseful(int level) {
     const int start = std::max(rowOf(level), 0);
     const uint32_t have = kShaderDetail[start].features & card;
     int next = kShaderDetail[start].level;
-    do {
+    // The skipped level never comes round again: one turn of the table is the longest walk.
+    for (int n = 0; n < kShaderDetailRows; ++n) {
         next = gfxShaderDetailNext(next, nullptr);
-    } while (next != kShaderDetail[start].level && (kShaderDetail[rowOf(next)].features & card) == have);
-    return next;
+        if (next == kShaderDetail[start].level || (kShaderDetail[rowOf(next)].features & card) != have) return next;
+    }
+    return kShaderDetail[start].level;
 }
 
 int gfxShaderDetailMaxUseful() {
@@ -386,8 +391,9 @@ void gfxSettingsUpgrade(GfxSettings* s) {
         s->shadowMapSize = 1;
     }
     if (s->version < 5) {
-        if (s->mipLevel >= 0) s->mipLevel = std::min(s->mipLevel + 1, 3);
-        if (s->characterMipLevel >= 1) s->characterMipLevel = std::min(s->characterMipLevel + 1, 4);
+        // Clamped before the step: a stored level may be any int.
+        if (s->mipLevel >= 0) s->mipLevel = std::min(s->mipLevel, 2) + 1;
+        if (s->characterMipLevel >= 1) s->characterMipLevel = std::min(s->characterMipLevel, 3) + 1;
     }
     s->version = kGfxSettingsVersion;
 }

@@ -13,7 +13,7 @@ inline constexpr uint32_t kShaderDetailMask = 3449;
 
 // Quality preset indexes of gfxSettingsForQuality.
 enum GfxPreset : int { kPresetMinimum, kPresetLow, kPresetRecommended, kPresetHigh, kPresetUltra };
-int gfxQualityPresetIndex(float quality);  // trunc((quality + 0.125) x 4)
+int gfxQualityPresetIndex(float quality);  // trunc((quality + 0.125) x 4); -1 outside -0.125 to 1.125
 
 void gfxGetSettings(GfxSettings* out);
 void gfxGetSavedSettings(GfxSettings* out);

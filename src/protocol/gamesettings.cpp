@@ -5,12 +5,15 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/verify.h"
+#include "file/conprint.h"
 #include "file/parsetable.h"
 #include "file/regreader.h"
 #include "protocol/loginfields.h"
 #include "system/registry.h"
 #include "system/strprintf.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -152,14 +155,20 @@ void clampDetail(GfxSettings* s) {
     if (s->entityDetailLevel > kMaxDetail) s->entityDetailLevel = kMaxDetail;
 }
 
+// A stored scale may be any float: a size that no int holds is no size (0), and the scale is
+// then turned off below.
+int renderSizeOf(float size) {
+    return size > -1.0f && size < 2147483648.0f ? int(size) : 0;
+}
+
 void checkRenderScale(GfxSettings* s) {
     int width = 0, height = 0;
     if (s->useRenderScale == 2) {
-        width = int(s->renderScaleX);
-        height = int(s->renderScaleY);
+        width = renderSizeOf(s->renderScaleX);
+        height = renderSizeOf(s->renderScaleY);
     } else if (s->useRenderScale == 1) {
-        width = int(float(s->screenX) * s->renderScaleX);
-        height = int(float(s->screenY) * s->renderScaleY);
+        width = renderSizeOf(float(s->screenX) * s->renderScaleX);
+        height = renderSizeOf(float(s->screenY) * s->renderScaleY);
     } else {
         // Any other mode has no size to check: off.
         s->useRenderScale = 0;
@@ -173,6 +182,14 @@ void checkRenderScale(GfxSettings* s) {
 
 void checkMagnitude(float* value) {
     if (*value < kMinMagnitude || *value > kMaxMagnitude) *value = 1.0f;
+}
+
+// The quality slider runs from 0 to 1; the presets and the options window read it as a step.
+void checkQuality(GfxSettings* s, float fallback) {
+    const float stored = s->graphicsQuality;
+    if (stored >= 0.0f && stored <= 1.0f) return;
+    s->graphicsQuality = std::isnan(stored) ? fallback : std::clamp(stored, 0.0f, 1.0f);
+    conPrintf("Stored graphicsQuality %g is outside 0..1: using %g\n", double(stored), double(s->graphicsQuality));
 }
 
 // The switches that read the loaded settings.
@@ -215,6 +232,7 @@ int gameSettingsSave() {
 }
 
 int gameSettingsLoad(GfxSettings* defaults) {
+    const float defaultQuality = defaults->graphicsQuality;
     SettingsImage& image = g_image;
     image = SettingsImage{};
     image.gfx.graphicsQuality = kUnsetGraphicsQuality;
@@ -247,6 +265,7 @@ int gameSettingsLoad(GfxSettings* defaults) {
     checkRenderScale(defaults);
     checkMagnitude(&defaults->bloomMagnitude);
     checkMagnitude(&defaults->dofMagnitude);
+    checkQuality(defaults, defaultQuality);
     if (g_safeMode) applySafeMode(defaults);
     return 1;
 }

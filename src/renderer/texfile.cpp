@@ -194,10 +194,18 @@ int texReadHeader(const char* path, BasicTexture* texture) {
                        path);
         return 1;
     }
+    // The stored size is signed: one below the header itself (negative ones too) holds no
+    // name, and is refused before anything is taken from it.
+    if (header.header_size <= kTexHeaderBytes) {
+        x_fclose(file);
+        ErrorFilenamef(path, "Error loading texture file '%s'!  Header size %d leaves no room for its name.", path,
+                       header.header_size);
+        return 1;
+    }
     uint8_t block[kTexMaxHeaderSize];
     const int blockSize = header.header_size - kTexHeaderBytes;
     TexNameBlock names;
-    if (blockSize < 1 || x_fread(block, 1, size_t(blockSize), file) != size_t(blockSize) ||
+    if (x_fread(block, 1, size_t(blockSize), file) != size_t(blockSize) ||
         !texNameBlockParse(&header, block, blockSize, &names)) {
         x_fclose(file);
         loadError(path);

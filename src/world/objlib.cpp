@@ -208,10 +208,12 @@ void scanFile(const char* path) {
                 ++q;
             if (q > w) words.emplace_back(w, size_t(q - w));
         }
-        // A name that starts with a NUL byte would be stored as no name at all.
-        if (words.size() == 2 && nocase::equal(words[0].c_str(), "Def") && words[1][0] != '\0' &&
-            words[1].back() != '&')
-            newName(words[1].c_str(), file, roots);
+        // The name is stored up to a NUL byte, so the checks look at that much: one that starts
+        // with a NUL would be no name at all, and an editor copy ("name&") may end right before it.
+        if (words.size() == 2 && nocase::equal(words[0].c_str(), "Def")) {
+            const std::string name = words[1].c_str();
+            if (!name.empty() && name.back() != '&') newName(name.c_str(), file, roots);
+        }
         p = eol + 1;
     }
     std::free(text);

@@ -275,4 +275,27 @@ TEST_F(AttribDescriptionLoad, TheCacheLoadsAndIsIndexed) {
     EXPECT_STREQ(attribName(80), "HitPoints");
 }
 
+// A cache may hold any type and offset: a description whose key no int holds gets none, is left
+// out of the index with a report, and the others are indexed as before.
+TEST_F(AttribDescriptionLoad, ADescriptionWhoseKeyNoIntHoldsIsLeftOut) {
+    AttribCategoryList made{};
+    ASSERT_TRUE(ParserReadText(kFile, ParseAttribCategoryList, &made));
+    attribdesc_FillOffsets(&made);
+    AttribDescription* far = made.ppCategories[0]->ppAttrib[2];  // the special Roreduzaro
+    far->iOffset = 2147483000;
+    std::filesystem::create_directories(dir.file("data/bin"));
+    const std::string path = "/" + dir.file("data/bin/attrib_descriptions.bin");
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), ParseAttribCategoryList, &made, nullptr, 0));
+    StructClearFields(ParseAttribCategoryList, &made);
+    start();
+    vtrtest::ErrorCapture errors;
+    ASSERT_TRUE(load_AttribDescriptions());
+    EXPECT_TRUE(errors.saw("Attrib description Roreduzaro: type 6 and offset 2147483000 make no key"));
+    const AttribDescription* loaded = g_AttribCategoryList.ppCategories[0]->ppAttrib[2];
+    EXPECT_EQ(attribdesc_Key(loaded), -1);
+    EXPECT_EQ(attribdesc_FindByKey(-1), nullptr);
+    ASSERT_NE(attribdesc_FindByKey(1460), nullptr);
+    EXPECT_STREQ(attribdesc_FindByKey(1460)->pchDisplayName, "AttrVeraviriHp");
+}
+
 }  // namespace

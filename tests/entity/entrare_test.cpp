@@ -1,6 +1,7 @@
 // The rare block through whole entity updates: the controlled player's task force, the player
 // type and the interface skin, flags, pets, another player's supergroup with its tokens,
 // recipes and special items, the leveling pact and the logout countdown.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "entity/motion.h"
 #include "entity/supergroup.h"
 #include "support/entity/lookkit.h"
+#include "system/log.h"
 #include "system/timing.h"
 
 using namespace enttest;
@@ -296,6 +298,45 @@ TEST_F(EntRare, TheLevelingPact) {
     ASSERT_EQ(send(3, 9, off), 1);
     EXPECT_EQ(e->levelingPact, nullptr);
     EXPECT_EQ(e->levelingPactId, 0);
+}
+
+// The level shift travels as an unsigned value plus 8: whatever the server sends, the shift
+// stays an int, and a value past its range is refused and logged, the rest of the block read.
+TEST_F(EntRare, TheCombatModifierShiftIsKeptWithinAnInt) {
+    static std::vector<std::string> logged;
+    logged.clear();
+    logSetCallback([](int, const char* text) { logged.emplace_back(text); });
+    Entity* e = make(player(4600, false, "Tavessi"), 13);
+    ASSERT_NE(e->pchar, nullptr);
+    const struct {
+        uint32_t wire;
+        int flag, shift;
+        bool refused;
+    } cases[] = {
+        {11, 1, 3, false},
+        {0, 1, -8, false},
+        {0x80000007u, 1, INT32_MAX, false},
+        {0x80000008u, 1, INT32_MAX, true},  // refused: the previous shift stays
+        {0xFFFFFFFFu, 1, INT32_MAX, true},
+    };
+    uint32_t packet = 2;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.wire);
+        logged.clear();
+        RareDesc r;
+        r.ignoreCombatMods = 1;
+        r.combatModValue = k.wire;
+        r.name = "Tavessi the Bold";
+        ASSERT_EQ(send(packet++, 13, r), 1);
+        EXPECT_EQ(e->pchar->ignoreCombatMods, k.flag);
+        EXPECT_EQ(e->pchar->ignoreCombatModsLevelShift, k.shift);
+        EXPECT_STREQ(e->name, "Tavessi the Bold");
+        logFlush();
+        bool saw = false;
+        for (const std::string& line : logged) saw = saw || line.find("Refused the combat-modifier level shift") != std::string::npos;
+        EXPECT_EQ(saw, k.refused);
+    }
+    logSetCallback(nullptr);
 }
 
 }  // namespace

@@ -102,6 +102,14 @@ std::vector<Seed> updateSeeds() {
     far.entities.push_back({kEntMaxSlot, creating(critter(1))});
     far.entities.push_back({kEntTableSize + 5, creating(critter(2))});
     add("ids_past_table", 0, far, false);
+    // An entity the table does not have is read into the scratch one, AI animation list and all.
+    FrameDesc unknown;
+    UpdateDesc listed;
+    listed.hasRareBits = listed.hasSeqData = true;
+    listed.aiAnimPresent = true;
+    listed.aiAnim = "Skitter";
+    unknown.entities.push_back({3, listed});
+    add("scratch_ai_anim_list", 0, unknown, false);
     return seeds;
 }
 

@@ -78,11 +78,16 @@ std::vector<Seed> rareSeeds() {
     RareDesc plain;
     RareDesc cleared;
     cleared.sgPresent = cleared.pactPresent = cleared.logoutPresent = true;
+    RareDesc shifted;  // a combat-modifier shift past the int range
+    shifted.ignoreCombatMods = 1;
+    shifted.combatModValue = 0x80000000u;
+    shifted.name = "Tavessi";
     return {
         seedOf("controlled_rich", 1, [&](Packet* p) { writeRare(p, rich); }),
         seedOf("controlled_rich_older", 3, [&](Packet* p) { writeRare(p, rich); }),
         seedOf("plain", 0, [&](Packet* p) { writeRare(p, plain); }),
         seedOf("cleared", 0, [&](Packet* p) { writeRare(p, cleared); }),
+        seedOf("combat_shift_past_int", 0, [&](Packet* p) { writeRare(p, shifted); }),
     };
 }
 

@@ -137,6 +137,42 @@ TEST(ClothDefinition, WeightsAttachmentsAndPositions) {
     EXPECT_EQ(c->invMass[8], 1.0f);
 }
 
+// A second Grid replaces the particles: what named the old ones by index goes with them, so a
+// step of the smaller cloth stays inside its arrays (ASan sees any read past them).
+TEST(ClothDefinition, ANewGridDropsTheOldGridsConstraintsAndAttachments) {
+    const struct {
+        const char* after;  // lines after the second grid
+        int constraints, attachments;
+    } cases[] = {
+        {"", 0, 0},
+        {"Constrain 3 0.8 0 2\n", 10 + 4 + 2, 0},  // rebuilt: three distance levels of 4 x 2
+        {"Attach 2 1 1\n", 0, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.after);
+        Parsed p(std::string("LOD 0 0 1\nWidth 4\nHeight 3\nGrid 0 1 -1\nConstrain 3 0.8 0 2\nAttach 0 0 0\n"
+                             "Height 2\nGrid 0 1 -1\n") +
+                 k.after);
+        ASSERT_EQ(p.result, 0);
+        Cloth* c = p.cloth();
+        ASSERT_EQ(c->count, 8);
+        EXPECT_EQ(c->constraintCount[0], k.constraints);
+        EXPECT_EQ(c->attachmentCount, k.attachments);
+        for (int i = 0; i < c->constraintCount[0]; ++i) {
+            EXPECT_LT(c->constraints[i].a, c->count);
+            EXPECT_LT(c->constraints[i].b, c->count);
+        }
+        for (int i = 0; i < c->attachmentCount; ++i) EXPECT_LT(c->attachments[i].particle, c->count);
+        ClothObjBuildMeshes(p.set->objects[0]);
+        for (int s = 0; s < 4; ++s) {
+            ClothLodSetSetSubLod(s, p.set);
+            ClothLodSetUpdateAndPrepare(p.set, 1.0f / 30);
+        }
+        for (int i = 0; i < c->count; ++i)
+            for (int d = 0; d < 3; ++d) EXPECT_TRUE(std::isfinite(c->current[i][d]));
+    }
+}
+
 TEST(ClothDefinition, BadLinesStopWithTheirMessage) {
     const struct {
         std::string text;

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include <cstring>
 
 namespace {
@@ -74,11 +77,14 @@ TEST_F(GfxSettingsTest, QualityPicksThePreset) {
         EXPECT_EQ(s.shadowMode, c.shadowMode);
         EXPECT_EQ(s.version, kGfxSettingsVersion);
     }
-    // Out of range: the record stays as it is.
+    // Out of range: no preset, and the record stays as it is.
     GfxSettings s{};
     s.shaderDetail = 77;
-    gfxSettingsForQuality(&s, 1.2f);
-    gfxSettingsForQuality(&s, -0.5f);
+    for (float q : {1.2f, -0.5f, std::nanf(""), HUGE_VALF, -HUGE_VALF, 1e30f, -1e30f}) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(gfxQualityPresetIndex(q), -1);
+        gfxSettingsForQuality(&s, q);
+    }
     EXPECT_EQ(s.shaderDetail, 77);
 }
 
@@ -168,6 +174,10 @@ TEST_F(GfxSettingsTest, OldRecordsAreUpgraded) {
     EXPECT_EQ(upgraded(v2).antiAliasing, 0);
     EXPECT_EQ(upgraded(v2).cubemapMode, 3);
     EXPECT_EQ(upgraded(v2).mipLevel, -1);
+    // Stored levels are any int: the largest one steps to the top level as any above it does.
+    v2.mipLevel = v2.characterMipLevel = INT32_MAX;
+    EXPECT_EQ(upgraded(v2).mipLevel, 3);
+    EXPECT_EQ(upgraded(v2).characterMipLevel, 4);
 
     GfxSettings v5{};
     v5.version = 5;
@@ -218,6 +228,11 @@ TEST_F(GfxSettingsTest, ShaderDetailTable) {
     EXPECT_EQ(gfxShaderDetailMaxUseful(), 5);
     gfxMachine().features = kAllFeatures;
     EXPECT_EQ(gfxShaderDetailMaxUseful(), 2);
+    // A card with none of the features: no step changes anything, and the walk from the skipped
+    // level 3 (a stored setting the clamp itself makes) ends after one turn instead of circling.
+    gfxMachine().features = 0;
+    for (int start : {4, 5, 0, 1, 2, 3}) EXPECT_EQ(gfxShaderDetailNextUseful(start), start) << start;
+    EXPECT_EQ(gfxShaderDetailMaxUseful(), 4);
 }
 
 TEST_F(GfxSettingsTest, TheClampFollowsTheCard) {

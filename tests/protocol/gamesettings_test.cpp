@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/verify.h"
+#include "file/conprint.h"
 #include "file/regreader.h"
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
@@ -157,6 +158,33 @@ TEST_F(SettingsTest, TheClampsOfTheLoadedValues) {
     }
 }
 
+// A stored quality outside the slider is clamped onto it (NaN: the caller's default), with a
+// console line; the saved record keeps what was read.
+TEST_F(SettingsTest, AStoredQualityOutsideTheSliderIsClampedWithAMessage) {
+    static std::vector<std::string> console;
+    conSetLinePrinter([](const char* line) { console.emplace_back(line); });
+    const struct {
+        const char* text;
+        float expected;
+        bool told;
+    } cases[] = {
+        {"0.75", 0.75f, false}, {"1", 1.0f, false},  {"1e30", 1.0f, true},  {"-1e30", 0.0f, true},
+        {"-0.5", 0.0f, true},   {"inf", 1.0f, true}, {"nan", 0.8f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        console.clear();
+        store("version", "5");
+        store("graphicsQuality", c.text);
+        const GfxSettings loaded = load();
+        EXPECT_FLOAT_EQ(loaded.graphicsQuality, c.expected);
+        bool told = false;
+        for (const std::string& line : console) told = told || line.find("graphicsQuality") != std::string::npos;
+        EXPECT_EQ(told, c.told);
+    }
+    conSetLinePrinter(nullptr);
+}
+
 TEST_F(SettingsTest, ARenderScaleOutsideTheScreenIsTurnedOff) {
     struct Case {
         const char* mode;
@@ -172,6 +200,8 @@ TEST_F(SettingsTest, ARenderScaleOutsideTheScreenIsTurnedOff) {
         {"2", "800", "600", 2, 800, 600},
         {"2", "800", "15", 0, 800, 15},
         {"3", "0.5", "0.5", 0, 0, 0},        // no such mode
+        {"1", "1e30", "nan", 0, 0, 0},       // no size an int holds
+        {"2", "-1e30", "inf", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.x + " " + c.y);

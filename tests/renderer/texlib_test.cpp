@@ -151,6 +151,27 @@ TEST_F(TexLib, NamesAreFoundWithoutFolderExtensionCaseOrBang) {
     EXPECT_EQ(texWhiteBind()->layers[0], texWhite());
 }
 
+// The start-up scan over damaged headers: a header size below the header's own 32 bytes (the
+// signed size's most negative value among them) is refused with its file's name before anything
+// is taken from it, and the scan goes on to the next file.
+TEST_F(TexLib, TheScanRefusesAHeaderSizeBelowTheHeader) {
+    writeTex("Walls", "Brick", 8, 8);
+    writeTex("Walls", "Zephra", 8, 8);
+    for (const auto& [name, size] : {std::pair<const char*, uint32_t>{"Oruvane", 0x80000000u}, {"Tesmira", 0xFFFFFFFFu},
+                                     {"Valdre", 16}}) {
+        Bytes bytes = textureFile(Header{}, std::string("Walls/") + name, {}, ddsPayload(dxt(kFourDxt1), 4, 4, 1, counting(8)));
+        put32(bytes, 0, size);
+        writeFile(std::string("texture_library/Walls/") + name + ".texture", bytes);
+    }
+    ASSERT_EQ(texLoadHeaders(), 7);
+    EXPECT_NE(texFind("Brick"), nullptr);
+    EXPECT_NE(texFind("Zephra"), nullptr);
+    for (const char* name : {"Oruvane", "Tesmira", "Valdre"}) {
+        EXPECT_EQ(texFind(name), nullptr) << name;
+        EXPECT_TRUE(errors_.saw(std::string(name) + ".texture'!  Header size")) << name;
+    }
+}
+
 TEST_F(TexLib, UnknownNamesGiveWhiteAndLoadNothing) {
     ASSERT_GT(texLoadHeaders(), 0);
     EXPECT_EQ(texLoadByName("Nowhere", kTexLoadNowFromMain, kTexUseUi), texWhite());

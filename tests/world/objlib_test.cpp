@@ -22,7 +22,8 @@ TEST_F(MapTest, TheIndexFollowsTheLibraryLines) {
               "Def Too many_words\nEnd\n"
               "def lower_case_def\nEnd\n"
               "Def Copy_3&\nEnd\n"
-              + std::string("Def \0Nulname\nEnd\n", 17));
+              + std::string("Def \0Nulname\nEnd\n", 17) + std::string("Def Tarn_5&\0\nEnd\n", 17)
+              + std::string("Def Kesh\0tail\nEnd\n", 18));
     dir.write("object_library/_Old/old.txt", "Def Stale_piece\nEnd\n");
     dir.write("object_library/Walls/_draft.txt", "Def Draft_piece\nEnd\n");
     std::remove("bin/defnames.bin");
@@ -45,6 +46,8 @@ TEST_F(MapTest, TheIndexFollowsTheLibraryLines) {
         {"Stale_piece", nullptr},
         {"Draft_piece", nullptr},
         {"crate", "object_library/Props/props.geo"},
+        {"Tarn_5&", nullptr},  // an editor copy, however it ends
+        {"Kesh", "object_library/Walls/walls.geo"},  // the name ends at its NUL
     };
     for (const Case& c : cases) {
         const char* got = objectLibraryPathOf(c.name);
@@ -53,6 +56,9 @@ TEST_F(MapTest, TheIndexFollowsTheLibraryLines) {
         else
             EXPECT_EQ(got, nullptr) << c.name;
     }
+    // Every name the index holds is found by that name.
+    for (int i = 0; i < objectLibraryNameCount(); ++i)
+        EXPECT_NE(objectLibraryPathOf(objectLibraryNameAt(i)), nullptr) << objectLibraryNameAt(i);
     // Sorted by file, then by name.
     EXPECT_STREQ(objectLibraryNameAt(0), "crate");
     EXPECT_STREQ(objectLibraryNamePathAt(objectLibraryNameCount() - 1),
