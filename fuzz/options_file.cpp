@@ -1,6 +1,6 @@
 // Fuzzes the options file reader: any text applied line by line to the user options table.
-// Every integer row stays within its message width, every float row stays finite, locked and
-// reserved rows keep their values, and what the writer then writes reads back to the same table.
+// Integer rows keep the value as given (only the message cuts it to its width), every float row
+// stays finite, locked and reserved rows keep their values, and what the writer then writes reads back to the same table.
 #include "fuzzutil.h"
 #include "frontend/useroptions.h"
 
@@ -24,11 +24,7 @@ Snapshot take() {
     return s;
 }
 
-bool fits(const UserOption* row) {
-    if (row->bitCount < 0) return std::isfinite(row->floatValue);
-    if (row->bitCount >= 32) return true;
-    return (uint32_t(row->value) >> row->bitCount) == 0;
-}
+bool fits(const UserOption* row) { return row->bitCount >= 0 || std::isfinite(row->floatValue); }
 
 }  // namespace
 
