@@ -32,6 +32,7 @@
 #include "support/ownplayerfull.h"
 #include "support/ownplayerupdate.h"
 #include "ui/uihooks.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "../graphics/queuerecorder.h"
 
@@ -204,9 +205,9 @@ TEST_F(EntityUpdateSession, TheFirstFullUpdateMakesTheOwnPlayerOfItsClass) {
     EXPECT_TRUE(told);
 }
 
-// The whole first full update of a character that never chose keys or moved a window: the
-// sample folder's default key set becomes current, and the HUD's windows, first placed on the
-// login's reference screen, are placed again on the game's 800 x 600 and all lie on it.
+// The whole first full update of a character that never chose keys: the sample folder's default
+// key set becomes current, and the HUD's windows, first placed on the login's reference screen,
+// are placed again on the game's 800 x 600, lie on it and open as the server's copy says.
 TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlacesTheHudOnScreen) {
     namespace fs = std::filesystem;
     fs::create_directories(game.file("data/bin"));
@@ -283,6 +284,14 @@ TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlace
         EXPECT_LE(r.right, 800) << id;
         EXPECT_LE(r.bottom, 600) << id;
     }
+    // The game starts, and its first frames show the HUD open.
+    svcEntities().startGame();
+    for (int i = 0; i < 3; ++i) {
+        frame(server);
+        serve_menus();
+    }
+    for (int id : {kWdwStatus, kWdwTray, kWdwChat, kWdwTarget, kWdwCompass})
+        EXPECT_EQ(windowState(id)->base.mode, kWdwOpen) << id << ": open as the server's copy has it";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // chat settings, titles, the key profile, options, friends...), and the tail of SERVER_ALLENTS.
 #pragma once
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -26,12 +28,58 @@ struct ServerWindow {
     bool hasSize = false;
 };
 
+// The server's copy of a new character's layout: the HUD's windows open where the client's own
+// defaults put them on a screen of that size (status and tray right, chat and tray at the bottom,
+// the compass centred).
+inline std::vector<ServerWindow> defaultHudWindows(int width = 800, int height = 600) {
+    std::vector<ServerWindow> out;
+    const int at[][3] = {{kWdwStatus, width, 0}, {kWdwTarget, 0, 0}, {kWdwTray, width, height},
+                         {kWdwChat, 0, height}, {kWdwCompass, width / 2, 0}};
+    for (const auto& [id, x, y] : at) {
+        ServerWindow w;
+        w.id = id;
+        w.base.x = x;
+        w.base.y = y;
+        w.base.mode = kWdwOpen;
+        w.base.scale = 1.0f;
+        out.push_back(w);
+    }
+    return out;
+}
+
+// A window's record as CLIENTINP_WINDOW carried it to the stand-in (maptest's values: the
+// at-default bit, the id, x, y, mode, attached, colour, back colour, maximised, the size bit,
+// the size when given, the scale's bits); none for a window sent as at its default.
+inline bool serverWindowFrom(const std::vector<uint32_t>& v, ServerWindow* out) {
+    if (v.size() < 2 || v[0] || v.size() < 11) return false;
+    ServerWindow w;
+    w.id = int(v[1]);
+    w.base.x = int32_t(v[2]);
+    w.base.y = int32_t(v[3]);
+    w.base.mode = int32_t(v[4]);
+    w.base.attached = int32_t(v[5]);
+    w.base.colour = v[6];
+    w.base.backColour = v[7];
+    w.base.maximised = int32_t(v[8]);
+    w.hasSize = v[9] != 0;
+    size_t at = 10;
+    if (w.hasSize) {
+        if (v.size() < 13) return false;
+        w.base.width = int32_t(v[10]);
+        w.base.height = int32_t(v[11]);
+        at = 12;
+    }
+    std::memcpy(&w.base.scale, &v[at], sizeof w.base.scale);
+    *out = w;
+    return true;
+}
+
 struct FullRest {
     // The trays block (tray_Receive's form); none: every slot empty.
     std::function<void(Packet*)> trays;
     const char* name = "Veraviri";
     // The server's copy of the window layout: windows it does not name arrive without content.
-    std::vector<ServerWindow> windows;
+    std::vector<ServerWindow> windows = defaultHudWindows();
     // The player's chosen key profile: empty for a character that never chose one.
     const char* keyProfile = "";
 };
