@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "program.h"
 #include "social/chatinput.h"
+#include "widgets/uicontextmenu.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 
@@ -80,6 +81,22 @@ TEST_F(ChatLine, EnterOpensTheLineTypedKeysWriteItAndEnterSendsIt) {
     for (int i = 0; i < 8; ++i) frame();
     const std::vector<std::string> lines = sentLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "l hi t"), lines.end()) << "the local channel's line";
+}
+
+// Escape as the sample folder binds it: the extra windows close and the menu opens, and stays
+// open over the next frames.
+TEST_F(ChatLine, EscapeClosesTheExtraWindowsAndOpensTheMenu) {
+    ASSERT_NE(enterGame(server), nullptr);
+    menuSetGame();
+    cmdParseDefault("bind esc \"windowcloseextra$$menu\"");
+    frame();
+    windowSetMode(kWdwPowerList, kWdwOpen);
+    press(1, {{kInpTextKey, 1, 0}});
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_TRUE(contextMenu_isOpen());
+    EXPECT_EQ(windowState(kWdwPowerList)->base.mode, kWdwClosed);
+    contextMenuResetForTests();
+    cmdParseDefault("unbind esc");
 }
 
 }  // namespace
