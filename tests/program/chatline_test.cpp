@@ -11,6 +11,7 @@
 #include "program.h"
 #include "social/chatinput.h"
 #include "widgets/uicontextmenu.h"
+#include "widgets/uitooltip.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 
@@ -26,6 +27,7 @@ protected:
 
     void TearDown() override {
         chatInputFocus(false);
+        toolTipsResetForTests();  // the windows' named tips
         cmdParseDefault("unbind enter");
         cmdParseDefault("unbind t");
         leave();

@@ -34,6 +34,7 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "widgets/uitooltip.h"
 #include "../graphics/queuerecorder.h"
 
 namespace {
@@ -230,6 +231,7 @@ TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlace
         std::string kb;
         ~Restore() {
             uiSetLowerState(lower);
+            toolTipsResetForTests();  // the HUD windows' named tips
             // The process's later tests start without default keys.
             std::filesystem::remove(kb);
             keybind_loadDefaults(false);
