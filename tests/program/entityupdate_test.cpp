@@ -4,9 +4,11 @@
 // wears its look on a sequencer of its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/cmdparse.h"
 #include "app/renderqueue.h"
 #include "app/services.h"
 #include "character/character.h"
@@ -28,7 +30,13 @@
 #include "hud/trays.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
+#include "support/ownplayerfull.h"
 #include "support/ownplayerupdate.h"
+#include "ui/uihooks.h"
+#include "ui/uimenu.h"
+#include "ui/uiwindows.h"
+#include "hud/statuswindow.h"
+#include "widgets/uitooltip.h"
 #include "../graphics/queuerecorder.h"
 
 namespace {
@@ -198,6 +206,183 @@ TEST_F(EntityUpdateSession, TheFirstFullUpdateMakesTheOwnPlayerOfItsClass) {
     for (const maptest::InputMessage& m : server.inputs)
         for (const maptest::ClientCommand& c : m.commands) told = told || c.id == CLIENTINP_RECEIVED_CHARACTER;
     EXPECT_TRUE(told);
+}
+
+// The whole first full update of a character that never chose keys: the sample folder's default
+// key set becomes current, and the HUD's windows, first placed on the login's reference screen,
+// are placed again on the game's 800 x 600, lie on it and open as the server's copy says.
+TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlacesTheHudOnScreen) {
+    namespace fs = std::filesystem;
+    fs::create_directories(game.file("data/bin"));
+    fs::copy_file(fs::path(VTR_SOURCE_DIR) / "run/data/bin/kb.bin", game.file("data/bin/kb.bin"));
+    fileResetForTests();
+    fileDataDirInit();
+    keybind_loadProfileByName("", nullptr);  // no sets yet: what earlier tests bound goes
+    keybind_loadDefaults(false);             // the start-up stage's load
+    ASSERT_GT(eaSize(&keybindDefaults()->profiles), 0) << "the sample folder's kb.bin";
+    const UiLowerState savedLower = uiLowerState();
+    UiLowerState lower = savedLower;
+    lower.renderTargetSize = [](int* w, int* h) {
+        *w = 800;
+        *h = 600;
+        return true;
+    };
+    uiSetLowerState(lower);
+    struct Restore {
+        UiLowerState lower;
+        std::string kb;
+        ~Restore() {
+            uiSetLowerState(lower);
+            statusWindowResetForTests();
+            toolTipsResetForTests();  // the HUD windows' named tips
+            // The process's later tests start without default keys.
+            std::filesystem::remove(kb);
+            keybind_loadDefaults(false);
+            keybind_loadProfileByName("", nullptr);
+        }
+    } restore{savedLower, game.file("data/bin/kb.bin")};
+    menuResetForTests();      // the login menu, as the process starts
+    svcUi().windowInitAll();  // the start-up stage's, on the login's screen
+    // A window's rectangle from its stored anchor point and its size.
+    struct Rect {
+        float x, y, right, bottom;
+    };
+    auto rect = [](int id) {
+        float x = 0, y = 0;
+        windowGetAnchoredPos(id, &x, &y);
+        const WindowState* w = windowState(id);
+        return Rect{x, y, x + float(w->base.width) * w->base.scale, y + float(w->base.height) * w->base.scale};
+    };
+    for (const KeyBind& kb : keybindGameProfile()->keys)
+        for (const char* c : kb.command) ASSERT_EQ(c, nullptr) << "no keys before the game";
+
+    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+    server.fullUpdateBody = [](Packet* p) { wholeFullUpdate(p, "class_veravi", "Zuvari"); };
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    frame(server);
+    Entity* me = entOwnPlayer();
+    ASSERT_NE(me, nullptr);
+    EXPECT_STREQ(me->name, "Veraviri");
+    ASSERT_NE(me->pl, nullptr);
+    ASSERT_NE(me->pl->keyBinds, nullptr) << "the key profile block was read";
+    EXPECT_EQ(server.of(CLIENT_READY).size(), 1u) << "the scene's end after the whole update";
+
+    struct Bound {
+        int code;
+        int variant;
+        const char* command;
+    };
+    for (const Bound& b : {Bound{17, 0, "+forward"}, Bound{30, 0, "+turnleft"}, Bound{32, 0, "+turnright"},
+                           Bound{28, 0, "startchat"}, Bound{1, 0, "windowcloseextra$$menu"},
+                           Bound{2, 0, "powexec_slot 1"}, Bound{15, 0, "target_enemy_next"}}) {
+        const char* c = keybindGameProfile()->keys[b.code].command[b.variant];
+        ASSERT_NE(c, nullptr) << b.code;
+        EXPECT_STREQ(c, b.command) << b.code;
+    }
+
+    for (int id : {kWdwStatus, kWdwTray, kWdwChat, kWdwTarget, kWdwCompass}) {
+        const Rect r = rect(id);
+        EXPECT_GE(r.x, 0) << id;
+        EXPECT_GE(r.y, 0) << id;
+        EXPECT_LE(r.right, 800) << id;
+        EXPECT_LE(r.bottom, 600) << id;
+    }
+    // The game starts, and its first frames show the HUD open.
+    svcEntities().startGame();
+    for (int i = 0; i < 3; ++i) {
+        frame(server);
+        serve_menus();
+    }
+    for (int id : {kWdwStatus, kWdwTray, kWdwChat, kWdwTarget, kWdwCompass})
+        EXPECT_EQ(windowState(id)->base.mode, kWdwOpen) << id << ": open as the server's copy has it";
+}
+
+// A window the player moved is where the player left it on the next entry: the move sends the
+// window's record, the server keeps it and hands it back in the next full update.
+TEST_F(EntityUpdateSession, AMovedWindowComesBackWhereThePlayerLeftIt) {
+    const UiLowerState savedLower = uiLowerState();
+    UiLowerState lower = savedLower;
+    lower.renderTargetSize = [](int* w, int* h) {
+        *w = 800;
+        *h = 600;
+        return true;
+    };
+    uiSetLowerState(lower);
+    struct Restore {
+        UiLowerState lower;
+        ~Restore() {
+            uiSetLowerState(lower);
+            statusWindowResetForTests();
+            toolTipsResetForTests();
+        }
+    } restore{savedLower};
+    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+    FullRest rest;
+    server.fullUpdateBody = [&rest](Packet* p) { wholeFullUpdate(p, "class_veravi", "Zuvari", rest); };
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    svcEntities().startGame();
+    frame(server);
+    serve_menus();
+    ASSERT_EQ(windowState(kWdwChat)->base.mode, kWdwOpen);
+
+    // The end of a drag: the window's new place, its state sent.
+    windowSetPos(kWdwChat, 150, 220);
+    windowSendState(kWdwChat);
+    for (int i = 0; i < 8; ++i) frame(server);
+    ServerWindow kept;
+    bool found = false;
+    for (const maptest::InputMessage& m : server.inputs)
+        for (const maptest::ClientCommand& c : m.commands)
+            if (c.id == CLIENTINP_WINDOW && c.values.size() > 1 && c.values[1] == uint32_t(kWdwChat))
+                found = serverWindowFrom(c.values, &kept) || found;
+    ASSERT_TRUE(found) << "the moved window's record reached the server";
+    leave();
+
+    // The next entry: the layout starts from the defaults, and the server's copy moves the window.
+    for (ServerWindow& w : rest.windows)
+        if (w.id == kWdwChat) w = kept;
+    windowInitAll(true);
+    maptest::MapServer next;  // the map of the next entry
+    next.shortcuts = server.shortcuts;
+    next.types = server.types;
+    next.fullUpdateBody = server.fullUpdateBody;
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", next.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    frame(next);
+    float x = 0, y = 0;
+    windowGetAnchoredPos(kWdwChat, &x, &y);
+    EXPECT_EQ(int(x), 150);
+    EXPECT_EQ(int(y), 220);
+    leave();
+}
+
+// Quitting to the character select in the game: the quit request reaches the map server, and
+// its answer starts the own player's logout countdown.
+TEST_F(EntityUpdateSession, QuitToTheCharacterSelectAsksTheServerWhoseAnswerStartsTheCountdown) {
+    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+    server.fullUpdateBody = [](Packet* p) { wholeFullUpdate(p, "class_veravi", "Zuvari"); };
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    svcEntities().startGame();
+    frame(server);
+    Entity* me = entOwnPlayer();
+    ASSERT_NE(me, nullptr);
+
+    cmdParseDefault("quittocharacterselect");
+    frame(server);
+    const std::vector<maptest::Received> quit = server.of(CLIENT_QUIT);
+    ASSERT_EQ(quit.size(), 1u);
+    EXPECT_EQ(quit[0].values, (std::vector<uint32_t>{0, 2})) << "no abort, to the character select";
+
+    server.send(SERVER_UPDATE, [](Packet* p) { logoutUpdate(p, 1); });
+    frame(server);
+    ASSERT_EQ(entOwnPlayer(), me) << "the same entity, updated";
+    EXPECT_EQ(me->logoutTimer, 30.0f) << "a second of thirtieths";
 }
 
 }  // namespace
