@@ -259,6 +259,8 @@ bool pigUnpackedSizePossible(uint32_t size, uint32_t packSize) {
     return unpackedSizePossible(size, packSize);
 }
 
+const PigHogReader* pigHogReader() { return g_hogReader.load(std::memory_order_acquire); }
+
 bool pigSetHogReaderIfNone(const PigHogReader* reader) {
     const PigHogReader* none = nullptr;
     return g_hogReader.compare_exchange_strong(none, reader, std::memory_order_acq_rel);

@@ -39,6 +39,8 @@ void rdrSetFeatureChangeHooks(const RdrFeatureChangeHooks& hooks) {
     g_hooks = hooks;
 }
 
+const RdrFeatureChangeHooks& rdrFeatureChangeHooks() { return g_hooks; }
+
 void rdrResetFeatureChangeHooks() {
     g_hooks = kDefaults;
     g_pendingEnable = g_pendingDisable = 0;
