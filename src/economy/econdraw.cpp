@@ -56,7 +56,7 @@ void econPrintKey(const char* key, float x, float y, float z, float scale, uint3
 
 float econTextWidth(const char* text, float scale) { return text ? uiTextWidth(kUiFontDefault, scale, text) : 0; }
 
-void econPlayInterfaceSound(const char* name) { uiHookCall(uiSoundHooks().play, name, kInterfaceSoundOwner); }
+void econPlayInterfaceSound(const char* name) { uiHookCall<&UiSoundHooks::play>(uiSoundHooks(), name, kInterfaceSoundOwner); }
 
 int econSkin() {
     const auto get = economyHooks().uiSkin;

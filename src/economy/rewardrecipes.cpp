@@ -142,7 +142,7 @@ int countRows(const RewardCategory* cat) {
 }
 
 ArchitectInventory* tickets() {
-    return gameCall(&GameCmdServices::playerArchitectInventory);
+    return gameCall<&GameCmdServices::playerArchitectInventory>();
 }
 
 // The server's update of the ticket data ends a pending claim.

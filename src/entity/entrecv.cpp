@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/mainloop.h"
-#include "app/standin.h"
+#include "core/standin.h"
 #include "character/charstats.h"
 #include "character/invnet.h"
 #include "core/mempool.h"

@@ -151,7 +151,7 @@ void setFieldText(SMFBlock* block, const char* text) {
     block->textChanged = true;
 }
 
-void playSound(const char* name, int owner) { uiHookCall(uiSoundHooks().playSpatial, name, owner); }
+void playSound(const char* name, int owner) { uiHookCall<&UiSoundHooks::playSpatial>(uiSoundHooks(), name, owner); }
 
 void okDialog(const char* text) {
     dialogStd(DIALOG_OK, 0, 0, text, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0, nullptr);

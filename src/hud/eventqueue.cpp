@@ -77,7 +77,7 @@ void selectRowsFromEvents() {
     g_q.anyRow.selected = all;
 }
 
-void playSound(const char* name) { uiHookCall(uiSoundHooks().playSpatial, name, kInterfaceSoundOwner); }
+void playSound(const char* name) { uiHookCall<&UiSoundHooks::playSpatial>(uiSoundHooks(), name, kInterfaceSoundOwner); }
 
 // Console text to the map server, at the mouse position.
 void serverCommand(const char* line) { cmdParseDefault(line); }

@@ -9,7 +9,7 @@
 
 #include "app/cmdcontrol.h"
 #include "app/services.h"
-#include "app/standin.h"
+#include "core/standin.h"
 #include "entity/entclient.h"
 #include "entity/entcoll.h"
 #include "entity/entity.h"

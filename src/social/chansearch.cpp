@@ -246,7 +246,7 @@ std::string channelSearchDefaultList() {
         std::snprintf(key, sizeof key, "DefaultChannel%d", i);
         if (!add("", key)) break;
     }
-    const char* server = playerCall(&PlayerCmdServices::serverNameShown);
+    const char* server = playerCall<&PlayerCmdServices::serverNameShown>();
     for (int i = 1; i <= kDefaultKeys; ++i) {
         std::snprintf(key, sizeof key, "DefaultShardChannel%d", i);
         if (!add(server ? server : "", key)) break;
@@ -389,7 +389,7 @@ int channelSearchWindow() {
     if (ChannelLine* sel = channelSearchSelected(); sel != g.shownSelection) {
         g.shownSelection = sel;
         g.reselect.clear();
-        if (sel) gameCall(&GameCmdServices::friendWindowSelectTab, static_cast<const char*>(sel->name.c_str()));
+        if (sel) gameCall<&GameCmdServices::friendWindowSelectTab>(static_cast<const char*>(sel->name.c_str()));
     }
 
     // The search field.

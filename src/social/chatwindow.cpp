@@ -408,7 +408,7 @@ void offerSplit(const Frame& f, ChatWindow* w, float area) {
     drawFramePlain(0, f.colour, 1, 10, f.x, f.y + half, f.z + 1, f.width, half, f.scale);
     if (!mouseCollision(&lower) || mouseIsDown(0)) return;
     chatWindowDropTabBelow(w, tab);
-    uiHookCall(uiHudHooks().dragClear);
+    uiHookCall<&UiHudHooks::dragClear>(uiHudHooks());
 }
 
 // The divider: pressed while strictly between 0 and 1 it follows the mouse until released.

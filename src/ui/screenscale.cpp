@@ -79,7 +79,7 @@ int truncInt(float v) { return int(std::trunc(v)); }
 
 void screenTargetSize(int* width, int* height) {
     int w = 0, h = 0;
-    if (!uiHookCall(uiLowerState().renderTargetSize, &w, &h)) windowGetSize(&w, &h);
+    if (!uiHookCall<&UiLowerState::renderTargetSize>(uiLowerState(), &w, &h)) windowGetSize(&w, &h);
     *width = w > 0 ? w : 1;
     *height = h > 0 ? h : 1;
 }
@@ -88,12 +88,12 @@ bool menuUsesUniformScale() {
     if (loadingCount() != 0) return true;
     switch (menuCurrent()) {
         case MENU_LOGIN: {
-            const int state = uiHookCall(uiFrontendHooks().loginState);
+            const int state = uiHookCall<&UiFrontendHooks::loginState>(uiFrontendHooks());
             return state != kLoginQueue && state != kLoginCharacterSelect;
         }
         case MENU_REGISTER:
-            return uiHookCall(uiFrontendHooks().charSelectLaunched) ||
-                   uiHookCall(uiCharCreateHooks().creatorLaunched);
+            return uiHookCall<&UiFrontendHooks::charSelectLaunched>(uiFrontendHooks()) ||
+                   uiHookCall<&UiCharCreateHooks::creatorLaunched>(uiCharCreateHooks());
         default:
             return false;
     }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/standin.h"
+
 struct Entity;
 struct UITabControl;
 
@@ -130,10 +132,9 @@ const UiBaseHooks& uiBaseHooks();
 const UiDevHooks& uiDevHooks();
 const UiLowerState& uiLowerState();
 
-// Neutral calls: a null member answers false or 0.
-template <typename Fn, typename... Args>
-auto uiHookCall(Fn fn, Args... args) -> decltype(fn(args...)) {
-    using R = decltype(fn(args...));
-    if (!fn) return R();
-    return fn(args...);
+// Neutral calls: a null member answers false or 0, and says once that it is missing.
+inline const char* standInLost(const UiLowerState*) { return "the interface goes without it"; }
+template <auto Member, class T, class... Args>
+auto uiHookCall(const T& table, Args... args) {
+    return standin::call<Member>(table, args...);
 }

@@ -182,7 +182,7 @@ bool bareName(const char* name) {
 // ---- Wire
 
 bool windowSendAllowed() {
-    if (uiHookCall(uiBaseHooks().editMode) != 0) return false;
+    if (uiHookCall<&UiBaseHooks::editMode>(uiBaseHooks()) != 0) return false;
     return !menuIsCurrent(MENU_LOGIN);
 }
 

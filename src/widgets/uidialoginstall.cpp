@@ -51,7 +51,7 @@ void recordCheck(void* data) {
         const int before = c.flag ? (*c.flag ? 1 : 0) : (svcOptions().get ? (svcOptions().get(c.optionId) ? 1 : 0) : 0);
         if (now == before) continue;
         if (c.flag) *c.flag = now;
-        else gameCall(&GameCmdServices::setOption, c.optionId, now);
+        else gameCall<&GameCmdServices::setOption>(c.optionId, now);
         if (c.onChange) c.onChange();
     }
 }

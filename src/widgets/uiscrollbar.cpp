@@ -173,7 +173,7 @@ int doScrollBar(ScrollBar* bar, int view, int content, float x, float y, float z
         const float lower = aScale * a - 20 * s, upper = aScale * (a + float(view)) + 20 * s;
         const bool lowerClicked = drawArrowButton(h ? lower : pageTop, h ? pageTop : lower, z + 2, s, 0, false);
         const bool upperClicked = drawArrowButton(h ? upper : pageTop, h ? pageTop : upper, z + 2, s, 1, false);
-        float* page = uiHookCall(uiFrontendHooks().charSelectPagePos);
+        float* page = uiHookCall<&UiFrontendHooks::charSelectPagePos>(uiFrontendHooks());
         if (page && travel != 0) {
             if (lowerClicked && *page > 0) *page -= 500;
             if (upperClicked && *page < 1000) *page += 500;

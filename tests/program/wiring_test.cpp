@@ -140,7 +140,7 @@
 #include "app/renderqueue.h"
 #include "app/pophelp.h"
 #include "app/services.h"
-#include "app/standin.h"
+#include "core/standin.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/genericinv.h"
@@ -3593,6 +3593,35 @@ TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
         << logged()[0];
 }
 
+// A table whose members start out null says the same, once a member, at its first call: the
+// map server's floater texts ask for their scales, whose part is not built.
+struct EmptySeamTable {
+    int (*count)(int) = nullptr;
+    void (*clear)() = nullptr;
+    void (*other)() = nullptr;
+};
+const char* standInLost(const EmptySeamTable*) { return "the Veraviri counts stay 0"; }
+
+TEST(Wiring, AnEmptyMemberSaysOnceWhatIsMissing) {
+    appInstallProgram();
+    // Once a process: an earlier test of the same process may have shown floaters already.
+    standin::Named<&GameCmdServices::floaterScales>::reported = false;
+    logged().clear();
+    conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
+    const EmptySeamTable table;
+    EXPECT_EQ(standin::call<&EmptySeamTable::count>(table, 3), 0);
+    EXPECT_EQ(standin::call<&EmptySeamTable::count>(table, 4), 0);
+    standin::call<&EmptySeamTable::clear>(table);
+    FloaterScales scales{};
+    for (int i = 0; i < 2; ++i) gameCall<&GameCmdServices::floaterScales>(&scales);
+    conSetLinePrinter(nullptr);
+    ASSERT_EQ(logged().size(), 3u);
+    EXPECT_EQ(logged()[0], "EmptySeamTable.count is not installed: the Veraviri counts stay 0");
+    EXPECT_EQ(logged()[1], "EmptySeamTable.clear is not installed: the Veraviri counts stay 0");
+    EXPECT_EQ(logged()[2], "GameCmdServices.floaterScales is not installed: the map server's command does nothing of it");
+    logged().clear();
+}
+
 // A scratch game folder for the sound tests and the sound thread's device on OpenAL Soft's
 // loopback (no sound card here: it plays into memory); sound, the index and the file layer are
 // reset on the way out.
@@ -3649,12 +3678,12 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     popHelpServices().playSound("clue1");
     devCmdServices().playSound("clue1", 12);
     devCmdServices().stopSound(12, 0.5f);
-    gameCall(&GameCmdServices::play, "clue1", 40, 0.5f);
-    gameCall(&GameCmdServices::fadeOwner, 40, 2.0f);
+    gameCall<&GameCmdServices::play>("clue1", 40, 0.5f);
+    gameCall<&GameCmdServices::fadeOwner>(40, 2.0f);
     const int spatial[5] = {100, 100000, 1, 1, 5};
-    gameCall(&GameCmdServices::playSpatial, "Veraviri_loop", kSndIdMusic, spatial);
-    EXPECT_EQ(gameCall(&GameCmdServices::soundFlags, "Veraviri_loop"), kSndFileLoop | kSndFileMusic);
-    EXPECT_FALSE(gameCall(&GameCmdServices::soundDisabled));
+    gameCall<&GameCmdServices::playSpatial>("Veraviri_loop", kSndIdMusic, spatial);
+    EXPECT_EQ(gameCall<&GameCmdServices::soundFlags>("Veraviri_loop"), kSndFileLoop | kSndFileMusic);
+    EXPECT_FALSE(gameCall<&GameCmdServices::soundDisabled>());
     // The interface's menu music is kept alive every frame; its clicks start afresh.
     uiSoundHooks().playSpatial("Veraviri_loop", kSoundOwnerMusic);
     uiSoundHooks().play("clue1", kSoundOwnerInterface);
