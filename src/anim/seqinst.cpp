@@ -1,6 +1,7 @@
 // Sequencer instances: pool, handles, loading, release, the body's FX, body shape, collision
 // accessors and triggered moves.
 #include "anim/seqinst.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -680,7 +681,7 @@ void seqUpdateWaterFx(const Vec3 vel, SeqInst* inst, const Vec3 pos, const Vec3 
     }
     if (inst->fx[kSeqFxRipple]) {
         if (fxLive(inst->fx[kSeqFxRipple])) {
-            if (g_svc.fxMove) g_svc.fxMove(inst->fx[kSeqFxRipple], pos);
+            VTR_CALL_HOOK(g_svc, fxMove, inst->fx[kSeqFxRipple], pos);
         } else {
             inst->fx[kSeqFxRipple] = 0;
         }

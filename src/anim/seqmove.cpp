@@ -1,5 +1,6 @@
 // Move selection and the frame advance.
 #include "anim/seqmove.h"
+#include "core/standin.h"
 
 #include <cstring>
 #include <string>
@@ -298,7 +299,7 @@ void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
         params.name = name.c_str();
         params.inst = inst;
         if (!(p->flags & kPlayFxConstant)) {
-            if (svc.fxCreate) svc.fxCreate(&params);
+            VTR_CALL_HOOK(svc, fxCreate, &params);
             continue;
         }
         int empty = -1;
@@ -325,7 +326,7 @@ void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
     for (int s = 0; s < kSeqConstantFxSlots; ++s) {
         int& h = inst->fx[kSeqFxConstant0 + s];
         if (kept[s] || !h) continue;
-        if (svc.fxDelete) svc.fxDelete(h, false);
+        VTR_CALL_HOOK(svc, fxDelete, h, false);
         h = 0;
     }
 }

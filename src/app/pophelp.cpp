@@ -1,6 +1,7 @@
 // Pop-up help: definitions and their numbers, activation and the queue of five, the server's
 // reset, the per-frame checks and the two windows.
 #include "app/pophelp.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -104,10 +105,10 @@ void setAndSend(PopHelpPlayer* p, int number, int state) {
 }
 
 void showText() {
-    if (g_services.windowShow) g_services.windowShow("pophelptext");
+    VTR_CALL_HOOK(g_services, windowShow, "pophelptext");
 }
 void closeText() {
-    if (g_services.windowClose) g_services.windowClose("pophelptext");
+    VTR_CALL_HOOK(g_services, windowClose, "pophelptext");
 }
 
 void append(PopHelpPlayer* p, int number) {
@@ -417,7 +418,7 @@ void popHelpDrawIcons() {
         if (i >= s.slidePosition) y += slideOffset;
         const float size = iconHeight * w.scale;
         const char* icon = popHelpGetState(&p, number) == kPopHelpSeen ? kIconOn : kIconOff;
-        if (g_services.drawSprite) g_services.drawSprite(icon, x, y, w.z, w.scale, 255);
+        VTR_CALL_HOOK(g_services, drawSprite, icon, x, y, w.z, w.scale, 255);
         if (def) {
             const double age = double(now - def->timeTriggered) / 1000.0;
             if (age >= 0 && age < 2 && g_services.drawSprite) {
@@ -472,7 +473,7 @@ void popHelpDrawText() {
     } else {
         std::snprintf(text, sizeof text, "internal error");
     }
-    if (g_services.drawFrame) g_services.drawFrame(w.x, w.y, w.z, w.width, w.height, w.scale);
+    VTR_CALL_HOOK(g_services, drawFrame, w.x, w.y, w.z, w.width, w.height, w.scale);
     if (g_services.drawText)
         g_services.drawText(text, w.x + 3 * w.scale, w.y + 6 * w.scale, w.z + 1, w.width - 6 * w.scale, w.scale);
 
@@ -483,13 +484,13 @@ void popHelpDrawText() {
         closeAndNext(&p);
         play("next");
         sendLatest(p);
-        if (g_services.clickUsed) g_services.clickUsed();
+        VTR_CALL_HOOK(g_services, clickUsed);
         return;
     }
     if (g_services.button && g_services.button("HidePopHelpButton", w.x + w.width / 3, buttonY, w.z + 1, w.scale)) {
         closeText();
         s.current = -1;
-        if (g_services.clickUsed) g_services.clickUsed();
+        VTR_CALL_HOOK(g_services, clickUsed);
     }
 }
 

@@ -1,5 +1,6 @@
 // The entity field words, the requires context and its vocabulary.
 #include "character/chareval.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <array>
@@ -177,7 +178,7 @@ const char* keepRefText(const Entity* e) {
     char* out = s_ring[s_next];
     s_next = (s_next + 1) % 16;
     out[0] = '\0';
-    if (charEntityLinks().refToString) charEntityLinks().refToString(e, out, int(sizeof s_ring[0]));
+    VTR_CALL_HOOK(charEntityLinks(), refToString, e, out, int(sizeof s_ring[0]));
     return out;
 }
 
@@ -844,7 +845,7 @@ void chareval_RegisterOperators(EvalContext* ctx) {
     add("system>", chareval_OpSystem, 1);
     add("CanBuyPowerWithoutOverflow?", onEntity<opCanBuyWithoutOverflow>, 1);
     add("ZoneEvent>", chareval_OpPopPushZero, 1);
-    if (charEntityLinks().registerGroupOperators) charEntityLinks().registerGroupOperators(ctx);
+    VTR_CALL_HOOK(charEntityLinks(), registerGroupOperators, ctx);
 }
 
 void chareval_Init() {

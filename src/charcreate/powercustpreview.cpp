@@ -1,6 +1,7 @@
 // The power customisation preview's timeline: built from the selected power's definition and
 // its theme, played a frame at a time, cleared with everything it made.
 #include "charcreate/powercustpreview.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ int fxStart(const EntFxParams* params, const char* name) {
     return fx.create ? fx.create(params, name) : 0;
 }
 void fxEnd(int handle) {
-    if (entSvcFx().fxDelete) entSvcFx().fxDelete(handle, true);
+    VTR_CALL_HOOK(entSvcFx(), fxDelete, handle, true);
 }
 
 void copyPlace(const Mat4 from, Mat4 to) {

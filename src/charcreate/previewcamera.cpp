@@ -1,6 +1,7 @@
 // The preview camera. The sideways shift of a view point is kept in units of the visible
 // half-width, so the avatar stays at the same place on screen whatever the window's shape.
 #include "charcreate/previewcamera.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ Entity* preview() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() :
 
 // The preview's turn goes through the entity layer's movement table (the controlled-entity code).
 void turnPreview(float degrees) {
-    if (entSvcMovement().camEntTurn) entSvcMovement().camEntTurn(degrees);
+    VTR_CALL_HOOK(entSvcMovement(), camEntTurn, degrees);
 }
 float previewYaw() { return entSvcMovement().camEntYaw ? entSvcMovement().camEntYaw() : 0; }
 

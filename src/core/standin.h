@@ -161,3 +161,9 @@ auto call(const T& table, A&&... args) -> decltype((table.*Member)(std::forward<
 }
 
 }  // namespace standin
+
+// standin::call of table.member, the table's type taken from the expression:
+// VTR_CALL_HOOK(g_hooks, dragEnd, x, y) calls g_hooks.dragEnd(x, y), or says once that it is
+// missing. The arguments are evaluated either way.
+#define VTR_CALL_HOOK(table, member, ...) \
+    ::standin::call<&std::remove_cvref_t<decltype(table)>::member>(table __VA_OPT__(, ) __VA_ARGS__)

@@ -1,6 +1,7 @@
 // The developers' costume tools: NPC costume menus, the visuals dump, the validated load, the
 // face-scale preset and the costume menu comparison.
 #include "costume/costumedev.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -474,7 +475,7 @@ bool costume_LoadValidated(Entity* e, const char* path) {
     e->pl->costumes[slot] = loaded;
     entSetCostume(e, loaded);
     costume_Apply(e);
-    if (g_hooks.clearTailorCostume) g_hooks.clearTailorCostume();
+    VTR_CALL_HOOK(g_hooks, clearTailorCostume);
     return true;
 }
 

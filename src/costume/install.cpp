@@ -2,6 +2,7 @@
 // the entity data's loading steps of villains, body parts and NPCs, and the shell's loading step
 // of the costume menus and menu text files.
 #include <cstdlib>
+#include "core/standin.h"
 
 #include "app/cmddebug.h"
 #include "app/mainloop.h"
@@ -106,7 +107,7 @@ void costumeInstall() {
     EntLoadServices load = entSvcLoad();
     load.loadVillainDefs = [] {
         load_VillainDefs();
-        if (entParts().villainDefsLoaded) entParts().villainDefsLoaded();
+        VTR_CALL_HOOK(entParts(), villainDefsLoaded);
     };
     load.loadBodyParts = &load_BodyParts;
     load.loadNpcs = &load_NPCs;

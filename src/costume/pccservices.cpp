@@ -1,5 +1,6 @@
 // The mission maker's hooks for player-made critters and groups, with their neutral answers.
 #include "costume/pccservices.h"
+#include "core/standin.h"
 
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -52,8 +53,8 @@ bool pccVillainUsableInGroup(const char* group, const char* villain, const Entit
 }
 
 void pccRefreshEditorLists() {
-    if (g_services.updateAllCustomCritterLists) g_services.updateAllCustomCritterLists();
-    if (g_services.customVillainGroupBuildList) g_services.customVillainGroupBuildList();
+    VTR_CALL_HOOK(g_services, updateAllCustomCritterLists);
+    VTR_CALL_HOOK(g_services, customVillainGroupBuildList);
 }
 
 void pccVillainGroupBounds(int* lower, int* upper) {

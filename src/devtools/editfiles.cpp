@@ -1,5 +1,6 @@
 // The editor's map file commands and the VRML export.
 #include "devtools/editfiles.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,7 +157,7 @@ void editClientSave() {
         // text's writer makes it, and the base's ".base" goes to the same folder.
         char disk[kFilePathSize];
         if (fileLocateWrite(file.c_str(), disk, sizeof disk)) makeDirectoriesForFile(disk);
-        if (base.baseSave) base.baseSave(file.c_str());
+        VTR_CALL_HOOK(base, baseSave, file.c_str());
         return;
     }
     const GroupInfo* info = groupInfo();

@@ -1,6 +1,7 @@
 // The world editor's state, the switch into and out of edit mode, the wait for the map server
 // and the frame step. The steps of the editor's other parts are slots they fill.
 #include "devtools/editstate.h"
+#include "core/standin.h"
 
 #include <chrono>
 #include <cmath>
@@ -119,7 +120,7 @@ bool preamble() {
     if (s.confirmedField && *s.confirmedField == 0) s.confirmedField = nullptr;
     if (g_sel.count > 0 && !s.lightsize && !s.soundsize && !s.fogsize && !s.beaconsize && !s.propertyRadiusMode)
         editRefreshPropertySnapshot();
-    if (g_env.mouseCapture) g_env.mouseCapture(s.look || s.pan || s.zoom);
+    VTR_CALL_HOOK(g_env, mouseCapture, s.look || s.pan || s.zoom);
     if (!s.dialogPath[0]) editDefaultDialogPath(s.dialogPath, sizeof s.dialogPath);
     const bool cameraDrag = (s.look || s.pan || s.zoom) && !s.cameraFrozen;
     s.mouseOverMenu = slot(g_slots.menus, !(s.mouseUsedLastFrame || cameraDrag)) || s.panelHasMouse;
@@ -133,7 +134,7 @@ bool preamble() {
             conPrintf("The map server did not answer the editor within %u seconds.\n", kEditWaitTimeoutMs / 1000);
             editServerReplied();
         } else {
-            if (g_env.sleepMs) g_env.sleepMs(1);
+            VTR_CALL_HOOK(g_env, sleepMs, 1);
             return false;
         }
     }

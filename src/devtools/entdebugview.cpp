@@ -1,6 +1,7 @@
 // The 2-D entity debug displays: status lines, world texts, the target's and the player's texts
 // with the target's zoom wash, item labels, the client panel and the server's debug buttons.
 #include "devtools/entdebugview.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,7 +308,7 @@ void displayClientStuff() {
             lines[n++] = text;
         } else {
             float speed[4] = {0, 0, 0, 0};
-            if (g_hooks.moveSpeed) g_hooks.moveSpeed(speed);
+            VTR_CALL_HOOK(g_hooks, moveSpeed, speed);
             std::snprintf(text, sizeof text, "speed: x:^4%1.3f^0, y:^4%1.3f^0, z:^4%1.3f^0, back:^4%1.3f",
                           double(speed[0]), double(speed[1]), double(speed[2]), double(speed[3]));
             lines[n++] = text;

@@ -1,6 +1,7 @@
 // The panel toolkit's value and choice kinds: check boxes, flag boxes, radio buttons, texts, text
 // fields, sliders, the integer slider with its entry, lists, combo boxes and tabs.
 #include "devtools/tkelem.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "devtools/tklist.h"
@@ -46,7 +47,7 @@ const UiToolkitServices& tk() { return uiToolkitServices(); }
 bool tkClicked(float x, float y, float w, float h) {
     CBox box{x, y, x + w, y + h};
     if (!tk().clickHit || !tk().clickHit(&box)) return false;
-    if (tk().consumeEvents) tk().consumeEvents();
+    VTR_CALL_HOOK(tk(), consumeEvents);
     return true;
 }
 
@@ -444,7 +445,7 @@ struct Combo : EditorUIElement {
         if (open) {
             if (typeAhead < 0) typeAhead = current;
             typeAheadStep(keys);
-            if (editToolkitHooks().viewMouseOff) editToolkitHooks().viewMouseOff();
+            VTR_CALL_HOOK(editToolkitHooks(), viewMouseOff);
         } else {
             typeAhead = -1;
         }

@@ -1,6 +1,7 @@
 // The bottom of the auction window: the player's holdings mirrored from the character's auction
 // inventory, with posting, claims, taking items back and the drops that store new items.
 #include <algorithm>
+#include "core/standin.h"
 #include <climits>
 #include <string>
 #include <vector>
@@ -401,7 +402,7 @@ void auctionDropOnWindow(const CBox* window) {
     const TrayObj* obj = h.trayDragged ? h.trayDragged() : nullptr;
     if (!obj || !window || !mouseUpHit(window, kMouseButtonLeft)) return;
     const TrayObj copy = *obj;
-    if (h.trayDragEnd) h.trayDragEnd();
+    VTR_CALL_HOOK(h, trayDragEnd);
     auctionDropObject(&copy, auctionPlayer());
 }
 

@@ -1,4 +1,5 @@
 #include "economy/badgewin.h"
+#include "core/standin.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ uint32_t wordFor(int id, bool supergroup) { return g_hooks.word ? g_hooks.word(i
 
 std::vector<BadgeView> definitions(bool supergroup) {
     std::vector<BadgeView> out;
-    if (g_hooks.definitions) g_hooks.definitions(supergroup, &out);
+    VTR_CALL_HOOK(g_hooks, definitions, supergroup, &out);
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "economy/econdraw.h"
+#include "core/standin.h"
 
 #include "character/charlinks.h"
 #include "core/language/msgformat.h"
@@ -86,7 +87,7 @@ const TrayObj* econDragged() {
 }
 
 void econDragEnd() {
-    if (economyHooks().trayDragEnd) economyHooks().trayDragEnd();
+    VTR_CALL_HOOK(economyHooks(), trayDragEnd);
 }
 
 bool econDragStarts(const CBox* box) { return !econDragged() && mouseDragHit(box); }

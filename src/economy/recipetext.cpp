@@ -1,6 +1,7 @@
 // Recipe presentation: need/have tables, title rows, icons and tooltips, translated-name caches,
 // the workshop order and the recipe drag.
 #include "economy/recipetext.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -162,7 +163,7 @@ void recipeAppendComponents(const DetailRecipe* r, const Character* c, StuffBuff
     if (!r) return;
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
     const EconomyHooks& h = economyHooks();
-    if (h.canCraft) h.canCraft(c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
+    VTR_CALL_HOOK(h, canCraft, c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
     recipeBuildTooltip(r, c, held.data(), b, have, lack);
 }
 
@@ -348,5 +349,5 @@ void recipeRowFree(RecipeRowText* row) {
 }
 
 void recipeStartDrag(AtlasTex* icon, const DetailRecipe* recipe, AtlasTex* hover, float scale) {
-    if (economyHooks().trayObjStartDrag) economyHooks().trayObjStartDrag(kTrayObjRecipe, recipe, icon, hover, scale);
+    VTR_CALL_HOOK(economyHooks(), trayObjStartDrag, kTrayObjRecipe, recipe, icon, hover, scale);
 }

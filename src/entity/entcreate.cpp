@@ -2,6 +2,7 @@
 // or everything needed to create the entity. Stale creates, updates of entities the client
 // does not have and updates older than an entity's creation are read into the scratch entity.
 #include <cstring>
+#include "core/standin.h"
 #include <string>
 #include <utility>
 
@@ -263,7 +264,7 @@ void applyCreate(Entity* e, const CreateBlock& b) {
             if (b.specialTitle[0]) entCopyField(pl->specialTitle, sizeof pl->specialTitle, b.specialTitle);
             if (b.chatHandle[0]) {
                 entCopyField(pl->chatHandle, sizeof pl->chatHandle, b.chatHandle);
-                if (entSvcChat().playerNoteHandle) entSvcChat().playerNoteHandle(e->name, pl->chatHandle);
+                VTR_CALL_HOOK(entSvcChat(), playerNoteHandle, e->name, pl->chatHandle);
             }
         }
     }

@@ -1,5 +1,6 @@
 // The entity graphics pass: visibility, opacity, lighting, animation and shadows.
 #include "app/mainloop.h"
+#include "core/standin.h"
 #include "entity/entdemo.h"
 #include "entity/entgfx.h"
 
@@ -83,11 +84,11 @@ void ragdollStep(Entity* e, EntSeqData* d, bool visible) {
     if (e->ragdollTimer > 0) {
         if (!visible) return;
         const float w = entRagdollBlendWeight(e->ragdollTimer, e->ragdollBlendTotal);
-        if (phys.ragdollBlend) phys.ragdollBlend(e->ragdoll, e->seq, w);
+        VTR_CALL_HOOK(phys, ragdollBlend, e->ragdoll, e->seq, w);
         e->ragdollTimer -= TIMESTEP / kTimestepsPerSecond;
         if (e->ragdollTimer <= 0) {
             e->ragdollTimer = 0;
-            if (phys.ragdollDestroy) phys.ragdollDestroy(e->ragdoll);
+            VTR_CALL_HOOK(phys, ragdollDestroy, e->ragdoll);
             e->ragdoll = nullptr;
         }
         return;
@@ -96,8 +97,8 @@ void ragdollStep(Entity* e, EntSeqData* d, bool visible) {
     const bool behind = phys.ragdollTime && phys.clock && phys.ragdollTime(e->ragdoll) < phys.clock();
     const bool paused = phys.paused && phys.paused();
     if (behind && !paused) {
-        if (phys.ragdollStepTo) phys.ragdollStepTo(e->ragdoll, phys.clock());
-        if (phys.ragdollPose) phys.ragdollPose(e->ragdoll, e->seq);
+        VTR_CALL_HOOK(phys, ragdollStepTo, e->ragdoll, phys.clock());
+        VTR_CALL_HOOK(phys, ragdollPose, e->ragdoll, e->seq);
     }
     (void)d;
 }
@@ -190,7 +191,7 @@ int entClientUpdateVisibility(Entity* e, float focusDistance, const Vec3 camPos,
         state = visible ? kEntVisible : occluded ? kEntOccluded : kEntNotInFront;
     }
     if (state == kEntVisible) d->seenBefore = true;
-    if (entSvcSeq().setHidden) entSvcSeq().setHidden(e->seq, e, state != kEntVisible);
+    VTR_CALL_HOOK(entSvcSeq(), setHidden, e->seq, e, state != kEntVisible);
     d->visibility = state;
     return state;
 }
@@ -241,7 +242,7 @@ void entUpdateAimPitch(Entity* e) {
 void entFreeSimpleShadow(Entity* e) {
     EntSeqData* d = entSeqData(e->seq);
     if (!d || !d->shadowNode) return;
-    if (entSvcDraw().splatFree) entSvcDraw().splatFree(d->shadowNode);
+    VTR_CALL_HOOK(entSvcDraw(), splatFree, d->shadowNode);
     d->shadowNode = nullptr;
 }
 
@@ -284,7 +285,7 @@ void entUpdateSimpleShadow(Entity* e, float camDist) {
         copyVec3(d->shadowExtent, size);
     }
     const int quality = std::clamp(t->shadowQuality, 0, 3);
-    if (draw.splatUpdate) draw.splatUpdate(d->shadowNode, centre, size, alpha, kShadowQuality[quality], rebuild);
+    VTR_CALL_HOOK(draw, splatUpdate, d->shadowNode, centre, size, alpha, kShadowQuality[quality], rebuild);
 }
 
 void entClientGfxUpdate(Entity* e) {
@@ -321,7 +322,7 @@ void entClientGfxUpdate(Entity* e) {
         }
         bool force = false;
         if (d->reattach) {
-            if (seqs.attachAnimations) seqs.attachAnimations(e->seq);
+            VTR_CALL_HOOK(seqs, attachAnimations, e->seq);
             d->reattach = false;
             force = true;
         }
@@ -331,7 +332,7 @@ void entClientGfxUpdate(Entity* e) {
             const bool behind = e->ragdoll && phys.ragdollTime && phys.clock && phys.ragdollTime(e->ragdoll) < phys.clock();
             if (!e->ragdoll || behind || e->ragdollTimer > 0) {
                 entUpdateAimPitch(e);
-                if (seqs.animate) seqs.animate(e->seq);
+                VTR_CALL_HOOK(seqs, animate, e->seq);
                 const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
                 Vec3 bone;
                 if (move && move->smoothSprint != 0 && d->moveScale > kSprintSmoothing && bonePos(e, 0, bone) && seqs.setBoneY) {
@@ -341,7 +342,7 @@ void entClientGfxUpdate(Entity* e) {
             }
             ragdollStep(e, d, true);
             d->isRagdoll = e->ragdoll != nullptr;
-            if (seqs.finishFrame) seqs.finishFrame(e->seq);
+            VTR_CALL_HOOK(seqs, finishFrame, e->seq);
         }
         entUpdateSimpleShadow(e, camDist);
     } else if (e->ragdoll && e->ragdollTimer <= 0 && frame != d->lastFrameAnimated) {

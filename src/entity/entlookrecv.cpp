@@ -1,5 +1,6 @@
 // The costume, power-customisation, network-effect and ragdoll components.
 #include "entity/entdemo.h"
+#include "core/standin.h"
 #include "entity/entlookrecv.h"
 
 #include <cstdio>
@@ -56,7 +57,7 @@ void readCostume(Packet* packet, Costume* costume) {
 }
 
 void applyCostume(Entity* e, bool received) {
-    if (entLookCostume().apply) entLookCostume().apply(e, received);
+    VTR_CALL_HOOK(entLookCostume(), apply, e, received);
 }
 
 int costumeScreen() { return entLookCostume().costumeScreen ? entLookCostume().costumeScreen() : kCostumeScreenNone; }
@@ -481,14 +482,14 @@ void applyRagdoll(Entity* e, int n, const int32_t* codes, uint32_t absTime, uint
             }
         }
         if (!storeCodes(e, codes, n)) return;
-        if (anim.ragdollApply) anim.ragdollApply(e, e->ragdollBones, n, absTime);
+        VTR_CALL_HOOK(anim, ragdollApply, e, e->ragdollBones, n, absTime);
         return;
     }
     if (e->ragdoll && e->ragdollTimer <= 0) {
         e->ragdollTimer = kRagdollBlendOutSeconds;
         e->ragdollBlendTotal = kRagdollBlendOutSeconds;
         e->ragdollOffset[0] = e->ragdollOffset[1] = e->ragdollOffset[2] = 0;
-        if (anim.ragdollEnd) anim.ragdollEnd(e);
+        VTR_CALL_HOOK(anim, ragdollEnd, e);
     }
 }
 

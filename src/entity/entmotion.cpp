@@ -1,5 +1,6 @@
 // One physics tick of an entity: jumps, sub-steps, integration and collision.
 #include "entity/entmotion.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,7 +354,7 @@ void entMotionUpdateCollGrid(Entity* e) {
     }
     if (!e->collGroup) return;
     e->collActive = 1;
-    if (w.setGroupEnabled) w.setGroupEnabled(e->collGroup, true);
+    VTR_CALL_HOOK(w, setGroupEnabled, e->collGroup, true);
 }
 
 void entFreeCollision(Entity* e) {

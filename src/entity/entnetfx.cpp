@@ -1,5 +1,6 @@
 // The entity's network effects: its request queue and effect trackers.
 #include "entity/entnetfx.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,7 @@ void softDelete(int handle) {
 }
 
 void printLine(int row, const char* text) {
-    if (entSvcGraphics().xyprintf) entSvcGraphics().xyprintf(kPrintColumn, row, text);
+    VTR_CALL_HOOK(entSvcGraphics(), xyprintf, kPrintColumn, row, text);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Selection, perception, picking and tab targeting over the entity table.
 #include "entity/entdemo.h"
+#include "core/standin.h"
 #include "entity/entpick.h"
 
 #include <cstdio>
@@ -37,7 +38,7 @@ const EntTargetServices& svc() { return entSvcTarget(); }
 
 void cameraMat(Mat4 m) {
     identityMat4(m);
-    if (svc().cameraMat) svc().cameraMat(m);
+    VTR_CALL_HOOK(svc(), cameraMat, m);
 }
 
 bool live(int slot) { return (entInUse[slot] & 1) && entities[slot]; }
@@ -45,7 +46,7 @@ bool live(int slot) { return (entInUse[slot] & 1) && entities[slot]; }
 float distSq(const Entity* a, const Entity* b) { return distance3Squared(a->mat[3], b->mat[3]); }
 
 void debugLine(int row, const char* text) {
-    if (entSvcGraphics().xyprintf) entSvcGraphics().xyprintf(10, row, text);
+    VTR_CALL_HOOK(entSvcGraphics(), xyprintf, 10, row, text);
 }
 
 // The world object a library piece or door is picked through.
@@ -215,7 +216,7 @@ Entity* nearest(Test test) {
 }
 
 void select(Entity* e) {
-    if (svc().selectTarget) svc().selectTarget(e);
+    VTR_CALL_HOOK(svc(), selectTarget, e);
 }
 
 }  // namespace
@@ -342,7 +343,7 @@ bool cursorPickUnderMouse(float x, float y, float length, PickResult* out, Vec3 
     if (endOut) copyVec3(endOut, end);
     if (offsetOut) subVec3(end, start, offsetOut);
     float screen[2] = {x, y};
-    if (svc().worldToScreen) svc().worldToScreen(end, &screen[0], &screen[1]);
+    VTR_CALL_HOOK(svc(), worldToScreen, end, &screen[0], &screen[1]);
     *out = PickResult{};
     out->entId = cursorPickOnRay(start, end, screen, object);
     identityMat4(out->mat);

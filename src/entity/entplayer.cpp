@@ -1,5 +1,6 @@
 // The per-kind records of an entity, the friend list and the entity strings.
 #include "entity/entplayer.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -185,7 +186,7 @@ void entFreePlayerVars(Entity* e) {
     levelingPact_Free(e->levelingPact);
     e->levelingPact = nullptr;
     e->levelingPactId = 0;
-    if (parts.worldEntityFreed) parts.worldEntityFreed(e);
+    VTR_CALL_HOOK(parts, worldEntityFreed, e);
     std::free(e->netFx);
     e->netFx = nullptr;
     std::free(e->ragdollBones);

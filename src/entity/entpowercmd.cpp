@@ -1,5 +1,6 @@
 // Power command bodies and the stance answer.
 #include "entity/entpowercmd.h"
+#include "core/standin.h"
 
 #include "character/character.h"
 #include "character/powers.h"
@@ -53,7 +54,7 @@ void entPower_SendActivateAtLocation(Packet* packet, int build, int iset, int ip
     for (int i = 0; i < 3; ++i) pktSendF32(packet, location[i]);
     Mat4 cam;
     identityMat4(cam);
-    if (s.cameraMat) s.cameraMat(cam);
+    VTR_CALL_HOOK(s, cameraMat, cam);
     for (int i = 0; i < 3; ++i) pktSendF32(packet, cam[3][i]);
 }
 

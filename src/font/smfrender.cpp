@@ -2,6 +2,7 @@
 // backgrounds), the caret, images by source, cell backgrounds and row and cell highlights, all
 // as sprites of the interface's sprite layer clipped to the top of the clip stack.
 #include "font/smf.h"
+#include "core/standin.h"
 
 #include "font/smfselect.h"
 #include "font/ttglyph.h"
@@ -306,7 +307,7 @@ void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
     } else if (hasPrefix(src, "npc:") || hasPrefix(src, "svr:") || hasPrefix(src, "costume:")) {
         tex = hooks.portrait ? hooks.portrait(src) : nullptr;
     } else if (hasPrefix(src, "picturebrowser:")) {
-        if (hooks.pictureBrowserDraw) hooks.pictureBrowserDraw(std::atoi(src + 15), x + node->x + b, y + node->y + b, z + 1);
+        VTR_CALL_HOOK(hooks, pictureBrowserDraw, std::atoi(src + 15), x + node->x + b, y + node->y + b, z + 1);
         return;
     } else if (hasPrefix(src, "empty:")) {
         return;

@@ -1,5 +1,6 @@
 // The login screen and the front end's state from start-up to the game.
 #include "frontend/login.h"
+#include "core/standin.h"
 
 #include "frontend/charfetch.h"
 
@@ -419,7 +420,7 @@ void loginUpdate() {
 
     const int silence = loginDbSilence();
     if (dbHasError()) {
-        if (s_hooks.webBrowserClose) s_hooks.webBrowserClose();
+        VTR_CALL_HOOK(s_hooks, webBrowserClose);
         dialogStd(DIALOG_OK, 0, 0, dbLostConnMessage(), nullptr, &loginReturnToStart, nullptr, nullptr, 0, nullptr,
                   nullptr, 0, 0, 0, nullptr);
     }
@@ -449,12 +450,12 @@ void loginUpdate() {
         s.charSelectEntered = false;
     } else if (s.state == kLoginQueue || (s.state > kLoginQueue && shifted < s.queueReadyTime + 1000)) {
         s.charSelectEntered = false;
-        if (s_hooks.charSelectFrame) s_hooks.charSelectFrame(true);
+        VTR_CALL_HOOK(s_hooks, charSelectFrame, true);
         call(s_hooks.queueText);
     } else if (s.state == kLoginCharacterSelect) {
         s.charSelectEntered = true;
         clearTooltipRects();
-        if (s_hooks.charSelectFrame) s_hooks.charSelectFrame(s.charSelectMode != 4 && s.charSelectMode != 8);
+        VTR_CALL_HOOK(s_hooks, charSelectFrame, s.charSelectMode != 4 && s.charSelectMode != 8);
         call(s_hooks.charSelect);
     } else if (s.state == kLoginVisitorTransfer) {
         call(s_hooks.visitorTransfer);

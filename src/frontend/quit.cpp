@@ -106,7 +106,7 @@ void quitToLogin() {
     commSetMapXferPending(false);
     // 3-5: the map's entities and the map-server link.
     entReceiveStateReset();
-    if (commMapServices().arenaClearState) commMapServices().arenaClearState();
+    VTR_CALL_HOOK(commMapServices(), arenaClearState);
     run<&QuitResetHooks::editorLeave>();
     commDisconnectMapserver();
     initClientResetMapState();
@@ -139,7 +139,7 @@ void quitToLogin() {
     // 16: the game's speed and the per-game lists.
     g_serverTimeValues.timestepscale = 1.0f;
     run<&QuitResetHooks::auctionFieldsClear>();
-    if (commMapServices().loadScreenReset) commMapServices().loadScreenReset();
+    VTR_CALL_HOOK(commMapServices(), loadScreenReset);
     run<&QuitResetHooks::missionSearchClear>();
     dbState()->list.selectedSlot = 0;
     run<&QuitResetHooks::raidTablesClear>();

@@ -1,6 +1,7 @@
 // The user options table, its look-ups and setters, the console's by-name operations and the
 // options file.
 #include "frontend/useroptions.h"
+#include "core/standin.h"
 
 #include "app/cmdparse.h"
 #include "app/keybind.h"
@@ -181,7 +182,7 @@ int masked(const UserOption* row, uint32_t value) {
 }
 
 void chat(const char* text, int type) {
-    if (svcChat().systemMessage) svcChat().systemMessage(text, type);
+    VTR_CALL_HOOK(svcChat(), systemMessage, text, type);
 }
 
 bool sendingHeld() { return g_frame.gameState == kGameStateDemo; }
@@ -411,7 +412,7 @@ void optionsSetNewCharacterDefaults(bool mastermind) {
     if (g_safeMode) return;
     optionsLoad(nullptr);
     windowsLoad(nullptr);
-    if (commPlayerCmdServices().chatLoadSettings) commPlayerCmdServices().chatLoadSettings(nullptr);
+    VTR_CALL_HOOK(commPlayerCmdServices(), chatLoadSettings, nullptr);
     keybind_loadFile(nullptr, true);
 }
 

@@ -1,6 +1,7 @@
 // Effect conditions and events: which conditions fire each update, what their events do, the
 // node pass with its kill rules and ray and contact spawns, and forces from explosions.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -149,7 +150,7 @@ bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
                 copyVec3(made->angVelocity, node->angVelocity);
             }
         }
-        if (g_physics.clearContact) g_physics.clearContact(node->physicsBody);
+        VTR_CALL_HOOK(g_physics, clearContact, node->physicsBody);
         if (ev->cDestroy) {
             fxGeoDestroy(node, false);
             return true;

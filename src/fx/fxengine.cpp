@@ -1,6 +1,7 @@
 // The effect engine: creation with input resolution and root nodes, the per-frame update and
 // run, soft and hard deletion, parameter changes, world-object effects and the debug commands.
 #include "fx/fxengine.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -636,7 +637,7 @@ uint32_t fxFireTestFx() {
     FxParams p;
     fxInitFxParams(&p);
     Vec3 pos = {0, 0, 0};
-    if (g_hooks.playerPosition) g_hooks.playerPosition(pos);
+    VTR_CALL_HOOK(g_hooks, playerPosition, pos);
     copyVec3(p.keys[0].matrix[3], pos);
     copyVec3(p.keys[1].matrix[3], pos);
     p.keys[1].matrix[3][1] += kTestFxRaise;

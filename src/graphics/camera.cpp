@@ -1,5 +1,6 @@
 // The camera's per-frame update and its third-person distance search.
 #include "graphics/camera.h"
+#include "core/standin.h"
 #include "graphics/entgfx.h"
 
 #include "anim/ctri.h"
@@ -77,7 +78,7 @@ bool baseEditMode() {
 }
 
 void setInside(bool inside) {
-    if (g_hooks.ownEntityInside) g_hooks.ownEntityInside(inside);
+    VTR_CALL_HOOK(g_hooks, ownEntityInside, inside);
 }
 
 // The runtime library's generator, read as signed 32-bit values.
@@ -171,7 +172,7 @@ void placeEye(CameraInfo* cam, const Vec3 eye) {
 
 void setDofFrom(float d) {
     float sky[3] = {0, 0, 0};
-    if (g_hooks.skyDof) g_hooks.skyDof(sky);
+    VTR_CALL_HOOK(g_hooks, skyDof, sky);
     g_dof.mode = 2;
     // -1 names the sky's distances for all three (its products would be negative distances).
     const bool fromSky = d == -1;
@@ -531,12 +532,12 @@ void camUpdate() {
         } else if (g_cut.active) {
             camCutSceneStep(&g_cut, timerMsecsSince2000(), cam->mat);
         } else if (g_hooks.detachedActive && g_hooks.detachedActive()) {
-            if (g_hooks.detachedUpdate) g_hooks.detachedUpdate(cam);
+            VTR_CALL_HOOK(g_hooks, detachedUpdate, cam);
         } else if (firstPerson) {
             camFirstPerson(cam);
         } else if (g_gameVars.camdist == 0) {
             firstPerson = 1;
-            if (svcConnections().sendThird) svcConnections().sendThird(1);
+            VTR_CALL_HOOK(svcConnections(), sendThird, 1);
             camFirstPerson(cam);
         } else {
             camThirdPerson(cam);

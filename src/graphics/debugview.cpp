@@ -1,4 +1,5 @@
 #include "graphics/debugview.h"
+#include "core/standin.h"
 
 #include "app/clienterror.h"
 #include "app/cmdcontrol.h"
@@ -270,7 +271,7 @@ void gfxDebugOverlay() {
         AtlasTex* shot = groupThumbnailGet(g_gameVars.groupshot, true, false, nullptr);
         if (shot && atlasUiHooks().sprite) atlasUiHooks().sprite(shot, kGroupshotX, kGroupshotY, kGroupshotZ, 1, 1, 0xffffffffu);
     }
-    if (gfxUpperHooks().debugPointsDraw) gfxUpperHooks().debugPointsDraw();
+    VTR_CALL_HOOK(gfxUpperHooks(), debugPointsDraw);
 }
 
 void gfxDebugOverlayReset() { g_lastCanEdit = 0; }

@@ -1,5 +1,6 @@
 // The compass window, its strip of bearings and the navigation bar.
 #include "hud/compass.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -81,7 +82,7 @@ void drawWaypointIcon(const Waypoint& w, float yaw, const Entity* me, float x, f
                       float stripHeight, float s) {
     if (!w.active || !(w.flags & kWaypointFlagConfirmed) || !waypointOnCurrentMap(w)) return;
     Waypoint shown = w;
-    if (waypointHooks().recolourOverlay) waypointHooks().recolourOverlay(&shown);
+    VTR_CALL_HOOK(waypointHooks(), recolourOverlay, &shown);
     const float r = compassBearingFraction(yaw, w.location[3][0] - me->mat[3][0], w.location[3][2] - me->mat[3][2]);
     AtlasTex* ticks = tex("compass_ticks.tga");
     const float half = ticks ? float(ticks->width) / 2 : 0;

@@ -1,5 +1,6 @@
 // The entity context menus, the action lists and the team commands.
 #include "hud/contextmenus.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -55,7 +56,7 @@ Entity* me() { return entPlayerPtr(); }
 Entity* tgt() { return targetSelection().target; }
 
 void noTarget() {
-    if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("NoTargetError"), kChatTypeCommandError);
+    VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("NoTargetError"), kChatTypeCommandError);
 }
 
 bool hasTeamRecord(const Entity* e) { return e && e->teamId && e->teamup; }
@@ -294,7 +295,7 @@ void doChat(const char* format) {
     if (!name) return noTarget();
     std::string f = format;
     if (handle) f.insert(f.find("%s"), "@");
-    if (g_hooks.chatStartTell) g_hooks.chatStartTell(f.c_str(), name);
+    VTR_CALL_HOOK(g_hooks, chatStartTell, f.c_str(), name);
 }
 void doTell(void*) { doChat("/t %s, "); }
 void doTellTeamLeader(void*) { doChat("/ttl %s, "); }
@@ -350,7 +351,7 @@ void doLeagueMove(void* data) {
         bool locked = false;
         leagueTeamSize(teams[i], &locked, &first);
         if (first < 0) {
-            if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("InvalidTeam"), kChatTypeCommandError);
+            VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("InvalidTeam"), kChatTypeCommandError);
             return;
         }
     }
@@ -377,11 +378,11 @@ void doDemote(void*) {
 void doPact(void*) {
     if (pactVisible(nullptr) != CM_AVAILABLE) return;
     windowSetMode(kWindowFriends, kWdwGrowing);
-    if (hudHooks().friendsTabOpen) hudHooks().friendsTabOpen("LevelingpactTab");
+    VTR_CALL_HOOK(hudHooks(), friendsTabOpen, "LevelingpactTab");
     runNamed("levelingpact");
 }
 void doWaypoint(void*) {
-    if (g_hooks.waypointToTarget) g_hooks.waypointToTarget();
+    VTR_CALL_HOOK(g_hooks, waypointToTarget);
 }
 GUARDED(doLeagueLeader, leagueLeaderVisible, "lml")
 GUARDED(doAlliance, allianceVisible, "coalition_invite")
@@ -392,7 +393,7 @@ void doVoteKick(void*) {
 void doNote(void*) {
     const char* name = entMenuTargetName();
     if (!name) return noTarget();
-    if (g_hooks.playerNoteOpen) g_hooks.playerNoteOpen(name);
+    VTR_CALL_HOOK(g_hooks, playerNoteOpen, name);
 }
 const char* noteLabel(void*) {
     const char* name = entMenuTargetName();
@@ -645,7 +646,7 @@ void entContextMenuOpen(Entity* e) {
     const int which = entContextMenuFor(e);
     if (which < 0) return;
     if (which == kEntMenuCount) {
-        if (g_hooks.petMenuOpen) g_hooks.petMenuOpen(e);
+        VTR_CALL_HOOK(g_hooks, petMenuOpen, e);
         return;
     }
     ContextMenu* menu = entContextMenu(which);

@@ -1,6 +1,7 @@
 // The map window.
 
 #include "hud/mapwindow.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -474,7 +475,7 @@ void mapOptionRevisionUpgrade() {
     } else if (r == 3) {
         windowsInitFromDefs();
     }
-    if (g_hooks.inspirationKeepAnchor) g_hooks.inspirationKeepAnchor();
+    VTR_CALL_HOOK(g_hooks, inspirationKeepAnchor);
     optionSet(kOptionIdMapOptionRevision, kMapOptionRevisionCurrent, true);
 }
 

@@ -1,5 +1,6 @@
 // Reticles, name plates, chat bubbles, floating texts and the neighbourhood banner.
 #include "hud/plates.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -254,7 +255,7 @@ void neighborhoodBannerUpdate(const char* name, const char* sound, float seconds
         if (strcmp(n, " ") != 0 && strncasecmp(n, "NoShow_", 7) != 0) {
             g_banner.timer = kBannerSeconds;
             g_banner.shown = n;
-            if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("EnteringNeighborhood", n), kChatTypeArea);
+            VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("EnteringNeighborhood", n), kChatTypeArea);
         } else if (g_banner.timer > 1) {
             g_banner.timer = 1;
         }
@@ -905,7 +906,7 @@ void timedActionBarDraw() {
     if (!g_hooks.timedAction || !g_hooks.timedAction(&length, &start, &text)) return;
     const float left = length - float(int64_t(timerServerSecondsSince2000()) - int64_t(start));
     if (!(left > 0) || !(length > 0)) {
-        if (g_hooks.timedActionDone) g_hooks.timedActionDone();
+        VTR_CALL_HOOK(g_hooks, timedActionDone);
         return;
     }
     int sw = 0, sh = 0;

@@ -1,5 +1,6 @@
 // The status window and its bars, ramps, heart glow, challenge row and status texts.
 #include "hud/statuswindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +118,7 @@ int pactVisible(void*) {
     return e && e->levelingPact ? 3 : 0;
 }
 void pactOpen(void*) {
-    if (hudHooks().friendsTabOpen) hudHooks().friendsTabOpen("LevelingpactTab");
+    VTR_CALL_HOOK(hudHooks(), friendsTabOpen, "LevelingpactTab");
 }
 const char* debtTip(void*) {
     const Character* c = playerChar();

@@ -1,5 +1,6 @@
 // The current target, the target commands, selection by name and assist.
 #include "hud/targeting.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,7 @@ void copyName(char* dest, const char* src) {
 }
 
 void chatLine(const char* key, const char* param) {
-    if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf(key, param), kChatTypeCommandError);
+    VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf(key, param), kChatTypeCommandError);
 }
 
 bool ownCommandablePet(Entity* e) {

@@ -3,6 +3,7 @@
 // (cmdcontrol.h); what a physics step keeps beyond its wire fields hangs off each one as its
 // ControlStepData, freed through the shell's free hook.
 #include "movement/control.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -562,7 +563,7 @@ void receiveServerPhysicsPositions(Packet* packet) {
     const ControlStepData* d = stepData(acked);
     if (d->serverPos[0] == d->posAfter[0] && d->serverPos[1] == d->posAfter[1] && d->serverPos[2] == d->posAfter[2])
         return;
-    if (g_hooks.missed) g_hooks.missed(id, acked->value, d->serverPos, d->posAfter);
+    VTR_CALL_HOOK(g_hooks, missed, id, acked->value, d->serverPos, d->posAfter);
     ControlStateChange* from = acked->next;
     if (cs.sendQueue.head == acked) releaseHead(&cs.sendQueue);
     repredict(from, e);
@@ -684,8 +685,8 @@ void serverPlacementApply(Entity* e) {
     for (int r = 0; r < 3; ++r) copyVec3(e->mat[r], m[r]);
     // A door exit waiting on black ends with this move.
     dooranim_OnForcedMove();
-    if (g_hooks.placed) g_hooks.placed(e);
-    if (g_hooks.forcedMove) g_hooks.forcedMove();
+    VTR_CALL_HOOK(g_hooks, placed, e);
+    VTR_CALL_HOOK(g_hooks, forcedMove);
 }
 
 // ---- Pushes
@@ -906,7 +907,7 @@ void movementInstall() {
     commSetGameCmdHandler(SERVER_START_FORCED_MOVEMENT, [](Packet* packet, int) { playerFollowToPoint(packet); });
     PlayerStateHooks state;
     state.windowSetMode = [](int window, int mode) {
-        if (commGameCmdServices().windowSetMode) commGameCmdServices().windowSetMode(window, mode);
+        VTR_CALL_HOOK(commGameCmdServices(), windowSetMode, window, mode);
     };
     state.controlledDead = [] {
         Entity* e = playerPtr();

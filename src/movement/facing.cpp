@@ -2,6 +2,7 @@
 // a target the server named, and otherwise its yaw following the view, with the no-strafe turn
 // towards the movement direction and the delayed turn after a facing.
 #include "movement/view.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ void startFacing(const Vec3 pos) {
     g_view.faceTime = kFaceTicks;
     if (!g_canLook && !g_camRotate) {
         g_view.faceFlags |= kFaceTurnsView;
-        if (g_hooks.settle) g_hooks.settle();
+        VTR_CALL_HOOK(g_hooks, settle);
     } else {
         g_view.faceFlags &= ~kFaceTurnsView;
     }

@@ -40,7 +40,7 @@ void indicatorFade() {
 }
 
 void settle() {
-    if (playerViewHooks().settle) playerViewHooks().settle();
+    VTR_CALL_HOOK(playerViewHooks(), settle);
 }
 
 bool camFree() { return svcOptions().get(kOptionCamFree) != 0; }

@@ -1,5 +1,6 @@
 // The chat-service client: message table, dispatch, handlers and vocabularies.
 #include "protocol/chatclient.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -96,7 +97,7 @@ ChatMember* findMember(ChatClientChannel* channel, const char* handle) {
 }
 
 void setIgnore(const char* handle, int value) {
-    if (g_clientHooks.ignoreSet) g_clientHooks.ignoreSet(handle, value);
+    VTR_CALL_HOOK(g_clientHooks, ignoreSet, handle, value);
 }
 
 void channelLine(const char* channel, const char* text) {
@@ -155,7 +156,7 @@ void onName(Args a) {
         return;
     }
     show(localizedPrintf("UserHandleHasBeenChangeTo", from, to), kChatTypeInfo);
-    if (g_clientHooks.handleRenamed) g_clientHooks.handleRenamed(from, to);
+    VTR_CALL_HOOK(g_clientHooks, handleRenamed, from, to);
     for (ChatClientChannel& c : g_chat.channels)
         if (ChatMember* m = findMember(&c, from)) m->handle = to;
     if (nocase::equal(g_chat.replyTarget.c_str(), (std::string("@") + from).c_str())) g_chat.replyTarget = std::string("@") + to;
@@ -168,7 +169,7 @@ void onLogin(Args a) {
     conPrintf("Chatserver login: %s, %s\n", g_chat.handle.c_str(), g_chat.shard.c_str());
     g_chat.channels.clear();
     gameCall<&GameCmdServices::friendWindowRefresh>();
-    if (g_clientHooks.globalListsClear) g_clientHooks.globalListsClear();
+    VTR_CALL_HOOK(g_clientHooks, globalListsClear);
     gameCall<&GameCmdServices::dialogRemoveByButtons>(&inviteYes, &inviteNo);
     g_chat.invitations.clear();
     if (!g_chat.loginReplay) show(localizedPrintf("UsingChatHandleMessage", g_chat.handle.c_str()), kChatTypeInfo);
@@ -335,7 +336,7 @@ void onFriendReq(Args a) {
 }
 
 void onFriend(Args a) {
-    if (g_clientHooks.friendStatus) g_clientHooks.friendStatus(a[0], a[1], a[2], a[3]);
+    VTR_CALL_HOOK(g_clientHooks, friendStatus, a[0], a[1], a[2], a[3]);
     gameCall<&GameCmdServices::friendWindowRefresh>();
 }
 
@@ -582,7 +583,7 @@ bool handleSpecialStatus(const char* key, const char* a, const char* b, int coun
         if (is("HandleAlreadyInUse")) return gameCall<&GameCmdServices::chatHandleChangeAgainDialog>(a), true;
         if (is("Unignore")) {
             show(localizedPrintf("StoppedIgnoring", a), kChatTypeInfo);
-            if (g_clientHooks.ignoreRemove) g_clientHooks.ignoreRemove(a);
+            VTR_CALL_HOOK(g_clientHooks, ignoreRemove, a);
             return true;
         }
         if (is("chantimoutset")) {

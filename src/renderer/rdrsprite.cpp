@@ -1,5 +1,6 @@
 // Sprite submission and the processor-side rotated image drawing.
 #include "renderer/rdrsprite.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/services.h"
@@ -182,7 +183,7 @@ void spriteSubmitOne(const RdrSprite& sprite) {
 
 void rdrFlushSprites() {
     spriteSubmitAll();
-    if (g_source.reset) g_source.reset();
+    VTR_CALL_HOOK(g_source, reset);
 }
 
 // ---- Rotated and scaled drawing ----

@@ -1,4 +1,5 @@
 #include "renderer/rdrview.h"
+#include "core/standin.h"
 
 RdrViewHooks& rdrViewHooks() {
     static RdrViewHooks h;
@@ -28,6 +29,6 @@ void rdrViewAdd(RdrView* view) {
 
 void rdrViewRemove(RdrView* view) {
     if (!view->inList) return;
-    if (rdrViewHooks().remove) rdrViewHooks().remove(view);
+    VTR_CALL_HOOK(rdrViewHooks(), remove, view);
     view->inList = false;
 }

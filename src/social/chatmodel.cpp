@@ -77,7 +77,7 @@ void paneSelect(void* data) {
 void paneChanged(UITab*, UITab*) { call<&ChatModelHooks::sendSettings>(); }
 
 void tabMenuAction(void* data) {
-    if (g_hooks.tabMenuAction) g_hooks.tabMenuAction(int(reinterpret_cast<intptr_t>(data)));
+    VTR_CALL_HOOK(g_hooks, tabMenuAction, int(reinterpret_cast<intptr_t>(data)));
 }
 
 ContextMenu* tabMenu() {
@@ -306,7 +306,7 @@ void chatChannelMarkJoined(ChatChannel* channel) {
 
 void chatChannelDestroy(ChatChannel* channel) {
     if (!channel) return;
-    if (g_hooks.tabOptionsRemoveChannel) g_hooks.tabOptionsRemoveChannel(channel);
+    VTR_CALL_HOOK(g_hooks, tabOptionsRemoveChannel, channel);
     if (g_hooks.channelMembersShown && g_hooks.channelMembersShown() == channel && g_hooks.channelMembersShow)
         g_hooks.channelMembersShow(nullptr);
     call<&ChatModelHooks::channelMembersRefresh>();
@@ -315,7 +315,7 @@ void chatChannelDestroy(ChatChannel* channel) {
     // A tab still showing it would keep a freed pointer.
     while (!channel->tabs.empty()) chatFilterDetachChannel(channel, channel->tabs.back());
     for (ChatChannelUser* u : channel->members) {
-        if (g_hooks.channelMembersForgetUser) g_hooks.channelMembersForgetUser(u);
+        VTR_CALL_HOOK(g_hooks, channelMembersForgetUser, u);
         delete u;
     }
     delete channel;
@@ -396,15 +396,15 @@ void chatChannelUserSet(ChatChannel* channel, const char* handle, int dbId, int 
     }
     u->dbId = dbId;
     u->mode = mode;
-    if (g_hooks.channelMembersChanged) g_hooks.channelMembersChanged(channel);
+    VTR_CALL_HOOK(g_hooks, channelMembersChanged, channel);
 }
 
 void chatChannelUserRemove(const char* handle, ChatChannel* channel) {
     ChatChannelUser* u = chatChannelFindUser(channel, handle);
     if (!u) return;
-    if (g_hooks.channelMembersChanged) g_hooks.channelMembersChanged(channel);
+    VTR_CALL_HOOK(g_hooks, channelMembersChanged, channel);
     eraseOne(channel->members, u);
-    if (g_hooks.channelMembersForgetUser) g_hooks.channelMembersForgetUser(u);
+    VTR_CALL_HOOK(g_hooks, channelMembersForgetUser, u);
     delete u;
 }
 

@@ -1,6 +1,7 @@
 // The draw functions of the mail window (14) and the compose window (15), immediate-mode over
 // the window's placement. What they show and do is kept by email and emailcompose.
 #include <algorithm>
+#include "core/standin.h"
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -407,7 +408,7 @@ void attachmentBox(EmailCompose* m, float x, float y, float z, float w, float h,
     if (dragged && mouseUpHit(&box, kMouseButtonLeft)) {
         const GiftObject o = giftObjectOfTray(dragged);
         emailComposeAttach(EmailAttachment{o.type, o.iset, o.ipow, o.index});
-        if (hud.dragEnd) hud.dragEnd();
+        VTR_CALL_HOOK(hud, dragEnd);
     }
 }
 

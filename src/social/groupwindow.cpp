@@ -1,4 +1,5 @@
 #include "social/groupwindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,7 +252,7 @@ bool groupSelectMember(int dbId, const char* name) {
     }
     const SocialTargetHooks& h = socialTargetHooks();
     if (member) {
-        if (h.setEntity) h.setEntity(member);
+        VTR_CALL_HOOK(h, setEntity, member);
     } else if (h.setById) {
         h.setById(name ? name : "", dbId);
     }
@@ -263,11 +264,11 @@ void groupMemberMenu(int dbId, const char* name) {
     const SocialTargetHooks& h = socialTargetHooks();
     if (member) {
         if (member != entOwnPlayer() && h.setEntity) h.setEntity(member);
-        if (h.openEntityMenu) h.openEntityMenu(member);
+        VTR_CALL_HOOK(h, openEntityMenu, member);
         return;
     }
-    if (h.setById) h.setById(name ? name : "", dbId);
-    if (h.openPlayerMenu) h.openPlayerMenu();
+    VTR_CALL_HOOK(h, setById, name ? name : "", dbId);
+    VTR_CALL_HOOK(h, openPlayerMenu);
 }
 
 bool groupGiftDrop(int dbId) {
@@ -277,7 +278,7 @@ bool groupGiftDrop(int dbId) {
     const int receiver = giftHooks().serverIdOfDbId ? giftHooks().serverIdOfDbId(dbId) : kGiftNoReceiver;
     if (receiver == kGiftNoReceiver) return false;
     const GiftObject gift = giftObjectOfTray(obj);
-    if (hud.dragEnd) hud.dragEnd();
+    VTR_CALL_HOOK(hud, dragEnd);
     return giftSendTrayObj(receiver, gift);
 }
 

@@ -2,6 +2,7 @@
 // scroll bar and the buttons; the raid window settings (63) with the seven day boxes and the
 // hour combo box; and the raid time window (79). What each shows and does is kept by sgraid.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -235,7 +236,7 @@ void hoursCombo(ComboBox* cb, std::vector<std::string>* labels, std::vector<cons
 }  // namespace
 
 int sgRaidListWindow() {
-    if (sgRaidHooks().notices) sgRaidHooks().notices();
+    VTR_CALL_HOOK(sgRaidHooks(), notices);
     sgRaidListFirstFrame();
     SocialPlacement p;
     if (!socialWindowPlaced(kWdwRaidList, &p)) return 0;

@@ -1,5 +1,6 @@
 // Chat text links: key tables, link texts, resolving and opening keys.
 #include "social/textlink.h"
+#include "core/standin.h"
 
 #include <cctype>
 #include <cstring>
@@ -278,7 +279,7 @@ void textLinkOpenInfo(const char* key) {
     };
     auto showPower = [&](const BasePower* p, int levelIndex) {
         if (isBoost(p)) {
-            if (info.showEnhancement) info.showEnhancement(p, levelIndex);
+            VTR_CALL_HOOK(info, showEnhancement, p, levelIndex);
         } else if (info.showPower) {
             info.showPower(p);
         }

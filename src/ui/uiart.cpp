@@ -1,5 +1,6 @@
 // Art and text for the drawing modules.
 #include "ui/uiart.h"
+#include "core/standin.h"
 
 #include "graphics/atlas.h"
 
@@ -31,5 +32,5 @@ void uiTextPrint(int font, float x, float y, float z, float xScale, float yScale
     if (s_text.print && text) s_text.print(font, x, y, z, xScale, yScale, flags, top, bottom, text);
 }
 void uiTextOutline(int font, bool on) {
-    if (s_text.setOutline) s_text.setOutline(font, on);
+    VTR_CALL_HOOK(s_text, setOutline, font, on);
 }

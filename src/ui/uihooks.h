@@ -71,6 +71,8 @@ struct UiCharCreateHooks {
 struct UiMissionHooks {
     void (*storyArcContactRefresh)() = nullptr;
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const UiMissionHooks*) { return "no mission data reaches the interface"; }
 
 // Arena, bases, raids and auction.
 inline constexpr int kUiBaseDragStates = 5;
@@ -81,6 +83,8 @@ struct UiBaseHooks {
     void (*setEditMode)(int mode) = nullptr;
     UITabControl* (*inventoryTabs)() = nullptr;  // the base inventory window's tabs
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const UiBaseHooks*) { return "no base data reaches the interface"; }
 
 // Developer tools: world editor and debug overlays.
 struct UiDevHooks {

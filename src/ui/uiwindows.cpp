@@ -1,6 +1,7 @@
 // Window definitions and runtime states: the built-in table, default placement by anchor,
 // scale, modes, colours and the name tables of the window commands.
 #include "ui/uiwindows.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -781,7 +782,7 @@ void windowListNames() {
                                                     : "WindowScaleable";
         char line[128];
         std::snprintf(line, sizeof line, "%s %s", key, e.name);
-        if (svcChat().systemMessage) svcChat().systemMessage(line, 3);
+        VTR_CALL_HOOK(svcChat(), systemMessage, line, 3);
     }
 }
 

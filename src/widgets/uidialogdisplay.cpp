@@ -2,6 +2,7 @@
 // the front dialog, draws its frame, text, check boxes, time line, entry field and buttons, and
 // carries out the answer the player clicks.
 #include "widgets/uidialog.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
@@ -192,7 +193,7 @@ void answer(Dialog* d, DialogCallback callback) {
 }
 
 void playSound(const char* name) {
-    if (uiSoundHooks().playSpatial) uiSoundHooks().playSpatial(name, kSoundOwner);
+    VTR_CALL_HOOK(uiSoundHooks(), playSpatial, name, kSoundOwner);
 }
 
 // One button centred at (x, y); true when clicked.

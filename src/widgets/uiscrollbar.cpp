@@ -1,6 +1,7 @@
 // The scroll bar. Worked along the bar ("a") and across it ("c"); a vertical bar maps a to y,
 // a horizontal one to x.
 #include "widgets/uiscrollbar.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -220,7 +221,7 @@ int doScrollBar(ScrollBar* bar, int view, int content, float x, float y, float z
         }
         if (over) {
             bar->offset += int(mouseScrollAmount() * s);
-            if (svcGraphics().consoleUsedWheel) svcGraphics().consoleUsedWheel();
+            VTR_CALL_HOOK(svcGraphics(), consoleUsedWheel);
         }
     }
 

@@ -1,5 +1,6 @@
 // Costume, theme and editor selectors over the scroll selector.
 #include "widgets/uiselectors.h"
+#include "core/standin.h"
 
 #include "core/tokenize.h"
 #include "system/error.h"
@@ -103,7 +104,7 @@ void takeDefaultMask(SelectorPart* part) {
 }
 
 void refresh() {
-    if (g_hooks.refreshParts) g_hooks.refreshParts();
+    VTR_CALL_HOOK(g_hooks, refreshParts);
 }
 
 // ---- Row filling by kind
@@ -352,7 +353,7 @@ void costumePartApply(SelectorPart* part, int choice, int mask) {
     if (!c) return;
     const char* tex2 = c->texName2;
     if (takesMask(c)) tex2 = mask >= 0 ? maskName(part->geo, mask) : c->texName2;
-    if (g_hooks.setPartSlot) g_hooks.setPartSlot(part->geo, c->geo, c->texName1, tex2);
+    VTR_CALL_HOOK(g_hooks, setPartSlot, part->geo, c->geo, c->texName1, tex2);
 }
 
 void partStep(SelectorPart* part, bool forward, int kind) {
@@ -609,7 +610,7 @@ void powersetThemeApply(SelectorPowerSet* set) {
         for (SelectorPower* p : set->powers) p->theme = kSelectorOriginalValue;
         return;
     }
-    if (g_hooks.applyPowersetTheme) g_hooks.applyPowersetTheme(set);
+    VTR_CALL_HOOK(g_hooks, applyPowersetTheme, set);
 }
 
 void powersetThemeStep(SelectorPowerSet* set, bool forward) {
@@ -712,7 +713,7 @@ bool powerThemeBar(SelectorPower* power, float y, float scale, float width) {
     }
     if (f.bar == kBarPrevious || f.bar == kBarNext) powerThemeStep(power, f.bar == kBarNext);
     if (f.bar == kBarExtra) {
-        if (g_hooks.powerReset) g_hooks.powerReset(power);
+        VTR_CALL_HOOK(g_hooks, powerReset, power);
         scrollSelectorsCloseAll();
     }
     return power->theme != before;

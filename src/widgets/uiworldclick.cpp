@@ -1,4 +1,5 @@
 #include "widgets/uiworldclick.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -136,7 +137,7 @@ void mouseRay(float length, Vec3 start, Vec3 end) {
     }
     Mat4 cam;
     identityMat4(cam);
-    if (t.cameraMat) t.cameraMat(cam);
+    VTR_CALL_HOOK(t, cameraMat, cam);
     copyVec3(start, cam[3]);
     scaleAddVec3(start, -length, cam[2], end);
 }

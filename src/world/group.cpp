@@ -1,5 +1,6 @@
 // Group definitions, group files and the world record.
 #include "world/group.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -391,9 +392,9 @@ GroupDef* groupDefFindWithLoad(const char* name) {
     if (std::strlen(text) + 4 >= sizeof text) return nullptr;
     std::strcat(text, ".txt");
     GroupFile* file = groupFileFindOrCreate(text);
-    if (loader.loadFile) loader.loadFile(file);
+    VTR_CALL_HOOK(loader, loadFile, file);
     groupRecalcFile(file);
-    if (loader.checkBounds) loader.checkBounds(groupBaseName(name));
+    VTR_CALL_HOOK(loader, checkBounds, groupBaseName(name));
     return groupDefFind(name);
 }
 

@@ -1,5 +1,6 @@
 // Def texture swaps and texture words.
 #include "world/texswap.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -176,7 +177,7 @@ void groupDefSetTexWords(GroupDef* def) {
         } else {
             if (def->replaceTex[0] && t.findComposite) bind = t.findComposite(def->replaceTex[0]);
             if (bind) {
-                if (t.bindLoadLayers) t.bindLoadLayers(bind, kTexWordUseFlags, 0);
+                VTR_CALL_HOOK(t, bindLoadLayers, bind, kTexWordUseFlags, 0);
             } else if (t.whiteBind) {
                 bind = t.whiteBind();
             }

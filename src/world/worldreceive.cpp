@@ -1,5 +1,6 @@
 // Receiving the world from the map server, and loading a map from disk without one.
 #include "world/worldreceive.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -266,10 +267,10 @@ bool receiveBase(Packet* pkt) {
         Vec3 offset;
         for (int k = 0; k < 3; ++k) offset[k] = pktGetF32(pkt);
         if (bad(pkt)) return false;
-        if (g_svc.baseReceive) g_svc.baseReceive(pkt, int(i) + 1, i + 1 == count, offset);
+        VTR_CALL_HOOK(g_svc, baseReceive, pkt, int(i) + 1, i + 1 == count, offset);
         if (bad(pkt)) return false;
     }
-    if (g_svc.baseRaidLayout) g_svc.baseRaidLayout(layout, a.data(), b.data(), int(count));
+    VTR_CALL_HOOK(g_svc, baseRaidLayout, layout, a.data(), b.data(), int(count));
     return true;
 }
 
@@ -359,7 +360,7 @@ void rebuildCutSceneCameras() {
     const int n = eaSize(&g_map.cutSceneCameras);
     if (n) g_map.cutSceneMats = static_cast<Mat4*>(std::calloc(size_t(n), sizeof(Mat4)));
     for (int i = 0; i < n; ++i) trackerGetMat(g_map.cutSceneMats[i], g_map.cutSceneCameras[i]);
-    if (g_svc.editorCutSceneCamerasChanged) g_svc.editorCutSceneCamerasChanged();
+    VTR_CALL_HOOK(g_svc, editorCutSceneCamerasChanged);
 }
 
 // What the editor had selected, named so that it survives the rebuild of the trackers, with
