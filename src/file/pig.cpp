@@ -95,7 +95,7 @@ thread_local ReadFailure tlsReadFailure;
 
 
 const PigHogReader* hogReader() {
-    return g_hogReader.load(std::memory_order_acquire);
+    return pigHogReader();
 }
 
 // Whether a packed entry can unpack to its size at all: checked before a buffer of that size is
