@@ -3,6 +3,8 @@
 // member whose owner is linked into the program is installed; a member whose owner is not built
 // yet is still the table's neutral value, and its row names that subsystem. An issue that
 // builds an owner installs its members; one that moves a member to another owner edits its row.
+// Every struct of three or more functions in the headers of src/ is a table here or is named as
+// none; a new member or table is one line.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
