@@ -62,7 +62,7 @@ std::vector<CostumeFxRecord>& costumeRecords(const SeqInst* inst) {
     return g_costumeRecords[i];
 }
 
-bool fxLive(int h) { return h && g_svc.fxExists && g_svc.fxExists(h); }
+bool fxLive(int h) { return h && VTR_CALL_HOOK(g_svc, fxExists, h); }
 
 // The type's sequencer type, with the side's prefix for a player's "male", "fem" or "huge" body.
 void setMoveTypeName(SeqInst* inst, bool player, bool roreduzaro, bool villain) {
@@ -77,7 +77,7 @@ void fxKill(int* h, bool hard) {
     *h = 0;
 }
 int fxMake(const SeqFxParams& p) { return g_svc.fxCreate ? g_svc.fxCreate(&p) : 0; }
-bool fxSwitchedOff() { return g_svc.fxOff && g_svc.fxOff(); }
+bool fxSwitchedOff() { return VTR_CALL_HOOK(g_svc, fxOff); }
 bool emptyOrNone(const char* s) { return !s || !*s || nocase::equal(s, "none"); }
 
 SeqFxParams bodyFx(SeqInst* inst, const char* name) {
@@ -144,7 +144,7 @@ void scaleFromTable(SeqInst* inst, int bone, const Vec3 inputs) {
 }
 
 SeqInst* previewTarget(SeqInst* inst) {
-    if (g_svc.inCostumeScreens && g_svc.inCostumeScreens() && g_svc.isControlled && inst->entity &&
+    if (VTR_CALL_HOOK(g_svc, inCostumeScreens) && g_svc.isControlled && inst->entity &&
         g_svc.isControlled(inst->entity) && g_svc.cameraInst) {
         if (SeqInst* cam = g_svc.cameraInst()) return cam;
     }
@@ -301,9 +301,9 @@ void seqLoadInst(SeqInst* inst, const char* typeName, bool rebindWinds, uint32_t
     inst->type = type;
 
     // The name by which move types are chosen, with the side's prefix for player bodies.
-    const bool player = e && g_svc.entityIsPlayer && g_svc.entityIsPlayer(e);
+    const bool player = e && VTR_CALL_HOOK(g_svc, entityIsPlayer, e);
     const int progress = e && g_svc.entityRoreduzaro ? g_svc.entityRoreduzaro(e) : 0;
-    const bool villain = e && g_svc.entityVillain && g_svc.entityVillain(e);
+    const bool villain = e && VTR_CALL_HOOK(g_svc, entityVillain, e);
     setMoveTypeName(inst, player, progress == 1 || progress == 2, villain);
 
     const int healthCount = type->healthFx ? eaSize(&type->healthFx) : 0;
@@ -365,7 +365,7 @@ SeqInst* seqCreateInst(GfxNode* parent, const char* typeName, uint32_t seed, Ent
 
 int seqCreateTypeFx(SeqInst* inst, const char* name, Entity* e) {
     SeqFxParams p = bodyFx(inst, name);
-    p.playerFx = e && g_svc.isControlled && g_svc.isControlled(e);
+    p.playerFx = e && VTR_CALL_HOOK(g_svc, isControlled, e);
     return fxMake(p);
 }
 
@@ -498,7 +498,7 @@ int addCostumeFx(SeqInst* inst, const SeqCostumePartFx* part, int index, bool hi
     p.texture1 = part->texture1;
     p.texture2 = part->texture2;
     p.geometry = part->geometry;
-    p.playerFx = e && g_svc.isControlled && g_svc.isControlled(e);
+    p.playerFx = e && VTR_CALL_HOOK(g_svc, isControlled, e);
 
     int& slot = inst->costumeFx[index];
     CostumeFxRecord& have = records[size_t(index)];

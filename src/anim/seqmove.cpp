@@ -272,7 +272,7 @@ const SeqMove* seqSetMoveImmediate(int index, SeqInst* inst, float step, bool co
 void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
     if (!inst) return;
     const SeqInstServices& svc = seqInstServices();
-    auto live = [&](int h) { return h && svc.fxExists && svc.fxExists(h); };
+    auto live = [&](int h) { return h && VTR_CALL_HOOK(svc, fxExists, h); };
     if (inst->fx[kSeqFxOnClick] && !live(inst->fx[kSeqFxOnClick])) inst->fx[kSeqFxOnClick] = 0;
     bool kept[kSeqConstantFxSlots] = {};
     const MoveType* type = inst->anim.type;

@@ -349,7 +349,7 @@ float keymapDraw(float x, float y, float z, float scale, float width) {
                 const uint32_t colour = capturing ? kCapturing : b.key ? kBound : kUnbound;
                 const float size = capturing ? scale * 1.1f : scale;
                 const float cx = x + width * (k ? 0.7f : 0.4f);
-                if (g_services.keyButton && g_services.keyButton(keymapKeyText(b.modifier, b.key), cx, at, z, size, colour))
+                if (VTR_CALL_HOOK(g_services, keyButton, keymapKeyText(b.modifier, b.key), cx, at, z, size, colour))
                     clicked[k] = true;
             }
             if (clicked[0]) startCapture(c, 0);

@@ -83,7 +83,7 @@ Client g_client;
 
 bool player(PopHelpPlayer* out) {
     *out = PopHelpPlayer{};
-    return g_services.player && g_services.player(out) && out->states && out->queue;
+    return VTR_CALL_HOOK(g_services, player, out) && out->states && out->queue;
 }
 
 bool optionOn(int id) { return svcOptions().get && svcOptions().get(id) != 0; }
@@ -353,7 +353,7 @@ void popHelpResetCurrent() {
 
 void popHelpCheck() {
     PopHelpPlayer p;
-    const bool gameView = svcUi().gameViewActive && svcUi().gameViewActive();
+    const bool gameView = VTR_CALL_HOOK(svcUi(), gameViewActive);
     if (!g_client.loaded || !gameView || !player(&p) || !p.hasCharacter) {
         g_client.lastMap = -1;
         g_client.mapDelay = 0;
@@ -427,7 +427,7 @@ void popHelpDrawIcons() {
                 g_services.drawSprite(kIconGlow, x, y, w.z + 1, w.scale * scale, alpha);
             }
         }
-        if (def && g_services.mouseOver && g_services.mouseOver(x, y, size, size) && g_services.drawTitle)
+        if (def && VTR_CALL_HOOK(g_services, mouseOver, x, y, size, size) && g_services.drawTitle)
             g_services.drawTitle(translated(def->displayTitle), x, y, w.z + 2, w.scale, textOpen);
         if (!g_services.mouseClicked || !g_services.mouseClicked(x, y, size, size)) continue;
         const char* sound = def ? def->soundName : nullptr;
@@ -478,7 +478,7 @@ void popHelpDrawText() {
         g_services.drawText(text, w.x + 3 * w.scale, w.y + 6 * w.scale, w.z + 1, w.width - 6 * w.scale, w.scale);
 
     const float buttonY = w.y + w.height;
-    if (g_services.button && g_services.button("ClosePopHelpButton", w.x + w.width * 2 / 3, buttonY, w.z + 1, w.scale)) {
+    if (VTR_CALL_HOOK(g_services, button, "ClosePopHelpButton", w.x + w.width * 2 / 3, buttonY, w.z + 1, w.scale)) {
         setAndSend(&p, number, kPopHelpDismissed);
         closeText();
         closeAndNext(&p);
@@ -487,7 +487,7 @@ void popHelpDrawText() {
         VTR_CALL_HOOK(g_services, clickUsed);
         return;
     }
-    if (g_services.button && g_services.button("HidePopHelpButton", w.x + w.width / 3, buttonY, w.z + 1, w.scale)) {
+    if (VTR_CALL_HOOK(g_services, button, "HidePopHelpButton", w.x + w.width / 3, buttonY, w.z + 1, w.scale)) {
         closeText();
         s.current = -1;
         VTR_CALL_HOOK(g_services, clickUsed);

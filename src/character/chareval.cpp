@@ -384,7 +384,7 @@ void opCostumeKey(EvalContext* ctx, Entity* e) {
     const char* key = evalPopString(ctx);
     if (!e || !characterOf(e)) return evalPushInt(ctx, 0);
     const EntCostumeServices& s = entSvcCostume();
-    const bool unlocked = (s.allKeys && s.allKeys()) || !key || !key[0] || (s.keyUnlocked && s.keyUnlocked(e, key));
+    const bool unlocked = (VTR_CALL_HOOK(s, allKeys)) || !key || !key[0] || (VTR_CALL_HOOK(s, keyUnlocked, e, key));
     evalPushInt(ctx, unlocked ? 1 : 0);
 }
 
@@ -499,7 +499,7 @@ void opCanBuyWithoutOverflow(EvalContext* ctx, Entity* e) {
 }
 
 void opIsBetaShard(EvalContext* ctx) {
-    evalPushInt(ctx, charServices().betaShard && charServices().betaShard() ? 1 : 0);
+    evalPushInt(ctx, VTR_CALL_HOOK(charServices(), betaShard) ? 1 : 0);
 }
 
 void opOnFlashback(EvalContext* ctx) {
@@ -760,7 +760,7 @@ void chareval_OpSystem(EvalContext* ctx) {
 }
 
 void chareval_OpIsArchitectMap(EvalContext* ctx) {
-    const bool flag = charServices().architectMap && charServices().architectMap();
+    const bool flag = VTR_CALL_HOOK(charServices(), architectMap);
     Entity* controlled =
         charEntityLinks().controlledPlayer ? charEntityLinks().controlledPlayer() : nullptr;
     evalPushInt(ctx, flag && controlled && charEntFacts(controlled).taskForceActive ? 1 : 0);

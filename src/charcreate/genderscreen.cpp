@@ -2,6 +2,7 @@
 // the body scale model's (bodyconfig); the body-change keeping and restoring is the body
 // screen's body-edit mode.
 #include "charcreate/genderscreen.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -351,7 +352,7 @@ void genderBack() {
     genderOnLeave();
     creatorPlaySound("back");
     if (costumeCritterValue() != 0)
-        start_menu(g_critter.fifthKind && g_critter.fifthKind() ? kCritterRankMenu : kCritterPowersMenu);
+        start_menu(VTR_CALL_HOOK(g_critter, fifthKind) ? kCritterRankMenu : kCritterPowersMenu);
 }
 
 void genderNext() {

@@ -117,7 +117,7 @@ void applyPartFx(Entity* e, const CostumePart* part, int slot, int colorCount, i
     fx.texture1 = part->texture1;
     fx.texture2 = part->texture2;
     fx.geometry = part->geometry;
-    const bool hidden = flags && !empty(part->fx) && g_hooks.fxHidden && g_hooks.fxHidden(part->fx, flags);
+    const bool hidden = flags && !empty(part->fx) && VTR_CALL_HOOK(g_hooks, fxHidden, part->fx, flags);
     VTR_CALL_HOOK(g_hooks, addFx, e->seq, &fx, slot, hidden, e);
 }
 

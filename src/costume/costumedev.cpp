@@ -441,7 +441,7 @@ bool costume_DumpVisuals(const Entity* e, const char* folder) {
         if (!names.apply) continue;
         const CostumeApplyHooks& hooks = costumeApplyHooks();
         auto mark = [&](const std::string& tex) {
-            const bool exists = hooks.textureExists && hooks.textureExists((tex + ".tga").c_str());
+            const bool exists = VTR_CALL_HOOK(hooks, textureExists, (tex + ".tga").c_str());
             return pooled(((exists ? "!" : "") + tex).c_str());
         };
         part->texture1 = mark(names.tex1);
@@ -480,7 +480,7 @@ bool costume_LoadValidated(Entity* e, const char* path) {
 }
 
 bool costume_SaveImageTool(const Entity* e, const char* path) {
-    return e && e->costume && g_hooks.writeImageToolCostume && g_hooks.writeImageToolCostume(path, e->costume);
+    return e && e->costume && VTR_CALL_HOOK(g_hooks, writeImageToolCostume, path, e->costume);
 }
 
 bool costume_SaveFaceScales(const Entity* e, const char* path) {

@@ -818,7 +818,7 @@ void costumeMenu_Reload() {
     destroyTables();
     costumeMenu_BuildTables();
     costumeMenu_Resolve(&g_CostumeMenu);
-    if (g_editorHooks.editScreenShown && g_editorHooks.editScreenShown()) {
+    if (VTR_CALL_HOOK(g_editorHooks, editScreenShown)) {
         VTR_CALL_HOOK(g_editorHooks, reapplyParts);
     } else if (g_editorHooks.resetAllGraphics) {
         g_editorHooks.resetAllGraphics();

@@ -99,7 +99,7 @@ void costumeInstall() {
     CostumeApplyHooks apply = costumeApplyHooks();
     apply.textureExists = [](const char* name) {
         const EntTextureServices& textures = entSvcTextures();
-        return textures.exists && textures.exists(name);
+        return VTR_CALL_HOOK(textures, exists, name);
     };
     costumeApplySetHooks(apply);
 
@@ -221,7 +221,7 @@ void costumeInstall() {
     // Only the own player's badges are kept.
     rules.ownsBadge = [](const Entity* player, const char* badge) {
         const EntMovementServices& movement = entSvcMovement();
-        return player && player == entPlayerPtr() && badge && movement.badgeOwned && movement.badgeOwned(badge);
+        return player && player == entPlayerPtr() && badge && VTR_CALL_HOOK(movement, badgeOwned, badge);
     };
     costumeSetCharacterHooks(rules);
 }

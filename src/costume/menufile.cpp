@@ -192,13 +192,13 @@ int menuFiles_OptionState(const MenuFileItem* item) {
     const Entity* player = entPlayerPtr();
     const CostumeCharacterHooks& hooks = costumeCharacterHooks();
     if (anyOf(item->badges, [&](const char* badge) {
-            return player && hooks.ownsBadge && hooks.ownsBadge(player, badge);
+            return player && VTR_CALL_HOOK(hooks, ownsBadge, player, badge);
         }))
         return kMenuOptionEnabled;
     if (anyOf(item->costumeKeys, [](const char* key) { return costume_HasUnlockedKey(key, 0); }))
         return kMenuOptionEnabled;
     if (anyOf(item->rewardTokens, [&](const char* token) {
-            return player && hooks.hasRewardToken && hooks.hasRewardToken(player, token);
+            return player && VTR_CALL_HOOK(hooks, hasRewardToken, player, token);
         }))
         return kMenuOptionEnabled;
     return kMenuOptionLocked;

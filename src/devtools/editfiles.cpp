@@ -55,12 +55,12 @@ void clearSaveRequests() {
 
 bool saveDialog(const char* filter, const char* start, char* out, int size) {
     const TwEditDialogs& d = twEditDialogs();
-    return d.saveFile && d.saveFile(filter, start, out, size) && out[0];
+    return VTR_CALL_HOOK(d, saveFile, filter, start, out, size) && out[0];
 }
 
 bool openDialog(const char* filter, const char* start, char* out, int size) {
     const TwEditDialogs& d = twEditDialogs();
-    return d.openFile && d.openFile(filter, start, out, size) && out[0];
+    return VTR_CALL_HOOK(d, openFile, filter, start, out, size) && out[0];
 }
 
 bool yes(const char* question) {
@@ -152,7 +152,7 @@ void editClientSave() {
     if (!editHasCustomGroup()) return;
     const std::string file = editClientSaveName(s.currentMapName, sizeof s.currentMapName);
     const EditBaseSaveHooks& base = g_baseHooks;
-    if (base.baseEditing && base.baseEditing()) {
+    if (VTR_CALL_HOOK(base, baseEditing)) {
         // The map's folder need not exist on disk (its map may come from an archive); the map
         // text's writer makes it, and the base's ".base" goes to the same folder.
         char disk[kFilePathSize];

@@ -456,7 +456,7 @@ void editSendUpdateTracker(DefTracker* tracker, const GroupDef* def) {
         TexSwap** swaps = live->texSwaps;
         std::memcpy(static_cast<void*>(live), &s.propertySnapshot, sizeof(GroupDef));
         live->texSwaps = swaps;
-        if (g_clip.panelTable && g_clip.panelTable()) {
+        if (VTR_CALL_HOOK(g_clip, panelTable)) {
             live->contentFlags |= kGroupContentProperties;
             VTR_CALL_HOOK(g_clip, panelApply, live);
         }

@@ -77,7 +77,7 @@ void clearMouseButtons() { inpClearMouseButtons(); }
 
 void enterEditMode() {
     EditState& s = g_state;
-    if (!s.remoteConfirmed && !s.isEditing && !(g_env.serverIsLocal && g_env.serverIsLocal())) {
+    if (!s.remoteConfirmed && !s.isEditing && !(VTR_CALL_HOOK(g_env, serverIsLocal))) {
         if (g_env.popupsAllowed && !g_env.popupsAllowed()) return;
         if (!g_env.yesNo || !g_env.yesNo(kEditRemoteQuestion)) return;
         s.remoteConfirmed = true;
@@ -115,7 +115,7 @@ void leaveEditMode(int movePlayer) {
 // Steps 1 and 2. False when the frame stops after the preamble.
 bool preamble() {
     EditState& s = g_state;
-    if (g_env.debugMenuOpen && g_env.debugMenuOpen()) s.sel = 0;
+    if (VTR_CALL_HOOK(g_env, debugMenuOpen)) s.sel = 0;
     slot(g_slots.selectNotSelectable, s.select_notselectable != 0);
     if (s.confirmedField && *s.confirmedField == 0) s.confirmedField = nullptr;
     if (g_sel.count > 0 && !s.lightsize && !s.soundsize && !s.fogsize && !s.beaconsize && !s.propertyRadiusMode)
@@ -325,11 +325,11 @@ void editUpdate() {
     s.mouseUsedLastFrame = slot(g_slots.transform);                    // 24
     slot(g_slots.status);
     int x = 0, y = 0;                                                  // 25
-    if (g_env.rightClicked && g_env.rightClicked(&x, &y)) {
+    if (VTR_CALL_HOOK(g_env, rightClicked, &x, &y)) {
         s.lassoAdd = s.lassoInvert = s.lassoExclusive = 0;
         s.lassoActive = false;
-        const bool control = g_env.modifierHeld && g_env.modifierHeld(0);
-        const bool shift = g_env.modifierHeld && g_env.modifierHeld(1);
+        const bool control = VTR_CALL_HOOK(g_env, modifierHeld, 0);
+        const bool shift = VTR_CALL_HOOK(g_env, modifierHeld, 1);
         slot(g_slots.contextMenu, x, y, control, shift);
     }
 }

@@ -67,7 +67,7 @@ void boxUp(int x0, int y0, int x1, int y1, uint32_t colour, int h) {
 }
 
 bool menuOrWindowHoldsMouse() {
-    return debugMenuState().root != nullptr || (svcWidgets().mouseCaptured && svcWidgets().mouseCaptured());
+    return debugMenuState().root != nullptr || (VTR_CALL_HOOK(svcWidgets(), mouseCaptured));
 }
 
 int entityBits() { return g_gameVars.entdebugclient; }

@@ -439,7 +439,7 @@ struct HueBar : EditorUIElement {
             gradientQuad(bx + 1 + float(i) * seg, by + 1, d.z + 1, seg, 25 * s, c0, c1, c1, c0);
         }
         if (!d.disabled && tkPressed(bx, by, W, 27 * s, false)) dragging = true;
-        if (!(tk().held && tk().held(0)) || g_canLook) dragging = false;
+        if (!(VTR_CALL_HOOK(tk(), held, 0)) || g_canLook) dragging = false;
         int changed = 0;
         if (dragging) {
             int mx = 0, my = 0;
@@ -476,7 +476,7 @@ struct SatVal : EditorUIElement {
                              hsvColour(hsv[0], s0, v1));
             }
         if (!d.disabled && tkPressed(bx, by, W, 256 * s, false)) dragging = true;
-        if (!(tk().held && tk().held(0)) || g_canLook) dragging = false;
+        if (!(VTR_CALL_HOOK(tk(), held, 0)) || g_canLook) dragging = false;
         int changed = 0;
         if (dragging) {
             int mx = 0, my = 0;

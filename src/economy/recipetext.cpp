@@ -54,7 +54,7 @@ int64_t creationCost(const DetailRecipe* r, const Character* c) {
     if (!r->ppchCreationCost || eaSize(&r->ppchCreationCost) == 0) return 0;
     int64_t cost = chareval_Eval(r->pchSourceFile ? r->pchSourceFile : "", r->ppchCreationCost, c);
     const EconomyHooks& h = economyHooks();
-    if (h.couponInUse && h.couponInUse()) cost = int64_t(double(cost) * kCouponRate);
+    if (VTR_CALL_HOOK(h, couponInUse)) cost = int64_t(double(cost) * kCouponRate);
     return cost;
 }
 
@@ -67,7 +67,7 @@ const char* currencyName() {
 
 void supergroupRow(StuffBuff* b, const char* key, int need, int have, const char* haveColour, const char* lack) {
     const EconomyHooks& h = economyHooks();
-    const bool allowed = h.supergroupPermission && h.supergroupPermission("SgPermissionAllowedToSpendRaidPoints");
+    const bool allowed = VTR_CALL_HOOK(h, supergroupPermission, "SgPermissionAllowedToSpendRaidPoints");
     const char* colour = (have >= need && allowed) ? haveColour : lack;
     growBufPrintf(b, kRowFormat, colour, localizedPrintf(key, need, have), need, have);
 }
@@ -163,7 +163,7 @@ void recipeAppendComponents(const DetailRecipe* r, const Character* c, StuffBuff
     if (!r) return;
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
     const EconomyHooks& h = economyHooks();
-    VTR_CALL_HOOK(h, canCraft, c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
+    VTR_CALL_HOOK(h, canCraft, c, r, held.data(), false, VTR_CALL_HOOK(h, couponInUse), 0);
     recipeBuildTooltip(r, c, held.data(), b, have, lack);
 }
 
@@ -189,7 +189,7 @@ void recipeBuildRowText(RecipeRowText* row, const Character* c, bool showDetails
     }
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
     const EconomyHooks& h = economyHooks();
-    row->craftable = h.canCraft && h.canCraft(c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
+    row->craftable = VTR_CALL_HOOK(h, canCraft, c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
     if (!row->craftable) {
         have = "Gray";
         lack = "#FF3030";
@@ -204,7 +204,7 @@ void recipeBuildRowText(RecipeRowText* row, const Character* c, bool showDetails
         growBufPrintf(&row->title, "%s [%s %d]</font>", name.c_str(), tr("PowerLevel"), r->level);
     }
     if (showDetails) {
-        const bool away = h.awayFromStation && h.awayFromStation();
+        const bool away = VTR_CALL_HOOK(h, awayFromStation);
         if (!away && r->buyFromVendor >= 1) {
             const bool poor = !c || c->influence < r->buyFromVendor;
             const std::string price = localizedPrintf("InfluenceWithCommas", r->buyFromVendor);

@@ -377,7 +377,7 @@ const char* recipeWorkshopName() {
 bool recipeComputeAway() {
     const char* name = recipeWorkshopName();
     if (name && *name) return false;
-    return !(economyHooks().atWorkshopDetail && economyHooks().atWorkshopDetail());
+    return !(VTR_CALL_HOOK(economyHooks(), atWorkshopDetail));
 }
 
 bool recipeAwayFromStation() {

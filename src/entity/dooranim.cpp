@@ -218,7 +218,7 @@ void dooranim_DrawFade() {
     Fade& f = g.fade;
     if (!linkUp()) dooranim_SetFade(0);
     if (g.exitState == kDoorExitLoading) {
-        if (g_gfx.loadsPending && g_gfx.loadsPending()) {
+        if (VTR_CALL_HOOK(g_gfx, loadsPending)) {
             sleepMs(kDoorLoadWaitMs);
         } else {
             dooranim_FadeIn();

@@ -177,7 +177,7 @@ void updateProxy(Entity* e, const EntSeqData* seq, float focusDistance) {
         return;
     }
     const EntSeqMove* move = entSeqMove(e->seq, seq ? seq->curMove : -1);
-    const bool proxiesOn = phys.proxiesOn && phys.proxiesOn();
+    const bool proxiesOn = VTR_CALL_HOOK(phys, proxiesOn);
     if (!seq || e->ragdoll || (seq->type && seq->type->collisionType == kEntCollisionNone) ||
         (move && (move->flags & kSeqMoveNoProxy)) || focusDistance > kEntProxyRange || !proxiesOn) {
         releaseProxy(e);
@@ -190,7 +190,7 @@ void updateProxy(Entity* e, const EntSeqData* seq, float focusDistance) {
     const float radius = cap->radius, length = cap->length;
     scaleAddVec3(m[3], length * 0.5f, m[1], m[3]);
     if (e->physicsActor) {
-        if (phys.actorValid && phys.actorValid(e->physicsActor) && phys.moveActor) phys.moveActor(e->physicsActor, m);
+        if (VTR_CALL_HOOK(phys, actorValid, e->physicsActor) && phys.moveActor) phys.moveActor(e->physicsActor, m);
         return;
     }
     if (phys.createCapsule) e->physicsActor = phys.createCapsule(m, radius, length > 0 ? length : kEntProxyMinLength);
@@ -202,7 +202,7 @@ float focusDistance(Entity* e, Entity* player) {
     const EntGraphicsServices& gfx = entSvcGraphics();
     Entity* followed = gfx.cameraFollow ? erGetEnt(gfx.cameraFollow()) : nullptr;
     Entity* f = followed ? followed : player;
-    if (gfx.detachedCameraPos && gfx.detachedCameraPos(fixed)) copyVec3(focus, fixed);
+    if (VTR_CALL_HOOK(gfx, detachedCameraPos, fixed)) copyVec3(focus, fixed);
     else if (f) copyVec3(focus, f->mat[3]);
     else return 0;
     return std::sqrt(distance3Squared(e->mat[3], focus));
@@ -261,7 +261,7 @@ void entFree(Entity* e) {
     if (entSlotInUse(e->slot)) entInUse[e->slot] &= uint8_t(~1u);
     entFreePlayerVars(e);
     demoForgetEntity(e);
-    if (entSvcPhysics().running && entSvcPhysics().running()) releaseProxy(e);
+    if (VTR_CALL_HOOK(entSvcPhysics(), running)) releaseProxy(e);
     // A ragdoll still blending out goes with its entity.
     if (e->ragdoll) {
         VTR_CALL_HOOK(entSvcPhysics(), ragdollDestroy, e->ragdoll);
@@ -377,7 +377,7 @@ void entClientUpdate(Entity* e) {
     seq = entSeqData(e->seq);
     if (!seq) return;
     const EntSeqServices& svc = entSvcSeq();
-    const bool loading = svc.modelsLoading && svc.modelsLoading(e->seq);
+    const bool loading = VTR_CALL_HOOK(svc, modelsLoading, e->seq);
     if (setMove >= 0 || (seq->loadingLastFrame && !loading) || seq->reattach) {
         VTR_CALL_HOOK(svc, attachAnimations, e->seq);
         seq->reattach = false;

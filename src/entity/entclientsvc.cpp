@@ -41,7 +41,7 @@ const EntRenderServices& entSvcRender() { return g_render; }
 
 void entFreeDrawBuffer(void* buffer) {
     if (!buffer) return;
-    if (g_render.usesVbos && g_render.usesVbos()) {
+    if (VTR_CALL_HOOK(g_render, usesVbos)) {
         VTR_CALL_HOOK(g_render, queueFreeVbo, buffer);
     } else if (g_render.queueFree) {
         g_render.queueFree(buffer);

@@ -59,7 +59,7 @@ int inView(const Vec3 centre, float radius) {
     return entSvcDraw().sphereInView ? entSvcDraw().sphereInView(centre, radius) : kEntInViewBit;
 }
 
-bool occlusionOn() { return entSvcDraw().occlusionCulling && entSvcDraw().occlusionCulling(); }
+bool occlusionOn() { return VTR_CALL_HOOK(entSvcDraw(), occlusionCulling); }
 
 // A sphere in camera space: 1 visible, 0 out of view, -1 in view but occluded.
 int sphereTest(const Vec3 centre, float radius) {
@@ -71,7 +71,7 @@ int sphereTest(const Vec3 centre, float radius) {
 }
 
 bool bonePos(Entity* e, int bone, Vec3 out) {
-    return entSvcSeq().bonePos && entSvcSeq().bonePos(e->seq, bone, out);
+    return VTR_CALL_HOOK(entSvcSeq(), bonePos, e->seq, bone, out);
 }
 
 float approach(float value, float target, float step) {
@@ -95,7 +95,7 @@ void ragdollStep(Entity* e, EntSeqData* d, bool visible) {
     }
     // Not blending: the skeleton follows the physics ragdoll.
     const bool behind = phys.ragdollTime && phys.clock && phys.ragdollTime(e->ragdoll) < phys.clock();
-    const bool paused = phys.paused && phys.paused();
+    const bool paused = VTR_CALL_HOOK(phys, paused);
     if (behind && !paused) {
         VTR_CALL_HOOK(phys, ragdollStepTo, e->ragdoll, phys.clock());
         VTR_CALL_HOOK(phys, ragdollPose, e->ragdoll, e->seq);
@@ -145,7 +145,7 @@ int entVisibilityTest(Entity* e, float focusDistance, const Vec3 camPos, bool is
     if (t && t->fadeOutFinish > 0 && focusDistance > t->fadeOutFinish) return 0;
     Vec3 centre;
     float radius = 0;
-    if (entSvcSeq().librarySphere && entSvcSeq().librarySphere(e->seq, centre, &radius)) {
+    if (VTR_CALL_HOOK(entSvcSeq(), librarySphere, e->seq, centre, &radius)) {
         Vec3 world, cam;
         mulVecMat4(d->rootMat, centre, world);
         toCamera(world, cam);
@@ -211,7 +211,7 @@ void entUpdateAimPitch(Entity* e) {
             if (!t) {
                 d->aimEnt = 0;
             } else {
-                if (!(t->seq && entSvcSeq().bonePos && entSvcSeq().bonePos(t->seq, kAimBone, to))) copyVec3(to, t->mat[3]);
+                if (!(t->seq && VTR_CALL_HOOK(entSvcSeq(), bonePos, t->seq, kAimBone, to))) copyVec3(to, t->mat[3]);
                 aim = entityTarget = true;
             }
         } else if (d->aimAtPos && lengthVec3Squared(d->aimPos) > 0) {
@@ -251,7 +251,7 @@ void entUpdateSimpleShadow(Entity* e, float camDist) {
     if (!d) return;
     const EntSeqType* t = d->type;
     const EntDrawServices& draw = entSvcDraw();
-    const bool on = t && t->shadowType == 1 && draw.simpleShadows && draw.simpleShadows() && gameState() == kGameStatePlay;
+    const bool on = t && t->shadowType == 1 && VTR_CALL_HOOK(draw, simpleShadows) && gameState() == kGameStatePlay;
     if (!on) {
         entFreeSimpleShadow(e);
         return;
@@ -296,7 +296,7 @@ void entClientGfxUpdate(Entity* e) {
     Vec3 focus, fixed;
     const EntGraphicsServices& gfx = entSvcGraphics();
     Entity* followed = gfx.cameraFollow ? erGetEnt(gfx.cameraFollow()) : nullptr;
-    if (gfx.detachedCameraPos && gfx.detachedCameraPos(fixed)) copyVec3(focus, fixed);
+    if (VTR_CALL_HOOK(gfx, detachedCameraPos, fixed)) copyVec3(focus, fixed);
     else if (followed || player) copyVec3(focus, (followed ? followed : player)->mat[3]);
     else copyVec3(focus, d->rootMat[3]);
     const float focusDistance = std::sqrt(distance3Squared(d->rootMat[3], focus));

@@ -66,7 +66,7 @@ bool isControlled(const Entity* e) { return e && e == entPlayerPtr(); }
 
 bool inSupergroupScreen(const Entity* e) { return isControlled(e) && costumeScreen() == kCostumeScreenSupergroup; }
 
-bool menuActive() { return entLookUi().shellMenuActive && entLookUi().shellMenuActive(); }
+bool menuActive() { return VTR_CALL_HOOK(entLookUi(), shellMenuActive); }
 
 bool demoRecording() { return entReceiveState()->demoRecording; }
 

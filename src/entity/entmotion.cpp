@@ -37,7 +37,7 @@ bool inAir(const MotionState* m) { return m->flags & kMotionInAir; }
 bool flying(const MotionState* m) { return m->fly_flags & kMotionFlying; }
 
 void setState(Entity* e, int state, bool on) {
-    if (entSvcMovement().replaying && entSvcMovement().replaying()) return;
+    if (VTR_CALL_HOOK(entSvcMovement(), replaying)) return;
     EntSeqData* d = entSeqData(e->seq);
     if (!d) return;
     if (on) entSeqStateSet(d->state, state);
@@ -332,7 +332,7 @@ void entMotionUpdate(Entity* e) {
 
 void entMotionUpdateCollGrid(Entity* e) {
     const EntWorldServices& w = entSvcWorld();
-    if (w.collisionReloading && w.collisionReloading()) return;
+    if (VTR_CALL_HOOK(w, collisionReloading)) return;
     EntSeqData* d = entSeqData(e->seq);
     if (!d || !d->type) return;
     const EntSeqMove* move = entSeqMove(e->seq, d->curMove);

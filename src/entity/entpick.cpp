@@ -76,7 +76,7 @@ View viewNow() {
     v.svc = &svc();
     v.player = entPlayerPtr();
     cameraMat(v.cam);
-    if (!(entSvcGraphics().detachedCameraPos && entSvcGraphics().detachedCameraPos(v.observer)) && v.player)
+    if (!(VTR_CALL_HOOK(entSvcGraphics(), detachedCameraPos, v.observer)) && v.player)
         copyVec3(v.observer, v.player->mat[3]);
     v.inGameMenu = entInGameMenu();
     v.override = debugOverride();
@@ -173,11 +173,11 @@ bool passesFilters(Entity* e, const View& v, int foe, int alive, int base, int p
     EntSeqData* d = entSeqData(e->seq);
     if (!selectable(e, v, d) || !inView(e, v, d)) return false;
     if (base != 0) {
-        const bool inBase = svc().inBaseRoom && svc().inBaseRoom(e);
+        const bool inBase = VTR_CALL_HOOK(svc(), inBaseRoom, e);
         if (base > 0 ? inBase : !inBase) return false;
     }
     if (pet != 0) {
-        const bool mine = entSvcHud().isPlayerPet && entSvcHud().isPlayerPet(e);
+        const bool mine = VTR_CALL_HOOK(entSvcHud(), isPlayerPet, e);
         if (pet < 0 ? !mine : mine) return false;
     }
     if (team != 0) {

@@ -340,7 +340,7 @@ void entReceiveOtherSupergroupInfo(Packet* packet, Entity* e) {
     if (failed(packet)) return;
     if (!older) {
         entCopyField(e->sgName, kRareSgNameKept + 1, name.c_str());
-        const bool known = entLookCostume().emblemKnown && entLookCostume().emblemKnown(emblem.c_str());
+        const bool known = VTR_CALL_HOOK(entLookCostume(), emblemKnown, emblem.c_str());
         entCopyField(e->sgEmblem, kEntSgEmblemSize, known ? emblem.c_str() : "");
         e->sgColor1 = color1;
         e->sgColor2 = color2;

@@ -57,7 +57,7 @@ bool moveRequires(const SeqInst* seq, int move, int state) {
 uint32_t nowTicks() { return entReceiveState()->interpTime; }
 
 bool debugSelected(const SeqInst* seq) {
-    return entSvcSeq().isDebugSelected && entSvcSeq().isDebugSelected(seq);
+    return VTR_CALL_HOOK(entSvcSeq(), isDebugSelected, seq);
 }
 
 void printMoveRate(int row, const char* label, float value) {
@@ -236,7 +236,7 @@ int entSeqUpdate(Entity* e, bool* costumeChanged) {
     const float time = d->moveScale * TIMESTEP;
     const bool preview = entGameState() == kGameStateShowcase;
     Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr;
-    const bool predicting = entSvcMovement().predictsLocally && entSvcMovement().predictsLocally();
+    const bool predicting = VTR_CALL_HOOK(entSvcMovement(), predictsLocally);
     bool set = false;
     if ((e == entPlayerPtr() && predict && predicting) || (preview && (e == cam || e->localPreview))) {
         if (svc.selectMove) set = svc.selectMove(s, time);

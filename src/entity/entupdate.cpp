@@ -372,13 +372,13 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
 
     if (!scratch && entSvcMovement().entityUpdateHook) entSvcMovement().entityUpdateHook(e);
     if (hasRareBlock) entComponentTouch(e, kEntPktRareBlock, packet);
-    if (!scratch && entSvcDev().entityNetDebug && entSvcDev().entityNetDebug() && entSvcMovement().addFloater) {
+    if (!scratch && VTR_CALL_HOOK(entSvcDev(), entityNetDebug) && entSvcMovement().addFloater) {
         const uint32_t bits = bsGetCursorBitPosition(&packet->stream) - start;
         char text[32];
         std::snprintf(text, sizeof text, "%u.%u", bits / 8, bits % 8);
         entSvcMovement().addFloater(e, text, kNetDebugFloaterSeconds);
     }
-    if (!scratch && entSvcHud().isPlayerPet && entSvcHud().isPlayerPet(e) && entSvcHud().petWindowRefreshEntry)
+    if (!scratch && VTR_CALL_HOOK(entSvcHud(), isPlayerPet, e) && entSvcHud().petWindowRefreshEntry)
         entSvcHud().petWindowRefreshEntry(e->serverId);
     const EntSeqData* seq = entSeqData(e->seq);
     if (seq && seq->moveInstantly && e->moveTimer > 0) e->moveTimer = 0;

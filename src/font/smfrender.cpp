@@ -300,7 +300,7 @@ void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
             return;
         }
     } else if (hasPrefix(src, "rec:")) {
-        if (hooks.recipeExists && hooks.recipeExists(src + 4) && hooks.drawRecipe)
+        if (VTR_CALL_HOOK(hooks, recipeExists, src + 4) && hooks.drawRecipe)
             hooks.drawRecipe(src + 4, x + node->x + 0.2f * b, y + node->y + 0.2f * b, z,
                              w / 96.0f * 1.31f * (bs != 0 ? bs : 1), image->color);
         return;

@@ -229,7 +229,7 @@ void updateFades() {
 
 void firstFrame() {
     s.screenReady = true;
-    if (s_hooks.visitorTransferPending && s_hooks.visitorTransferPending()) {
+    if (VTR_CALL_HOOK(s_hooks, visitorTransferPending)) {
         s.state = kLoginVisitorTransfer;
         return;
     }
@@ -430,7 +430,7 @@ void loginUpdate() {
         dialogStd(DIALOG_YES_NO, 0, 0, text, nullptr, &loginReturnToStart, nullptr, nullptr, 0, nullptr, nullptr, 0,
                   0, 0, nullptr);
     }
-    const bool transfer = s_hooks.visitorTransferPending && s_hooks.visitorTransferPending();
+    const bool transfer = VTR_CALL_HOOK(s_hooks, visitorTransferPending);
     if (!transfer) playSound(kMenuMusic, kLoginMusicOwner);
     if (!s.screenReady) firstFrame();
 

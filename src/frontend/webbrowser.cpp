@@ -154,7 +154,7 @@ bool webBrowserInit() {
         if (fsDataDir(data, sizeof data)) g_dataFolder = std::string(data) + "/vtr/web";
     }
     WebPolicy policy{webConfig().trustedHosts.c_str(), g_dataFolder.c_str(), webLanguage()};
-    g.libraryReady = engine().systemInit && engine().systemInit(&policy);
+    g.libraryReady = VTR_CALL_HOOK(engine(), systemInit, &policy);
     return g.libraryReady;
 }
 

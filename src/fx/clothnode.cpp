@@ -1,5 +1,6 @@
 // Cloth on graphics-tree nodes: building cape nodes, the per-frame update, textures and release.
 #include "fx/clothnode.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,7 +380,7 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     const int hookCount = hookCountOf(set);
     remember(&set->hooks, hooks, hookCount);
     remember(&set->hookNormals, normals, hookCount);
-    const bool own = g_env.isOwn && g_env.isOwn(wearer);
+    const bool own = VTR_CALL_HOOK(g_env, isOwn, wearer);
     clothSettings().debug = g_gameVars.clothDebug;  // any bit also turns the build listings on
     if (wearer && wearer->gfxRoot) {
         node->alpha = wearer->gfxRoot->alpha;

@@ -254,8 +254,8 @@ uint32_t fxCreate(const FxParams* given, const char* name) {
             }
             Vec3 ref;
             bool haveRef = true;
-            if (g_hooks.worldEditorOn && g_hooks.worldEditorOn()) copyVec3(ref, cam_info.mat[3]);
-            else haveRef = g_hooks.playerPosition && g_hooks.playerPosition(ref);
+            if (VTR_CALL_HOOK(g_hooks, worldEditorOn)) copyVec3(ref, cam_info.mat[3]);
+            else haveRef = VTR_CALL_HOOK(g_hooks, playerPosition, ref);
             if (haveRef && info->performanceRadius * info->performanceRadius < distance3Squared(origin, ref)) return 0;
         }
     }

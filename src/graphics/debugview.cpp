@@ -262,7 +262,7 @@ void gfxDebugOverlay() {
     if (g_gameVars.atlasStats) atlasStatsDisplay();
     if (g_gameVars.zoDebug) zoDebugDisplay();
 
-    if (!conIsOpen() && svcEntities().playerExists && svcEntities().playerExists() && g_frame.gameState == kGameStatePlay) {
+    if (!conIsOpen() && VTR_CALL_HOOK(svcEntities(), playerExists) && g_frame.gameState == kGameStatePlay) {
         if (g_gameVars.canEdit && !g_lastCanEdit && g_gameVars.iamanartist && commGameCmdServices().windowOpen)
             commGameCmdServices().windowOpen(kArtistEditWindow);
         g_lastCanEdit = g_gameVars.canEdit;

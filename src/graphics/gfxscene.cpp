@@ -27,7 +27,7 @@ void shutdownWorldPhysics() {
     const WorldPhysicsServices& physics = worldSvcPhysics();
     if (!physics.scenePresent || !physics.scenePresent()) return;
     conPrintf("Shutting down novodex...");
-    const bool ok = physics.shutdownScene && physics.shutdownScene();
+    const bool ok = VTR_CALL_HOOK(physics, shutdownScene);
     conPrintf("%s\n", ok ? "success" : "failed");
 }
 

@@ -653,14 +653,14 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
         const bool wantHardware = s->ageiaOn != 0;
         const bool wantPhysics = s->physicsQuality > 0;
         const bool changed = wantHardware != (g_live.ageiaOn != 0) || wantPhysics != (g_live.physicsQuality > 0);
-        if (changed && g_hooks.physicsRestart && g_hooks.physicsStarted && g_hooks.physicsStarted()) {
+        if (changed && g_hooks.physicsRestart && VTR_CALL_HOOK(g_hooks, physicsStarted)) {
             if (live) loadScreenShowLogin();
             g_hooks.physicsRestart();
         }
         g_live.physicsQuality = s->physicsQuality;
         VTR_CALL_HOOK(g_hooks, physicsQuality, s->physicsQuality);
         // The wish is answered with what is really in use.
-        s->ageiaOn = g_hooks.physicsHardware && g_hooks.physicsHardware() ? 1 : 0;
+        s->ageiaOn = VTR_CALL_HOOK(g_hooks, physicsHardware) ? 1 : 0;
         g_live.ageiaOn = s->ageiaOn;
     }
     // 6.

@@ -676,7 +676,7 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
     GroupDrawCtx ctx{};
     ctx.scale = 1.0f;
     const DevToolsServices& dev = svcDevTools();
-    const bool editor = dev.editorActive && dev.editorActive();
+    const bool editor = VTR_CALL_HOOK(dev, editorActive);
     // Only the editor's search flag outlives the frame.
     s.flags &= kGroupDrawSearchVisible;
     if (editor || (g_gameVars.seeEverything & 1)) s.flags |= kGroupDrawEditorObjects;

@@ -65,7 +65,7 @@ void imageCaptureLastSize(int* width, int* height) {
     *width = g_lastWidth;
     *height = g_lastHeight;
 }
-bool imageCaptureSuspendClip() { return g_hooks.suspendClip && g_hooks.suspendClip(); }
+bool imageCaptureSuspendClip() { return VTR_CALL_HOOK(g_hooks, suspendClip); }
 void imageCaptureResumeClip() {
     VTR_CALL_HOOK(g_hooks, resumeClip);
 }

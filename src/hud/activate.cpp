@@ -207,7 +207,7 @@ void trayPowerActivate(Entity* player, const TrayObj* obj) {
     const BasePower* def = p ? p->pDefinition : nullptr;
     if (!def || !levelAllows(c, p)) return;
     const HudHooks& hooks = hudHooks();
-    if (hooks.tradeOffersPower && hooks.tradeOffersPower(p)) {
+    if (VTR_CALL_HOOK(hooks, tradeOffersPower, p)) {
         chatLine(kChatTypeCommandError, "CannotActivateTradePower", localizedPrintf(def->pchDisplayName));
         return;
     }
@@ -248,7 +248,7 @@ bool trayPowerUsable(Entity* e, const Power* power) {
     const Character* c = e ? e->pchar : nullptr;
     const BasePower* def = power ? power->pDefinition : nullptr;
     if (!c || !def || !character_ModesAllowPower(c, def) || !levelAllows(c, power)) return false;
-    if (hudHooks().tradeOffersPower && hudHooks().tradeOffersPower(power)) return false;
+    if (VTR_CALL_HOOK(hudHooks(), tradeOffersPower, power)) return false;
     return e->accessLevel != 0 || !def->ppchActivateRequires ||
            chareval_Eval(def->pchFullName, def->ppchActivateRequires, c) != 0;
 }

@@ -374,7 +374,7 @@ bool drawExitButton(float x, float y, float z, float width, float height, float 
     const WorldMapState& map = worldMapState();
     CompassExitInput in{};
     in.mapType = map.mapType;
-    in.baseMap = hudHooks().onBaseMap && hudHooks().onBaseMap();
+    in.baseMap = VTR_CALL_HOOK(hudHooks(), onBaseMap);
     in.mapInstance = map.mapInstance;
     in.hasTask = task != nullptr;
     in.taskFlags = task ? task->flags : 0;
@@ -450,7 +450,7 @@ NavText navBuildText(const Waypoint& w, float s) {
     if (const char* arena = h.arenaText ? h.arenaText() : nullptr; arena && arena[0]) {
         const char* countdown = h.arenaCountdown ? h.arenaCountdown() : nullptr;
         out.text = centred(translated(arena)) + centred(countdown && countdown[0] ? asText(countdown) : map);
-        out.scoreButton = h.arenaScoreButton && h.arenaScoreButton();
+        out.scoreButton = VTR_CALL_HOOK(h, arenaScoreButton);
         return out;
     }
     if (const char* raid = h.raidText ? h.raidText() : nullptr; raid && raid[0]) {
@@ -507,7 +507,7 @@ int compassWindow() {
                 scriptUiSetChanged(false);
             }
             compassDrawWidgets(x, y + 30 * s, z + 1, 15 * s, true, s);
-        } else if (hudHooks().inPlayerMission && hudHooks().inPlayerMission()) {
+        } else if (VTR_CALL_HOOK(hudHooks(), inPlayerMission)) {
             windowSetDims(kWdwCompass, x, y, wd, std::max(kCompassHeight * s, 50 * s + g_c.navTextHeight));
             if (drawStdButton(x + wd / 2, y + ht - 18 * s, z + 2, 180 * s, 20 * s, colour | 0xffu, "ArchitectOptions",
                               0.75f * s, 16) == kStdButtonClicked)

@@ -430,7 +430,7 @@ int statusWindow() {
     float x = 0, y = 0, z = 0, wd = 0, ht = 0, s = 1;
     uint32_t colour = 0, back = 0;
     if (!windowGetDims(kWdwStatus, &x, &y, &z, &wd, &ht, &s, &colour, &back)) return 0;
-    if (svcBases().editMode && svcBases().editMode()) return 0;
+    if (VTR_CALL_HOOK(svcBases(), editMode)) return 0;
     const CBox box{x, y, x + wd, y + ht};
     const bool over = mouseCollision(&box);
     if (mouseClickHit(&box, kMouseButtonRight)) contextMenu_displayAtMouse(menu);

@@ -33,7 +33,7 @@ void chatLine(const char* key, const char* param) {
 }
 
 bool ownCommandablePet(Entity* e) {
-    return e && e->petFlag && entSvcHud().isPlayerPet && entSvcHud().isPlayerPet(e);
+    return e && e->petFlag && VTR_CALL_HOOK(entSvcHud(), isPlayerPet, e);
 }
 
 void notePet(Entity* e) {
@@ -120,7 +120,7 @@ void targetEntityFreed(Entity* e) {
 }
 
 void targetCommandSelect(bool cycle, bool reverse, int foe, int alive, int base, int pet, int team, const char* name) {
-    if (svcEntities().cutsceneRunning && svcEntities().cutsceneRunning()) return;
+    if (VTR_CALL_HOOK(svcEntities(), cutsceneRunning)) return;
     const int id = targetSelectNext(startId(cycle), reverse, foe, alive, base, pet, team, name);
     targetReplaceEntity(byServerId(id));
 }

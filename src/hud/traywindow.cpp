@@ -280,7 +280,7 @@ AtlasTex* trayObjIcon(const TrayObj* obj, Entity* e) {
 void trayObjStartDrag(TrayObj* obj, AtlasTex* icon, int source, float scale) {
     if (!obj) return;
     const UiFrontendHooks& fe = uiFrontendHooks();
-    if (obj->type == kTrayItemType_Power && fe.optionGet && fe.optionGet(kOptionDisableDrag)) return;
+    if (obj->type == kTrayItemType_Power && VTR_CALL_HOOK(fe, optionGet, kOptionDisableDrag)) return;
     trayPendingClear();
     // Sent while the source slot still holds the object: a drop elsewhere sends again.
     trayObjCopy(&g_drag.obj, obj, true);

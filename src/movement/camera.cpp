@@ -150,7 +150,7 @@ void playerCameraInput(float ticks) {
         v.faceFlags &= ~kFaceTurnsView;
         VTR_CALL_HOOK(h, setSettleSpeed, 1.0f);
         float camYaw;
-        if (!freeCam && h.cameraYaw && h.cameraYaw(&camYaw)) cs.pyr[1] = angleWrapPi(camYaw + kPi - cs.cameraYawOffset);
+        if (!freeCam && VTR_CALL_HOOK(h, cameraYaw, &camYaw)) cs.pyr[1] = angleWrapPi(camYaw + kPi - cs.cameraYawOffset);
     }
     if (h.camShake)
         h.camShake(angleWrapPi(-(following ? v.cameraPitch : cs.pyr[0])),

@@ -297,10 +297,10 @@ void markMoveFlags(Entity* e, uint8_t bit, bool on) {
 bool controlsIgnored(Entity* e) {
     const ControlState& cs = g_controlState;
     const ViewHooks& vh = playerViewHooks();
-    if (vh.worldEditorActive && vh.worldEditorActive()) return true;
+    if (VTR_CALL_HOOK(vh, worldEditorActive)) return true;
     if (cs.settings.nocoll || g_alwaysMobile) return false;
     if ((g_move.block.flags & kBlockControlsIgnored) || g_move.controlCountdown > 0) return true;
-    if (vh.editorHasKeyboard && vh.editorHasKeyboard()) return true;
+    if (VTR_CALL_HOOK(vh, editorHasKeyboard)) return true;
     if (const EntSeqData* d = e->seq ? entSeqData(e->seq) : nullptr) {
         const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
         if (move && (move->flags & kSeqMoveCantMove)) return true;
@@ -428,9 +428,9 @@ void playerGetInput() {
     cmdTimeLogSample(&cs);
     if (!cs.settings.nocoll && !cs.started) return;
     Entity* controlled = playerPtr();
-    if (controlled && g_hooks.doorAnimating && g_hooks.doorAnimating(controlled)) return;
+    if (controlled && VTR_CALL_HOOK(g_hooks, doorAnimating, controlled)) return;
     Entity* e = playerGetEntForInput();
-    const bool detached = svcGraphics().detachedCamera && svcGraphics().detachedCamera();
+    const bool detached = VTR_CALL_HOOK(svcGraphics(), detachedCamera);
     if (!e) {
         if (!detached) playerCameraInput(TIMESTEP);
         return;
@@ -558,7 +558,7 @@ void receiveServerPhysicsPositions(Packet* packet) {
     }
     if (pinned || !acked) return;
     if (!e || !e->motion || cs.settings.nosync) return;
-    if (g_hooks.doorAnimating && g_hooks.doorAnimating(e)) return;
+    if (VTR_CALL_HOOK(g_hooks, doorAnimating, e)) return;
     if (acked->stepFlags & kStepNotPredicted) return;
     const ControlStepData* d = stepData(acked);
     if (d->serverPos[0] == d->posAfter[0] && d->serverPos[1] == d->posAfter[1] && d->serverPos[2] == d->posAfter[2])
@@ -911,7 +911,7 @@ void movementInstall() {
     };
     state.controlledDead = [] {
         Entity* e = playerPtr();
-        return e && entParts().isDead && entParts().isDead(e);
+        return e && VTR_CALL_HOOK(entParts(), isDead, e);
     };
     playerStateSetHooks(state);
 
@@ -931,7 +931,7 @@ void movementInstall() {
     game.clientStateChanged = [](int state, int flag) { playerStateReceive(state, flag); };
     commSetGameCmdServices(game);
     player = PlayerCmdServices{};
-    player.playerDefeated = [] { return playerStateHooks().controlledDead && playerStateHooks().controlledDead(); };
+    player.playerDefeated = [] { return VTR_CALL_HOOK(playerStateHooks(), controlledDead); };
     commSetPlayerCmdServices(player);
     // The developers' position entry moves the controlled entity at once.
     DevCmdServices dev = devCmdServices();

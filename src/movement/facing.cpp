@@ -162,7 +162,7 @@ void playerUpdateBody(Entity* e, float ticks) {
     Vec3 body;
     getMat3PYR(e->mat, body);
     bodyPitch(&body[0], ticks);
-    const bool editor = g_hooks.worldEditorActive && g_hooks.worldEditorActive();
+    const bool editor = VTR_CALL_HOOK(g_hooks, worldEditorActive);
     const bool held = !cs.settings.nocoll && !g_alwaysMobile &&
                       ((mv.block.flags & kBlockControlsIgnored) || mv.controlCountdown > 0);
     PlayerView& v = g_view;

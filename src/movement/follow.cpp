@@ -102,7 +102,7 @@ bool playerIsFollowing(const Entity* e) {
 
 bool playerCanFollowTarget(Entity* target) {
     if (!target) return false;
-    const bool dead = entParts().isDead && entParts().isDead(target);
+    const bool dead = VTR_CALL_HOOK(entParts(), isDead, target);
     if (entKind(target) != kEntKindPlayer && dead) return false;
     // A move that may not be selected may not be followed either.
     const EntSeqData* d = entSeqData(target->seq);
@@ -167,7 +167,7 @@ void playerStopFollow() { playerSetFollow(nullptr, nullptr, 0, false, 0); }
 void playerToggleFollowTarget() {
     int id = 0;
     const MapLinkServices& map = commMapServices();
-    Entity* target = map.currentTarget && map.currentTarget(&id) ? entFromId(id) : nullptr;
+    Entity* target = VTR_CALL_HOOK(map, currentTarget, &id) ? entFromId(id) : nullptr;
     if (target && g_follow.target && erGetEnt(g_follow.target) == target) {
         if (g_follow.following) playerStopFollow();
         else if (playerCanFollowTarget(target)) playerSetFollow(nullptr, target, 0, true, 0);
@@ -293,7 +293,7 @@ void playerStickyUpdate() {
 
     // The view turns to the target, unless a point was reached.
     const ViewHooks& vh = playerViewHooks();
-    const bool viewKept = (vh.worldEditorActive && vh.worldEditorActive()) || (vh.followKeepsView && vh.followKeepsView());
+    const bool viewKept = (VTR_CALL_HOOK(vh, worldEditorActive)) || (VTR_CALL_HOOK(vh, followKeepsView));
     if (!(arrived && !target) && !viewKept && lengthVec3Squared(dir) > 0) {
         const float yaw = std::atan2(dir[0], dir[2]);
         if (camFree()) cs.cameraYawOffset = addAngle(cs.cameraYawOffset, -subAngle(yaw, cs.pyr[1]));
@@ -301,7 +301,7 @@ void playerStickyUpdate() {
         cs.pyr[0] = flying() ? std::asin(std::clamp(dir[1], -1.0f, 1.0f)) : 0.0f;
     }
 
-    const bool alive = !(entParts().isDead && entParts().isDead(e));
+    const bool alive = !(VTR_CALL_HOOK(entParts(), isDead, e));
     if (f.action && alive) {
         if (!target && arrived) {
             if (f.value && g_hooks.worldObjectAction) g_hooks.worldObjectAction(f.action, f.point);

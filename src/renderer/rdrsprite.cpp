@@ -156,7 +156,7 @@ void spriteSubmitAll() {
         else records.push_back(r);
         spriteQuad(*order[i], &vertices[i * 4]);
     }
-    const bool figure = g_source.figureBehind && g_source.figureBehind();
+    const bool figure = VTR_CALL_HOOK(g_source, figureBehind);
     const QuadListHead head{figure ? kQuadListDepthWrites | kQuadListDepthTest : 0, int32_t(vertices.size()),
                             int32_t(records.size())};
     const std::size_t size = sizeof head + records.size() * sizeof(QuadRecord) + vertices.size() * sizeof(QuadVertex);

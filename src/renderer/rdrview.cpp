@@ -12,7 +12,7 @@ RdrFrameInputs& rdrFrameInputs() {
 }
 
 bool rdrViewCreate(RdrView* view) {
-    view->created = rdrViewHooks().create && rdrViewHooks().create(view);
+    view->created = VTR_CALL_HOOK(rdrViewHooks(), create, view);
     return view->created;
 }
 
@@ -24,7 +24,7 @@ void rdrViewDestroy(RdrView* view) {
 
 void rdrViewAdd(RdrView* view) {
     if (view->inList) return;
-    view->inList = rdrViewHooks().add && rdrViewHooks().add(view);
+    view->inList = VTR_CALL_HOOK(rdrViewHooks(), add, view);
 }
 
 void rdrViewRemove(RdrView* view) {

@@ -255,7 +255,7 @@ void clothDebugDraw(void* payload) {
     const RtClothMesh* m = c->grid.mesh;
     if (!m) return;
     RtClothDebugView view{};
-    const bool haveView = g_hooks.debugView && g_hooks.debugView(c->renderData, &view);
+    const bool haveView = VTR_CALL_HOOK(g_hooks, debugView, c->renderData, &view);
     const RtClothDebugView* v = haveView ? &view : nullptr;
 
     rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), false);

@@ -355,7 +355,7 @@ void chatFormatSpeech(const char* text, std::string* out, int type) {
 
 void chatFormatChannelMessage(const char* channel, const char* sender, const char* text, int type) {
     if (!channel || !text) return;
-    if (g_hooks.arenaEventActive && g_hooks.arenaEventActive()) return;
+    if (VTR_CALL_HOOK(g_hooks, arenaEventActive)) return;
     ChatChannel* c = chatJoinedChannelFind(channel);
     if (!c) return;
     std::string log = "[" + std::string(channel) + "]" + (sender ? sender : "") + ": " + text;
@@ -414,7 +414,7 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
         }
         case 33:
             if (chatOption("ChatDisablePetSay") || !sender) return;
-            if (!chatOption("ChatEnablePetTeamSay") && !(g_hooks.isPet && g_hooks.isPet(ref))) return;
+            if (!chatOption("ChatEnablePetTeamSay") && !(VTR_CALL_HOOK(g_hooks, isPet, ref))) return;
             break;
         default: break;
     }

@@ -95,7 +95,7 @@ int sideEventType() {
     return !pl || pl->playerType == 0 ? kSideHero : kSideVillain;
 }
 
-bool isMastermind() { return g_hooks.isMastermind && g_hooks.isMastermind(); }
+bool isMastermind() { return VTR_CALL_HOOK(g_hooks, isMastermind); }
 
 void sendPacked(Packet* p, int32_t v) { pktSendBitsPack(p, 1, uint32_t(v)); }
 

@@ -1,5 +1,6 @@
 // The chat windows: panes, divider, lazily laid-out lines, and the primary window's input line.
 #include "social/chatwindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -485,7 +486,7 @@ int chatWindow() {
 
     CBox whole;
     BuildCBox(&whole, f.x, f.y, f.width, f.height);
-    if (g_hooks.dragging && g_hooks.dragging() && mouseCollision(&whole) && mouseUpAny(0)) chatWindowTakeDrop();
+    if (VTR_CALL_HOOK(g_hooks, dragging) && mouseCollision(&whole) && mouseUpAny(0)) chatWindowTakeDrop();
 
     const UiStepSlots& slots = uiStepSlots();
     chatFontSizeFollow(slots.globalScale ? slots.globalScale() : 1.0f, chatOption("DefaultChatFontSize"));

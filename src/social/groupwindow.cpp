@@ -74,7 +74,7 @@ float groupFraction(float value, float max) {
 void groupMemberFrameFill(const Entity* e, GroupMemberFrame* frame) {
     SocialVitals v{};
     const SocialCharacterHooks& h = socialCharacterHooks();
-    const bool known = e && h.vitals && h.vitals(e, &v);
+    const bool known = e && VTR_CALL_HOOK(h, vitals, e, &v);
     frame->healthUnknown = !known;
     if (!known) {
         frame->health = frame->absorb = frame->endurance = 0;
@@ -210,7 +210,7 @@ void groupCommentFocusStep(bool focused) {
 bool groupMemberDead(const Entity* e) {
     SocialVitals v{};
     const SocialCharacterHooks& h = socialCharacterHooks();
-    return e && h.vitals && h.vitals(e, &v) && v.hitPoints <= 0;
+    return e && VTR_CALL_HOOK(h, vitals, e, &v) && v.hitPoints <= 0;
 }
 
 std::string groupLeagueShownName(const char* name, bool leaderIcon) {

@@ -1,5 +1,6 @@
 // Base raids in the supergroup windows.
 #include "social/sgraid.h"
+#include "core/standin.h"
 
 #include <algorithm>
 
@@ -35,13 +36,13 @@ bool shownMode(int id) {
 bool raidById(uint32_t id, SgScheduledRaid* out) {
     const int n = g_hooks.raidCount ? g_hooks.raidCount() : 0;
     for (int i = 0; i < n; ++i)
-        if (g_hooks.raidAt && g_hooks.raidAt(i, out) && out->id == id) return true;
+        if (VTR_CALL_HOOK(g_hooks, raidAt, i, out) && out->id == id) return true;
     return false;
 }
 
 bool ownInfo(SgRaidInfo* out) {
     const int n = g_hooks.infoCount ? g_hooks.infoCount() : 0;
-    return n > 0 && g_hooks.infoAt && g_hooks.infoAt(0, out) && out->supergroupId == ownSgId() && ownSgId();
+    return n > 0 && VTR_CALL_HOOK(g_hooks, infoAt, 0, out) && out->supergroupId == ownSgId() && ownSgId();
 }
 
 bool within(uint32_t t, uint32_t start, int hours) {

@@ -69,7 +69,7 @@ std::vector<SgScheduledRaid> raidsByStart() {
     const int n = h.raidCount ? h.raidCount() : 0;
     for (int i = 0; i < n; ++i) {
         SgScheduledRaid r;
-        if (h.raidAt && h.raidAt(i, &r)) out.push_back(r);
+        if (VTR_CALL_HOOK(h, raidAt, i, &r)) out.push_back(r);
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
     return out;
@@ -81,7 +81,7 @@ std::vector<SgRaidInfo> infos() {
     const int n = h.infoCount ? h.infoCount() : 0;
     for (int i = 0; i < n; ++i) {
         SgRaidInfo info;
-        if (h.infoAt && h.infoAt(i, &info)) out.push_back(info);
+        if (VTR_CALL_HOOK(h, infoAt, i, &info)) out.push_back(info);
     }
     return out;
 }

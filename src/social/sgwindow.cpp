@@ -67,7 +67,7 @@ int targetRank(const SocialTargetView& t) { return sgMemberRank(entPlayerPtr(), 
 
 bool holdsBaseItem() {
     const SocialSupergroupHooks& h = socialSupergroupHooks();
-    return h.holdsBaseItem && h.holdsBaseItem();
+    return VTR_CALL_HOOK(h, holdsBaseItem);
 }
 
 void kickYes(void*) {

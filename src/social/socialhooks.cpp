@@ -48,5 +48,5 @@ SocialTargetView socialTargetView() {
 
 bool socialTargetableFriend(Entity* e) {
     if (!e || e == entPlayerPtr()) return false;
-    return g_target.targetableFriend && g_target.targetableFriend(e);
+    return VTR_CALL_HOOK(g_target, targetableFriend, e);
 }

@@ -183,7 +183,7 @@ void textLinkInit() {
 void textLinkAddPower(const BasePower* power, const CharacterClass* characterClass) {
     if (!power || !g_powers) return;
     // Developer powers never become links.
-    if (characters().powerRequiresMention && characters().powerRequiresMention(power, "accesslevel")) return;
+    if (VTR_CALL_HOOK(characters(), powerRequiresMention, power, "accesslevel")) return;
     const PowerNames n = namesOf(power);
     if (characterClass) {
         claim(g_powers, tr(classKey(characterClass)) + "." + n.power, power);

@@ -1,5 +1,6 @@
 // Screen scale and reference coordinates.
 #include "ui/screenscale.h"
+#include "core/standin.h"
 
 #include "app/services.h"
 #include "app/window.h"
@@ -21,9 +22,9 @@ int s_positionMode = kPosModeScaled;
 constexpr int kLoginQueue = 5;
 constexpr int kLoginCharacterSelect = 6;
 
-bool cutscene() { return svcEntities().cutsceneRunning && svcEntities().cutsceneRunning(); }
+bool cutscene() { return VTR_CALL_HOOK(svcEntities(), cutsceneRunning); }
 bool offscreenCapture() {
-    return svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive();
+    return VTR_CALL_HOOK(svcGraphics(), offscreenRenderActive);
 }
 int loadingCount() { return commLoadingDepth(); }
 

@@ -1,5 +1,6 @@
 // Shell menus, menu switching and the interface's frame step.
 #include "ui/uimenu.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
@@ -58,9 +59,9 @@ Shell s_shell;
 UiStepSlots s_slots;
 
 bool validMenu(int id) { return id >= 0 && id < MENU_COUNT; }
-bool cutscene() { return svcEntities().cutsceneRunning && svcEntities().cutsceneRunning(); }
+bool cutscene() { return VTR_CALL_HOOK(svcEntities(), cutsceneRunning); }
 bool offscreenCapture() {
-    return svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive();
+    return VTR_CALL_HOOK(svcGraphics(), offscreenRenderActive);
 }
 Entity* controlled() { return svcEntities().controlled ? svcEntities().controlled() : nullptr; }
 bool shellLocked() {

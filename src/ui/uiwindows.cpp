@@ -495,8 +495,8 @@ void windowSetMode(int id, int mode) {
     }
     w->base.mode = mode;
     if (mode == kWdwOpen) windowBringToFront(id);
-    const bool game = menuIsCurrent(MENU_GAME) && !(svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive());
-    const bool cut = svcEntities().cutsceneRunning && svcEntities().cutsceneRunning();
+    const bool game = menuIsCurrent(MENU_GAME) && !(VTR_CALL_HOOK(svcGraphics(), offscreenRenderActive));
+    const bool cut = VTR_CALL_HOOK(svcEntities(), cutsceneRunning);
     if (cut || game) windowSendState(id);
 }
 
@@ -632,7 +632,7 @@ void windowResetDefaults() {
     Manager& m = mgr();
     if (m.hooks.chatWindowUpdateDims) m.hooks.chatWindowUpdateDims();
     windowInitAll(true);
-    const bool hold = svcEntities().controlled && svcEntities().controlled() && shellMenuActive();
+    const bool hold = VTR_CALL_HOOK(svcEntities(), controlled) && shellMenuActive();
     for (int id = 0; id < kWdwBuiltinCount + windowCustomCount(); ++id) {
         WindowState* w = &m.states[id];
         w->base.scale = 1.0f;

@@ -1,5 +1,6 @@
 // Speech balloons, plain text with bad words bleeped, "%" escaping and paragraph drawing.
 #include "widgets/uiballoon.h"
+#include "core/standin.h"
 
 #include "app/services.h"
 #include "entity/entclient.h"
@@ -230,7 +231,7 @@ BalloonResult chatBalloonBuild(const char* text, int chatType, float seconds, in
     }
     const auto& options = uiFrontendHooks();
     const bool showOption = options.optionGet && options.optionGet(kOptionShowBalloons) != 0;
-    const bool cutscene = svcEntities().cutsceneRunning && svcEntities().cutsceneRunning();
+    const bool cutscene = VTR_CALL_HOOK(svcEntities(), cutsceneRunning);
     if (s.empty() || entityId == 0 || !(showOption || cutscene)) return r;
     r.kind = balloonKindForChatType(chatType);
     r.colours[0] = g_style.textColour;

@@ -34,7 +34,7 @@ const char* maskName(const SelectorGeoSet* geo, int i) {
     return geo->masks[size_t(i)];
 }
 bool maskOffered(const SelectorPart* part, int i) {
-    return i >= 0 && i < maskCount(part->geo) && !(g_hooks.maskHidden && g_hooks.maskHidden(part->geo, i));
+    return i >= 0 && i < maskCount(part->geo) && !(VTR_CALL_HOOK(g_hooks, maskHidden, part->geo, i));
 }
 // A choice's second texture is its own unless it names a mask.
 bool ownSecondTexture(const SelectorChoice* c) { return c && !isNone(c->texName2) && !sameName(c->texName2, "mask"); }
@@ -90,7 +90,7 @@ const char* textureKey(const SelectorChoice* c) {
 
 void takeDefaultMask(SelectorPart* part) {
     if (part->mask >= 0) return;
-    if (g_hooks.tailorKeepsPart && g_hooks.tailorKeepsPart(part)) return;
+    if (VTR_CALL_HOOK(g_hooks, tailorKeepsPart, part)) return;
     const SelectorChoice* c = choiceAt(part->geo, part->choice);
     if (ownSecondTexture(c)) {
         part->mask = -1;
@@ -164,7 +164,7 @@ void fillRows(ScrollSelector* s, void* context) {
     case SS_BONE_SET: {
         auto* region = static_cast<SelectorRegion*>(s->owner);
         for (int i = 0; region->region && i < int(region->region->boneSets.size()); ++i) {
-            if (g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i, true)) continue;
+            if (VTR_CALL_HOOK(g_hooks, boneSetHidden, region->region, i, true)) continue;
             if (i == region->boneSet) s->selected = int(s->items.size());
             scrollSelectorAddItem(s, i, orEmpty(region->region->boneSets[size_t(i)]->displayName), 0, 0, 0, 0, 0, nullptr);
         }
@@ -345,7 +345,7 @@ const char* powersetThemeKey(const char* name) { return themeKey(name, "Powerset
 
 bool costumeChoiceOffered(const SelectorPart* part, int choice) {
     if (!choiceAt(part->geo, choice)) return false;
-    return !(g_hooks.choiceHidden && g_hooks.choiceHidden(part->geo, choice));
+    return !(VTR_CALL_HOOK(g_hooks, choiceHidden, part->geo, choice));
 }
 
 void costumePartApply(SelectorPart* part, int choice, int mask) {
@@ -414,7 +414,7 @@ const char* shapeBarText(SelectorShape* shape, int mode) {
 }
 
 bool partBarDisabled(int kind, const SelectorPart* part) {
-    if (g_hooks.clothConflict && g_hooks.clothConflict(part)) return true;
+    if (VTR_CALL_HOOK(g_hooks, clothConflict, part)) return true;
     if (kind == SS_PART_VARIANT) return currentRun(part).size() < 2;
     if (kind == SS_PART_MASK) {
         const SelectorChoice* c = choiceAt(part->geo, part->choice);
@@ -426,7 +426,7 @@ bool partBarDisabled(int kind, const SelectorPart* part) {
 
 void partRevert(SelectorPart* part, int kind) {
     int choice = 0, mask = -1;
-    if (g_hooks.tailorOriginal && g_hooks.tailorOriginal(part, &choice, &mask)) {
+    if (VTR_CALL_HOOK(g_hooks, tailorOriginal, part, &choice, &mask)) {
         part->choice = choice;
         part->mask = mask;
     } else if (kind == SS_PART_MASK) {
@@ -445,7 +445,7 @@ void boneSetStep(SelectorRegion* region, bool forward) {
     if (!region->region) return;
     std::vector<int> sets;
     for (int i = 0; i < int(region->region->boneSets.size()); ++i)
-        if (!(g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i, false))) sets.push_back(i);
+        if (!(VTR_CALL_HOOK(g_hooks, boneSetHidden, region->region, i, false))) sets.push_back(i);
     region->boneSet = stepIn(sets, region->boneSet, forward);
     refresh();
 }
@@ -549,7 +549,7 @@ void costumeSetMatch(SelectorCostumeMenu* menu, const std::vector<SelectorNpcPar
                 part.geo = geo;
                 const char* bodyPart = geo->bodyPartName;
                 bool found = false;
-                if (bodyPart && !(g_hooks.bodyPartExcluded && g_hooks.bodyPartExcluded(bodyPart))) {
+                if (bodyPart && !(VTR_CALL_HOOK(g_hooks, bodyPartExcluded, bodyPart))) {
                     for (const SelectorNpcPart& cp : npc) {
                         if (found) break;
                         if (partEmpty(&cp) || !sameName(cp.name, bodyPart)) continue;
@@ -593,7 +593,7 @@ void costumeSetApply(SelectorCostumeMenu* menu, int index) {
     if (index < 0 || index >= int(menu->sets.size())) return;
     const SelectorCostumeSet* set = menu->sets[size_t(index)];
     std::vector<SelectorNpcPart> parts;
-    const bool known = g_hooks.npcCostume && g_hooks.npcCostume(orEmpty(set->npcName), &parts);
+    const bool known = VTR_CALL_HOOK(g_hooks, npcCostume, orEmpty(set->npcName), &parts);
     if (menu->set < 0 && g_hooks.pushSnapshot) g_hooks.pushSnapshot();
     if (known && !parts.empty()) {
         costumeSetMatch(menu, parts, set->npcName);
@@ -653,7 +653,7 @@ bool boneSetBarAt(SelectorRegion* region, float x, float y, float scale, float w
                                            region->boneSet < int(region->region->boneSets.size())
                                    ? region->region->boneSets[size_t(region->boneSet)]
                                    : nullptr;
-    const bool disabled = !bs || (g_hooks.boneSetClothBlocked && g_hooks.boneSetClothBlocked(region->region, region->boneSet));
+    const bool disabled = !bs || (VTR_CALL_HOOK(g_hooks, boneSetClothBlocked, region->region, region->boneSet));
     OwnerFrame f = selectorOwnerFrame(region, SS_BONE_SET, bs ? orEmpty(bs->displayName) : "", x, y, 5000, scale,
                                       width, disabled, false);
     if (f.chose) {

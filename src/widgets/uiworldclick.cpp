@@ -92,7 +92,7 @@ bool rightFree() { return !mouseIsDown(kMouseButtonRight) || g_canLook; }
 int currentTargetId() {
     int id = 0;
     const MapLinkServices& map = commMapServices();
-    return map.currentTarget && map.currentTarget(&id) ? id : 0;
+    return VTR_CALL_HOOK(map, currentTarget, &id) ? id : 0;
 }
 
 void setTarget(Entity* e) {
@@ -523,7 +523,7 @@ void handleCursor() {
     }
     const UiDevHooks& dev = uiDevHooks();
     const bool busy = uiHookCall<&UiDevHooks::debugMenuOpen>(dev) || uiHookCall<&UiDevHooks::debugMenuOwnsMouse>(dev) ||
-                      (svcEntities().cutsceneRunning && svcEntities().cutsceneRunning()) || windowMouseOverAny() ||
+                      (VTR_CALL_HOOK(svcEntities(), cutsceneRunning)) || windowMouseOverAny() ||
                       uiHookCall<&UiBaseHooks::editMode>(uiBaseHooks()) != 0;
     if (gameView && player && !busy) cursorWorldUpdate(player);
     cursorApply();

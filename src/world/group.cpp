@@ -818,9 +818,9 @@ void groupResetWorld() {
     GroupInfo* g = current();
     call(worldSvcGraphics().vistrayFree);
     const WorldPhysicsServices& physics = worldSvcPhysics();
-    if (physics.scenePresent && physics.scenePresent()) {
+    if (VTR_CALL_HOOK(physics, scenePresent)) {
         conPrintf("Shutting down novodex...");
-        const bool ok = physics.shutdownScene && physics.shutdownScene();
+        const bool ok = VTR_CALL_HOOK(physics, shutdownScene);
         conPrintf("%s\n", ok ? "success" : "failed");
     }
     for (int i = 0; i < g->refMax; ++i) {

@@ -242,7 +242,7 @@ bool readDefFields(Packet* pkt, GroupDef* def) {
 bool receiveBase(Packet* pkt) {
     if (pktGetBits(pkt, 1) == 0) {
         const Vec3 zero = {0, 0, 0};
-        if (!(g_svc.baseReceive && g_svc.baseReceive(pkt, -1, true, zero))) {
+        if (!(VTR_CALL_HOOK(g_svc, baseReceive, pkt, -1, true, zero))) {
             if (bad(pkt)) return false;
             g_map.worldUpdateRequested = true;
             pktSendBitsPack(commInputPacket(), 1, CLIENTINP_REQ_WORLD_UPDATE);
@@ -394,7 +394,7 @@ SavedSelection saveSelection() {
         for (int i = 0; i < edit.selectedCount; ++i) keep(editor.selectedAt(i));
     else
         keep(edit.selected);
-    s.hasTransient = editor.saveTransient && editor.saveTransient(s.transient);
+    s.hasTransient = VTR_CALL_HOOK(editor, saveTransient, s.transient);
     return s;
 }
 
@@ -421,7 +421,7 @@ void restoreSelection(SavedSelection* s, bool restore) {
 
 void stopPhysics() {
     const WorldPhysicsServices& physics = worldSvcPhysics();
-    if (physics.scenePresent && physics.scenePresent() && physics.shutdownScene) physics.shutdownScene();
+    if (VTR_CALL_HOOK(physics, scenePresent) && physics.shutdownScene) physics.shutdownScene();
 }
 
 void restartPhysics() { call(worldSvcPhysics().restartScene); }
@@ -598,7 +598,7 @@ void worldReceiveGroups(Packet* pkt) {
     if (full) worldFinishLoad(false);
     groupRecalcAll();
     groupWorldChanged();
-    if (full && !(g_svc.baseHasRooms && g_svc.baseHasRooms())) {
+    if (full && !(VTR_CALL_HOOK(g_svc, baseHasRooms))) {
         groupPrebuildCollision();
         restartPhysics();
     }
