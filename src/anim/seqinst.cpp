@@ -76,7 +76,7 @@ void fxKill(int* h, bool hard) {
     if (*h && g_svc.fxDelete) g_svc.fxDelete(*h, hard);
     *h = 0;
 }
-int fxMake(const SeqFxParams& p) { return g_svc.fxCreate ? g_svc.fxCreate(&p) : 0; }
+int fxMake(const SeqFxParams& p) { return VTR_CALL_HOOK(g_svc, fxCreate, &p); }
 bool fxSwitchedOff() { return VTR_CALL_HOOK(g_svc, fxOff); }
 bool emptyOrNone(const char* s) { return !s || !*s || nocase::equal(s, "none"); }
 
@@ -119,7 +119,7 @@ int wearGroup(SeqInst* inst, const void* def) {
 }
 
 const void* findLibraryPiece(const SeqInst* inst, const char* name) {
-    const void* def = g_svc.findGroupDef ? g_svc.findGroupDef(name) : nullptr;
+    const void* def = VTR_CALL_HOOK(g_svc, findGroupDef, name);
     if (!def)
         Errorf("The library piece %s is not loaded or doesn't exist, but the enttype %s wants to make it.", name,
                inst->type && inst->type->name ? inst->type->name : "");
@@ -572,7 +572,7 @@ void seqUpdateHealthFx(Entity* e, SeqInst* inst) {
     if (!inst || !inst->type || !inst->type->healthFx || !eaSize(&inst->type->healthFx) || fxSwitchedOff()) return;
     float f = 1;
     if (!g_svc.entityHealth || !g_svc.entityHealth(e, &f)) f = 1;
-    seqManageHealthFx(inst, f, g_svc.entitySeed ? g_svc.entitySeed(e) : 0);
+    seqManageHealthFx(inst, f, VTR_CALL_HOOK(g_svc, entitySeed, e));
 }
 
 const char* seqFindHealthLibraryPiece(const SeqInst* inst, uint32_t seed) {

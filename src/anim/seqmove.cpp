@@ -311,7 +311,7 @@ void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
                 empty = s;
                 continue;
             }
-            const char* have = svc.fxName ? svc.fxName(h) : nullptr;
+            const char* have = VTR_CALL_HOOK(svc, fxName, h);
             if (have && nocase::equal(have, name.c_str())) {
                 kept[s] = true;
                 matched = true;

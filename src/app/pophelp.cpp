@@ -379,7 +379,7 @@ void popHelpCheck() {
         }
     }
 
-    const int map = g_services.mapId ? g_services.mapId() : 0;
+    const int map = VTR_CALL_HOOK(g_services, mapId);
     if (map == g_client.lastMap) return;
     if (++g_client.mapDelay < kMapDelayFrames) return;
     g_client.mapDelay = 0;
@@ -402,7 +402,7 @@ void popHelpDrawIcons() {
     if (!player(&p) || optionOn(kOptionPopHelpDisable)) return;
     if (!g_services.windowDims || !g_services.windowDims(kPopHelpWindowIcons, &w)) return;
     PopHelpClient& s = g_client.shown;
-    const float iconHeight = g_services.spriteHeight ? g_services.spriteHeight(kIconOff) : 0;
+    const float iconHeight = VTR_CALL_HOOK(g_services, spriteHeight, kIconOff);
     float slideOffset = 0;
     if (s.slideCountdown > 0) {
         slideOffset = float(s.slideCountdown) * iconHeight * w.scale / kSlideFrames;

@@ -19,7 +19,7 @@ void arenaWindowListRebuild() {
     VTR_CALL_HOOK(g_services, listRebuild);
 }
 int arenaWindowListFilter() { return g_services.listFilter ? g_services.listFilter() : 1; }
-int arenaWindowListTabData() { return g_services.listTabData ? g_services.listTabData() : 0; }
+int arenaWindowListTabData() { return VTR_CALL_HOOK(g_services, listTabData); }
 void arenaWindowListSelectTab(int tabData) {
     VTR_CALL_HOOK(g_services, listSelectTab, tabData);
 }
@@ -35,4 +35,4 @@ void arenaWindowChatHistoryAdd(const char* line) {
 void arenaWindowJoinClearPending() {
     VTR_CALL_HOOK(g_services, joinClearPending);
 }
-int arenaWindowInviteState(int dbId) { return g_services.inviteState ? g_services.inviteState(dbId) : 0; }
+int arenaWindowInviteState(int dbId) { return VTR_CALL_HOOK(g_services, inviteState, dbId); }

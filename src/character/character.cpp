@@ -464,8 +464,8 @@ void character_FillEmptyBuilds(Character* c) {
     const int full = powerdict_SharedSetCount() + 2;
     if (eaSize(&c->powerSets) > full || eaSize(&c->buildPowerSets[0]) <= full) return;
     const CharEntityLinks& links = charEntityLinks();
-    const char* primary = links.primarySetName ? links.primarySetName(c->entity) : nullptr;
-    const char* secondary = links.secondarySetName ? links.secondarySetName(c->entity) : nullptr;
+    const char* primary = VTR_CALL_HOOK(links, primarySetName, c->entity);
+    const char* secondary = VTR_CALL_HOOK(links, secondarySetName, c->entity);
     const CharacterClass* cls = c->characterClass;
     auto setOf = [&](ClassCategory which, const char* name) -> const BasePowerSet* {
         const PowerCategory* category = cls ? cls->pcat[which] : nullptr;

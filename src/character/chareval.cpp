@@ -737,7 +737,7 @@ void chareval_OpNow(EvalContext* ctx) {
 void chareval_OpSystem(EvalContext* ctx) {
     const char* parameter = evalPopString(ctx);
     if (nocase::equal(parameter, "betabase")) {
-        return evalPushInt(ctx, charServices().betaBase ? charServices().betaBase() : 0);
+        return evalPushInt(ctx, VTR_CALL_HOOK(charServices(), betaBase));
     }
     if (nocase::equal(parameter, "enableinvention")) return evalPushInt(ctx, 1);
     if (nocase::equal(parameter, "locale")) return evalPushString(ctx, "LOCALE_ID_ENGLISH");

@@ -246,7 +246,7 @@ void charactersInstallServices() {
     // The badge definitions the requires vocabulary counts are kept by the movement code.
     characters.badgeDefCount = [] {
         const EntMovementServices& m = entSvcMovement();
-        return m.badgeDefCount ? m.badgeDefCount() : 0;
+        return VTR_CALL_HOOK(m, badgeDefCount);
     };
     characters.badgeDef = [](int position, CharBadgeDef* out) {
         const EntMovementServices& m = entSvcMovement();

@@ -94,7 +94,7 @@ float legSlider(float scale, const BodyWeights& w, float keep) {
     return factor > 0 ? scale / factor : keep;
 }
 
-Entity* previewEntity() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+Entity* previewEntity() { return VTR_CALL_HOOK(entSvcMovement(), camEnt); }
 
 // The sequencers the sliders drive: the preview's and the edited entity's (once each).
 template <class Fn>

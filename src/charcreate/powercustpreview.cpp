@@ -49,7 +49,7 @@ PowerCustPreview g_preview;
 // Effects go through the entity code's effect services (the effect engine once installed).
 int fxStart(const EntFxParams* params, const char* name) {
     const EntFxServices& fx = entSvcFx();
-    return fx.create ? fx.create(params, name) : 0;
+    return VTR_CALL_HOOK(fx, create, params, name);
 }
 void fxEnd(int handle) {
     VTR_CALL_HOOK(entSvcFx(), fxDelete, handle, true);
@@ -556,7 +556,7 @@ const PowerCustPreview& powerCustPreview() { return g_preview; }
 
 Entity* powerCustPreviewCharacter() {
     const EntMovementServices& movement = entSvcMovement();
-    return movement.makeCamEnt ? movement.makeCamEnt() : nullptr;
+    return VTR_CALL_HOOK(movement, makeCamEnt);
 }
 
 Entity* powerCustPreviewTarget() { return g_preview.target; }

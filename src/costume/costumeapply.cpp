@@ -52,7 +52,7 @@ void deleteFxOf(SeqInst* seq, int from) {
     VTR_CALL_HOOK(entSvcAnimation(), delCostumeFx, seq, from);
 }
 SeqInst* newSequencer(const char* entTypeName, Entity* e) {
-    return entSvcAnimation().newCostumeSeq ? entSvcAnimation().newCostumeSeq(entTypeName, e) : nullptr;
+    return VTR_CALL_HOOK(entSvcAnimation(), newCostumeSeq, entTypeName, e);
 }
 
 CostumeApplyHooks g_hooks;
@@ -81,7 +81,7 @@ bool isNpc(const Entity* e) { return e->npcIndex != 0; }
 // that copy.
 Entity* mirrorTarget(Entity* e) {
     if (gameState() != kGameStateShowcase || e != entPlayerPtr()) return e;
-    Entity* cam = entSvcMovement().makeCamEnt ? entSvcMovement().makeCamEnt() : nullptr;
+    Entity* cam = VTR_CALL_HOOK(entSvcMovement(), makeCamEnt);
     if (!cam || cam == e) return e;
     entSetCostumeShared(cam, e->costume);
     if (e->entFlags & kEntFlagOwnCostume) entMakeCostumeOwned(cam);

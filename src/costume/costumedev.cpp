@@ -200,7 +200,7 @@ void dropThinGeoSets() {
 
 Entity* camEnt() {
     const EntMovementServices& movement = entSvcMovement();
-    return movement.makeCamEnt ? movement.makeCamEnt() : nullptr;
+    return VTR_CALL_HOOK(movement, makeCamEnt);
 }
 
 const NPCDef* npcAt(int index) {
@@ -254,7 +254,7 @@ const CostumeMenuList* npcCostume_Menu() { return &g_npcMenu; }
 const char* npcCostume_SkeletonOf(const NPCDef* npc) {
     if (!npc || !eaSize(&npc->costumes) || !npc->costumes[0]) return nullptr;
     const EntAnimationServices& anim = entSvcAnimation();
-    return anim.entTypeSkeleton ? anim.entTypeSkeleton(entTypeOf(npc->costumes[0])) : nullptr;
+    return VTR_CALL_HOOK(anim, entTypeSkeleton, entTypeOf(npc->costumes[0]));
 }
 
 void costume_BuildMenuFromCostume(const Costume* costume) {
@@ -294,7 +294,7 @@ void npcCostume_BuildMenu(const char* npcName) {
         const NPCDef* npc = g_NPCDefList.npcDefs[i];
         for (int c = 0; c < eaSize(&npc->costumes); ++c) {
             const EntAnimationServices& anim = entSvcAnimation();
-            const char* own = anim.entTypeSkeleton ? anim.entTypeSkeleton(entTypeOf(npc->costumes[c])) : nullptr;
+            const char* own = VTR_CALL_HOOK(anim, entTypeSkeleton, entTypeOf(npc->costumes[c]));
             if ((own || skeleton) && !sameText(own, skeleton)) continue;
             costume_BuildMenuFromCostume(npc->costumes[c]);
         }

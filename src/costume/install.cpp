@@ -138,7 +138,7 @@ void costumeInstall() {
     TailorHooks tailor;
     tailor.experienceLevel = [](const Entity* e) {
         const EntCharacterServices& characters = entSvcCharacter();
-        return characters.experienceLevel ? characters.experienceLevel(e) : 0;
+        return VTR_CALL_HOOK(characters, experienceLevel, e);
     };
     costumeTailorSetHooks(tailor);
 

@@ -24,7 +24,7 @@ void pccSetServices(const PccServices& services) { g_services = services; }
 const PccServices& pccServices() { return g_services; }
 
 int pccNameValidate(const char* text, bool extraTest) {
-    return g_services.nameValidate ? g_services.nameValidate(text, extraTest) : 0;
+    return VTR_CALL_HOOK(g_services, nameValidate, text, extraTest);
 }
 
 const char* pccProfanityFirstBadWord(const char* text) {
@@ -32,7 +32,7 @@ const char* pccProfanityFirstBadWord(const char* text) {
 }
 
 int pccArcValidateText(const char* text, int limit) {
-    return g_services.playerArcValidateSmfText ? g_services.playerArcValidateSmfText(text, limit) : 0;
+    return VTR_CALL_HOOK(g_services, playerArcValidateSmfText, text, limit);
 }
 
 bool pccContentUnlocked(const char* name, const Entity* e) {

@@ -201,9 +201,9 @@ void makeDestructibleObject() {
         Errorf("The piece name \"%s\" may hold only letters, digits and '_'.", piece);
         return;
     }
-    const auto npcFile = [&]() -> const char* { return g_hooks.npcFile ? g_hooks.npcFile(piece) : nullptr; };
+    const auto npcFile = [&]() -> const char* { return VTR_CALL_HOOK(g_hooks, npcFile, piece); };
     if (!npcFile()) {
-        const char* branch = g_hooks.branchName ? g_hooks.branchName() : nullptr;
+        const char* branch = VTR_CALL_HOOK(g_hooks, branchName);
         char costumeFile[kEditPathSize];
         std::snprintf(costumeFile, sizeof costumeFile, "Defs/Objects/Objects%s.nd",
                       branch && editSafePieceName(branch) ? branch : "");
@@ -330,7 +330,7 @@ void act(const Cmd* row) {
             VTR_CALL_HOOK(g_hooks, copyAutoLodParams);
             break;
         case 11:
-            if (const char* map = g_hooks.recentMap ? g_hooks.recentMap(s.recentArg) : nullptr) {
+            if (const char* map = VTR_CALL_HOOK(g_hooks, recentMap, s.recentArg)) {
                 std::snprintf(s.dialogPath, sizeof s.dialogPath, "%s", map);
                 s.load = s.import = 0;
             }

@@ -88,7 +88,7 @@ bool project(const Vec3 world, float* x, float* y, float* distance) {
 }
 
 void statusLines(const Window& win) {
-    const int flags = g_hooks.controlFlags ? g_hooks.controlFlags() : 0;
+    const int flags = VTR_CALL_HOOK(g_hooks, controlFlags);
     const char* lines[3] = {(flags & kEntDebugServerIgnoresControls) ? "^1server says controls are ignored" : nullptr,
                             (flags & kEntDebugServerDisabledShell) ? "^1server says shell is disabled" : nullptr,
                             (flags & kEntDebugClientIgnoresControls) ? "^1client says controls are ignored" : nullptr};
@@ -201,8 +201,8 @@ void entDebugFrameFlags() {
     g_view.overControl = entDebugMouseOverControl;
     g_view.textDrawn = false;
 }
-Entity* entDebugTarget() { return g_hooks.target ? g_hooks.target() : nullptr; }
-Entity* entDebugHovered() { return g_hooks.hovered ? g_hooks.hovered() : nullptr; }
+Entity* entDebugTarget() { return VTR_CALL_HOOK(g_hooks, target); }
+Entity* entDebugHovered() { return VTR_CALL_HOOK(g_hooks, hovered); }
 
 float entDebugWorldTextScale(float distance) {
     if (!(distance < kEntDebugTextRange)) return 0;
@@ -226,7 +226,7 @@ void displayEntDebugInfoText() {
     worldTexts();
 
     Entity* target = entDebugTarget();
-    Entity* controlled = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+    Entity* controlled = VTR_CALL_HOOK(svcEntities(), controlled);
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
         if (!(entInUse[slot] & 1) || !e || (e != target && e != controlled) || !e->seq) continue;
@@ -269,7 +269,7 @@ void displayClientStuff() {
         std::snprintf(text, sizeof text, "Yaw: ^4%1.3f^0, Pitch: ^4%1.3f", double(cam_info.pyr[1]),
                       double(cam_info.pyr[0]));
         lines[n++] = text;
-        Entity* player = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+        Entity* player = VTR_CALL_HOOK(svcEntities(), controlled);
         const float* cam = cam_info.mat[3];
         Vec3 offset = {0, 0, 0};
         if (player) subVec3(cam, player->mat[3], offset);
@@ -288,7 +288,7 @@ void displayClientStuff() {
             lines[n++] = text;
             EntDebugTypeFacts facts;
             entDebugTypeFacts(t, &facts);
-            const char* npc = g_hooks.npcName ? g_hooks.npcName(t) : nullptr;
+            const char* npc = VTR_CALL_HOOK(g_hooks, npcName, t);
             std::snprintf(text, sizeof text,
                           "Target LOD (^3%s (%s:%d)^0, ^4%d^0, NPC %s): ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f",
                           facts.name, facts.file, 0, facts.lod, npc ? npc : "",

@@ -35,7 +35,7 @@ bool containsNoCase(const std::string& text, const char* part) {
 }
 
 bool available(const AuctionCatalogItem* item) {
-    const Character* c = g_hooks.playerCharacter ? g_hooks.playerCharacter() : nullptr;
+    const Character* c = VTR_CALL_HOOK(g_hooks, playerCharacter);
     return !g_hooks.available || g_hooks.available(item, c);
 }
 

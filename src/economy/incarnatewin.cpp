@@ -542,7 +542,7 @@ bool incarnateTreeBuild() {
     IncarnateWindow& s = iw();
     if (s.root) return true;
     const EconomyHooks& h = economyHooks();
-    const DetailRecipe** list = h.workshopRecipes ? h.workshopRecipes(kIncarnateWorkshop) : nullptr;
+    const DetailRecipe** list = VTR_CALL_HOOK(h, workshopRecipes, kIncarnateWorkshop);
     if (eaSize(&list) == 0) {
         eaDestroy(&list);
         // Said once: the window is tried every frame while it stays open.

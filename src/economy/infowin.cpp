@@ -294,7 +294,7 @@ void info_Entity(Entity* e, int tab) {
     const bool player = entKind(e) == kEntKindPlayer;
     if (!player && VTR_CALL_HOOK(g_hooks, showBaseDetailAt, e)) return;
     info_Clear();
-    AtlasTex* portrait = g_hooks.portrait ? g_hooks.portrait(e) : nullptr;
+    AtlasTex* portrait = VTR_CALL_HOOK(g_hooks, portrait, e);
     const Character* c = e->pchar;
     const std::string originName = c && c->origin ? tr(c->origin->pchDisplayName) : "";
     std::string className = c && c->characterClass ? tr(c->characterClass->pchDisplayName) : "";

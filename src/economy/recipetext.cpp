@@ -59,7 +59,7 @@ int64_t creationCost(const DetailRecipe* r, const Character* c) {
 }
 
 const char* currencyName() {
-    const int skin = economyHooks().uiSkin ? economyHooks().uiSkin() : 0;
+    const int skin = VTR_CALL_HOOK(economyHooks(), uiSkin);
     if (skin == kSkinVillain) return "V_InfluenceString";
     if (skin == kSkinThird) return "InfluenceDizavozir";
     return "InfluenceString";
@@ -150,10 +150,10 @@ void recipeBuildTooltip(const DetailRecipe* r, const Character* c, const Generic
         const int need = std::atoi(r->ppchAdditionalComponents[i + 1] ? r->ppchAdditionalComponents[i + 1] : "0");
         if (!name) continue;
         if (strcasecmp(name, "raidpoints") == 0)
-            supergroupRow(b, "RaidPointsString", need, h.supergroupTokenCount ? h.supergroupTokenCount("raidpoints") : 0,
+            supergroupRow(b, "RaidPointsString", need, VTR_CALL_HOOK(h, supergroupTokenCount, "raidpoints"),
                           have, lack);
         else if (strcasecmp(name, "prestige") == 0)
-            supergroupRow(b, "PrestigeString", need, h.supergroupPrestige ? h.supergroupPrestige() : 0, have, lack);
+            supergroupRow(b, "PrestigeString", need, VTR_CALL_HOOK(h, supergroupPrestige), have, lack);
     }
     growBufPrintf(b, "</table>");
 }

@@ -116,7 +116,7 @@ SalvageBaseHooks& baseHooks() {
     return hooks;
 }
 
-int openBin() { return baseHooks().openBin ? baseHooks().openBin() : 0; }
+int openBin() { return VTR_CALL_HOOK(baseHooks(), openBin); }
 
 void transfer(const Salvage* s, int amount) {
     const int bin = openBin();

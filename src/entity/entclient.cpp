@@ -42,7 +42,7 @@ bool inPreviewState() {
     return entGameState() == kGameStateShowcase;
 }
 
-Entity* camEnt() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+Entity* camEnt() { return VTR_CALL_HOOK(entSvcMovement(), camEnt); }
 
 // The entity compared with the player for e: the preview entity stands in for it in the
 // preview state.
@@ -129,7 +129,7 @@ BasicTexture* groundTexture(BasicTexture* tex, const void* group) {
     if (!world.groupSwapTexture) return tex;
     const void* chain[kMaxGroupDepth];
     int n = 0;
-    for (const void* g = group; g && n < kMaxGroupDepth; g = world.groupParent ? world.groupParent(g) : nullptr)
+    for (const void* g = group; g && n < kMaxGroupDepth; g = VTR_CALL_HOOK(world, groupParent, g))
         chain[n++] = g;
     while (n > 0) tex = world.groupSwapTexture(chain[--n], tex);
     return tex;

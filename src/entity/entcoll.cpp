@@ -446,7 +446,7 @@ bool entInInteractRange(Entity* e, Entity* target) {
     const EntSeqType* t = typeOf(target);
     const bool capsuleTarget = t && (t->selection == kEntSelectionCapsule || t->collisionType == kCollCapsule);
     if (!capsuleTarget) {
-        const float r = entSvcWorld().libraryPieceRadius ? entSvcWorld().libraryPieceRadius(target) : 0;
+        const float r = VTR_CALL_HOOK(entSvcWorld(), libraryPieceRadius, target);
         return distance3Squared(e->mat[3], target->mat[3]) < (r + kEntInteractReach) * (r + kEntInteractReach);
     }
     EntityCapsule* a = entCapsule(e);

@@ -245,7 +245,7 @@ void applyCreate(Entity* e, const CreateBlock& b) {
     setOwnedIfNotEmpty(&e->debugName2, b.debugName2);
     if (b.hasAnimList && entSvcAnimation().setAnimList) entSvcAnimation().setAnimList(e, b.animList.c_str());
     if (b.hasPnpcName)
-        e->objectDef = entSvcMission().pnpcFindByName ? entSvcMission().pnpcFindByName(b.pnpcName.c_str()) : nullptr;
+        e->objectDef = VTR_CALL_HOOK(entSvcMission(), pnpcFindByName, b.pnpcName.c_str());
     e->createAuto = int32_t(b.createAuto);
     e->baseObjectId = int32_t(b.baseObjectId);
     if (EntPlayer* pl = e->pl) {

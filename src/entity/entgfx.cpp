@@ -42,7 +42,7 @@ EntGfxFrame g_gfx;
 
 int gameState() { return entGameState(); }
 
-Entity* camEnt() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+Entity* camEnt() { return VTR_CALL_HOOK(entSvcMovement(), camEnt); }
 
 Entity* playerFor(const Entity* e) {
     Entity* cam = camEnt();
@@ -140,7 +140,7 @@ int entVisibilityTest(Entity* e, float focusDistance, const Vec3 camPos, bool is
     if (isPlayer || (gameState() == kGameStateShowcase && e->localPreview)) return 1;
     EntSeqData* d = entSeqData(e->seq);
     const EntSeqType* t = d ? d->type : nullptr;
-    const float drawDistance = entSvcDraw().entityDrawDistance ? entSvcDraw().entityDrawDistance() : 0;
+    const float drawDistance = VTR_CALL_HOOK(entSvcDraw(), entityDrawDistance);
     if (drawDistance > 0 && focusDistance > drawDistance) return 0;
     if (t && t->fadeOutFinish > 0 && focusDistance > t->fadeOutFinish) return 0;
     Vec3 centre;

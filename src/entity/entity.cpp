@@ -236,7 +236,7 @@ void entSetCostumeFromEnt(Entity* e, const Entity* source) {
 }
 
 Costume* entMakeCostumeOwned(Entity* e) {
-    Costume* copy = entSvcCostume().clone ? entSvcCostume().clone(e->costume) : nullptr;
+    Costume* copy = VTR_CALL_HOOK(entSvcCostume(), clone, e->costume);
     e->entFlags |= kEntFlagOwnCostume;
     freeOwnedCostume(e);
     e->costume = copy;

@@ -40,7 +40,7 @@ bool failed(const Packet* packet) { return packet->stream.errorFlags != 0; }
 
 Costume* newCostume() {
     const EntCostumeServices& c = entSvcCostume();
-    Costume* costume = c.create ? c.create(c.bodyPartCount ? c.bodyPartCount() : 0) : nullptr;
+    Costume* costume = VTR_CALL_HOOK(c, create, c.bodyPartCount ? c.bodyPartCount() : 0);
     if (costume && entLookCostume().init) entLookCostume().init(costume);
     return costume;
 }
@@ -117,7 +117,7 @@ void receiveNpcLook(Packet* packet, Entity* e, bool older) {
     e->npcIndex = index;
     e->npcVariant = variant;
     if (screen != kCostumeScreenNone) return;
-    Costume* costume = cs.npcCostume ? cs.npcCostume(index, variant) : nullptr;
+    Costume* costume = VTR_CALL_HOOK(cs, npcCostume, index, variant);
     entSetCostumeShared(e, costume);
     if (hasParts && e->npcCostumeParts && costume) {
         Costume* own = entMakeCostumeOwned(e);
@@ -451,8 +451,8 @@ void entReceiveNetFx(Packet* packet, Entity* e) {
 
 void entLookPrintNetFx(const Entity* e, const NetFx& fx) {
     if (!entLookUi().debugFollows || !entLookUi().debugFollows(e)) return;
-    const char* seq = entLookAnim().seqName ? entLookAnim().seqName(e->seq) : nullptr;
-    const char* name = entSvcFx().name ? entSvcFx().name(fx.handle) : nullptr;
+    const char* seq = VTR_CALL_HOOK(entLookAnim(), seqName, e->seq);
+    const char* name = VTR_CALL_HOOK(entSvcFx(), name, fx.handle);
     const char* command = fx.command == kNetFxOneShot     ? "ONESHOT   "
                           : fx.command == kNetFxMaintained ? "MAINTAINED"
                                                            : "DESTROY   ";

@@ -315,7 +315,7 @@ int cursorPickOnRay(const Vec3 start, const Vec3 end, const float* screenPoint, 
 
 bool cursorPickAlongLine(const Vec3 start, Vec3 end, bool* hit, PickResult* out, const void* defaultObject) {
     bool hitWorld = false;
-    const void* object = svc().findOnLine ? svc().findOnLine(start, end, &hitWorld) : nullptr;
+    const void* object = VTR_CALL_HOOK(svc(), findOnLine, start, end, &hitWorld);
     if (hit) *hit = hitWorld;
     *out = PickResult{};
     out->entId = cursorPickOnRay(start, end, nullptr, object);
@@ -338,7 +338,7 @@ bool cursorPickUnderMouse(float x, float y, float length, PickResult* out, Vec3 
         scaleAddVec3(start, -length, cam[2], end);
     }
     bool hitWorld = false;
-    const void* object = svc().findOnLine ? svc().findOnLine(start, end, &hitWorld) : nullptr;
+    const void* object = VTR_CALL_HOOK(svc(), findOnLine, start, end, &hitWorld);
     if (hit) *hit = hitWorld;
     if (endOut) copyVec3(endOut, end);
     if (offsetOut) subVec3(end, start, offsetOut);
@@ -352,7 +352,7 @@ bool cursorPickUnderMouse(float x, float y, float length, PickResult* out, Vec3 
     const Entity* player = entPlayerPtr();
     if (object && (!player || distance3Squared(player->mat[3], end) < objectLimit * objectLimit)) {
         out->tracker = object;
-        out->def = svc().objectDef ? svc().objectDef(object) : nullptr;
+        out->def = VTR_CALL_HOOK(svc(), objectDef, object);
     }
     if (g_gameVars.selectionDebug) {
         char line[160];

@@ -51,7 +51,7 @@ MemoryPool* stringsPool() {
 
 Costume* newCostume() {
     const EntCostumeServices& c = entSvcCostume();
-    return c.create ? c.create(c.bodyPartCount ? c.bodyPartCount() : 0) : nullptr;
+    return VTR_CALL_HOOK(c, create, c.bodyPartCount ? c.bodyPartCount() : 0);
 }
 
 void destroyCostume(Costume*& costume) {
@@ -131,7 +131,7 @@ void entInitPlayerVars(int kind, Entity* e) {
         if (!e->sgStats) e->sgStats = sgroupStats_Create();
         for (Costume*& costume : pl->costumes) costume = newCostume();
         for (PowerCustList*& list : pl->powerCustLists)
-            list = parts.powerCustListCreate ? parts.powerCustListCreate() : nullptr;
+            list = VTR_CALL_HOOK(parts, powerCustListCreate);
         pl->sgCostume = newCostume();
         entSetCostume(e, pl->costumes[0]);
         e->powerCust = pl->powerCustLists[0];

@@ -75,7 +75,7 @@ void receiveRewardList(Packet* packet, EntPlayer* pl, int which) {
         const EntLookRuleServices& tokens = entLookRules();
         if (!pl || readFailed(packet) || !tokens.rewardTokenAward || !tokens.rewardTokenSetValues) continue;
         auto** list = reinterpret_cast<RewardToken***>(which == 0 ? &pl->rewardList1 : &pl->rewardList2);
-        RewardToken* token = tokens.rewardTokenFind ? tokens.rewardTokenFind(*list, name.c_str()) : nullptr;
+        RewardToken* token = VTR_CALL_HOOK(tokens, rewardTokenFind, *list, name.c_str());
         if (!token) {
             const int index = tokens.rewardTokenAward(list, name.c_str(), value);
             if (index < 0 || index >= eaSize(list)) continue;
@@ -110,7 +110,7 @@ void receiveOptions(Packet* packet, const Entity* e) {
     const float option2 = pktGetF32(packet);
     if (readFailed(packet)) return;
     const EntCharacterServices& characters = entSvcCharacter();
-    const char* cls = characters.className ? characters.className(e) : nullptr;
+    const char* cls = VTR_CALL_HOOK(characters, className, e);
     const bool mastermind = cls && nocase::equal(cls, kMastermindClass);
     VTR_CALL_HOOK(g_services, defaultOptions, option3, option1, option2, mastermind);
 }

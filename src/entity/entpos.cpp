@@ -283,7 +283,7 @@ int entNetUpdate() {
     const EntMovementServices& move = entSvcMovement();
     Entity* player = entPlayerPtr();
     const bool predicted = VTR_CALL_HOOK(move, predictsLocally);
-    Entity* camEnt = move.camEnt ? move.camEnt() : nullptr;
+    Entity* camEnt = VTR_CALL_HOOK(move, camEnt);
     int live = 0;
     for (int slot = 1; slot < entitiesMax; ++slot) {
         if (!(entInUse[slot] & 1) || !entities[slot]) continue;

@@ -50,7 +50,7 @@ void entPower_SendActivateAtLocation(Packet* packet, int build, int iset, int ip
                                      const Vec3 location) {
     entPower_SendActivate(packet, build, iset, ipow, target);
     const EntTargetServices& s = entSvcTarget();
-    pktSendF32(packet, s.camCalcHeight ? s.camCalcHeight() : 0.0f);
+    pktSendF32(packet, VTR_CALL_HOOK(s, camCalcHeight));
     for (int i = 0; i < 3; ++i) pktSendF32(packet, location[i]);
     Mat4 cam;
     identityMat4(cam);

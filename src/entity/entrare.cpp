@@ -187,7 +187,7 @@ void entReceiveTaskforceParameters(Packet* packet, Entity* e, bool older) {
     const bool costumeBit = pktGetBits(packet, 1) == 1;
     if (costumeBit && pktGetBits(packet, 1) == 1) {
         const EntCostumeServices& c = entSvcCostume();
-        Costume* costume = tf && c.create ? c.create(c.bodyPartCount ? c.bodyPartCount() : 0) : nullptr;
+        Costume* costume = tf && c.create ? c.create(VTR_CALL_HOOK(c, bodyPartCount)) : nullptr;
         VTR_CALL_HOOK(cs, receive, packet, costume);
         if (tf && costume && !failed(packet)) {
             if (tf->costume && c.destroy) c.destroy(tf->costume);

@@ -235,7 +235,7 @@ int entSeqUpdate(Entity* e, bool* costumeChanged) {
     d->moveScale = entMoveScale(s, e->mat[3], e->lastPos);
     const float time = d->moveScale * TIMESTEP;
     const bool preview = entGameState() == kGameStateShowcase;
-    Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr;
+    Entity* cam = VTR_CALL_HOOK(entSvcMovement(), camEnt);
     const bool predicting = VTR_CALL_HOOK(entSvcMovement(), predictsLocally);
     bool set = false;
     if ((e == entPlayerPtr() && predict && predicting) || (preview && (e == cam || e->localPreview))) {

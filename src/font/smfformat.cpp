@@ -51,7 +51,7 @@ bool safeArtName(const char* name) { return name[0] && !std::strchr(name, '/') &
 
 void portraitSize(const char* src, int* w, int* h, int fallback) {
     *w = *h = fallback;
-    AtlasTex* tex = smfImageHooks().portrait ? smfImageHooks().portrait(src) : nullptr;
+    AtlasTex* tex = VTR_CALL_HOOK(smfImageHooks(), portrait, src);
     if (tex && tex->width > 0 && tex->height > 0) *w = tex->width, *h = tex->height;
 }
 

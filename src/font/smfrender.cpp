@@ -305,14 +305,14 @@ void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
                              w / 96.0f * 1.31f * (bs != 0 ? bs : 1), image->color);
         return;
     } else if (hasPrefix(src, "npc:") || hasPrefix(src, "svr:") || hasPrefix(src, "costume:")) {
-        tex = hooks.portrait ? hooks.portrait(src) : nullptr;
+        tex = VTR_CALL_HOOK(hooks, portrait, src);
     } else if (hasPrefix(src, "picturebrowser:")) {
         VTR_CALL_HOOK(hooks, pictureBrowserDraw, std::atoi(src + 15), x + node->x + b, y + node->y + b, z + 1);
         return;
     } else if (hasPrefix(src, "empty:")) {
         return;
     } else if (hasPrefix(src, "mmframe:")) {
-        tex = hooks.portrait ? hooks.portrait(src) : nullptr;
+        tex = VTR_CALL_HOOK(hooks, portrait, src);
         if (tex) w = float(tex->width), h = float(tex->height);
     } else if (hasPrefix(src, "mmmap:")) {
         if (safeArtName(src + 6)) tex = uiArt(src + 6);

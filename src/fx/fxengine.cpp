@@ -57,7 +57,7 @@ struct Engine {
 Engine g;
 FxEngineHooks g_hooks{};
 
-float currentTimeOfDay() { return g_hooks.timeOfDay ? g_hooks.timeOfDay() : 0.f; }
+float currentTimeOfDay() { return VTR_CALL_HOOK(g_hooks, timeOfDay); }
 
 SeqInst* seqOf(uint32_t handle) { return handle ? static_cast<SeqInst*>(seqHandleLookup(handle)) : nullptr; }
 

@@ -227,7 +227,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
         rdrSetViewport(0, 0, width, height, false);
     }
     if (gfx_state.flags & (kGfxPostprocessing | kGfxRenderScale)) {
-        PBuffer* scene = s.mainBufferTarget ? s.mainBufferTarget() : nullptr;
+        PBuffer* scene = VTR_CALL_HOOK(s, mainBufferTarget);
         if (gfx_state.flags & kGfxPostprocessing) rdrPostprocessing(scene);
         else rdrRenderScaled(scene);
         rdrWindowMakeCurrent();

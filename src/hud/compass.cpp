@@ -447,14 +447,14 @@ NavText navBuildText(const Waypoint& w, float s) {
     const CompassHooks& h = g_hooks;
     const std::string name = destinationName(w), map = otherMapName(w);
     // The arena's and the raid's lines stand first; the destination fills a missing line.
-    if (const char* arena = h.arenaText ? h.arenaText() : nullptr; arena && arena[0]) {
-        const char* countdown = h.arenaCountdown ? h.arenaCountdown() : nullptr;
+    if (const char* arena = VTR_CALL_HOOK(h, arenaText); arena && arena[0]) {
+        const char* countdown = VTR_CALL_HOOK(h, arenaCountdown);
         out.text = centred(translated(arena)) + centred(countdown && countdown[0] ? asText(countdown) : map);
         out.scoreButton = VTR_CALL_HOOK(h, arenaScoreButton);
         return out;
     }
-    if (const char* raid = h.raidText ? h.raidText() : nullptr; raid && raid[0]) {
-        const char* trophies = h.raidTrophies ? h.raidTrophies() : nullptr;
+    if (const char* raid = VTR_CALL_HOOK(h, raidText); raid && raid[0]) {
+        const char* trophies = VTR_CALL_HOOK(h, raidTrophies);
         out.text = centred(asText(raid)) + centred(trophies && trophies[0] ? asText(trophies) : map);
         return out;
     }
@@ -551,7 +551,7 @@ int compassWindow() {
     drawFramePlain(back, colour, 3, 22, x, y, z - 1, wd, ht, s);
     UIBox clip{x + 3 * s, y + 3 * s, wd - 6 * s, ht - 6 * s};
     clipperPush(&clip);
-    const WaypointTask* task = g_hooks.teamTask ? g_hooks.teamTask() : nullptr;
+    const WaypointTask* task = VTR_CALL_HOOK(g_hooks, teamTask);
     if (drawExitButton(x, y, z, wd, ht, s, task) && !task) {
         // A trial or a mission without a task has ended: the bar says so and nothing else.
         uiTextPrint(kUiFontDefault, x + wd / 2, y + 40 * s, z + 1, s, s, kUiPrintCentreX, kWhite, kWhite,

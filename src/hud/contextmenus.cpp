@@ -151,7 +151,7 @@ bool isGlobalFriend(const char* text, bool handle) {
 }
 bool ownName(const char* name, bool handle) {
     if (handle) {
-        const char* own = g_hooks.ownChatHandle ? g_hooks.ownChatHandle() : nullptr;
+        const char* own = VTR_CALL_HOOK(g_hooks, ownChatHandle);
         return own && !strcasecmp(own, name);
     }
     return me() && !strcasecmp(me()->name, name);
@@ -282,7 +282,7 @@ int channelVisible(void* data) {
     return VTR_CALL_HOOK(g_hooks, chatChannelInvitable, i) ? CM_AVAILABLE : CM_HIDDEN;
 }
 const char* channelLabel(void* data) {
-    const char* name = g_hooks.chatChannelInvitable ? g_hooks.chatChannelInvitable(*static_cast<int*>(data)) : nullptr;
+    const char* name = VTR_CALL_HOOK(g_hooks, chatChannelInvitable, *static_cast<int*>(data));
     return name ? name : "";
 }
 

@@ -333,7 +333,7 @@ const char* entShownName(Entity* e) {
             return e->petName;
     }
     if (e->name[0]) return e->name;
-    const char* key = g_hooks.npcDisplayName ? g_hooks.npcDisplayName(e->npcIndex) : nullptr;
+    const char* key = VTR_CALL_HOOK(g_hooks, npcDisplayName, e->npcIndex);
     return key ? localizedPrintf(key) : "";
 }
 
@@ -530,7 +530,7 @@ void drawPlayerPlate(Entity* e, float x, float y, float s, int a) {
             y -= kPlateLineHeight * 0.75f * s;
         }
     }
-    const int helper = g_hooks.helperStatus ? g_hooks.helperStatus(e) : 0;
+    const int helper = VTR_CALL_HOOK(g_hooks, helperStatus, e);
     if (helper == 1 || helper == 2) {
         plateLine(localizedPrintf(helper == 1 ? "HelperStatusHelpMe" : "HelperStatusHelper"), x, y, 0.75f * s,
                   0x44FF44FFu, 0x44FF44FFu, a);

@@ -151,7 +151,7 @@ bool playerSetFollow(const Vec3 point, Entity* target, int value, bool start, in
         f.stepsWithout = 0;
         if (!value) {
             if (f.indicator && g_hooks.indicatorDelete) g_hooks.indicatorDelete(f.indicator);
-            f.indicator = g_hooks.indicatorCreate ? g_hooks.indicatorCreate(point) : 0;
+            f.indicator = VTR_CALL_HOOK(g_hooks, indicatorCreate, point);
         } else if (action) {
             f.value = value;
         }

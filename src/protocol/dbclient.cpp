@@ -180,7 +180,7 @@ void freeSlot(DbSlot* slot) {
 }
 
 int bodyPartCount() {
-    const int count = g_hooks.bodyPartCount ? g_hooks.bodyPartCount() : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, bodyPartCount);
     return count > 0 ? count : 0;
 }
 

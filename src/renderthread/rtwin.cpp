@@ -177,7 +177,7 @@ bool rtCreateContext(bool skipLegacy) {
 void rtInitGLContext() {
     if (!g_window) {
         // The power-connector check of one maker's control-panel library has no Linux form.
-        g_window = rtHooks().gameWindow ? rtHooks().gameWindow() : nullptr;
+        g_window = VTR_CALL_HOOK(rtHooks(), gameWindow);
         if (!rtCreateContext(false)) contextFailed();
         rtPrintGLStrings();
     }
@@ -327,7 +327,7 @@ void rtDetachWindowCmd(void*) {
 
 void rtAttachWindowCmd(void*) {
     if (g_window) return;
-    g_window = rtHooks().gameWindow ? rtHooks().gameWindow() : nullptr;
+    g_window = VTR_CALL_HOOK(rtHooks(), gameWindow);
     if (!rtCreateContext(true)) contextFailed();
     rtPrintGLStrings();
 }

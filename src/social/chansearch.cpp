@@ -1,5 +1,6 @@
 // The channel search window.
 #include "social/chansearch.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -251,7 +252,7 @@ std::string channelSearchDefaultList() {
         std::snprintf(key, sizeof key, "DefaultShardChannel%d", i);
         if (!add(server ? server : "", key)) break;
     }
-    const CharacterClass* cls = socialCharacterHooks().playerClass ? socialCharacterHooks().playerClass() : nullptr;
+    const CharacterClass* cls = VTR_CALL_HOOK(socialCharacterHooks(), playerClass);
     const char* className = cls && socialCharacterHooks().className ? socialCharacterHooks().className(cls) : nullptr;
     if (className) {
         std::snprintf(key, sizeof key, "Channel%.50s", className);

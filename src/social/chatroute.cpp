@@ -123,7 +123,7 @@ const ChatRouteHooks& chatRouteHooks() { return g_hooks; }
 
 int chatOption(const char* name) {
     const WindowHooks& w = windowHooks();
-    return w.optionGet ? w.optionGet(name) : 0;
+    return VTR_CALL_HOOK(w, optionGet, name);
 }
 
 size_t chatCutPoint(const std::string& text, size_t room) {

@@ -404,7 +404,7 @@ void attachmentBox(EmailCompose* m, float x, float y, float z, float w, float h,
     }
     // A tray object released over the box is attached (or refused); the drag ends either way.
     const SocialHudHooks& hud = socialHudHooks();
-    const TrayObj* dragged = hud.draggedTrayObj ? hud.draggedTrayObj() : nullptr;
+    const TrayObj* dragged = VTR_CALL_HOOK(hud, draggedTrayObj);
     if (dragged && mouseUpHit(&box, kMouseButtonLeft)) {
         const GiftObject o = giftObjectOfTray(dragged);
         emailComposeAttach(EmailAttachment{o.type, o.iset, o.ipow, o.index});

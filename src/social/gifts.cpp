@@ -73,7 +73,7 @@ bool isCombinedEnhancement(const GiftObject& o, const void** identity) {
 
 int receiverOfMember(int index) {
     GiftTeamMember m{};
-    const int count = g_hooks.teamCount ? g_hooks.teamCount() : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, teamCount);
     if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m)) return kGiftNoReceiver;
     return g_hooks.serverIdOfDbId ? g_hooks.serverIdOfDbId(m.dbId) : kGiftNoReceiver;
 }
@@ -232,7 +232,7 @@ ContextMenu* giftTeamMenu() {
 const char* giftTeamMemberText(int index) {
     static char name[kGiftNameMax + 1];
     GiftTeamMember m{};
-    const int count = g_hooks.teamCount ? g_hooks.teamCount() : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, teamCount);
     if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m) || !m.name)
         return "ErrorFilter";
     std::snprintf(name, sizeof name, "%s", m.name);
@@ -241,7 +241,7 @@ const char* giftTeamMemberText(int index) {
 
 int giftTeamMemberVisibility(int index) {
     GiftTeamMember m{};
-    const int count = g_hooks.teamCount ? g_hooks.teamCount() : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, teamCount);
     if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m) || m.isPlayer)
         return CM_HIDDEN;
     const bool here = g_hooks.serverIdOfDbId && g_hooks.serverIdOfDbId(m.dbId) != kGiftNoReceiver;

@@ -92,7 +92,7 @@ AtlasTex* groupMemberIcon(const Entity* e, bool dead) {
     auto& cache = g_icons[dead ? 1 : 0];
     if (auto it = cache.find(e->dbId); it != cache.end()) return it->second;
     const SocialCharacterHooks& h = socialCharacterHooks();
-    const CharacterClass* c = h.entityClass ? h.entityClass(e) : nullptr;
+    const CharacterClass* c = VTR_CALL_HOOK(h, entityClass, e);
     const char* name = c && h.className ? h.className(c) : nullptr;
     if (!name) return nullptr;  // no class yet: asked again next time
     const char* under = std::strchr(name, '_');
@@ -273,7 +273,7 @@ void groupMemberMenu(int dbId, const char* name) {
 
 bool groupGiftDrop(int dbId) {
     const SocialHudHooks& hud = socialHudHooks();
-    const TrayObj* obj = hud.draggedTrayObj ? hud.draggedTrayObj() : nullptr;
+    const TrayObj* obj = VTR_CALL_HOOK(hud, draggedTrayObj);
     if (!obj || (obj->type != kGiftInspiration && obj->type != kGiftEnhancement) || !entFromDbId(dbId)) return false;
     const int receiver = giftHooks().serverIdOfDbId ? giftHooks().serverIdOfDbId(dbId) : kGiftNoReceiver;
     if (receiver == kGiftNoReceiver) return false;

@@ -66,7 +66,7 @@ const char* ownSgName() {
 std::vector<SgScheduledRaid> raidsByStart() {
     const SgRaidHooks& h = sgRaidHooks();
     std::vector<SgScheduledRaid> out;
-    const int n = h.raidCount ? h.raidCount() : 0;
+    const int n = VTR_CALL_HOOK(h, raidCount);
     for (int i = 0; i < n; ++i) {
         SgScheduledRaid r;
         if (VTR_CALL_HOOK(h, raidAt, i, &r)) out.push_back(r);
@@ -78,7 +78,7 @@ std::vector<SgScheduledRaid> raidsByStart() {
 std::vector<SgRaidInfo> infos() {
     const SgRaidHooks& h = sgRaidHooks();
     std::vector<SgRaidInfo> out;
-    const int n = h.infoCount ? h.infoCount() : 0;
+    const int n = VTR_CALL_HOOK(h, infoCount);
     for (int i = 0; i < n; ++i) {
         SgRaidInfo info;
         if (VTR_CALL_HOOK(h, infoAt, i, &info)) out.push_back(info);

@@ -122,15 +122,15 @@ bool levelSuffix(const std::string& key, std::string* head, int* level) {
 
 const char* recipeDisplayKey(const DetailRecipe* r) {
     const SocialRecipeHooks& h = socialRecipeHooks();
-    return h.recipeDisplayName ? h.recipeDisplayName(r) : nullptr;
+    return VTR_CALL_HOOK(h, recipeDisplayName, r);
 }
 const char* recipeName(const DetailRecipe* r) {
     const SocialRecipeHooks& h = socialRecipeHooks();
-    return h.recipeName ? h.recipeName(r) : nullptr;
+    return VTR_CALL_HOOK(h, recipeName, r);
 }
 int recipeLevel(const DetailRecipe* r) {
     const SocialRecipeHooks& h = socialRecipeHooks();
-    return h.recipeLevel ? h.recipeLevel(r) : 0;
+    return VTR_CALL_HOOK(h, recipeLevel, r);
 }
 
 void addClassPower(const BasePower* power, const CharacterClass* characterClass) {
@@ -174,8 +174,8 @@ void textLinkInit() {
     for (int i = salvage - 1; i >= 0; --i) {
         const Salvage* s = c.salvageAt(i);
         if (!s) continue;
-        const char* internal = c.salvageName ? c.salvageName(s) : nullptr;
-        if (!claim(g_salvage, tr(c.salvageDisplayName ? c.salvageDisplayName(s) : nullptr), s) && internal)
+        const char* internal = VTR_CALL_HOOK(c, salvageName, s);
+        if (!claim(g_salvage, tr(VTR_CALL_HOOK(c, salvageDisplayName, s)), s) && internal)
             claim(g_salvage, internal, s);
     }
 }
@@ -241,13 +241,13 @@ std::string textLinkRecipeText(const DetailRecipe* recipe) {
 std::string textLinkSalvageText(const Salvage* salvage) {
     if (!salvage) return std::string();
     const SocialCharacterHooks& c = characters();
-    const std::string name = tr(c.salvageDisplayName ? c.salvageDisplayName(salvage) : nullptr);
+    const std::string name = tr(VTR_CALL_HOOK(c, salvageDisplayName, salvage));
     const std::string& prefix = g_prefixes.salvage;
     if (lookup(g_salvage, name) == salvage) {
         const bool shared = lookup(g_recipes, name) || lookup(g_powers, name);
         return "[" + (shared ? prefix : std::string()) + name + "]";
     }
-    const std::string internal = text(c.salvageName ? c.salvageName(salvage) : nullptr);
+    const std::string internal = text(VTR_CALL_HOOK(c, salvageName, salvage));
     if (lookup(g_salvage, internal) == salvage) {
         const bool shared = lookup(g_recipes, internal) || lookup(g_powers, internal);
         return "[" + (shared ? prefix : std::string()) + internal + "]";
@@ -300,7 +300,7 @@ void textLinkOpenInfo(const char* key) {
         return;
     }
 
-    const CharacterClass* cls = characters().playerClass ? characters().playerClass() : nullptr;
+    const CharacterClass* cls = VTR_CALL_HOOK(characters(), playerClass);
     const BasePower* power = cls ? textLinkFindPower((tr(classKey(cls)) + "." + rest).c_str()) : nullptr;
     if (!power) power = textLinkFindPower(rest.c_str());
     if (power) {

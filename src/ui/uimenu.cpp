@@ -63,7 +63,7 @@ bool cutscene() { return VTR_CALL_HOOK(svcEntities(), cutsceneRunning); }
 bool offscreenCapture() {
     return VTR_CALL_HOOK(svcGraphics(), offscreenRenderActive);
 }
-Entity* controlled() { return svcEntities().controlled ? svcEntities().controlled() : nullptr; }
+Entity* controlled() { return VTR_CALL_HOOK(svcEntities(), controlled); }
 bool shellLocked() {
     const Entity* e = controlled();
     return e && e->shellLocked;

@@ -1,6 +1,7 @@
 // Window chrome (the strip, its buttons, fading, tab flips), dragging, edge resizing, and the
 // child buttons that open attached windows or run commands.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,7 @@ float dt() { return std::max(0.0f, TIMESTEP); }
 
 int option(const char* name) {
     const WindowHooks& h = windowHooks();
-    return h.optionGet ? h.optionGet(name) : 0;
+    return VTR_CALL_HOOK(h, optionGet, name);
 }
 
 bool rightEdge(int code) { return code == 1 || code == 4 || code == 6; }

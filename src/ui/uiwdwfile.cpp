@@ -46,7 +46,7 @@ void chatKey(const char* key, const char* arg, int type) {
 
 int optionGet(const char* name) {
     const WindowHooks& h = windowHooks();
-    return h.optionGet ? h.optionGet(name) : 0;
+    return VTR_CALL_HOOK(h, optionGet, name);
 }
 
 bool caseStartsWith(const char* text, const char* prefix) {

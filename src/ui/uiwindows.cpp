@@ -304,7 +304,7 @@ void windowScreenSize(int* width, int* height) {
 }
 
 uint32_t windowSkinColour() {
-    const Entity* e = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+    const Entity* e = VTR_CALL_HOOK(svcEntities(), controlled);
     switch (entGetUISkin(e)) {
     case kUiSkinTutorial: return 0x707072FFu;
     case kUiSkinVillain: return 0xA62929FFu;

@@ -237,7 +237,7 @@ BalloonResult chatBalloonBuild(const char* text, int chatType, float seconds, in
     r.colours[0] = g_style.textColour;
     r.colours[1] = g_style.backgroundColour;
     r.colours[2] = g_style.borderColour;
-    Entity* self = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+    Entity* self = VTR_CALL_HOOK(svcEntities(), controlled);
     if (r.kind == 2 && self && speaker == self)
         for (uint32_t& c : r.colours) c = fadeAlpha(c);
     r.shown = true;

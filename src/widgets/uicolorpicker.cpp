@@ -232,7 +232,7 @@ int chatTabColourWindow() {
     uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, white, white,
                 localizedPrintf("PickChannelColors"));
     at += 15 * sc;
-    const char* name = hooks.chatTabName ? hooks.chatTabName(s_tab.tab) : nullptr;
+    const char* name = VTR_CALL_HOOK(hooks, chatTabName, s_tab.tab);
     uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, white, white, name ? name : "");
     const char* labels[2] = {"Color1String", "Color2String"};
     const float gaps[2] = {20, 80};

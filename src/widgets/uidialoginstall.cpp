@@ -2,6 +2,7 @@
 // the dialogs the server connections, the shell and entering the game queue. Their callbacks
 // carry no data, so each of their dialogs keeps them in a record of its own, freed with it.
 #include "widgets/uidialog.h"
+#include "core/standin.h"
 
 #include "app/services.h"
 #include "entity/entplayerfull.h"
@@ -75,7 +76,7 @@ void queueMapDialog(const MapDialog* m) {
         const MapDialogCheck& c = m->checks[i];
         r->checks[i] = c;
         std::snprintf(r->boxes[i].label, sizeof r->boxes[i].label, "%s", c.caption ? c.caption : "");
-        const int value = c.flag ? *c.flag : (svcOptions().get ? svcOptions().get(c.optionId) : 0);
+        const int value = c.flag ? *c.flag : (VTR_CALL_HOOK(svcOptions(), get, c.optionId));
         r->shown[i] = value ? 1 : 0;
         r->boxes[i].value = &r->shown[i];
     }

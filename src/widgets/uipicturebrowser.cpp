@@ -107,7 +107,7 @@ void rebuild(PictureBrowser* b, const void* source, int npcIndex, bool force) {
     p->source = source;
     p->npcIndex = npcIndex;
     p->turn = 0;
-    p->entity = g_seam.makeModel ? g_seam.makeModel(source, npcIndex) : nullptr;
+    p->entity = VTR_CALL_HOOK(g_seam, makeModel, source, npcIndex);
     b->changed = p->entity ? 1 : 0;
     if (!p->entity) return;
     p->placementHeight = -100;

@@ -90,7 +90,7 @@ int doScrollBar(ScrollBar* bar, int view, int content, float x, float y, float z
         if (game) {
             colour = ribColour = (windowGetColor(kWdwStatus) & 0xFFFFFF00u) | 0xFFu;
         } else {
-            const Entity* e = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+            const Entity* e = VTR_CALL_HOOK(svcEntities(), controlled);
             switch (entGetUISkin(e)) {
             case kUiSkinTutorial: colour = 0x6E6E6EFFu, ribColour = 0x6E6E6E88u; break;
             case kUiSkinVillain: colour = 0x444444FFu, ribColour = 0x44444488u; break;

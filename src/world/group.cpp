@@ -382,7 +382,7 @@ GroupDef* groupDefFindWithLoad(const char* name) {
     GroupDef* def = groupDefFind(name);
     if (def || !name) return def;
     const WorldLoaderServices& loader = worldSvcLoader();
-    const char* library = loader.libraryFileOf ? loader.libraryFileOf(groupBaseName(name)) : nullptr;
+    const char* library = VTR_CALL_HOOK(loader, libraryFileOf, groupBaseName(name));
     if (!library) return nullptr;
     char text[kGroupPathSize];
     std::snprintf(text, sizeof text, "%s", library);

@@ -260,7 +260,7 @@ void groupUpdateActorSpores(int slot) {
     if (slot < 0 || slot >= kSporeGrowSlots) return;
     GrowSlot& g = s.slots[slot];
     Vec3 pos;
-    g.entity = worldSvcPhysics().controlledEntity ? worldSvcPhysics().controlledEntity(pos) : nullptr;
+    g.entity = VTR_CALL_HOOK(worldSvcPhysics(), controlledEntity, pos);
     if (!g.entity || !s.grid) return;
     if (!s.nearSet) s.nearSet = stashTableCreateAddress(kSporeQueryMax, __FILE__, __LINE__);
 

@@ -29,7 +29,7 @@ bool isCubemap(const BasicTexture* tex) {
 
 uint32_t bindTarget(const BasicTexture* tex) {
     const WorldTextureServices& t = worldSvcTextures();
-    return t.bindTarget ? t.bindTarget(tex) : 0;
+    return VTR_CALL_HOOK(t, bindTarget, tex);
 }
 
 // Whether two found textures may stand for each other; reports why not.
@@ -78,8 +78,8 @@ TexSwap* createTexSwap(const char* source, const char* dest, int composite) {
         const BasicTexture* sTex = static_cast<BasicTexture*>(s);
         const BasicTexture* dTex = static_cast<BasicTexture*>(d);
         if (composite) {
-            sTex = t.bindBase ? t.bindBase(static_cast<TexBind*>(s)) : nullptr;
-            dTex = t.bindBase ? t.bindBase(static_cast<TexBind*>(d)) : nullptr;
+            sTex = VTR_CALL_HOOK(t, bindBase, static_cast<TexBind*>(s));
+            dTex = VTR_CALL_HOOK(t, bindBase, static_cast<TexBind*>(d));
         }
         if (sTex && dTex && !kindsAgree(source, dest, sTex, dTex, !composite)) return nullptr;
     }
