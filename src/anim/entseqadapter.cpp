@@ -1,5 +1,6 @@
 // The entity's sequencer table over the sequencer instances.
 #include "anim/entseqadapter.h"
+#include "core/standin.h"
 
 #include <array>
 #include <cstring>
@@ -511,7 +512,7 @@ void entSeqAdapterInstall() {
     // The preview's camera entity stands in for the player on the costume screens.
     inst.cameraInst = []() -> SeqInst* {
         const EntMovementServices& movement = entSvcMovement();
-        Entity* cam = movement.camEnt ? movement.camEnt() : nullptr;
+        Entity* cam = VTR_CALL_HOOK(movement, camEnt);
         return cam ? cam->seq : nullptr;
     };
     seqSetInstServices(&inst);

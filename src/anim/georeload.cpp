@@ -1,5 +1,6 @@
 // Geometry hot reload and the geometry-exporter lock.
 #include "anim/georeload.h"
+#include "core/standin.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -129,7 +130,7 @@ bool geoReloadFile(const char* path) {
 int geoReloadCheck() {
     if (!g_pending || !g_watching) return 0;
     consolePrintf("Geometry reload initiated...\n");
-    if (hooks().freeLodsAndLooseModels) hooks().freeLodsAndLooseModels();
+    VTR_CALL_HOOK(hooks(), freeLodsAndLooseModels);
     waitForGetvrmlToFinish();
     int handled = 0;
     const Request* previous = nullptr;
@@ -147,7 +148,7 @@ int geoReloadCheck() {
             consolePrintf("  %s\n", path);
             geoReloadFile(path);
             consolePrintf("Reloading file %s (%s)\n", path, path);
-            if (hooks().refreshObjectLibraryNames) hooks().refreshObjectLibraryNames(path);
+            VTR_CALL_HOOK(hooks(), refreshObjectLibraryNames, path);
         } else if (r.kind == kGeoReloadPlayerLibrary) {
             consolePrintf("Reloading Player Library...\n");
             consolePrintf("  %s:\n", path);
@@ -161,7 +162,7 @@ int geoReloadCheck() {
         ++handled;
     }
     releaseGetvrmlLock();
-    if (hooks().deriveLods) hooks().deriveLods();
+    VTR_CALL_HOOK(hooks(), deriveLods);
     trickReloadAll();
     consolePrintf("Done.\n");
     g_pending = false;

@@ -1,5 +1,6 @@
 // Reduced copies of models, made on request and kept per model.
 #include "anim/modellod.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -107,7 +108,7 @@ Model* modelFindLOD(Model* model, float percentage, int kind, float value) {
     geoLodJobBegin();
     double reachedError = 0, reachedTriangles = 0;
     const double target = kind == kLodByError ? error * 0.01 : triangles * 0.01;
-    if (g_hooks.reduce && g_hooks.reduce(model, lod->model, target, kind, value, &reachedError, &reachedTriangles)) {
+    if (VTR_CALL_HOOK(g_hooks, reduce, model, lod->model, target, kind, value, &reachedError, &reachedTriangles)) {
         lod->errorPercent = float(reachedError * 100);
         lod->trianglePercent = float(reachedTriangles * 100);
     }

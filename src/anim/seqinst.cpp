@@ -1,6 +1,7 @@
 // Sequencer instances: pool, handles, loading, release, the body's FX, body shape, collision
 // accessors and triggered moves.
 #include "anim/seqinst.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -61,7 +62,7 @@ std::vector<CostumeFxRecord>& costumeRecords(const SeqInst* inst) {
     return g_costumeRecords[i];
 }
 
-bool fxLive(int h) { return h && g_svc.fxExists && g_svc.fxExists(h); }
+bool fxLive(int h) { return h && VTR_CALL_HOOK(g_svc, fxExists, h); }
 
 // The type's sequencer type, with the side's prefix for a player's "male", "fem" or "huge" body.
 void setMoveTypeName(SeqInst* inst, bool player, bool roreduzaro, bool villain) {
@@ -75,8 +76,8 @@ void fxKill(int* h, bool hard) {
     if (*h && g_svc.fxDelete) g_svc.fxDelete(*h, hard);
     *h = 0;
 }
-int fxMake(const SeqFxParams& p) { return g_svc.fxCreate ? g_svc.fxCreate(&p) : 0; }
-bool fxSwitchedOff() { return g_svc.fxOff && g_svc.fxOff(); }
+int fxMake(const SeqFxParams& p) { return VTR_CALL_HOOK(g_svc, fxCreate, &p); }
+bool fxSwitchedOff() { return VTR_CALL_HOOK(g_svc, fxOff); }
 bool emptyOrNone(const char* s) { return !s || !*s || nocase::equal(s, "none"); }
 
 SeqFxParams bodyFx(SeqInst* inst, const char* name) {
@@ -118,7 +119,7 @@ int wearGroup(SeqInst* inst, const void* def) {
 }
 
 const void* findLibraryPiece(const SeqInst* inst, const char* name) {
-    const void* def = g_svc.findGroupDef ? g_svc.findGroupDef(name) : nullptr;
+    const void* def = VTR_CALL_HOOK(g_svc, findGroupDef, name);
     if (!def)
         Errorf("The library piece %s is not loaded or doesn't exist, but the enttype %s wants to make it.", name,
                inst->type && inst->type->name ? inst->type->name : "");
@@ -143,7 +144,7 @@ void scaleFromTable(SeqInst* inst, int bone, const Vec3 inputs) {
 }
 
 SeqInst* previewTarget(SeqInst* inst) {
-    if (g_svc.inCostumeScreens && g_svc.inCostumeScreens() && g_svc.isControlled && inst->entity &&
+    if (VTR_CALL_HOOK(g_svc, inCostumeScreens) && g_svc.isControlled && inst->entity &&
         g_svc.isControlled(inst->entity) && g_svc.cameraInst) {
         if (SeqInst* cam = g_svc.cameraInst()) return cam;
     }
@@ -300,9 +301,9 @@ void seqLoadInst(SeqInst* inst, const char* typeName, bool rebindWinds, uint32_t
     inst->type = type;
 
     // The name by which move types are chosen, with the side's prefix for player bodies.
-    const bool player = e && g_svc.entityIsPlayer && g_svc.entityIsPlayer(e);
+    const bool player = e && VTR_CALL_HOOK(g_svc, entityIsPlayer, e);
     const int progress = e && g_svc.entityRoreduzaro ? g_svc.entityRoreduzaro(e) : 0;
-    const bool villain = e && g_svc.entityVillain && g_svc.entityVillain(e);
+    const bool villain = e && VTR_CALL_HOOK(g_svc, entityVillain, e);
     setMoveTypeName(inst, player, progress == 1 || progress == 2, villain);
 
     const int healthCount = type->healthFx ? eaSize(&type->healthFx) : 0;
@@ -364,7 +365,7 @@ SeqInst* seqCreateInst(GfxNode* parent, const char* typeName, uint32_t seed, Ent
 
 int seqCreateTypeFx(SeqInst* inst, const char* name, Entity* e) {
     SeqFxParams p = bodyFx(inst, name);
-    p.playerFx = e && g_svc.isControlled && g_svc.isControlled(e);
+    p.playerFx = e && VTR_CALL_HOOK(g_svc, isControlled, e);
     return fxMake(p);
 }
 
@@ -497,7 +498,7 @@ int addCostumeFx(SeqInst* inst, const SeqCostumePartFx* part, int index, bool hi
     p.texture1 = part->texture1;
     p.texture2 = part->texture2;
     p.geometry = part->geometry;
-    p.playerFx = e && g_svc.isControlled && g_svc.isControlled(e);
+    p.playerFx = e && VTR_CALL_HOOK(g_svc, isControlled, e);
 
     int& slot = inst->costumeFx[index];
     CostumeFxRecord& have = records[size_t(index)];
@@ -571,7 +572,7 @@ void seqUpdateHealthFx(Entity* e, SeqInst* inst) {
     if (!inst || !inst->type || !inst->type->healthFx || !eaSize(&inst->type->healthFx) || fxSwitchedOff()) return;
     float f = 1;
     if (!g_svc.entityHealth || !g_svc.entityHealth(e, &f)) f = 1;
-    seqManageHealthFx(inst, f, g_svc.entitySeed ? g_svc.entitySeed(e) : 0);
+    seqManageHealthFx(inst, f, VTR_CALL_HOOK(g_svc, entitySeed, e));
 }
 
 const char* seqFindHealthLibraryPiece(const SeqInst* inst, uint32_t seed) {
@@ -680,7 +681,7 @@ void seqUpdateWaterFx(const Vec3 vel, SeqInst* inst, const Vec3 pos, const Vec3 
     }
     if (inst->fx[kSeqFxRipple]) {
         if (fxLive(inst->fx[kSeqFxRipple])) {
-            if (g_svc.fxMove) g_svc.fxMove(inst->fx[kSeqFxRipple], pos);
+            VTR_CALL_HOOK(g_svc, fxMove, inst->fx[kSeqFxRipple], pos);
         } else {
             inst->fx[kSeqFxRipple] = 0;
         }

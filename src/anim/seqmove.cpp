@@ -1,5 +1,6 @@
 // Move selection and the frame advance.
 #include "anim/seqmove.h"
+#include "core/standin.h"
 
 #include <cstring>
 #include <string>
@@ -271,7 +272,7 @@ const SeqMove* seqSetMoveImmediate(int index, SeqInst* inst, float step, bool co
 void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
     if (!inst) return;
     const SeqInstServices& svc = seqInstServices();
-    auto live = [&](int h) { return h && svc.fxExists && svc.fxExists(h); };
+    auto live = [&](int h) { return h && VTR_CALL_HOOK(svc, fxExists, h); };
     if (inst->fx[kSeqFxOnClick] && !live(inst->fx[kSeqFxOnClick])) inst->fx[kSeqFxOnClick] = 0;
     bool kept[kSeqConstantFxSlots] = {};
     const MoveType* type = inst->anim.type;
@@ -298,7 +299,7 @@ void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
         params.name = name.c_str();
         params.inst = inst;
         if (!(p->flags & kPlayFxConstant)) {
-            if (svc.fxCreate) svc.fxCreate(&params);
+            VTR_CALL_HOOK(svc, fxCreate, &params);
             continue;
         }
         int empty = -1;
@@ -310,7 +311,7 @@ void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
                 empty = s;
                 continue;
             }
-            const char* have = svc.fxName ? svc.fxName(h) : nullptr;
+            const char* have = VTR_CALL_HOOK(svc, fxName, h);
             if (have && nocase::equal(have, name.c_str())) {
                 kept[s] = true;
                 matched = true;
@@ -325,7 +326,7 @@ void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
     for (int s = 0; s < kSeqConstantFxSlots; ++s) {
         int& h = inst->fx[kSeqFxConstant0 + s];
         if (kept[s] || !h) continue;
-        if (svc.fxDelete) svc.fxDelete(h, false);
+        VTR_CALL_HOOK(svc, fxDelete, h, false);
         h = 0;
     }
 }

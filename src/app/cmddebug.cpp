@@ -1,5 +1,6 @@
 // The developers' game commands and the decisions their handlers take.
 #include "app/cmddebug.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ int* intVar(Cmd* row, int i) {
 
 void freeGeometryAndFlush() {
     call(g_dev.freeGeometry);
-    if (svcRenderQueue().flush) svcRenderQueue().flush();
+    VTR_CALL_HOOK(svcRenderQueue(), flush);
 }
 
 void setVbos(bool on) {
@@ -142,7 +143,7 @@ void shoulderScale(float delta) {
 
 void locale(int id) {
     if (!locIsSelectable(id)) {
-        if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("BadLocale"), kChatNotice);
+        VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("BadLocale"), kChatNotice);
         return;
     }
     locSetRegistryLocale(id);
@@ -224,7 +225,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
         case 70:
             if (!context || context->accessLevel <= 0) {
                 GfxSettings settings{};
-                if (svcGraphics().getSettings) svcGraphics().getSettings(&settings);
+                VTR_CALL_HOOK(svcGraphics(), getSettings, &settings);
                 v.visScale = std::min(std::max(v.visScale, settings.worldDetailLevel), 4.0f);
             }
             break;
@@ -239,7 +240,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
         case 187: {
             int* units = intVar(row, 0);
             if (units && !call(g_dev.extendedTexUnits)) *units = 4;
-            if (svcRenderQueue().flush) svcRenderQueue().flush();
+            VTR_CALL_HOOK(svcRenderQueue(), flush);
             call(g_dev.applyTexUnits, units ? *units : a);
             call(g_dev.reapplyFeatures);
             break;

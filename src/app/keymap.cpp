@@ -1,6 +1,7 @@
 // The key-mapping page: categories, capture, apply, the profile chooser and the options
 // window's snapshot, revert and send.
 #include "app/keymap.h"
+#include "core/standin.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -143,7 +144,7 @@ void endCapture() {
     forEachCommand([](KeymapCommand* c) { c->captureState = 0; });
     g_page.capturing = false;
     g_page.captured = nullptr;
-    if (svcWidgets().mouseReset) svcWidgets().mouseReset();
+    VTR_CALL_HOOK(svcWidgets(), mouseReset);
 }
 
 void startCapture(KeymapCommand* c, int k) {
@@ -321,7 +322,7 @@ void keymapProfileChooser(float x) {
     if (picked < 0 || picked >= int(g_page.choices.size())) return;
     const char* name = g_page.choices[size_t(picked)]->name;
     if (!name || nocase::equal(name, store->profileName)) return;
-    if (g_services.sendKeyProfile) g_services.sendKeyProfile(name);
+    VTR_CALL_HOOK(g_services, sendKeyProfile, name);
     std::snprintf(store->profileName, sizeof store->profileName, "%s", name);
     keybind_loadProfileByName(store->profileName, store);
     keymapRefresh();
@@ -348,7 +349,7 @@ float keymapDraw(float x, float y, float z, float scale, float width) {
                 const uint32_t colour = capturing ? kCapturing : b.key ? kBound : kUnbound;
                 const float size = capturing ? scale * 1.1f : scale;
                 const float cx = x + width * (k ? 0.7f : 0.4f);
-                if (g_services.keyButton && g_services.keyButton(keymapKeyText(b.modifier, b.key), cx, at, z, size, colour))
+                if (VTR_CALL_HOOK(g_services, keyButton, keymapKeyText(b.modifier, b.key), cx, at, z, size, colour))
                     clicked[k] = true;
             }
             if (clicked[0]) startCapture(c, 0);

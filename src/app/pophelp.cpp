@@ -1,6 +1,7 @@
 // Pop-up help: definitions and their numbers, activation and the queue of five, the server's
 // reset, the per-frame checks and the two windows.
 #include "app/pophelp.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -82,7 +83,7 @@ Client g_client;
 
 bool player(PopHelpPlayer* out) {
     *out = PopHelpPlayer{};
-    return g_services.player && g_services.player(out) && out->states && out->queue;
+    return VTR_CALL_HOOK(g_services, player, out) && out->states && out->queue;
 }
 
 bool optionOn(int id) { return svcOptions().get && svcOptions().get(id) != 0; }
@@ -104,10 +105,10 @@ void setAndSend(PopHelpPlayer* p, int number, int state) {
 }
 
 void showText() {
-    if (g_services.windowShow) g_services.windowShow("pophelptext");
+    VTR_CALL_HOOK(g_services, windowShow, "pophelptext");
 }
 void closeText() {
-    if (g_services.windowClose) g_services.windowClose("pophelptext");
+    VTR_CALL_HOOK(g_services, windowClose, "pophelptext");
 }
 
 void append(PopHelpPlayer* p, int number) {
@@ -352,7 +353,7 @@ void popHelpResetCurrent() {
 
 void popHelpCheck() {
     PopHelpPlayer p;
-    const bool gameView = svcUi().gameViewActive && svcUi().gameViewActive();
+    const bool gameView = VTR_CALL_HOOK(svcUi(), gameViewActive);
     if (!g_client.loaded || !gameView || !player(&p) || !p.hasCharacter) {
         g_client.lastMap = -1;
         g_client.mapDelay = 0;
@@ -378,7 +379,7 @@ void popHelpCheck() {
         }
     }
 
-    const int map = g_services.mapId ? g_services.mapId() : 0;
+    const int map = VTR_CALL_HOOK(g_services, mapId);
     if (map == g_client.lastMap) return;
     if (++g_client.mapDelay < kMapDelayFrames) return;
     g_client.mapDelay = 0;
@@ -401,7 +402,7 @@ void popHelpDrawIcons() {
     if (!player(&p) || optionOn(kOptionPopHelpDisable)) return;
     if (!g_services.windowDims || !g_services.windowDims(kPopHelpWindowIcons, &w)) return;
     PopHelpClient& s = g_client.shown;
-    const float iconHeight = g_services.spriteHeight ? g_services.spriteHeight(kIconOff) : 0;
+    const float iconHeight = VTR_CALL_HOOK(g_services, spriteHeight, kIconOff);
     float slideOffset = 0;
     if (s.slideCountdown > 0) {
         slideOffset = float(s.slideCountdown) * iconHeight * w.scale / kSlideFrames;
@@ -417,7 +418,7 @@ void popHelpDrawIcons() {
         if (i >= s.slidePosition) y += slideOffset;
         const float size = iconHeight * w.scale;
         const char* icon = popHelpGetState(&p, number) == kPopHelpSeen ? kIconOn : kIconOff;
-        if (g_services.drawSprite) g_services.drawSprite(icon, x, y, w.z, w.scale, 255);
+        VTR_CALL_HOOK(g_services, drawSprite, icon, x, y, w.z, w.scale, 255);
         if (def) {
             const double age = double(now - def->timeTriggered) / 1000.0;
             if (age >= 0 && age < 2 && g_services.drawSprite) {
@@ -426,7 +427,7 @@ void popHelpDrawIcons() {
                 g_services.drawSprite(kIconGlow, x, y, w.z + 1, w.scale * scale, alpha);
             }
         }
-        if (def && g_services.mouseOver && g_services.mouseOver(x, y, size, size) && g_services.drawTitle)
+        if (def && VTR_CALL_HOOK(g_services, mouseOver, x, y, size, size) && g_services.drawTitle)
             g_services.drawTitle(translated(def->displayTitle), x, y, w.z + 2, w.scale, textOpen);
         if (!g_services.mouseClicked || !g_services.mouseClicked(x, y, size, size)) continue;
         const char* sound = def ? def->soundName : nullptr;
@@ -472,24 +473,24 @@ void popHelpDrawText() {
     } else {
         std::snprintf(text, sizeof text, "internal error");
     }
-    if (g_services.drawFrame) g_services.drawFrame(w.x, w.y, w.z, w.width, w.height, w.scale);
+    VTR_CALL_HOOK(g_services, drawFrame, w.x, w.y, w.z, w.width, w.height, w.scale);
     if (g_services.drawText)
         g_services.drawText(text, w.x + 3 * w.scale, w.y + 6 * w.scale, w.z + 1, w.width - 6 * w.scale, w.scale);
 
     const float buttonY = w.y + w.height;
-    if (g_services.button && g_services.button("ClosePopHelpButton", w.x + w.width * 2 / 3, buttonY, w.z + 1, w.scale)) {
+    if (VTR_CALL_HOOK(g_services, button, "ClosePopHelpButton", w.x + w.width * 2 / 3, buttonY, w.z + 1, w.scale)) {
         setAndSend(&p, number, kPopHelpDismissed);
         closeText();
         closeAndNext(&p);
         play("next");
         sendLatest(p);
-        if (g_services.clickUsed) g_services.clickUsed();
+        VTR_CALL_HOOK(g_services, clickUsed);
         return;
     }
-    if (g_services.button && g_services.button("HidePopHelpButton", w.x + w.width / 3, buttonY, w.z + 1, w.scale)) {
+    if (VTR_CALL_HOOK(g_services, button, "HidePopHelpButton", w.x + w.width / 3, buttonY, w.z + 1, w.scale)) {
         closeText();
         s.current = -1;
-        if (g_services.clickUsed) g_services.clickUsed();
+        VTR_CALL_HOOK(g_services, clickUsed);
     }
 }
 

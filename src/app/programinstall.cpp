@@ -14,7 +14,7 @@
 #include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "app/serverdebug.h"
-#include "app/standin.h"
+#include "core/standin.h"
 #include "app/steam.h"
 #include "app/winmsg.h"
 #include "textparser/textparser.h"

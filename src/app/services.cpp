@@ -1,7 +1,7 @@
 // The stand-ins of the shell's services and the installed tables.
 #include "app/services.h"
 
-#include "app/standin.h"
+#include "core/standin.h"
 
 #include "app/clienterror.h"
 #include "app/displaymode.h"
@@ -663,17 +663,6 @@ void svcSetDemo(const DemoServices& t) {
             &T::wakeTextureLoader, &T::flushTextureLoads, &T::systemFacts, &T::waitForGeometry,
             &T::showGameMenu, &T::mouseSpeed, &T::baseTable, &T::baseRecord, &T::baseNumber,
             &T::baseForRead, &T::baseSetUp);
-}
-
-namespace {
-std::atomic<bool> g_standInReports{false};
-}  // namespace
-
-void standInReportsStart() { g_standInReports.store(true, std::memory_order_relaxed); }
-
-void standInReport(const char* table, const char* member, const char* lost) {
-    if (g_standInReports.load(std::memory_order_relaxed))
-        conPrintf("%s.%s is not installed: %s\n", table, member, lost);
 }
 
 // Every member back to its stand-in, each reporting its first call.

@@ -1,5 +1,6 @@
 // The arena windows' service table.
 #include "bases/arenawindows.h"
+#include "core/standin.h"
 
 namespace {
 
@@ -12,26 +13,26 @@ const ArenaWindowServices& arenaWindowServices() { return g_services; }
 void arenaResetWindowServices() { g_services = ArenaWindowServices{}; }
 
 void arenaWindowCreateRefresh() {
-    if (g_services.createRefresh) g_services.createRefresh();
+    VTR_CALL_HOOK(g_services, createRefresh);
 }
 void arenaWindowListRebuild() {
-    if (g_services.listRebuild) g_services.listRebuild();
+    VTR_CALL_HOOK(g_services, listRebuild);
 }
 int arenaWindowListFilter() { return g_services.listFilter ? g_services.listFilter() : 1; }
-int arenaWindowListTabData() { return g_services.listTabData ? g_services.listTabData() : 0; }
+int arenaWindowListTabData() { return VTR_CALL_HOOK(g_services, listTabData); }
 void arenaWindowListSelectTab(int tabData) {
-    if (g_services.listSelectTab) g_services.listSelectTab(tabData);
+    VTR_CALL_HOOK(g_services, listSelectTab, tabData);
 }
 void arenaWindowListResetState() {
-    if (g_services.listResetState) g_services.listResetState();
+    VTR_CALL_HOOK(g_services, listResetState);
 }
 void arenaWindowResultSetTable(const ArenaRankingTable* table) {
-    if (g_services.resultSetTable) g_services.resultSetTable(table);
+    VTR_CALL_HOOK(g_services, resultSetTable, table);
 }
 void arenaWindowChatHistoryAdd(const char* line) {
-    if (g_services.chatHistoryAdd) g_services.chatHistoryAdd(line);
+    VTR_CALL_HOOK(g_services, chatHistoryAdd, line);
 }
 void arenaWindowJoinClearPending() {
-    if (g_services.joinClearPending) g_services.joinClearPending();
+    VTR_CALL_HOOK(g_services, joinClearPending);
 }
-int arenaWindowInviteState(int dbId) { return g_services.inviteState ? g_services.inviteState(dbId) : 0; }
+int arenaWindowInviteState(int dbId) { return VTR_CALL_HOOK(g_services, inviteState, dbId); }

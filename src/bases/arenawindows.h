@@ -26,6 +26,8 @@ struct ArenaWindowServices {
     // The player menu's arena invitation row for a player (0 hidden, 1 shown inactive, 3 active).
     int (*inviteState)(int dbId) = nullptr;
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const ArenaWindowServices*) { return "the arena windows stay as they were"; }
 
 void arenaSetWindowServices(const ArenaWindowServices& table);
 const ArenaWindowServices& arenaWindowServices();

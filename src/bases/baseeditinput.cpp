@@ -2,6 +2,7 @@
 // clicks in the 3-D view turned into selections or drags, the active drag's update, the editing
 // camera, and the requests that move the player (the editor's point of view) to a spot.
 #include <algorithm>
+#include "core/standin.h"
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -147,7 +148,7 @@ BaseEditEnv& baseEditEnv() {
     if (!g_env.interfaceHoldsMouse)
         g_env.interfaceHoldsMouse = [] {
             const WidgetServices& w = svcWidgets();
-            return w.mouseCaptured && w.mouseCaptured();
+            return VTR_CALL_HOOK(w, mouseCaptured);
         };
     if (!g_env.buttonHeld) g_env.buttonHeld = [] { return g_state.buttonHeld; };
     if (!g_env.mouseDelta) g_env.mouseDelta = [](int* dx, int* dy) { *dx = *dy = 0; };

@@ -2,6 +2,7 @@
 // the move of a character into a new record, modes and flags, and the queries that follow the
 // chain of creators.
 #include "character/character.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -220,7 +221,7 @@ void character_Create(Character* c, Entity* e, const CharacterOrigin* origin,
         }
         switchBuild(c, 0);
     }
-    if (charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, false);
+    VTR_CALL_HOOK(charRuleLinks(), levelFinalize, c, false);
 }
 
 void character_CreateAndGrant(Character* c, Entity* e, const CharacterOrigin* origin,
@@ -350,7 +351,7 @@ void character_CopyInto(Entity* e, Character* source, Character* target) {
 void character_RebuildDefaultTrays(Character* c) {
     if (!c || !c->entity) return;
     const CharEntityLinks& links = charEntityLinks();
-    if (links.trayClearKeepingMacros) links.trayClearKeepingMacros(c->entity, c->currentBuild);
+    VTR_CALL_HOOK(links, trayClearKeepingMacros, c->entity, c->currentBuild);
     if (!links.trayAddPower) return;
     for (int i = 0; i < eaSize(&c->powerSets); ++i) {
         const PowerSet* set = c->powerSets[i];
@@ -463,8 +464,8 @@ void character_FillEmptyBuilds(Character* c) {
     const int full = powerdict_SharedSetCount() + 2;
     if (eaSize(&c->powerSets) > full || eaSize(&c->buildPowerSets[0]) <= full) return;
     const CharEntityLinks& links = charEntityLinks();
-    const char* primary = links.primarySetName ? links.primarySetName(c->entity) : nullptr;
-    const char* secondary = links.secondarySetName ? links.secondarySetName(c->entity) : nullptr;
+    const char* primary = VTR_CALL_HOOK(links, primarySetName, c->entity);
+    const char* secondary = VTR_CALL_HOOK(links, secondarySetName, c->entity);
     const CharacterClass* cls = c->characterClass;
     auto setOf = [&](ClassCategory which, const char* name) -> const BasePowerSet* {
         const PowerCategory* category = cls ? cls->pcat[which] : nullptr;
@@ -524,7 +525,7 @@ void entity_SwitchBuild(Entity* e, int build) {
 void character_SelectBuild(Entity* e, int build) {
     entity_SwitchBuild(e, build);
     if (Character* c = charEntCharacter(e)) c->autoPower = nullptr;
-    if (charServices().trayRefreshServerTrayPowers) charServices().trayRefreshServerTrayPowers();
+    VTR_CALL_HOOK(charServices(), trayRefreshServerTrayPowers);
 }
 
 int character_GetCurrentBuild(Entity* e) {

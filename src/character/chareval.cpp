@@ -1,5 +1,6 @@
 // The entity field words, the requires context and its vocabulary.
 #include "character/chareval.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <array>
@@ -177,7 +178,7 @@ const char* keepRefText(const Entity* e) {
     char* out = s_ring[s_next];
     s_next = (s_next + 1) % 16;
     out[0] = '\0';
-    if (charEntityLinks().refToString) charEntityLinks().refToString(e, out, int(sizeof s_ring[0]));
+    VTR_CALL_HOOK(charEntityLinks(), refToString, e, out, int(sizeof s_ring[0]));
     return out;
 }
 
@@ -383,7 +384,7 @@ void opCostumeKey(EvalContext* ctx, Entity* e) {
     const char* key = evalPopString(ctx);
     if (!e || !characterOf(e)) return evalPushInt(ctx, 0);
     const EntCostumeServices& s = entSvcCostume();
-    const bool unlocked = (s.allKeys && s.allKeys()) || !key || !key[0] || (s.keyUnlocked && s.keyUnlocked(e, key));
+    const bool unlocked = (VTR_CALL_HOOK(s, allKeys)) || !key || !key[0] || (VTR_CALL_HOOK(s, keyUnlocked, e, key));
     evalPushInt(ctx, unlocked ? 1 : 0);
 }
 
@@ -498,7 +499,7 @@ void opCanBuyWithoutOverflow(EvalContext* ctx, Entity* e) {
 }
 
 void opIsBetaShard(EvalContext* ctx) {
-    evalPushInt(ctx, charServices().betaShard && charServices().betaShard() ? 1 : 0);
+    evalPushInt(ctx, VTR_CALL_HOOK(charServices(), betaShard) ? 1 : 0);
 }
 
 void opOnFlashback(EvalContext* ctx) {
@@ -736,7 +737,7 @@ void chareval_OpNow(EvalContext* ctx) {
 void chareval_OpSystem(EvalContext* ctx) {
     const char* parameter = evalPopString(ctx);
     if (nocase::equal(parameter, "betabase")) {
-        return evalPushInt(ctx, charServices().betaBase ? charServices().betaBase() : 0);
+        return evalPushInt(ctx, VTR_CALL_HOOK(charServices(), betaBase));
     }
     if (nocase::equal(parameter, "enableinvention")) return evalPushInt(ctx, 1);
     if (nocase::equal(parameter, "locale")) return evalPushString(ctx, "LOCALE_ID_ENGLISH");
@@ -759,7 +760,7 @@ void chareval_OpSystem(EvalContext* ctx) {
 }
 
 void chareval_OpIsArchitectMap(EvalContext* ctx) {
-    const bool flag = charServices().architectMap && charServices().architectMap();
+    const bool flag = VTR_CALL_HOOK(charServices(), architectMap);
     Entity* controlled =
         charEntityLinks().controlledPlayer ? charEntityLinks().controlledPlayer() : nullptr;
     evalPushInt(ctx, flag && controlled && charEntFacts(controlled).taskForceActive ? 1 : 0);
@@ -844,7 +845,7 @@ void chareval_RegisterOperators(EvalContext* ctx) {
     add("system>", chareval_OpSystem, 1);
     add("CanBuyPowerWithoutOverflow?", onEntity<opCanBuyWithoutOverflow>, 1);
     add("ZoneEvent>", chareval_OpPopPushZero, 1);
-    if (charEntityLinks().registerGroupOperators) charEntityLinks().registerGroupOperators(ctx);
+    VTR_CALL_HOOK(charEntityLinks(), registerGroupOperators, ctx);
 }
 
 void chareval_Init() {

@@ -1,5 +1,6 @@
 // The installed links of the character rules and the small walks through them.
 #include "character/charlinks.h"
+#include "core/standin.h"
 
 #include "core/nocase.h"
 
@@ -40,7 +41,7 @@ Character* charEntCharacter(Entity* e) {
 }
 
 bool charEntIsPlayer(const Entity* e) {
-    return e && g_entity.isPlayer && g_entity.isPlayer(e);
+    return e && VTR_CALL_HOOK(g_entity, isPlayer, e);
 }
 
 namespace {
@@ -81,7 +82,7 @@ CharEntityFacts charEntFacts(const Entity* e) {
 
 bool charPlayerFacts(const Entity* e, CharPlayerFacts* out) {
     *out = CharPlayerFacts{};
-    if (e && g_entity.playerFacts && g_entity.playerFacts(e, out)) return true;
+    if (e && VTR_CALL_HOOK(g_entity, playerFacts, e, out)) return true;
     *out = CharPlayerFacts{};
     return false;
 }

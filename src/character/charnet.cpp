@@ -1,5 +1,6 @@
 // Power, enhancement and powers-block wire forms of a character, both directions.
 #include "character/charnet.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <climits>
@@ -82,7 +83,7 @@ void reportUnknownPower(Entity* e, int crc) {
 // The incarnate window rebuilds its item tree, as the inventories tell it.
 void charnet_IncarnateRefresh() {
     genericinv_Flags().incarnateRebuild = true;
-    if (genericinv_Services().incarnateTreeChanged) genericinv_Services().incarnateTreeChanged();
+    VTR_CALL_HOOK(genericinv_Services(), incarnateTreeChanged);
 }
 
 namespace {
@@ -298,7 +299,7 @@ void receiveSetList(Packet* packet, Character* c, int first) {
 }
 
 void powersChanged() {
-    if (charServices().trayRefreshServerTrayPowers) charServices().trayRefreshServerTrayPowers();
+    VTR_CALL_HOOK(charServices(), trayRefreshServerTrayPowers);
     incarnateRefresh();
 }
 

@@ -1,5 +1,6 @@
 // The combat context, its vocabulary and the power parameter words.
 #include "character/combateval.h"
+#include "core/standin.h"
 
 #include <cfloat>
 #include <cmath>
@@ -81,7 +82,7 @@ void opTeamSize(EvalContext* ctx) {
 
 void opCreatorField(EvalContext* ctx, Entity* e) {
     const char* word = evalPopString(ctx);
-    Entity* creator = e && charEntityLinks().creatorRef && charEntityLinks().creatorRef(e)
+    Entity* creator = e && VTR_CALL_HOOK(charEntityLinks(), creatorRef, e)
                           ? charEntCreator(e)
                           : e;
     chareval_EntityField(creator, ctx, word);

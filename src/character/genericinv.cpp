@@ -2,6 +2,7 @@
 // notices, finding and looking up slots, clearing and freeing the lists, the sizes and the
 // room queries.
 #include "character/genericinv.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <climits>
@@ -48,7 +49,7 @@ void destroyConcept(void* item) {
 void tellWindows(Character* c, int type, int index, const void* definition, int amount) {
     switch (type) {
     case kInventoryType_Recipe:
-        if (g_services.incarnateTreeChanged) g_services.incarnateTreeChanged();
+        VTR_CALL_HOOK(g_services, incarnateTreeChanged);
         g_flags.incarnateRebuild = true;
         if (g_services.tradeClampRecipe && definition)
             g_services.tradeClampRecipe(headerOf(definition)->id, c->entity);
@@ -58,10 +59,10 @@ void tellWindows(Character* c, int type, int index, const void* definition, int 
         break;
     case kInventoryType_Salvage:
         if (amount > 0 && g_services.optionSet) g_services.optionSet(kOptionShowSalvage, 1, 1);
-        if (g_services.incarnateTreeChanged) g_services.incarnateTreeChanged();
+        VTR_CALL_HOOK(g_services, incarnateTreeChanged);
         g_flags.salvageChanged = true;
         g_flags.incarnateRebuild = true;
-        if (g_services.tradeClampSalvage) g_services.tradeClampSalvage(c->entity, index);
+        VTR_CALL_HOOK(g_services, tradeClampSalvage, c->entity, index);
         break;
     default:
         break;

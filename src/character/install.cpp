@@ -1,6 +1,7 @@
 // The characters subsystem installs its start-up steps into the shell when the program starts:
 // the requires and combat contexts are made before the power definitions load.
 #include <string>
+#include "core/standin.h"
 #include <vector>
 
 #include "app/pophelp.h"
@@ -238,14 +239,14 @@ void charactersInstallServices() {
     CharServices characters = charServices();
     characters.critterDefExists = [](const char* name) {
         const EntCostumeServices& costumes = entSvcCostume();
-        return costumes.villainDefExists && costumes.villainDefExists(name);
+        return VTR_CALL_HOOK(costumes, villainDefExists, name);
     };
     // Power definitions travel by their numeric ids in every block that names one.
     characters.basePowerReceive = basePower_Receive;
     // The badge definitions the requires vocabulary counts are kept by the movement code.
     characters.badgeDefCount = [] {
         const EntMovementServices& m = entSvcMovement();
-        return m.badgeDefCount ? m.badgeDefCount() : 0;
+        return VTR_CALL_HOOK(m, badgeDefCount);
     };
     characters.badgeDef = [](int position, CharBadgeDef* out) {
         const EntMovementServices& m = entSvcMovement();

@@ -1,4 +1,5 @@
 #include "character/invention.h"
+#include "core/standin.h"
 
 #include <algorithm>
 
@@ -164,7 +165,7 @@ void ReceiveInventionUpdate(Packet* packet, Entity* e) {
     if (packet->stream.errorFlags) return;
     const Character* c = e ? e->pchar : nullptr;
     if (!open || !invention_Active(c) || c->invention->state != kInventionState_Starting) return;
-    if (commGameCmdServices().windowOpen) commGameCmdServices().windowOpen(kWindowInvent);
+    VTR_CALL_HOOK(commGameCmdServices(), windowOpen, kWindowInvent);
 }
 
 void invention_Send(Packet* packet, const Character* c) {

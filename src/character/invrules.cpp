@@ -2,6 +2,7 @@
 // maximum, adjusting and recounting), recipes, concepts and base details, and the look-ups by
 // definition and name.
 #include <algorithm>
+#include "core/standin.h"
 #include <climits>
 #include <cstdio>
 
@@ -307,7 +308,7 @@ void character_SetConceptItem(Character* c, int slot, int conceptId, int amount,
     }
     const GenericInvServices& s = genericinv_Services();
     auto* old = static_cast<ConceptItem*>(item->item);
-    ConceptItem* made = s.conceptItemInit ? s.conceptItemInit(conceptId, old, values) : nullptr;
+    ConceptItem* made = VTR_CALL_HOOK(s, conceptItemInit, conceptId, old, values);
     // An unknown concept changes nothing: the slot keeps what it held.
     if (!made) return;
     if (old && made != old) destroyConcept(item);

@@ -1,4 +1,5 @@
 #include "character/petsbuilds.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,7 +32,7 @@ int character_CountUsableBuilds(const Entity* e) {
         if (highest >= kSecondBuildLevel) ++builds;
     }
     const EntMovementServices& move = entSvcMovement();
-    if (move.badgeOwned && move.badgeOwned("IncarnateAlphaSlot")) ++builds;
+    if (VTR_CALL_HOOK(move, badgeOwned, "IncarnateAlphaSlot")) ++builds;
     return std::min(builds, kCharacterBuilds);
 }
 

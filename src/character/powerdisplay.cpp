@@ -1,6 +1,7 @@
 // Icons, the power-inventory listing, theme effects and tints, the creator's power of a pet and
 // the area rules.
 #include "character/powerdisplay.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,7 +27,7 @@ constexpr float kSphereRadiusWeight = 0.15f;
 StashTable g_icons;
 
 AtlasTex* defaultTexture() {
-    return charServices().defaultTexture ? charServices().defaultTexture() : nullptr;
+    return VTR_CALL_HOOK(charServices(), defaultTexture);
 }
 
 bool isPet(const Character* c) {

@@ -1,6 +1,7 @@
 // Power information: active powers, recharge timers, the incremental power update, ranges,
 // modes, link texts and statistics.
 #include "character/powerinfo.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <climits>
@@ -270,7 +271,7 @@ PowerRechargeTimer* powerInfo_FindRecharge(const PowerInfo* info, int build, int
 // ---- The countdown ----
 
 void powerRechargeTimersUpdate(PowerInfo* info, float seconds) {
-    Entity* player = charEntityLinks().controlledPlayer ? charEntityLinks().controlledPlayer() : nullptr;
+    Entity* player = VTR_CALL_HOOK(charEntityLinks(), controlledPlayer);
     powerRechargeTimersUpdateFor(info, player ? charEntCharacter(player) : nullptr, seconds);
 }
 

@@ -1,5 +1,6 @@
 // Friend and foe, vision phases, power target types and location checks.
 #include "character/targetrel.h"
+#include "core/standin.h"
 
 #include <algorithm>
 
@@ -168,7 +169,7 @@ float sceneMaxHeight() {
 void cameraPos(Vec3 out) {
     Mat4 m;
     identityMat4(m);
-    if (entSvcTarget().cameraMat) entSvcTarget().cameraMat(m);
+    VTR_CALL_HOOK(entSvcTarget(), cameraMat, m);
     copyVec3(out, m[3]);
 }
 

@@ -1,6 +1,7 @@
 // The body scale model. The configuration file keeps eight slider values a configuration; the
 // other 22 travel with a loaded configuration and the animation only.
 #include "charcreate/bodyconfig.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ BodyCritterHooks g_critter;
 
 float* current() { return creation().bodySliders; }
 
-bool villainEdited() { return g_critter.villainCostumeEdited && g_critter.villainCostumeEdited(); }
+bool villainEdited() { return VTR_CALL_HOOK(g_critter, villainCostumeEdited); }
 
 const char* bodyTypeWord(int index) {
     return index == kBodyFemale ? "Female" : index == kBodyHuge ? "Huge" : index == kBodyMale ? "Male" : nullptr;
@@ -93,7 +94,7 @@ float legSlider(float scale, const BodyWeights& w, float keep) {
     return factor > 0 ? scale / factor : keep;
 }
 
-Entity* previewEntity() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+Entity* previewEntity() { return VTR_CALL_HOOK(entSvcMovement(), camEnt); }
 
 // The sequencers the sliders drive: the preview's and the edited entity's (once each).
 template <class Fn>

@@ -1,6 +1,7 @@
 // The body step. The sliders are the creation state's; the configurations, the conversion to
 // the costume and the animation are the body scale model's.
 #include "charcreate/bodyscreen.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,7 +79,7 @@ Costume** slotOf(Entity* player) {
     return slot >= 0 && slot < kEntCostumeSlots ? &player->pl->costumes[slot] : nullptr;
 }
 
-Entity* camEntity() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+Entity* camEntity() { return VTR_CALL_HOOK(entSvcMovement(), camEnt); }
 
 // The preview shows the edited costume: it shares that record, so it follows every swap.
 Entity* preview() {

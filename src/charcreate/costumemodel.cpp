@@ -1,6 +1,7 @@
 // The costume editing model over the costume menu tree. The selection lives in the menu records'
 // editor fields, so returning to a region shows what was chosen there before.
 #include "charcreate/costumemodel.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -231,14 +232,14 @@ bool costumeKeysUnlocked(const char* const* keys) { return costume_IsKeyUnlocked
 
 int costumeCritterValue() {
     const EntMovementServices& movement = entSvcMovement();
-    return movement.altMode ? movement.altMode() : 0;
+    return VTR_CALL_HOOK(movement, altMode);
 }
 
 // The controlled entity is the override, else (alternate mode above 0) the custom critter's
 // preview the story-arc editor put in the alternate slot, else the player's.
 Entity* costumeEditEntity() {
     const EntMovementServices& movement = entSvcMovement();
-    Entity* e = movement.playerPtr ? movement.playerPtr() : nullptr;
+    Entity* e = VTR_CALL_HOOK(movement, playerPtr);
     return e ? e : entPlayerPtr();
 }
 

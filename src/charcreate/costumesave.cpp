@@ -1,6 +1,7 @@
 // The save screen. It draws and acts in one pass a frame; the request, its checks and the write
 // are the file module's (costumefile).
 #include "charcreate/costumesave.h"
+#include "core/standin.h"
 
 #include <string>
 
@@ -47,7 +48,7 @@ void firstFrame() {
     g.initialised = true;
     previewCamera().rotateToFront = true;
     setGameState(2);
-    Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr;
+    Entity* cam = VTR_CALL_HOOK(entSvcMovement(), camEnt);
     if (cam) previewStandingPose(cam);
     const Costume* c = costumeEditCostume();
     const int body = c ? c->bodyType : 0;

@@ -2,6 +2,7 @@
 // costume model's (the open flags of regions and geo sets live there too), the slide heights of
 // its rows and panels are its own.
 #include "charcreate/costumescreen.h"
+#include "core/standin.h"
 #include "charcreate/tailor.h"
 
 #include <algorithm>
@@ -701,7 +702,7 @@ void costumeMenu() {
         if (drawCreationScreenBase(kNavNew)) return;
     } else {
         drawCreationScreenBase(kNavNone);
-        CreationNavBar* bar = g_critter.stepBar ? g_critter.stepBar() : nullptr;
+        CreationNavBar* bar = VTR_CALL_HOOK(g_critter, stepBar);
         const int step = critterCostumeStep(bar);
         if (bar && drawCreationNavBar(bar, step, step)) return;
         bottom = 675;
@@ -754,7 +755,7 @@ void costumeMenu() {
 
 void costumeScreenEnter() {
     setGameState(2);
-    if (Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr) previewStandingPose(cam);
+    if (Entity* cam = VTR_CALL_HOOK(entSvcMovement(), camEnt)) previewStandingPose(cam);
     // The menus' hidden choices follow the key table of whoever is edited now.
     costumeMenu_Resolve(&g_CostumeMenu);
     ComboBox* combo = menuAnimationCombo();
@@ -778,7 +779,7 @@ void costumeScreenEnter() {
 void costumeScreenEnterCritter() {
     // A new critter edit: random skin and first-part colours from the origin set's first
     // palettes, and an undo stack of its own.
-    const int editId = g_critter.editId ? g_critter.editId() : 0;
+    const int editId = VTR_CALL_HOOK(g_critter, editId);
     if (costumeCritterValue() != 0 && editId != g.critterEditId) {
         if (Costume* c = costumeEditCostume()) {
             const ColorPalette* skin = costumeSkinPalette();

@@ -534,7 +534,7 @@ void originMenu() {
     else textBox(1, "SelectPowerOriginString", 512 - 22, 425, 470, 300, int((1 - g.originFade) * 255));
     if (drawNextBackButtons(0, 0, nullptr)) {
         // Back to the character list; the player entity stays for the next start.
-        uiHookCall(uiFrontendHooks().showCharacterList);
+        uiHookCall<&UiFrontendHooks::showCharacterList>(uiFrontendHooks());
         start_menu(MENU_LOGIN);
         return;
     }

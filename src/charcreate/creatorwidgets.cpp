@@ -1,6 +1,7 @@
 // The new creator's controls: every one draws its layers, follows the mouse with its fade and
 // answers what was done to it this frame.
 #include "charcreate/creatorwidgets.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,15 +84,15 @@ void tooltipFor(const CBox& box, const char* key) {
 }  // namespace
 
 void creatorPlaySound(const char* name) {
-    if (uiSoundHooks().playSpatial) uiSoundHooks().playSpatial(name, kSoundOwnerInterface);
+    VTR_CALL_HOOK(uiSoundHooks(), playSpatial, name, kSoundOwnerInterface);
 }
 
 void creatorPlayOn(const char* name, int channel) {
-    if (uiSoundHooks().play) uiSoundHooks().play(name, channel);
+    VTR_CALL_HOOK(uiSoundHooks(), play, name, channel);
 }
 
 void creatorSilenceChannel(int channel) {
-    if (uiSoundHooks().silence) uiSoundHooks().silence(channel);
+    VTR_CALL_HOOK(uiSoundHooks(), silence, channel);
 }
 
 void creatorFade(float* fade, bool in, bool sounds) {

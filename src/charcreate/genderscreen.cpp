@@ -2,6 +2,7 @@
 // the body scale model's (bodyconfig); the body-change keeping and restoring is the body
 // screen's body-edit mode.
 #include "charcreate/genderscreen.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +57,7 @@ float screenScale() {
 // The preview entity; the edited one while no preview has a sequencer.
 Entity* preview() {
     const EntMovementServices& m = entSvcMovement();
-    Entity* cam = m.camEnt ? m.camEnt() : nullptr;
+    Entity* cam = VTR_CALL_HOOK(m, camEnt);
     return cam && cam->seq ? cam : costumeEditEntity();
 }
 
@@ -105,7 +106,7 @@ uint32_t labelColour() {
 }
 
 void takeOverCritterCostume() {
-    const Costume* handed = g_critter.takeOverCostume ? g_critter.takeOverCostume() : nullptr;
+    const Costume* handed = VTR_CALL_HOOK(g_critter, takeOverCostume);
     Costume* edited = costumeEditCostume();
     if (!handed || !edited) return;
     // The appearance fields only: the edited costume keeps its own parts.
@@ -266,7 +267,7 @@ void developerButtons() {
 
 // The gender step's row in the critter editor's step bar takes this screen's leave action.
 void critterStepBar() {
-    CreationNavBar* bar = costumeCritterHooks().stepBar ? costumeCritterHooks().stepBar() : nullptr;
+    CreationNavBar* bar = VTR_CALL_HOOK(costumeCritterHooks(), stepBar);
     if (!bar) return;
     int step = -1;
     for (int i = 0; i < int(bar->steps.size()); ++i)
@@ -351,7 +352,7 @@ void genderBack() {
     genderOnLeave();
     creatorPlaySound("back");
     if (costumeCritterValue() != 0)
-        start_menu(g_critter.fifthKind && g_critter.fifthKind() ? kCritterRankMenu : kCritterPowersMenu);
+        start_menu(VTR_CALL_HOOK(g_critter, fifthKind) ? kCritterRankMenu : kCritterPowersMenu);
 }
 
 void genderNext() {

@@ -2,6 +2,7 @@
 // so a held name is asked for again before that; an answer that does not come within a few
 // seconds returns the button to idle so the player may ask again.
 #include "charcreate/namecheck.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <cstdio>
@@ -143,7 +144,7 @@ void drawBar(float cx, float y, float half, uint32_t colour, float sx, float sy)
     (void)tw;
 }
 
-bool titleAt(int index, BaseTitle* out) { return g_titles.baseTitle && g_titles.baseTitle(index, out); }
+bool titleAt(int index, BaseTitle* out) { return VTR_CALL_HOOK(g_titles, baseTitle, index, out); }
 
 int titleCount() {
     BaseTitle t{};

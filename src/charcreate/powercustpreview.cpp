@@ -1,6 +1,7 @@
 // The power customisation preview's timeline: built from the selected power's definition and
 // its theme, played a frame at a time, cleared with everything it made.
 #include "charcreate/powercustpreview.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +49,10 @@ PowerCustPreview g_preview;
 // Effects go through the entity code's effect services (the effect engine once installed).
 int fxStart(const EntFxParams* params, const char* name) {
     const EntFxServices& fx = entSvcFx();
-    return fx.create ? fx.create(params, name) : 0;
+    return VTR_CALL_HOOK(fx, create, params, name);
 }
 void fxEnd(int handle) {
-    if (entSvcFx().fxDelete) entSvcFx().fxDelete(handle, true);
+    VTR_CALL_HOOK(entSvcFx(), fxDelete, handle, true);
 }
 
 void copyPlace(const Mat4 from, Mat4 to) {
@@ -555,7 +556,7 @@ const PowerCustPreview& powerCustPreview() { return g_preview; }
 
 Entity* powerCustPreviewCharacter() {
     const EntMovementServices& movement = entSvcMovement();
-    return movement.makeCamEnt ? movement.makeCamEnt() : nullptr;
+    return VTR_CALL_HOOK(movement, makeCamEnt);
 }
 
 Entity* powerCustPreviewTarget() { return g_preview.target; }

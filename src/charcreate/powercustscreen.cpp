@@ -1,4 +1,5 @@
 #include "charcreate/powercustscreen.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -475,7 +476,7 @@ void powerCustNavEnter() {
 void powerCustNavLeave() {
     powerCustClearPreview();
     Entity* e = editEntity();
-    Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr;
+    Entity* cam = VTR_CALL_HOOK(entSvcMovement(), camEnt);
     for (Entity* p : {e, cam})
         if (p && p->seq) {
             std::fill(std::begin(p->seq->state), std::end(p->seq->state), 0u);

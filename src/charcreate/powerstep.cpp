@@ -2,6 +2,7 @@
 // character's sets change only when a list is rebuilt (the other side's set, so availability
 // sees it) and on leaving.
 #include "charcreate/powerstep.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -317,8 +318,8 @@ void applyPowerChoices() {
 
 void powerStepEnter() {
     const Character* c = character();
-    if (g_info.setLevel) g_info.setLevel(c ? c->level : 0);
-    if (g_info.setClass) g_info.setClass(c ? c->characterClass : nullptr);
+    VTR_CALL_HOOK(g_info, setLevel, c ? c->level : 0);
+    VTR_CALL_HOOK(g_info, setClass, c ? c->characterClass : nullptr);
 }
 
 void powerMenu() {

@@ -1,6 +1,7 @@
 // The preview camera. The sideways shift of a view point is kept in units of the visible
 // half-width, so the avatar stays at the same place on screen whatever the window's shape.
 #include "charcreate/previewcamera.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,13 +38,13 @@ float aspect() {
     return h > 0 ? float(w) / float(h) : kUniformAspect;
 }
 
-Entity* preview() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+Entity* preview() { return VTR_CALL_HOOK(entSvcMovement(), camEnt); }
 
 // The preview's turn goes through the entity layer's movement table (the controlled-entity code).
 void turnPreview(float degrees) {
-    if (entSvcMovement().camEntTurn) entSvcMovement().camEntTurn(degrees);
+    VTR_CALL_HOOK(entSvcMovement(), camEntTurn, degrees);
 }
-float previewYaw() { return entSvcMovement().camEntYaw ? entSvcMovement().camEntYaw() : 0; }
+float previewYaw() { return VTR_CALL_HOOK(entSvcMovement(), camEntYaw); }
 
 void setOffset(float x, float height, float distance) {
     g_cam.offset[0] = x;

@@ -1,6 +1,7 @@
 // The tailor's screen (MENU_TAILOR), its tab's enter action, and what the tailor and the
 // supergroup costume install in the lower subsystems' tables.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 
 #include "app/mainloop.h"
@@ -49,7 +50,7 @@ SelectionEntry g_save{}, g_load{};
 void toScreen(float* x, float* y) { scaleToScreen(x, y, true); }
 
 Entity* previewEntity(Entity* e) {
-    Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr;
+    Entity* cam = VTR_CALL_HOOK(entSvcMovement(), camEnt);
     return cam ? cam : e;
 }
 

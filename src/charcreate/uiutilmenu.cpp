@@ -1,6 +1,7 @@
 // The classic menus' shared chrome: every widget draws this frame's sprites, tests the mouse and
 // answers what it did; only the few animation values below live between frames.
 #include "charcreate/uiutilmenu.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -590,7 +591,7 @@ int drawColorRing(float x, float y, float z, int flags, uint32_t swatch, float s
         centred(0xFFFFFF7Fu, uiArt("select_color_ring.tga"), x, y, z + 1, s);
     }
     if ((flags & kRingClickable) && mouseClickHit(&box, kMouseButtonLeft)) {
-        if (uiSoundHooks().playSpatial) uiSoundHooks().playSpatial("color", kSoundOwnerInterface);
+        VTR_CALL_HOOK(uiSoundHooks(), playSpatial, "color", kSoundOwnerInterface);
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // Applying a costume to an entity's sequencer. Every bone change goes through the entity's
 // appearance setters, which refuse names that could lead out of the data folders.
 #include "costume/costumeapply.h"
+#include "core/standin.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,16 +43,16 @@ constexpr float kScaleSwitchEpsilon = 0.01f;
 
 // The sequencer's side, as the animation code installs it in the entity's table.
 void applyScalesOf(SeqInst* seq, const SeqCostumeScales* scales) {
-    if (entSvcAnimation().applyCostumeScales) entSvcAnimation().applyCostumeScales(seq, scales);
+    VTR_CALL_HOOK(entSvcAnimation(), applyCostumeScales, seq, scales);
 }
 int addFxOf(SeqInst* seq, const SeqCostumePartFx* part, int slot, bool hidden, Entity* e) {
     return entSvcAnimation().addCostumeFx ? entSvcAnimation().addCostumeFx(seq, part, slot, hidden, e) : -1;
 }
 void deleteFxOf(SeqInst* seq, int from) {
-    if (entSvcAnimation().delCostumeFx) entSvcAnimation().delCostumeFx(seq, from);
+    VTR_CALL_HOOK(entSvcAnimation(), delCostumeFx, seq, from);
 }
 SeqInst* newSequencer(const char* entTypeName, Entity* e) {
-    return entSvcAnimation().newCostumeSeq ? entSvcAnimation().newCostumeSeq(entTypeName, e) : nullptr;
+    return VTR_CALL_HOOK(entSvcAnimation(), newCostumeSeq, entTypeName, e);
 }
 
 CostumeApplyHooks g_hooks;
@@ -80,7 +81,7 @@ bool isNpc(const Entity* e) { return e->npcIndex != 0; }
 // that copy.
 Entity* mirrorTarget(Entity* e) {
     if (gameState() != kGameStateShowcase || e != entPlayerPtr()) return e;
-    Entity* cam = entSvcMovement().makeCamEnt ? entSvcMovement().makeCamEnt() : nullptr;
+    Entity* cam = VTR_CALL_HOOK(entSvcMovement(), makeCamEnt);
     if (!cam || cam == e) return e;
     entSetCostumeShared(cam, e->costume);
     if (e->entFlags & kEntFlagOwnCostume) entMakeCostumeOwned(cam);
@@ -116,8 +117,8 @@ void applyPartFx(Entity* e, const CostumePart* part, int slot, int colorCount, i
     fx.texture1 = part->texture1;
     fx.texture2 = part->texture2;
     fx.geometry = part->geometry;
-    const bool hidden = flags && !empty(part->fx) && g_hooks.fxHidden && g_hooks.fxHidden(part->fx, flags);
-    if (g_hooks.addFx) g_hooks.addFx(e->seq, &fx, slot, hidden, e);
+    const bool hidden = flags && !empty(part->fx) && VTR_CALL_HOOK(g_hooks, fxHidden, part->fx, flags);
+    VTR_CALL_HOOK(g_hooks, addFx, e->seq, &fx, slot, hidden, e);
 }
 
 void toRgb(uint32_t color, unsigned char out[3]) {

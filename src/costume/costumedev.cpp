@@ -1,6 +1,7 @@
 // The developers' costume tools: NPC costume menus, the visuals dump, the validated load, the
 // face-scale preset and the costume menu comparison.
 #include "costume/costumedev.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -199,7 +200,7 @@ void dropThinGeoSets() {
 
 Entity* camEnt() {
     const EntMovementServices& movement = entSvcMovement();
-    return movement.makeCamEnt ? movement.makeCamEnt() : nullptr;
+    return VTR_CALL_HOOK(movement, makeCamEnt);
 }
 
 const NPCDef* npcAt(int index) {
@@ -253,7 +254,7 @@ const CostumeMenuList* npcCostume_Menu() { return &g_npcMenu; }
 const char* npcCostume_SkeletonOf(const NPCDef* npc) {
     if (!npc || !eaSize(&npc->costumes) || !npc->costumes[0]) return nullptr;
     const EntAnimationServices& anim = entSvcAnimation();
-    return anim.entTypeSkeleton ? anim.entTypeSkeleton(entTypeOf(npc->costumes[0])) : nullptr;
+    return VTR_CALL_HOOK(anim, entTypeSkeleton, entTypeOf(npc->costumes[0]));
 }
 
 void costume_BuildMenuFromCostume(const Costume* costume) {
@@ -293,7 +294,7 @@ void npcCostume_BuildMenu(const char* npcName) {
         const NPCDef* npc = g_NPCDefList.npcDefs[i];
         for (int c = 0; c < eaSize(&npc->costumes); ++c) {
             const EntAnimationServices& anim = entSvcAnimation();
-            const char* own = anim.entTypeSkeleton ? anim.entTypeSkeleton(entTypeOf(npc->costumes[c])) : nullptr;
+            const char* own = VTR_CALL_HOOK(anim, entTypeSkeleton, entTypeOf(npc->costumes[c]));
             if ((own || skeleton) && !sameText(own, skeleton)) continue;
             costume_BuildMenuFromCostume(npc->costumes[c]);
         }
@@ -440,7 +441,7 @@ bool costume_DumpVisuals(const Entity* e, const char* folder) {
         if (!names.apply) continue;
         const CostumeApplyHooks& hooks = costumeApplyHooks();
         auto mark = [&](const std::string& tex) {
-            const bool exists = hooks.textureExists && hooks.textureExists((tex + ".tga").c_str());
+            const bool exists = VTR_CALL_HOOK(hooks, textureExists, (tex + ".tga").c_str());
             return pooled(((exists ? "!" : "") + tex).c_str());
         };
         part->texture1 = mark(names.tex1);
@@ -474,12 +475,12 @@ bool costume_LoadValidated(Entity* e, const char* path) {
     e->pl->costumes[slot] = loaded;
     entSetCostume(e, loaded);
     costume_Apply(e);
-    if (g_hooks.clearTailorCostume) g_hooks.clearTailorCostume();
+    VTR_CALL_HOOK(g_hooks, clearTailorCostume);
     return true;
 }
 
 bool costume_SaveImageTool(const Entity* e, const char* path) {
-    return e && e->costume && g_hooks.writeImageToolCostume && g_hooks.writeImageToolCostume(path, e->costume);
+    return e && e->costume && VTR_CALL_HOOK(g_hooks, writeImageToolCostume, path, e->costume);
 }
 
 bool costume_SaveFaceScales(const Entity* e, const char* path) {

@@ -3,6 +3,7 @@
 // order into tables of the same initial size: the order of costumeMenu_BuildTables is the
 // protocol.
 #include "costume/costumemenu.h"
+#include "core/standin.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -817,12 +818,12 @@ void costumeMenu_Reload() {
     destroyTables();
     costumeMenu_BuildTables();
     costumeMenu_Resolve(&g_CostumeMenu);
-    if (g_editorHooks.editScreenShown && g_editorHooks.editScreenShown()) {
-        if (g_editorHooks.reapplyParts) g_editorHooks.reapplyParts();
+    if (VTR_CALL_HOOK(g_editorHooks, editScreenShown)) {
+        VTR_CALL_HOOK(g_editorHooks, reapplyParts);
     } else if (g_editorHooks.resetAllGraphics) {
         g_editorHooks.resetAllGraphics();
     }
-    if (g_editorHooks.dataReloaded) g_editorHooks.dataReloaded();
+    VTR_CALL_HOOK(g_editorHooks, dataReloaded);
     consolePrintf("done.\n");
 }
 

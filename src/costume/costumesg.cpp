@@ -1,5 +1,6 @@
 // Supergroup colour codes, the supergroup-mode costume and its messages.
 #include "costume/costumesg.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -180,7 +181,7 @@ void sgColor_Receive(Packet* packet) {
         if (set < kCostumeSgColorSets) c->sgColorSet = set;
         std::memcpy(c->sgColorMasks, words, sizeof words);
     }
-    if (g_hooks.colorSetsReceived) g_hooks.colorSetsReceived(words);
+    VTR_CALL_HOOK(g_hooks, colorSetsReceived, words);
 }
 
 void sgEmblem_Receive(Packet* packet) {

@@ -1,5 +1,6 @@
 // Tailor cost rows, interpolation between levels and the change price.
 #include "costume/costumetailor.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <algorithm>
@@ -26,7 +27,7 @@ const TailorCostSet* g_next;
 
 int levelOf(const Entity* e) {
     if (!e || !e->pchar) return 0;
-    return (g_hooks.experienceLevel ? g_hooks.experienceLevel(e) : 0) + 1;
+    return (VTR_CALL_HOOK(g_hooks, experienceLevel, e)) + 1;
 }
 
 bool inRow(const TailorCostSet* row, int level) { return row && level >= row->minLevel && level <= row->maxLevel; }

@@ -1,5 +1,6 @@
 // Costume validation against the menus, palettes, scale limits and power-set parts.
 #include "costume/costumevalidate.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <cstring>
@@ -40,7 +41,7 @@ bool emptyTex(const char* s) { return emptyGeo(s) || nocase::equal(s, "base"); }
 
 bool hasClass(const Entity* e, const char* name) {
     const EntCharacterServices& chars = entSvcCharacter();
-    return e && e->pchar && chars.classMatches && chars.classMatches(e, name);
+    return e && e->pchar && VTR_CALL_HOOK(chars, classMatches, e, name);
 }
 
 int keyTable(int critterMode) { return critterMode ? 1 : costume_KeySelector(); }
@@ -230,7 +231,7 @@ int costume_Validate(Entity* e, Costume* costume, int generalOrigin, int** badPa
         const CostumeBodyType& row = costume_BodyTypeInfo(costume->bodyType);
         float ranges[6];
         const EntAnimationServices& anim = entSvcAnimation();
-        const bool typed = row.entTypeName && anim.entTypeShapeRanges && anim.entTypeShapeRanges(row.entTypeName, ranges);
+        const bool typed = row.entTypeName && VTR_CALL_HOOK(anim, entTypeShapeRanges, row.entTypeName, ranges);
         const float* s = costume->scales;
         const float values[7] = {s[kCostumeBoneScale], s[kCostumeShoulderScale], s[kCostumeChestScale],
                                  s[kCostumeWaistScale], s[kCostumeHipScale], s[kCostumeLegScale],

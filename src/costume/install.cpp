@@ -2,6 +2,7 @@
 // the entity data's loading steps of villains, body parts and NPCs, and the shell's loading step
 // of the costume menus and menu text files.
 #include <cstdlib>
+#include "core/standin.h"
 
 #include "app/cmddebug.h"
 #include "app/mainloop.h"
@@ -98,7 +99,7 @@ void costumeInstall() {
     CostumeApplyHooks apply = costumeApplyHooks();
     apply.textureExists = [](const char* name) {
         const EntTextureServices& textures = entSvcTextures();
-        return textures.exists && textures.exists(name);
+        return VTR_CALL_HOOK(textures, exists, name);
     };
     costumeApplySetHooks(apply);
 
@@ -106,7 +107,7 @@ void costumeInstall() {
     EntLoadServices load = entSvcLoad();
     load.loadVillainDefs = [] {
         load_VillainDefs();
-        if (entParts().villainDefsLoaded) entParts().villainDefsLoaded();
+        VTR_CALL_HOOK(entParts(), villainDefsLoaded);
     };
     load.loadBodyParts = &load_BodyParts;
     load.loadNpcs = &load_NPCs;
@@ -137,7 +138,7 @@ void costumeInstall() {
     TailorHooks tailor;
     tailor.experienceLevel = [](const Entity* e) {
         const EntCharacterServices& characters = entSvcCharacter();
-        return characters.experienceLevel ? characters.experienceLevel(e) : 0;
+        return VTR_CALL_HOOK(characters, experienceLevel, e);
     };
     costumeTailorSetHooks(tailor);
 
@@ -220,7 +221,7 @@ void costumeInstall() {
     // Only the own player's badges are kept.
     rules.ownsBadge = [](const Entity* player, const char* badge) {
         const EntMovementServices& movement = entSvcMovement();
-        return player && player == entPlayerPtr() && badge && movement.badgeOwned && movement.badgeOwned(badge);
+        return player && player == entPlayerPtr() && badge && VTR_CALL_HOOK(movement, badgeOwned, badge);
     };
     costumeSetCharacterHooks(rules);
 }

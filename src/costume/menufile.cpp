@@ -1,6 +1,7 @@
 // Menu text files: the item tables (one per keyword, each giving its kind as the default
 // type), loading, look-up, context-menu building and option states.
 #include "costume/menufile.h"
+#include "core/standin.h"
 
 #include <cstddef>
 #include <string>
@@ -153,10 +154,10 @@ ContextMenu* menuFiles_BuildContextMenu(MenuFileItem* menu) {
                     g_widgets.addOption(built, child->displayName, &optionState, &runOption, child);
                 break;
             case kMenuItemDivider:
-                if (g_widgets.addDivider) g_widgets.addDivider(built);
+                VTR_CALL_HOOK(g_widgets, addDivider, built);
                 break;
             case kMenuItemTitle:
-                if (g_widgets.addTitle) g_widgets.addTitle(built, child->displayName);
+                VTR_CALL_HOOK(g_widgets, addTitle, built, child->displayName);
                 break;
             case kMenuItemMenu:
                 if (g_widgets.addSubmenu)
@@ -191,13 +192,13 @@ int menuFiles_OptionState(const MenuFileItem* item) {
     const Entity* player = entPlayerPtr();
     const CostumeCharacterHooks& hooks = costumeCharacterHooks();
     if (anyOf(item->badges, [&](const char* badge) {
-            return player && hooks.ownsBadge && hooks.ownsBadge(player, badge);
+            return player && VTR_CALL_HOOK(hooks, ownsBadge, player, badge);
         }))
         return kMenuOptionEnabled;
     if (anyOf(item->costumeKeys, [](const char* key) { return costume_HasUnlockedKey(key, 0); }))
         return kMenuOptionEnabled;
     if (anyOf(item->rewardTokens, [&](const char* token) {
-            return player && hooks.hasRewardToken && hooks.hasRewardToken(player, token);
+            return player && VTR_CALL_HOOK(hooks, hasRewardToken, player, token);
         }))
         return kMenuOptionEnabled;
     return kMenuOptionLocked;

@@ -1,5 +1,6 @@
 // NPC definitions: loading, the debug entry, the name index, lookups and reloads.
 #include "costume/npcdef.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -201,7 +202,7 @@ const NPCDef* npcFindByName(const char* name, int* index) {
 bool npcInitClassOrigin(Entity* e, const char* className) {
     if (!e || !e->pchar) return false;
     const EntCharacterServices& chars = entSvcCharacter();
-    return chars.createCharacter && chars.createCharacter(e, className, "Villain_Origin");
+    return VTR_CALL_HOOK(chars, createCharacter, e, className, "Villain_Origin");
 }
 
 void npcRefreshEntityCostumes() {

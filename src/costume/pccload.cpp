@@ -1,6 +1,7 @@
 // Player-made critters in the running client: loading, adding and removing them in the group
 // lists, full validation, the editor's error text and the preview entity.
 #include "costume/pccload.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -484,7 +485,7 @@ Entity* pcc_CreatePreviewEnt() {
     Entity* e = entCreate();
     if (!e) return nullptr;
     const EntMovementServices& movement = entSvcMovement();
-    if (movement.setPlayerEntity) movement.setPlayerEntity(e);
+    VTR_CALL_HOOK(movement, setPlayerEntity, e);
     entTypes[e->slot].kind = kEntKindPlayer;
     entInitPlayerVars(kEntKindPlayer, e);
     Costume* costume = costume_Create(bodyPartCount());
@@ -492,7 +493,7 @@ Entity* pcc_CreatePreviewEnt() {
     entTakeCostume(e, costume);
     costume_RemoveKeysFromPowers(e, kCritterKeyTable);
     const EntCharacterServices& chars = entSvcCharacter();
-    if (chars.createCharacter) chars.createCharacter(e, "Class_Lt_Grunt", "Villain_Origin");
+    VTR_CALL_HOOK(chars, createCharacter, e, "Class_Lt_Grunt", "Villain_Origin");
     g_previewEnt = e;
     return e;
 }

@@ -1,5 +1,6 @@
 // The mission maker's hooks for player-made critters and groups, with their neutral answers.
 #include "costume/pccservices.h"
+#include "core/standin.h"
 
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -23,7 +24,7 @@ void pccSetServices(const PccServices& services) { g_services = services; }
 const PccServices& pccServices() { return g_services; }
 
 int pccNameValidate(const char* text, bool extraTest) {
-    return g_services.nameValidate ? g_services.nameValidate(text, extraTest) : 0;
+    return VTR_CALL_HOOK(g_services, nameValidate, text, extraTest);
 }
 
 const char* pccProfanityFirstBadWord(const char* text) {
@@ -31,7 +32,7 @@ const char* pccProfanityFirstBadWord(const char* text) {
 }
 
 int pccArcValidateText(const char* text, int limit) {
-    return g_services.playerArcValidateSmfText ? g_services.playerArcValidateSmfText(text, limit) : 0;
+    return VTR_CALL_HOOK(g_services, playerArcValidateSmfText, text, limit);
 }
 
 bool pccContentUnlocked(const char* name, const Entity* e) {
@@ -52,8 +53,8 @@ bool pccVillainUsableInGroup(const char* group, const char* villain, const Entit
 }
 
 void pccRefreshEditorLists() {
-    if (g_services.updateAllCustomCritterLists) g_services.updateAllCustomCritterLists();
-    if (g_services.customVillainGroupBuildList) g_services.customVillainGroupBuildList();
+    VTR_CALL_HOOK(g_services, updateAllCustomCritterLists);
+    VTR_CALL_HOOK(g_services, customVillainGroupBuildList);
 }
 
 void pccVillainGroupBounds(int* lower, int* upper) {

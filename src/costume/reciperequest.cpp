@@ -1,5 +1,6 @@
 // Base recipe craft and purchase requests.
 #include "costume/reciperequest.h"
+#include "core/standin.h"
 
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -34,10 +35,10 @@ bool recipeBuy(const Character* c, const char* name) {
     const DetailRecipe* recipe = c ? findRecipe(name) : nullptr;
     if (!recipe) return false;
     const int capacity = g_hooks.inventoryCapacity ? g_hooks.inventoryCapacity(c) : -1;
-    const int count = g_hooks.inventoryCount ? g_hooks.inventoryCount(c) : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, inventoryCount, c);
     if (capacity >= 0 && count + 1 > capacity) return false;
-    const int held = g_hooks.heldCount ? g_hooks.heldCount(c, recipe) : 0;
-    const int limit = g_hooks.limit ? g_hooks.limit(recipe) : 0;
+    const int held = VTR_CALL_HOOK(g_hooks, heldCount, c, recipe);
+    const int limit = VTR_CALL_HOOK(g_hooks, limit, recipe);
     if (held > 0 && limit != 0 && limit < held + 1) return false;
     Packet* packet = commInputPacket();
     pktSendBitsPack(packet, 1, CLIENTINP_BUY_RECIPE);

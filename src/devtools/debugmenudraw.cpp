@@ -1,6 +1,7 @@
 // The debug menu's frame: the sliding panel, rows with their signs, the selection bar, help and
 // size lines, the two switches and the message of the day; hover, scrolling and the warp.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,7 @@ bool debugMenuDrawRow(DebugMenuItem* item, RowPass& p, int xBase, int indent, in
 void debugMenuDraw() {
     DebugMenuState& s = debugMenuState();
     if (!s.root) return;
-    if (svcWidgets().setCursor) svcWidgets().setCursor("cursor_select.tga", 2, 2);
+    VTR_CALL_HOOK(svcWidgets(), setCursor, "cursor_select.tga", 2, 2);
     const uint32_t now = debugMenuNowMs();
     debugMenuAutoRepeat(now);
     debugMenuSearchAndBind(now);

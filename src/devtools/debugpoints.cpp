@@ -1,5 +1,6 @@
 // Source-file labels and the map server's debug points.
 #include "devtools/debugpoints.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,7 @@ void debugMarkHitTracker(DefTracker* hit, uint32_t rgb) {
     if (!hit) return;
     DefTracker* group = hit->parent;
     if (!group || !group->def || !(group->def->contentFlags & kGroupContentBeacon)) return;
-    if (worldSvcEditor().layerList) worldSvcEditor().layerList(hit, trackerGetRootId(hit), 0, 0);
+    VTR_CALL_HOOK(worldSvcEditor(), layerList, hit, trackerGetRootId(hit), 0, 0);
     editSetHighlight(group, rgb & 0xFFFFFF);
 }
 

@@ -1,5 +1,6 @@
 // The edit command table and its handler.
 #include "devtools/editcmd.h"
+#include "core/standin.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -182,7 +183,7 @@ std::string formatted(const char* format, const char* a, const char* b = nullptr
 }
 
 void reloadDefinitions() {
-    if (g_hooks.reloadDefinitions) g_hooks.reloadDefinitions();
+    VTR_CALL_HOOK(g_hooks, reloadDefinitions);
 }
 
 void makeDestructibleObject() {
@@ -200,9 +201,9 @@ void makeDestructibleObject() {
         Errorf("The piece name \"%s\" may hold only letters, digits and '_'.", piece);
         return;
     }
-    const auto npcFile = [&]() -> const char* { return g_hooks.npcFile ? g_hooks.npcFile(piece) : nullptr; };
+    const auto npcFile = [&]() -> const char* { return VTR_CALL_HOOK(g_hooks, npcFile, piece); };
     if (!npcFile()) {
-        const char* branch = g_hooks.branchName ? g_hooks.branchName() : nullptr;
+        const char* branch = VTR_CALL_HOOK(g_hooks, branchName);
         char costumeFile[kEditPathSize];
         std::snprintf(costumeFile, sizeof costumeFile, "Defs/Objects/Objects%s.nd",
                       branch && editSafePieceName(branch) ? branch : "");
@@ -293,7 +294,7 @@ void editTexWord() {
         std::snprintf(name, sizeof name, "%s.texword", layout);
     else
         std::snprintf(name, sizeof name, "LAST");
-    if (g_hooks.texWordsEditor) g_hooks.texWordsEditor(name);
+    VTR_CALL_HOOK(g_hooks, texWordsEditor, name);
     if (layout && g_hooks.texWordsApply) g_hooks.texWordsApply();
 }
 
@@ -326,10 +327,10 @@ void act(const Cmd* row) {
         case 8: s.editorig = s.editorig ? 0 : 2; break;
         case 9: editTexWord(); break;
         case 10:
-            if (g_hooks.copyAutoLodParams) g_hooks.copyAutoLodParams();
+            VTR_CALL_HOOK(g_hooks, copyAutoLodParams);
             break;
         case 11:
-            if (const char* map = g_hooks.recentMap ? g_hooks.recentMap(s.recentArg) : nullptr) {
+            if (const char* map = VTR_CALL_HOOK(g_hooks, recentMap, s.recentArg)) {
                 std::snprintf(s.dialogPath, sizeof s.dialogPath, "%s", map);
                 s.load = s.import = 0;
             }
@@ -340,7 +341,7 @@ void act(const Cmd* row) {
         case 15: editMaterial(s.recentArg); break;
         case 16: makeDestructibleObject(); break;
         case 17:
-            if (g_hooks.lodEditorOpen) g_hooks.lodEditorOpen();
+            VTR_CALL_HOOK(g_hooks, lodEditorOpen);
             break;
         case 18: {
             copyVec3(s.cameraPyr, s.editcampyr);

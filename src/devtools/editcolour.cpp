@@ -2,6 +2,7 @@
 // windowed picker built from the panel toolkit, the screen and desktop picks, and the fog and
 // tint colour pairs of the selected defs written live while the developer picks.
 #include "devtools/editcolour.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,7 @@ bool desktopPixel(uint8_t rgb[3]) {
 bool askNumbers(char* out, int size) {
     if (g_testEnvOn && g_testEnv.askNumbers) return g_testEnv.askNumbers(out, size);
     const TwEditDialogs& d = twEditDialogs();
-    return d.ask && d.ask(kEditColourNumbersPrompt, "", out, size);
+    return VTR_CALL_HOOK(d, ask, kEditColourNumbersPrompt, "", out, size);
 }
 
 bool nothingSelected() { return !g_p.anySelection && editSel().count <= 0; }

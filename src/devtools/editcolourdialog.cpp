@@ -3,6 +3,7 @@
 // area reads the texture's pixels), until the developer confirms or cancels. And the installs of
 // the picker and the destructible controls into the editor frame's steps.
 #include "devtools/editcolour.h"
+#include "core/standin.h"
 
 #include "devtools/editdestruct.h"
 
@@ -34,7 +35,7 @@ bool pickColour(uint8_t rgba[4]) {
         inpUpdate();
         winPumpMessages();
         s.sel = s.unsel = 0;
-        if (twEditDialogs().frameInput) twEditDialogs().frameInput();
+        VTR_CALL_HOOK(twEditDialogs(), frameInput);
         // The editor's key profile holds no select binding: a left press is the click.
         if (inpEdge(INP_LBUTTON)) s.sel = 1;
         if (!twEditFrame()) {
@@ -46,7 +47,7 @@ bool pickColour(uint8_t rgba[4]) {
         rdrFlushSprites();
         rdrQueueCmd(RDRCMD_END_2D);
         rdrQueueCmd(RDRCMD_SWAP_BUFFERS);
-        if (svcGraphics().waitFps) svcGraphics().waitFps(60);
+        VTR_CALL_HOOK(svcGraphics(), waitFps, 60);
     }
     p.anySelection = false;
     s.sel = savedSel;

@@ -1,5 +1,6 @@
 // The editor's map file commands and the VRML export.
 #include "devtools/editfiles.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +55,12 @@ void clearSaveRequests() {
 
 bool saveDialog(const char* filter, const char* start, char* out, int size) {
     const TwEditDialogs& d = twEditDialogs();
-    return d.saveFile && d.saveFile(filter, start, out, size) && out[0];
+    return VTR_CALL_HOOK(d, saveFile, filter, start, out, size) && out[0];
 }
 
 bool openDialog(const char* filter, const char* start, char* out, int size) {
     const TwEditDialogs& d = twEditDialogs();
-    return d.openFile && d.openFile(filter, start, out, size) && out[0];
+    return VTR_CALL_HOOK(d, openFile, filter, start, out, size) && out[0];
 }
 
 bool yes(const char* question) {
@@ -151,12 +152,12 @@ void editClientSave() {
     if (!editHasCustomGroup()) return;
     const std::string file = editClientSaveName(s.currentMapName, sizeof s.currentMapName);
     const EditBaseSaveHooks& base = g_baseHooks;
-    if (base.baseEditing && base.baseEditing()) {
+    if (VTR_CALL_HOOK(base, baseEditing)) {
         // The map's folder need not exist on disk (its map may come from an archive); the map
         // text's writer makes it, and the base's ".base" goes to the same folder.
         char disk[kFilePathSize];
         if (fileLocateWrite(file.c_str(), disk, sizeof disk)) makeDirectoriesForFile(disk);
-        if (base.baseSave) base.baseSave(file.c_str());
+        VTR_CALL_HOOK(base, baseSave, file.c_str());
         return;
     }
     const GroupInfo* info = groupInfo();

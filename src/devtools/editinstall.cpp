@@ -56,6 +56,10 @@ void editInstallEnvironment() {
         return true;
     };
     env.debugText = [](int x, int y, const char* text) { debugTextAdd(text, float(x), float(y)); };
+    // Control and Shift change what a click selects and how a drag moves.
+    env.modifierHeld = [](int which) { return inpLevel(which == 0 ? INP_CONTROL : INP_SHIFT) != 0; };
+    // Looking, panning and zooming hold the mouse to the window.
+    env.mouseCapture = &inpMouseCapture;
 }
 
 void editInstall() {

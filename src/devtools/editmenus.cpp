@@ -1,5 +1,6 @@
 // The editor's context menus, the "Command" menu and the recent lists.
 #include "devtools/editmenus.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -322,7 +323,7 @@ std::string trickLabel(int) {
     const char* file = nullptr;
     const char* trick = nullptr;
     const EditCmdHooks& h = editCmdHooks();
-    if (m && h.trickSource && h.trickSource(m, &file, &trick) && trick) return trick;
+    if (m && VTR_CALL_HOOK(h, trickSource, m, &file, &trick) && trick) return trick;
     return "NONE";
 }
 // The selected piece's binding n as drawn, with its name after the replacements and swaps.

@@ -1,6 +1,7 @@
 // Edit messages: every request of the world editor travels to the map server as one of these,
 // and the editor waits for the answer.
 #include "devtools/editmsg.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +78,7 @@ void waitOnly() {
         s.waitStartMs = editNowMs();
     }
     if (s.pleaseWaitWindow < 0) {
-        if (editUpdateSlots().pleaseWait) editUpdateSlots().pleaseWait(true);
+        VTR_CALL_HOOK(editUpdateSlots(), pleaseWait, true);
         s.pleaseWaitWindow = 1;
     }
     std::snprintf(s.statusText, sizeof s.statusText, "%s", kEditWaitingText);
@@ -455,9 +456,9 @@ void editSendUpdateTracker(DefTracker* tracker, const GroupDef* def) {
         TexSwap** swaps = live->texSwaps;
         std::memcpy(static_cast<void*>(live), &s.propertySnapshot, sizeof(GroupDef));
         live->texSwaps = swaps;
-        if (g_clip.panelTable && g_clip.panelTable()) {
+        if (VTR_CALL_HOOK(g_clip, panelTable)) {
             live->contentFlags |= kGroupContentProperties;
-            if (g_clip.panelApply) g_clip.panelApply(live);
+            VTR_CALL_HOOK(g_clip, panelApply, live);
         }
     }
 }
@@ -508,7 +509,7 @@ bool editSendSave(const char* fileName) {
     Packet* pkt = editMsgBegin("save");
     pktSendString(pkt, fileName ? fileName : "");
     if (!editMsgSend(pkt)) return false;
-    if (g_clip.recentMapAdd) g_clip.recentMapAdd(fileName);
+    VTR_CALL_HOOK(g_clip, recentMapAdd, fileName);
     // Only the saved map's own autosave goes, once the save is on its way.
     deleteAutosaveBeside(fileName);
     editState().unsavedChanges = false;

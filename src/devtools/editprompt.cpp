@@ -5,6 +5,7 @@
 // sizing modes are the exception: the mouse has already changed the live def, which the send
 // puts back from the editor's property snapshot.
 #include "devtools/editprompt.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,12 +79,12 @@ GroupDef* selDef(int i) {
 
 bool ask(const char* prompt, const char* initial, char* out, int size) {
     const TwEditDialogs& d = twEditDialogs();
-    return d.ask && d.ask(prompt, initial, out, size);
+    return VTR_CALL_HOOK(d, ask, prompt, initial, out, size);
 }
 
 bool openDataFile(const char* filter, const char* folder, char* out, int size) {
     const TwEditDialogs& d = twEditDialogs();
-    return d.openFile && d.openFile(filter, folder, out, size);
+    return VTR_CALL_HOOK(d, openFile, filter, folder, out, size);
 }
 
 bool openTexture(const char* start, const char* filter, char* out, int size) {
@@ -234,7 +235,7 @@ void lightColour() {
     uint8_t rgba[4];
     std::memcpy(rgba, first->color[index], 4);
     const TwEditDialogs& d = twEditDialogs();
-    const bool chosen = d.pickColour && d.pickColour(rgba);
+    const bool chosen = VTR_CALL_HOOK(d, pickColour, rgba);
     const bool ambient = active == &s.setambient, light = active == &s.lightcolor;
     clear();
     s.sel = 0;

@@ -1,5 +1,6 @@
 // The selection toggle and the order of the selection.
 #include "devtools/editsel.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,7 @@ bool isAncestor(const DefTracker* a, const DefTracker* of) {
 void clearSizingModes(EditState& s) {
     s.unsel = s.lightsize = s.soundsize = s.fogsize = s.beaconsize = 0;
     s.propertyRadiusMode = false;
-    if (editUpdateSlots().foundSoundsClear) editUpdateSlots().foundSoundsClear();
+    VTR_CALL_HOOK(editUpdateSlots(), foundSoundsClear);
 }
 
 void selectTracker(DefTracker* t, int rootId, int mode, int makeActive, bool asPivot) {
@@ -38,7 +39,7 @@ void selectTracker(DefTracker* t, int rootId, int mode, int makeActive, bool asP
     EditState& s = editState();
     EditSel& sel = editSel();
     t->flags &= ~kTrackerEditorPicked;
-    if (editUpdateSlots().propertiesRefresh) editUpdateSlots().propertiesRefresh();
+    VTR_CALL_HOOK(editUpdateSlots(), propertiesRefresh);
     bool newLayerPick = false;
     if (editIsLayerDef(t->def)) {
         s.selectionChanged = true;

@@ -1,6 +1,7 @@
 // The selection operations and the edit permission checks. Every operation is started by its
 // command variable and clears it, also when it refuses.
 #include "devtools/editselops.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +67,7 @@ bool yesNo(const char* text) {
 
 bool ask(const char* prompt, const char* initial, char* out, int size) {
     const TwEditDialogs& d = twEditDialogs();
-    return d.ask && d.ask(prompt, initial, out, size);
+    return VTR_CALL_HOOK(d, ask, prompt, initial, out, size);
 }
 
 bool isTray(const GroupDef* def) { return def && (def->contentFlags & kGroupContentVisTray); }

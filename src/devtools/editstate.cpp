@@ -1,6 +1,7 @@
 // The world editor's state, the switch into and out of edit mode, the wait for the map server
 // and the frame step. The steps of the editor's other parts are slots they fill.
 #include "devtools/editstate.h"
+#include "core/standin.h"
 
 #include <chrono>
 #include <cmath>
@@ -76,7 +77,7 @@ void clearMouseButtons() { inpClearMouseButtons(); }
 
 void enterEditMode() {
     EditState& s = g_state;
-    if (!s.remoteConfirmed && !s.isEditing && !(g_env.serverIsLocal && g_env.serverIsLocal())) {
+    if (!s.remoteConfirmed && !s.isEditing && !(VTR_CALL_HOOK(g_env, serverIsLocal))) {
         if (g_env.popupsAllowed && !g_env.popupsAllowed()) return;
         if (!g_env.yesNo || !g_env.yesNo(kEditRemoteQuestion)) return;
         s.remoteConfirmed = true;
@@ -114,12 +115,12 @@ void leaveEditMode(int movePlayer) {
 // Steps 1 and 2. False when the frame stops after the preamble.
 bool preamble() {
     EditState& s = g_state;
-    if (g_env.debugMenuOpen && g_env.debugMenuOpen()) s.sel = 0;
+    if (VTR_CALL_HOOK(g_env, debugMenuOpen)) s.sel = 0;
     slot(g_slots.selectNotSelectable, s.select_notselectable != 0);
     if (s.confirmedField && *s.confirmedField == 0) s.confirmedField = nullptr;
     if (g_sel.count > 0 && !s.lightsize && !s.soundsize && !s.fogsize && !s.beaconsize && !s.propertyRadiusMode)
         editRefreshPropertySnapshot();
-    if (g_env.mouseCapture) g_env.mouseCapture(s.look || s.pan || s.zoom);
+    VTR_CALL_HOOK(g_env, mouseCapture, s.look || s.pan || s.zoom);
     if (!s.dialogPath[0]) editDefaultDialogPath(s.dialogPath, sizeof s.dialogPath);
     const bool cameraDrag = (s.look || s.pan || s.zoom) && !s.cameraFrozen;
     s.mouseOverMenu = slot(g_slots.menus, !(s.mouseUsedLastFrame || cameraDrag)) || s.panelHasMouse;
@@ -133,7 +134,7 @@ bool preamble() {
             conPrintf("The map server did not answer the editor within %u seconds.\n", kEditWaitTimeoutMs / 1000);
             editServerReplied();
         } else {
-            if (g_env.sleepMs) g_env.sleepMs(1);
+            VTR_CALL_HOOK(g_env, sleepMs, 1);
             return false;
         }
     }
@@ -324,11 +325,11 @@ void editUpdate() {
     s.mouseUsedLastFrame = slot(g_slots.transform);                    // 24
     slot(g_slots.status);
     int x = 0, y = 0;                                                  // 25
-    if (g_env.rightClicked && g_env.rightClicked(&x, &y)) {
+    if (VTR_CALL_HOOK(g_env, rightClicked, &x, &y)) {
         s.lassoAdd = s.lassoInvert = s.lassoExclusive = 0;
         s.lassoActive = false;
-        const bool control = g_env.modifierHeld && g_env.modifierHeld(0);
-        const bool shift = g_env.modifierHeld && g_env.modifierHeld(1);
+        const bool control = VTR_CALL_HOOK(g_env, modifierHeld, 0);
+        const bool shift = VTR_CALL_HOOK(g_env, modifierHeld, 1);
         slot(g_slots.contextMenu, x, y, control, shift);
     }
 }

@@ -18,6 +18,7 @@
 #include "graphics/gfxframe.h"
 #include "graphics/groupdraw.h"
 #include "protocol/playercmds.h"
+#include "renderer/twedit.h"
 #include "world/worldservices.h"
 
 namespace {
@@ -63,6 +64,8 @@ void editToolsInstall() {
 
     EditCmdHooks& cmd = editCmdHooks();
     cmd.libraryShow = [](const char*) { editFindLibPiece(nullptr); };
+    // "editTexWord" opens the selected piece's text-on-texture layout in the game's editor.
+    cmd.texWordsEditor = &twEditOpenCommand;
 
     gfxUpperHooks().editorDraw3D = &editDraw3D;
     // The ghosts are models: the world walk draws them into the view's list before the view

@@ -1,5 +1,6 @@
 // The tracker list, the property definitions and the editor's per-frame list step.
 #include "devtools/edittrackers.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,7 @@ void propertiesChanged(const char* path, int) {
 
 bool held(int which) {
     const EditEnvironment& env = editEnvironment();
-    return env.modifierHeld && env.modifierHeld(which);
+    return VTR_CALL_HOOK(env, modifierHeld, which);
 }
 
 bool isWhite(uint32_t c) { return c == kEditTrackerWhite; }

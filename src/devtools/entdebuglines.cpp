@@ -2,6 +2,7 @@
 // capsules, the target's path points, items and related entities, its skeleton, and the debug
 // power's area. Every line is one pixel wide; colours are 0xAARRGGBB.
 #include "devtools/entdebugview.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,7 @@ void along(const Vec3 p, const Vec3 dir, float length, uint32_t colour) {
 
 uint32_t withAlpha(uint32_t rgb, int alpha) { return uint32_t(std::clamp(alpha, 0, 255)) << 24 | (rgb & 0xffffff); }
 
-Entity* controlledEntity() { return svcEntities().controlled ? svcEntities().controlled() : nullptr; }
+Entity* controlledEntity() { return VTR_CALL_HOOK(svcEntities(), controlled); }
 
 // A ring (or a disc of triangles) in the horizontal plane, turning slowly with the frame.
 void ring(const Vec3 centre, float radius, uint32_t colour, bool disc) {
@@ -168,7 +169,7 @@ void history(const Entity* e) {
 
 void serverTrail() {
     Vec3 trail[kEntDebugTrailMax];
-    const int n = entDebugHooks().serverTrail ? entDebugHooks().serverTrail(trail, kEntDebugTrailMax) : 0;
+    const int n = VTR_CALL_HOOK(entDebugHooks(), serverTrail, trail, kEntDebugTrailMax);
     for (int k = 0; k + 1 < n; ++k) line(trail[k], trail[k + 1], kGreen);
 }
 

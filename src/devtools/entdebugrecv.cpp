@@ -2,6 +2,7 @@
 // what the bits left could carry, so a damaged block stops at the packet's end instead of
 // growing arrays; a block that is dropped is still read whole so the fields after it stay in step.
 #include "devtools/entdebugrecv.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <array>
@@ -230,7 +231,7 @@ void entDebugReceiveButtons(Packet* packet) {
 
 void entDebugReceivePower(Packet* packet, int) {
     const EntCharacterServices& characters = entSvcCharacter();
-    global().power = characters.basePowerReceive ? characters.basePowerReceive(packet) : nullptr;
+    global().power = VTR_CALL_HOOK(characters, basePowerReceive, packet);
 }
 
 const EntDebugInfo* entDebugInfoOf(const Entity* e) {

@@ -2,6 +2,7 @@
 // command runner. A call works on a stack copy of its text and allocates nothing; string widths
 // come from the font layer's cache.
 #include "devtools/entdebugtext.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,7 +303,7 @@ void entDebugFontResetForTests() {
 }
 
 int entDebugFrameCounter() {
-    const int n = svcShell().frameNumber ? svcShell().frameNumber() : 0;
+    const int n = VTR_CALL_HOOK(svcShell(), frameNumber);
     return n < 0 ? 0 : n;
 }
 

@@ -1,6 +1,7 @@
 // The 2-D entity debug displays: status lines, world texts, the target's and the player's texts
 // with the target's zoom wash, item labels, the client panel and the server's debug buttons.
 #include "devtools/entdebugview.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ void boxUp(int x0, int y0, int x1, int y1, uint32_t colour, int h) {
 }
 
 bool menuOrWindowHoldsMouse() {
-    return debugMenuState().root != nullptr || (svcWidgets().mouseCaptured && svcWidgets().mouseCaptured());
+    return debugMenuState().root != nullptr || (VTR_CALL_HOOK(svcWidgets(), mouseCaptured));
 }
 
 int entityBits() { return g_gameVars.entdebugclient; }
@@ -87,7 +88,7 @@ bool project(const Vec3 world, float* x, float* y, float* distance) {
 }
 
 void statusLines(const Window& win) {
-    const int flags = g_hooks.controlFlags ? g_hooks.controlFlags() : 0;
+    const int flags = VTR_CALL_HOOK(g_hooks, controlFlags);
     const char* lines[3] = {(flags & kEntDebugServerIgnoresControls) ? "^1server says controls are ignored" : nullptr,
                             (flags & kEntDebugServerDisabledShell) ? "^1server says shell is disabled" : nullptr,
                             (flags & kEntDebugClientIgnoresControls) ? "^1client says controls are ignored" : nullptr};
@@ -200,8 +201,8 @@ void entDebugFrameFlags() {
     g_view.overControl = entDebugMouseOverControl;
     g_view.textDrawn = false;
 }
-Entity* entDebugTarget() { return g_hooks.target ? g_hooks.target() : nullptr; }
-Entity* entDebugHovered() { return g_hooks.hovered ? g_hooks.hovered() : nullptr; }
+Entity* entDebugTarget() { return VTR_CALL_HOOK(g_hooks, target); }
+Entity* entDebugHovered() { return VTR_CALL_HOOK(g_hooks, hovered); }
 
 float entDebugWorldTextScale(float distance) {
     if (!(distance < kEntDebugTextRange)) return 0;
@@ -225,7 +226,7 @@ void displayEntDebugInfoText() {
     worldTexts();
 
     Entity* target = entDebugTarget();
-    Entity* controlled = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+    Entity* controlled = VTR_CALL_HOOK(svcEntities(), controlled);
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
         if (!(entInUse[slot] & 1) || !e || (e != target && e != controlled) || !e->seq) continue;
@@ -268,7 +269,7 @@ void displayClientStuff() {
         std::snprintf(text, sizeof text, "Yaw: ^4%1.3f^0, Pitch: ^4%1.3f", double(cam_info.pyr[1]),
                       double(cam_info.pyr[0]));
         lines[n++] = text;
-        Entity* player = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+        Entity* player = VTR_CALL_HOOK(svcEntities(), controlled);
         const float* cam = cam_info.mat[3];
         Vec3 offset = {0, 0, 0};
         if (player) subVec3(cam, player->mat[3], offset);
@@ -287,7 +288,7 @@ void displayClientStuff() {
             lines[n++] = text;
             EntDebugTypeFacts facts;
             entDebugTypeFacts(t, &facts);
-            const char* npc = g_hooks.npcName ? g_hooks.npcName(t) : nullptr;
+            const char* npc = VTR_CALL_HOOK(g_hooks, npcName, t);
             std::snprintf(text, sizeof text,
                           "Target LOD (^3%s (%s:%d)^0, ^4%d^0, NPC %s): ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f^0, ^4%1.2f",
                           facts.name, facts.file, 0, facts.lod, npc ? npc : "",
@@ -307,7 +308,7 @@ void displayClientStuff() {
             lines[n++] = text;
         } else {
             float speed[4] = {0, 0, 0, 0};
-            if (g_hooks.moveSpeed) g_hooks.moveSpeed(speed);
+            VTR_CALL_HOOK(g_hooks, moveSpeed, speed);
             std::snprintf(text, sizeof text, "speed: x:^4%1.3f^0, y:^4%1.3f^0, z:^4%1.3f^0, back:^4%1.3f",
                           double(speed[0]), double(speed[1]), double(speed[2]), double(speed[3]));
             lines[n++] = text;

@@ -1,5 +1,6 @@
 // The LOD editor and the "Please Wait" window.
 #include "devtools/lodeditor.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -501,7 +502,7 @@ void lodEditorSaveStep() {
             g_s.saveStep = 6;
             return;
         }
-        if (editEnvironment().sleepMs) editEnvironment().sleepMs(kLodEditLockSleepMs);
+        VTR_CALL_HOOK(editEnvironment(), sleepMs, kLodEditLockSleepMs);
         g_s.lockWaitStart = editNowMs();
         g_s.saveStep = 5;
         return;

@@ -2,6 +2,7 @@
 // rules, the pieces file that caches every piece's measurement, and the one-piece-a-frame step
 // that measures them.
 #include "devtools/mapgen.h"
+#include "core/standin.h"
 
 #include <cctype>
 
@@ -122,7 +123,7 @@ bool MapGenWords::peekIs(const char* word) const {
 
 std::string mapGenDataFolder() {
     if (!g_dataFolder.empty()) return g_dataFolder;
-    const char* root = mapGenEnvironment().dataRoot ? mapGenEnvironment().dataRoot() : nullptr;
+    const char* root = VTR_CALL_HOOK(mapGenEnvironment(), dataRoot);
     if (!root || !root[0]) return {};
     return std::string(root) + "/defs";
 }

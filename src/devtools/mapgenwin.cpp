@@ -1,5 +1,6 @@
 // The "Mission Generator" window, mass production and the map server's check of new maps.
 #include "devtools/mapgenwin.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -201,7 +202,7 @@ std::string mapGenWorkingDirFor(const char* mapName) {
     std::string path = mapName ? mapName : "";
     std::replace(path.begin(), path.end(), '\\', '/');
     const MapGenEnvironment& env = mapGenEnvironment();
-    const char* rootText = env.dataRoot ? env.dataRoot() : nullptr;
+    const char* rootText = VTR_CALL_HOOK(env, dataRoot);
     const std::string root = rootText ? rootText : "";
     const std::string prefix = root.empty() ? std::string() : root + "/";
     if (!prefix.empty() && !(path.size() && diskPath(path)) &&

@@ -1,6 +1,7 @@
 // The performance trees: the server tree's reader, the remembered open and hidden state, the
 // number formats, and the view of either tree.
 #include "devtools/perfinfo.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -658,7 +659,7 @@ void displayPerformanceInfo() {
     g_frame.height = h;
     inpMousePos(&g_frame.mouseX, &g_frame.mouseY);
     g_frame.mouseY = h - g_frame.mouseY;
-    g_frame.captured = svcWidgets().mouseCaptured && svcWidgets().mouseCaptured();
+    g_frame.captured = VTR_CALL_HOOK(svcWidgets(), mouseCaptured);
     g_frame.scale = std::ldexp(1.0f, g_view.scaleExponent - 2);
     g_view.scroll = std::max(kPerfRowHeight, g_view.scroll - g_view.scroll % kPerfRowHeight);
     const bool tops = g_view.topsRequested;
@@ -666,7 +667,7 @@ void displayPerformanceInfo() {
     const int firstOffset = 45 - g_view.scroll;
 
     const bool live = profilerIsEnabled() && !profilerIsPlaying();
-    if (svcEntities().controlled && svcEntities().controlled() && (profilerIsEnabled() || profilerIsPlaying()) &&
+    if (VTR_CALL_HOOK(svcEntities(), controlled) && (profilerIsEnabled() || profilerIsPlaying()) &&
         profilerRoots()) {
         ClientTree t;
         if (tops) unhideRoots(t);

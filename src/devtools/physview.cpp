@@ -1,5 +1,6 @@
 // The physics recording viewer over the movement code's motion recordings.
 #include "devtools/physview.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -229,7 +230,7 @@ void draw2D(std::vector<Recording>& recs, int seek) {
     int mx = 0, my = 0;
     inpMousePos(&mx, &my);
     my = H - my;
-    const bool captured = svcWidgets().mouseCaptured && svcWidgets().mouseCaptured();
+    const bool captured = VTR_CALL_HOOK(svcWidgets(), mouseCaptured);
     bool firstDrawn = false, clearAll = false;
     int stepAll = 0, rowY = 5;
     const Recording* hovered = nullptr;

@@ -1,5 +1,6 @@
 // The network graph, the packed-bits histograms, the encounter statistics and beacons.
 #include "devtools/statsview.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <atomic>
@@ -161,7 +162,7 @@ void displayEncounterStats() {
     windowGetSize(&W, &H);
     int mx = 0, my = 0;
     inpMousePos(&mx, &my);  // y down: from the top
-    const bool captured = svcWidgets().mouseCaptured && svcWidgets().mouseCaptured();
+    const bool captured = VTR_CALL_HOOK(svcWidgets(), mouseCaptured);
     if (!captured && mx <= 500 && my >= 0 && my / 30 < kEncounterRows) {
         g_selectedRow = my / 30 + 1;
         entDebugMouseOverControl = true;

@@ -1,6 +1,7 @@
 // The panel toolkit's value and choice kinds: check boxes, flag boxes, radio buttons, texts, text
 // fields, sliders, the integer slider with its entry, lists, combo boxes and tabs.
 #include "devtools/tkelem.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "devtools/tklist.h"
@@ -46,7 +47,7 @@ const UiToolkitServices& tk() { return uiToolkitServices(); }
 bool tkClicked(float x, float y, float w, float h) {
     CBox box{x, y, x + w, y + h};
     if (!tk().clickHit || !tk().clickHit(&box)) return false;
-    if (tk().consumeEvents) tk().consumeEvents();
+    VTR_CALL_HOOK(tk(), consumeEvents);
     return true;
 }
 
@@ -59,7 +60,7 @@ bool tkPressed(float x, float y, float w, float h, bool consume) {
 
 bool tkHover(float x, float y, float w, float h) {
     CBox box{x, y, x + w, y + h};
-    return tk().hover && tk().hover(&box);
+    return VTR_CALL_HOOK(tk(), hover, &box);
 }
 
 float tkSlider(bool disabled, float x, float y, float z, float width, float scale, float value, const void* id,
@@ -444,7 +445,7 @@ struct Combo : EditorUIElement {
         if (open) {
             if (typeAhead < 0) typeAhead = current;
             typeAheadStep(keys);
-            if (editToolkitHooks().viewMouseOff) editToolkitHooks().viewMouseOff();
+            VTR_CALL_HOOK(editToolkitHooks(), viewMouseOff);
         } else {
             typeAhead = -1;
         }
@@ -630,10 +631,10 @@ int editorUIEditText(UIEdit** box, std::string* committed, char* text, int maxLe
     if (*box) {
         if (mouseActive) {
             CBox hit{x, y, x + width, y + h};
-            if (t.clickHit && t.clickHit(&hit)) {
+            if (VTR_CALL_HOOK(t, clickHit, &hit)) {
                 *focused = true;
                 focus(true);
-            } else if (t.leftClick && t.leftClick()) {
+            } else if (VTR_CALL_HOOK(t, leftClick)) {
                 focus(false);
                 if (*focused) focus(true);
             }
@@ -642,7 +643,7 @@ int editorUIEditText(UIEdit** box, std::string* committed, char* text, int maxLe
             *focused = false;
             focus(false);
         }
-        const bool has = t.editFocused && t.editFocused(*box);
+        const bool has = VTR_CALL_HOOK(t, editFocused, *box);
         if (*focused && !has) focus(true);
         if (!*focused && has) focus(false);
         float ts = textScale;

@@ -1,6 +1,7 @@
 // The panel toolkit's remaining kinds: buttons, icon buttons, the model-name button, progress bar,
 // text log, column list, the lazily loaded tree view, meter and the colour picker's controls.
 #include "devtools/tkelem.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "system/color.h"
@@ -105,7 +106,7 @@ struct IconButtons : EditorUIElement {
         if (needed > cw - 30 && tk().scrollBar)
             shift = float(tk().scrollBar(&bar, cw - 30, needed, d.x + 20 * s, d.y + 10 * s + stripH + 5 * s, d.z + 2,
                                          s, true, 0, nullptr));
-        if (tk().clipPush) tk().clipPush(d.x + 10 * s, d.y + 10 * s, float(cw - 10) * s, stripH);
+        VTR_CALL_HOOK(tk(), clipPush, d.x + 10 * s, d.y + 10 * s, float(cw - 10) * s, stripH);
         for (size_t i = 0; i < icons.size(); ++i) {
             const float ix = d.x + 10 * s + 4 + float(i) * float(iconWidth + 10) * s - shift, iy = d.y + 10 * s + 5;
             AtlasTex* pic = uiArt(icons[i].picture.c_str());
@@ -120,7 +121,7 @@ struct IconButtons : EditorUIElement {
             if (over && tkPressed(ix, iy, float(iconWidth), float(iconHeight), true) && icons[i].handler)
                 icons[i].handler(icons[i].arg);
         }
-        if (tk().clipPop) tk().clipPop();
+        VTR_CALL_HOOK(tk(), clipPop);
         return 0;
     }
 };
@@ -346,7 +347,7 @@ struct Tree : EditorUIElement {
                 hscroll = tk().scrollBar(&hbar, int(bw), widest + 20, bx, by + bh, d.z + 2, s, true, 0, nullptr);
         }
         const int first = vscroll / 13;
-        if (tk().clipPush) tk().clipPush(bx, by, bw, bh);
+        VTR_CALL_HOOK(tk(), clipPush, bx, by, bw, bh);
         int changed = 0;
         for (size_t r = size_t(std::max(0, first)); r < rows.size(); ++r) {
             const float ry = d.y + 23 * s + float(int(r) - first) * 15 * s;
@@ -369,7 +370,7 @@ struct Tree : EditorUIElement {
                 break;
             }
         }
-        if (tk().clipPop) tk().clipPop();
+        VTR_CALL_HOOK(tk(), clipPop);
         return changed;
     }
 };
@@ -438,11 +439,11 @@ struct HueBar : EditorUIElement {
             gradientQuad(bx + 1 + float(i) * seg, by + 1, d.z + 1, seg, 25 * s, c0, c1, c1, c0);
         }
         if (!d.disabled && tkPressed(bx, by, W, 27 * s, false)) dragging = true;
-        if (!(tk().held && tk().held(0)) || g_canLook) dragging = false;
+        if (!(VTR_CALL_HOOK(tk(), held, 0)) || g_canLook) dragging = false;
         int changed = 0;
         if (dragging) {
             int mx = 0, my = 0;
-            if (tk().mousePos) tk().mousePos(&mx, &my);
+            VTR_CALL_HOOK(tk(), mousePos, &mx, &my);
             const float h = std::clamp((float(mx) - bx - 1) * 360 / (W - 2), 0.0f, 360.0f);
             if (std::fabs(h - *hue) > 0.00001f) {
                 *hue = h;
@@ -475,11 +476,11 @@ struct SatVal : EditorUIElement {
                              hsvColour(hsv[0], s0, v1));
             }
         if (!d.disabled && tkPressed(bx, by, W, 256 * s, false)) dragging = true;
-        if (!(tk().held && tk().held(0)) || g_canLook) dragging = false;
+        if (!(VTR_CALL_HOOK(tk(), held, 0)) || g_canLook) dragging = false;
         int changed = 0;
         if (dragging) {
             int mx = 0, my = 0;
-            if (tk().mousePos) tk().mousePos(&mx, &my);
+            VTR_CALL_HOOK(tk(), mousePos, &mx, &my);
             const float sat = std::clamp((float(mx) - bx - 1) * 100 / (W - 2), 0.0f, 100.0f);
             const float val = std::clamp((1 - (float(my) - by - 1) / 254) * 100, 0.0f, 100.0f);
             if (std::fabs(sat - hsv[1]) > 0.00001f || std::fabs(val - hsv[2]) > 0.00001f) {
@@ -596,7 +597,7 @@ int editorUIAddTree(int handle, EditorUITreeChildFn childFn, const std::vector<i
         e->buildRows();
         for (size_t r = 0; r < e->rows.size(); ++r)
             if (e->rows[r].path == *initialPath) e->vscroll = std::max(0, int(r) * 13 - 13);
-        if (tk().scrollBarSet) tk().scrollBarSet(&e->vbar, e->vscroll);
+        VTR_CALL_HOOK(tk(), scrollBarSet, &e->vbar, e->vscroll);
     }
     return tkAdd(handle, e, 250);
 }

@@ -1,6 +1,7 @@
 // The editor's floating text lists and the open-groups tree. Positions are screen pixels with y
 // down; every box is one flat quad of the white texture.
 #include "devtools/tklist.h"
+#include "core/standin.h"
 
 #include "app/input.h"
 #include "app/mainloop.h"
@@ -113,12 +114,12 @@ EditListInput editListFrameInput() {
     int dx = 0;
     inpMouseDelta(&dx, &in.mouseDy);
     const UiToolkitServices& t = uiToolkitServices();
-    in.leftHeld = t.held && t.held(0);
-    in.rightHeld = t.held && t.held(1);
-    in.click = t.pressed && t.pressed(0);
+    in.leftHeld = VTR_CALL_HOOK(t, held, 0);
+    in.rightHeld = VTR_CALL_HOOK(t, held, 1);
+    in.click = VTR_CALL_HOOK(t, pressed, 0);
     in.mouseLook = g_canLook != 0;
-    in.look = g_hooks.lookHeld && g_hooks.lookHeld();
-    in.cameraDrag = g_hooks.cameraDragging && g_hooks.cameraDragging();
+    in.look = VTR_CALL_HOOK(g_hooks, lookHeld);
+    in.cameraDrag = VTR_CALL_HOOK(g_hooks, cameraDragging);
     in.nowMs = steadyMs();
     windowClientSize(&in.screenWidth, &in.screenHeight);
     return in;

@@ -1,5 +1,6 @@
 // Menu trees over the editor's text lists.
 #include "devtools/tkmenu.h"
+#include "core/standin.h"
 
 #include "devtools/tklist.h"
 
@@ -54,7 +55,7 @@ void provider(EditTextList*, int first, int last, EditListSlots* slots, int* row
     *rowCount = menuGetRows(first, last, slots, static_cast<Menu*>(user));
 }
 
-bool showAll() { return editToolkitHooks().showAll && editToolkitHooks().showAll(); }
+bool showAll() { return VTR_CALL_HOOK(editToolkitHooks(), showAll); }
 
 struct RowWalk {
     Menu* menu;

@@ -1,5 +1,6 @@
 // The panel windows, their element tree, layout, branches, focus and the per-frame panel draw.
 #include "devtools/tkpanel.h"
+#include "core/standin.h"
 
 #include "app/input.h"
 #include "devtools/tkelem.h"
@@ -384,7 +385,7 @@ int editorPanelWindow() {
     int underMouse = -1, front = -1;
     float bestMouse = -1e30f, bestFront = -1e30f;
     int mx = 0, my = 0;
-    if (uiToolkitServices().mousePos) uiToolkitServices().mousePos(&mx, &my);
+    VTR_CALL_HOOK(uiToolkitServices(), mousePos, &mx, &my);
     for (int i = 0; i < kEditorUIWindowCount; ++i) {
         if (!g_slots[i].inUse) continue;
         const int id = editorUIWindowId(i);

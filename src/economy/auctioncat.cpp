@@ -1,4 +1,5 @@
 #include "economy/auctioncat.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +35,7 @@ bool containsNoCase(const std::string& text, const char* part) {
 }
 
 bool available(const AuctionCatalogItem* item) {
-    const Character* c = g_hooks.playerCharacter ? g_hooks.playerCharacter() : nullptr;
+    const Character* c = VTR_CALL_HOOK(g_hooks, playerCharacter);
     return !g_hooks.available || g_hooks.available(item, c);
 }
 
@@ -180,7 +181,7 @@ std::vector<std::vector<std::string>> auctionItemPaths(const AuctionCatalogItem&
 
 void auctionInitCatalog() {
     auctionCatalogClear();
-    if (g_hooks.buildCatalog) g_hooks.buildCatalog(&g_cat.items);
+    VTR_CALL_HOOK(g_hooks, buildCatalog, &g_cat.items);
     for (size_t i = 0; i < g_cat.items.size(); ++i) {
         g_cat.items[i].index = int(i);
         g_cat.items[i].foldedName = auctionFoldCase(g_cat.items[i].displayName);

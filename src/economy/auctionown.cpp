@@ -1,6 +1,7 @@
 // The bottom of the auction window: the player's holdings mirrored from the character's auction
 // inventory, with posting, claims, taking items back and the drops that store new items.
 #include <algorithm>
+#include "core/standin.h"
 #include <climits>
 #include <string>
 #include <vector>
@@ -398,10 +399,10 @@ void auctionDropObject(const TrayObj* obj, const Character* c) {
 
 void auctionDropOnWindow(const CBox* window) {
     const EconomyHooks& h = economyHooks();
-    const TrayObj* obj = h.trayDragged ? h.trayDragged() : nullptr;
+    const TrayObj* obj = VTR_CALL_HOOK(h, trayDragged);
     if (!obj || !window || !mouseUpHit(window, kMouseButtonLeft)) return;
     const TrayObj copy = *obj;
-    if (h.trayDragEnd) h.trayDragEnd();
+    VTR_CALL_HOOK(h, trayDragEnd);
     auctionDropObject(&copy, auctionPlayer());
 }
 
@@ -442,7 +443,7 @@ void auctionOwnPanel(float x, float y, float z, float width, float height, float
         tx += tw + 2 * scale;
     }
     // The influence line.
-    const int skin = economyHooks().uiSkin ? economyHooks().uiSkin() : 0;
+    const int skin = VTR_CALL_HOOK(economyHooks(), uiSkin);
     const char* inf = skin == 2 ? "InfluenceDizavozir" : skin == 1 ? "V_InfluenceString" : "InfluenceString";
     const std::string infLine = auctionTr(inf) + ": " + localizedPrintf("InfluenceWithCommas", c ? c->influence : 0);
     rowText(x + width - 200 * scale, y + 13 * scale, z + 1, scale, kWhite, infLine.c_str());

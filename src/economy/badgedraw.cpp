@@ -2,6 +2,7 @@
 // selection (icon, name, progress bar, description, button, frames, tool tip, title click),
 // the scroll bar and the button that clears the title.
 #include <algorithm>
+#include "core/standin.h"
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -135,7 +136,7 @@ void popHelpOnOpen() {
 
 float badgeRowDraw(const BadgeListEntry& e, float x, float y, float z, float width, float s, bool draw) {
     const BadgeWindowHooks& h = badgeWindowHooks();
-    const int mode = h.displayMode ? h.displayMode() : 0;
+    const int mode = VTR_CALL_HOOK(h, displayMode);
     if (e.word == 0 && mode == 0) return 0;
     const bool owned = (e.word & kBadgeWordIsOwned) != 0;
     const bool vill = villain();

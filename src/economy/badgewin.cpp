@@ -1,4 +1,5 @@
 #include "economy/badgewin.h"
+#include "core/standin.h"
 
 #include <algorithm>
 
@@ -15,11 +16,11 @@ BadgeWindowHooks g_hooks;
 uint32_t progressOf(uint32_t word) { return word & kBadgeWordProgress; }
 bool owned(uint32_t word) { return (word & kBadgeWordIsOwned) != 0; }
 
-uint32_t wordFor(int id, bool supergroup) { return g_hooks.word ? g_hooks.word(id, supergroup) : 0; }
+uint32_t wordFor(int id, bool supergroup) { return VTR_CALL_HOOK(g_hooks, word, id, supergroup); }
 
 std::vector<BadgeView> definitions(bool supergroup) {
     std::vector<BadgeView> out;
-    if (g_hooks.definitions) g_hooks.definitions(supergroup, &out);
+    VTR_CALL_HOOK(g_hooks, definitions, supergroup, &out);
     return out;
 }
 
@@ -52,7 +53,7 @@ void badgeWindowCheckSupergroup(bool supergroupBadges) {
 
 std::vector<BadgeListEntry> badgeWindowList() {
     std::vector<BadgeListEntry> out;
-    const int mode = g_hooks.displayMode ? g_hooks.displayMode() : 0;
+    const int mode = VTR_CALL_HOOK(g_hooks, displayMode);
     if (g_window.category == kBadgeCategoryNearCompletion) {
         for (const BadgeView& d : definitions(false)) {
             const uint32_t w = wordFor(d.id, false);

@@ -1,4 +1,5 @@
 #include "economy/econdraw.h"
+#include "core/standin.h"
 
 #include "character/charlinks.h"
 #include "core/language/msgformat.h"
@@ -56,7 +57,7 @@ void econPrintKey(const char* key, float x, float y, float z, float scale, uint3
 
 float econTextWidth(const char* text, float scale) { return text ? uiTextWidth(kUiFontDefault, scale, text) : 0; }
 
-void econPlayInterfaceSound(const char* name) { uiHookCall(uiSoundHooks().play, name, kInterfaceSoundOwner); }
+void econPlayInterfaceSound(const char* name) { uiHookCall<&UiSoundHooks::play>(uiSoundHooks(), name, kInterfaceSoundOwner); }
 
 int econSkin() {
     const auto get = economyHooks().uiSkin;
@@ -86,7 +87,7 @@ const TrayObj* econDragged() {
 }
 
 void econDragEnd() {
-    if (economyHooks().trayDragEnd) economyHooks().trayDragEnd();
+    VTR_CALL_HOOK(economyHooks(), trayDragEnd);
 }
 
 bool econDragStarts(const CBox* box) { return !econDragged() && mouseDragHit(box); }

@@ -1,4 +1,5 @@
 #include "economy/enhicon.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,9 +280,9 @@ AtlasTex* drawEnhancementRing(Boost* boost, float x, float y, float z, float s, 
         uiEnhancementSetColor(record, colour);
         return uiEnhancementDraw(record, x, y, z, s * 1.1f, 1.1f, menu, 0, tooltip, false, 0);
     }
-    const bool overGame = (svcEntities().cutsceneRunning && svcEntities().cutsceneRunning()) ||
+    const bool overGame = (VTR_CALL_HOOK(svcEntities(), cutsceneRunning)) ||
                           (menuIsCurrent(MENU_GAME) &&
-                           !(svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive()));
+                           !(VTR_CALL_HOOK(svcGraphics(), offscreenRenderActive)));
     const bool highlighted = state == kEnhRingHighlighted;
     if (overGame) {
         econSpriteCentred("tray_ring_power.tga", x, y, z + 2, 2 * s, colour);

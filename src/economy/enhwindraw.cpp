@@ -2,6 +2,7 @@
 // ten slots, drags between slots, the context menu, and the ways out to the trade, the store
 // and the auction house.
 #include <algorithm>
+#include "core/standin.h"
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -117,7 +118,7 @@ ContextMenu* menu() {
     // The price is formatted already.
     contextMenu_addElement(m, CME_CODE, &sellForVisible, nullptr, &sellForRun, nullptr, &sellForText, nullptr,
                            nullptr, nullptr, [](void*) { return 0; }, nullptr);
-    if (economyHooks().menuAddGive) economyHooks().menuAddGive(m);
+    VTR_CALL_HOOK(economyHooks(), menuAddGive, m);
     contextMenu_addDivider(m);
     contextMenu_addCode(m, &contextMenu_alwaysAvailable, nullptr, &removeRun, nullptr, "CMRemoveEnhancement", nullptr);
     w().menu = m;

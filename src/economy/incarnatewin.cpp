@@ -2,6 +2,7 @@
 // the creation and conversion trees of incarnate recipes, tier icons with their lit connectors,
 // and the ability's context menu.
 #include "economy/incarnatewin.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -138,11 +139,11 @@ TrayObj menuObject() {
 }
 void menuToTray(void*) {
     const TrayObj obj = menuObject();
-    if (economyHooks().powerToTray) economyHooks().powerToTray(&obj);
+    VTR_CALL_HOOK(economyHooks(), powerToTray, &obj);
 }
 void menuFromTray(void*) {
     const TrayObj obj = menuObject();
-    if (economyHooks().powerFromTray) economyHooks().powerFromTray(&obj);
+    VTR_CALL_HOOK(economyHooks(), powerFromTray, &obj);
 }
 void menuInfo(void*) {
     if (iw().menuPower) info_Power(iw().menuPower, false);
@@ -541,7 +542,7 @@ bool incarnateTreeBuild() {
     IncarnateWindow& s = iw();
     if (s.root) return true;
     const EconomyHooks& h = economyHooks();
-    const DetailRecipe** list = h.workshopRecipes ? h.workshopRecipes(kIncarnateWorkshop) : nullptr;
+    const DetailRecipe** list = VTR_CALL_HOOK(h, workshopRecipes, kIncarnateWorkshop);
     if (eaSize(&list) == 0) {
         eaDestroy(&list);
         // Said once: the window is tried every frame while it stays open.

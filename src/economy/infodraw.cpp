@@ -3,6 +3,7 @@
 // drops or a power's numbers); and the same header and text as the panel the respecification and
 // slotting screens embed.
 #include "economy/infowin.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -433,7 +434,7 @@ int infoWindow() {
     InfoState& info = infoDrawState();
     // An owned power shown must still sit at its place in the build.
     if (info.power >= 0 || info.powerSet >= 0) {
-        Character* c = infoHooks().playerCharacter ? infoHooks().playerCharacter() : nullptr;
+        Character* c = VTR_CALL_HOOK(infoHooks(), playerCharacter);
         const bool there = c && info.powerSet >= 0 && info.powerSet < eaSize(&c->powerSets) &&
                            c->powerSets[info.powerSet] && info.power >= 0 &&
                            info.power < eaSize(&c->powerSets[info.powerSet]->ppPowerList) &&

@@ -1,4 +1,5 @@
 #include "economy/infowin.h"
+#include "core/standin.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -291,9 +292,9 @@ void info_Salvage(const Salvage* s) {
 void info_Entity(Entity* e, int tab) {
     if (!e) return;
     const bool player = entKind(e) == kEntKindPlayer;
-    if (!player && g_hooks.showBaseDetailAt && g_hooks.showBaseDetailAt(e)) return;
+    if (!player && VTR_CALL_HOOK(g_hooks, showBaseDetailAt, e)) return;
     info_Clear();
-    AtlasTex* portrait = g_hooks.portrait ? g_hooks.portrait(e) : nullptr;
+    AtlasTex* portrait = VTR_CALL_HOOK(g_hooks, portrait, e);
     const Character* c = e->pchar;
     const std::string originName = c && c->origin ? tr(c->origin->pchDisplayName) : "";
     std::string className = c && c->characterClass ? tr(c->characterClass->pchDisplayName) : "";

@@ -2,6 +2,7 @@
 // inspiration cannot be used now, clicks, drags and drops, the expansion arrow, the height that
 // follows the mode, the border flash and the context menu with the merge sub-menus.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <string>
 
@@ -119,7 +120,7 @@ ContextMenu* menu() {
         contextMenu_addCode(m, &tierVisible, reinterpret_cast<void*>(intptr_t(tier)), nullptr, nullptr, "CMMergeInsp",
                             sub);
     }
-    if (economyHooks().menuAddGive) economyHooks().menuAddGive(m);
+    VTR_CALL_HOOK(economyHooks(), menuAddGive, m);
     t().menu = m;
     return m;
 }

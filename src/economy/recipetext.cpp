@@ -1,6 +1,7 @@
 // Recipe presentation: need/have tables, title rows, icons and tooltips, translated-name caches,
 // the workshop order and the recipe drag.
 #include "economy/recipetext.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -53,12 +54,12 @@ int64_t creationCost(const DetailRecipe* r, const Character* c) {
     if (!r->ppchCreationCost || eaSize(&r->ppchCreationCost) == 0) return 0;
     int64_t cost = chareval_Eval(r->pchSourceFile ? r->pchSourceFile : "", r->ppchCreationCost, c);
     const EconomyHooks& h = economyHooks();
-    if (h.couponInUse && h.couponInUse()) cost = int64_t(double(cost) * kCouponRate);
+    if (VTR_CALL_HOOK(h, couponInUse)) cost = int64_t(double(cost) * kCouponRate);
     return cost;
 }
 
 const char* currencyName() {
-    const int skin = economyHooks().uiSkin ? economyHooks().uiSkin() : 0;
+    const int skin = VTR_CALL_HOOK(economyHooks(), uiSkin);
     if (skin == kSkinVillain) return "V_InfluenceString";
     if (skin == kSkinThird) return "InfluenceDizavozir";
     return "InfluenceString";
@@ -66,7 +67,7 @@ const char* currencyName() {
 
 void supergroupRow(StuffBuff* b, const char* key, int need, int have, const char* haveColour, const char* lack) {
     const EconomyHooks& h = economyHooks();
-    const bool allowed = h.supergroupPermission && h.supergroupPermission("SgPermissionAllowedToSpendRaidPoints");
+    const bool allowed = VTR_CALL_HOOK(h, supergroupPermission, "SgPermissionAllowedToSpendRaidPoints");
     const char* colour = (have >= need && allowed) ? haveColour : lack;
     growBufPrintf(b, kRowFormat, colour, localizedPrintf(key, need, have), need, have);
 }
@@ -149,10 +150,10 @@ void recipeBuildTooltip(const DetailRecipe* r, const Character* c, const Generic
         const int need = std::atoi(r->ppchAdditionalComponents[i + 1] ? r->ppchAdditionalComponents[i + 1] : "0");
         if (!name) continue;
         if (strcasecmp(name, "raidpoints") == 0)
-            supergroupRow(b, "RaidPointsString", need, h.supergroupTokenCount ? h.supergroupTokenCount("raidpoints") : 0,
+            supergroupRow(b, "RaidPointsString", need, VTR_CALL_HOOK(h, supergroupTokenCount, "raidpoints"),
                           have, lack);
         else if (strcasecmp(name, "prestige") == 0)
-            supergroupRow(b, "PrestigeString", need, h.supergroupPrestige ? h.supergroupPrestige() : 0, have, lack);
+            supergroupRow(b, "PrestigeString", need, VTR_CALL_HOOK(h, supergroupPrestige), have, lack);
     }
     growBufPrintf(b, "</table>");
 }
@@ -162,7 +163,7 @@ void recipeAppendComponents(const DetailRecipe* r, const Character* c, StuffBuff
     if (!r) return;
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
     const EconomyHooks& h = economyHooks();
-    if (h.canCraft) h.canCraft(c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
+    VTR_CALL_HOOK(h, canCraft, c, r, held.data(), false, VTR_CALL_HOOK(h, couponInUse), 0);
     recipeBuildTooltip(r, c, held.data(), b, have, lack);
 }
 
@@ -188,7 +189,7 @@ void recipeBuildRowText(RecipeRowText* row, const Character* c, bool showDetails
     }
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
     const EconomyHooks& h = economyHooks();
-    row->craftable = h.canCraft && h.canCraft(c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
+    row->craftable = VTR_CALL_HOOK(h, canCraft, c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
     if (!row->craftable) {
         have = "Gray";
         lack = "#FF3030";
@@ -203,7 +204,7 @@ void recipeBuildRowText(RecipeRowText* row, const Character* c, bool showDetails
         growBufPrintf(&row->title, "%s [%s %d]</font>", name.c_str(), tr("PowerLevel"), r->level);
     }
     if (showDetails) {
-        const bool away = h.awayFromStation && h.awayFromStation();
+        const bool away = VTR_CALL_HOOK(h, awayFromStation);
         if (!away && r->buyFromVendor >= 1) {
             const bool poor = !c || c->influence < r->buyFromVendor;
             const std::string price = localizedPrintf("InfluenceWithCommas", r->buyFromVendor);
@@ -348,5 +349,5 @@ void recipeRowFree(RecipeRowText* row) {
 }
 
 void recipeStartDrag(AtlasTex* icon, const DetailRecipe* recipe, AtlasTex* hover, float scale) {
-    if (economyHooks().trayObjStartDrag) economyHooks().trayObjStartDrag(kTrayObjRecipe, recipe, icon, hover, scale);
+    VTR_CALL_HOOK(economyHooks(), trayObjStartDrag, kTrayObjRecipe, recipe, icon, hover, scale);
 }

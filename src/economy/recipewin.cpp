@@ -2,6 +2,7 @@
 // four user options, the coupon, the create, buy and delete requests, the recipe context menu,
 // and the close request repeated every 20 frames while the server still names a workshop.
 #include "economy/recipewin.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -206,7 +207,7 @@ void placeRecipe(const DetailRecipe* r) {
 }
 
 int sendOptionsAndSave(int id, bool on) {
-    if (economyHooks().optionSet) economyHooks().optionSet(id, on ? 1 : 0);
+    VTR_CALL_HOOK(economyHooks(), optionSet, id, on ? 1 : 0);
     return on ? 1 : 0;
 }
 
@@ -331,7 +332,7 @@ void recipeMenuOpen(const DetailRecipe* r) {
                             "CMInfoString", nullptr);
         contextMenu_addCode(s.menu, &contextMenu_alwaysAvailable, nullptr, &menuRemove, nullptr,
                             "CMRemoveRecipe", nullptr);
-        if (economyHooks().menuAddGive) economyHooks().menuAddGive(s.menu);
+        VTR_CALL_HOOK(economyHooks(), menuAddGive, s.menu);
     }
     s.menuRecipe = r;
     contextMenu_displayAtMouse(s.menu);
@@ -376,7 +377,7 @@ const char* recipeWorkshopName() {
 bool recipeComputeAway() {
     const char* name = recipeWorkshopName();
     if (name && *name) return false;
-    return !(economyHooks().atWorkshopDetail && economyHooks().atWorkshopDetail());
+    return !(VTR_CALL_HOOK(economyHooks(), atWorkshopDetail));
 }
 
 bool recipeAwayFromStation() {

@@ -2,6 +2,7 @@
 // level slider with its 50-frame settling, the ticket panel and its claim, and the reward and
 // incarnate rows with their Buy and Create requests.
 #include "economy/rewardrecipes.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -142,7 +143,7 @@ int countRows(const RewardCategory* cat) {
 }
 
 ArchitectInventory* tickets() {
-    return gameCall(&GameCmdServices::playerArchitectInventory);
+    return gameCall<&GameCmdServices::playerArchitectInventory>();
 }
 
 // The server's update of the ticket data ends a pending claim.
@@ -463,7 +464,7 @@ bool rewardBuy(const DetailRecipe* recipe, const Character* c) {
     if (!recipe || !recipe->pchName) return false;
     if (rewardIsArchitect(recipe)) rewardSetClaimPending(true);
     const EconomyHooks& h = economyHooks();
-    const DetailRecipe* r = h.recipeFind ? h.recipeFind(recipe->pchName) : nullptr;
+    const DetailRecipe* r = VTR_CALL_HOOK(h, recipeFind, recipe->pchName);
     if (!r) return false;
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
     if (!h.canCraft || !h.canCraft(c, r, held.data(), true, recipeUseCoupon(), rs().level))

@@ -1,6 +1,7 @@
 // The salvage window's model: the display cache, tabs, filtering and sorting, the context menus
 // and the delete, open and use-now actions. Drawing is salvagedraw.cpp's.
 #include "economy/salvagewin.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,7 +116,7 @@ SalvageBaseHooks& baseHooks() {
     return hooks;
 }
 
-int openBin() { return baseHooks().openBin ? baseHooks().openBin() : 0; }
+int openBin() { return VTR_CALL_HOOK(baseHooks(), openBin); }
 
 void transfer(const Salvage* s, int amount) {
     const int bin = openBin();
@@ -148,7 +149,7 @@ int moveVisible(void*) {
     if (tradeMove(moveKind())) return CM_AVAILABLE;
     if (!openBin()) return CM_HIDDEN;
     const int amount = m.host == kBaseStorageWindow || m.host == kTradeWindow ? -1 : 1;
-    const bool takes = baseHooks().canAddSalvage && baseHooks().canAddSalvage(openBin(), m.salvage, amount);
+    const bool takes = VTR_CALL_HOOK(baseHooks(), canAddSalvage, openBin(), m.salvage, amount);
     return takes ? CM_AVAILABLE : CM_UNAVAILABLE;
 }
 const char* moveText(bool stack) {

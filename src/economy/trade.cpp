@@ -1,6 +1,7 @@
 // The trade record and every change of my offer: limits, checks, refusals and the whole-state
 // sends; the server's update of the partner's side; the start and the two ends of a trade.
 #include "economy/trade.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <climits>
@@ -319,7 +320,7 @@ void tradeAddPower(Entity* e, int set, int power) {
         return refuse(localizedPrintf("PowerNotTradeable", shown.c_str()));
     }
     if (findEntry(t.myPowers, t.myPowerCount, set, power) >= 0) return;
-    if (g_hooks.clearPendingPlacement) g_hooks.clearPendingPlacement();
+    VTR_CALL_HOOK(g_hooks, clearPendingPlacement);
     if (t.myPowerCount >= kTradeMaxPowers) return;
     t.myPowers[t.myPowerCount++] = TradeOfferItem{set, power, 0};
     tradeSend();

@@ -2,6 +2,7 @@
 // and status areas, the influence field, the inventory tabs and Cancel; drops on my pane by
 // kind, and rows that take an item back off my offer.
 #include "economy/trade.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -389,7 +390,7 @@ void tradeDropObject(const TrayObj* obj, Entity* e) {
     if (!obj || !c) return;
     switch (obj->type) {
     case kTrayItemType_Power: {
-        const bool busy = tradeHooks().powerBusy && tradeHooks().powerBusy(e, obj->iset, obj->ipow);
+        const bool busy = VTR_CALL_HOOK(tradeHooks(), powerBusy, e, obj->iset, obj->ipow);
         if (busy) notice("CannotTradeRechargeOrActivePow");
         else tradeAddPower(e, obj->iset, obj->ipow);
         break;

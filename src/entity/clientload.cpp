@@ -1,6 +1,7 @@
 // The start-up load of the entity data, the effect name handles and the NPC list's post-load
 // steps.
 #include "entity/clientload.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -95,7 +96,7 @@ void fxHandlesSort() {
 }
 
 void fxBuildStringHandles() {
-    if (g_svc.fxForEachName) g_svc.fxForEachName([](const char* name, void*) { fxHandlesAdd(name); }, nullptr);
+    VTR_CALL_HOOK(g_svc, fxForEachName, [](const char* name, void*) { fxHandlesAdd(name); }, nullptr);
     fxHandlesSort();
 }
 

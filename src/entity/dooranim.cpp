@@ -1,6 +1,7 @@
 // Doors: the walk-in record and its per-frame driver, the screen fade, the door exit, the door
 // requests and the leaving-mission countdown.
 #include "entity/dooranim.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,8 +207,8 @@ void dooranim_OnForcedMove() {
     if (g.exitState == kDoorExitWaiting) {
         consolePrintf("received forced move.\n");
         dooranim_SetFade(kDoorFadeBlack);
-        if (g_gfx.preloadTextures) g_gfx.preloadTextures();
-        if (g_gfx.setRefreshAfterMove) g_gfx.setRefreshAfterMove();
+        VTR_CALL_HOOK(g_gfx, preloadTextures);
+        VTR_CALL_HOOK(g_gfx, setRefreshAfterMove);
         g.exitState = kDoorExitLoading;
     }
     g.lastForcedMovePacket = entReceiveState()->maxPacketIdSeen;
@@ -217,7 +218,7 @@ void dooranim_DrawFade() {
     Fade& f = g.fade;
     if (!linkUp()) dooranim_SetFade(0);
     if (g.exitState == kDoorExitLoading) {
-        if (g_gfx.loadsPending && g_gfx.loadsPending()) {
+        if (VTR_CALL_HOOK(g_gfx, loadsPending)) {
             sleepMs(kDoorLoadWaitMs);
         } else {
             dooranim_FadeIn();
@@ -253,7 +254,7 @@ void dooranim_DrawKickTimer(bool disconnect) {
     if (left < 0 || !g_font.printTextFlags) return;
     int w = 0, h = 0;
     windowClientSizeCached(&w, &h);
-    if (g_font.setTextColors) g_font.setTextColors(kKickTextColour, kKickTextColour);
+    VTR_CALL_HOOK(g_font, setTextColors, kKickTextColour, kKickTextColour);
     g_font.printTextFlags(float(w) / 2, float(h) / 2 - kKickTextRise, kKickTextFlags, 1, 1,
                           disconnect ? "LeavingMissionTimeDisconnect" : "LeavingMissionTime", left);
 }

@@ -1,5 +1,6 @@
 // The entity side of costumes: sequencer type, bone geometry, textures, colours and scale.
 #include "entity/entdemo.h"
+#include "core/standin.h"
 #include "entity/entappear.h"
 
 #include <cstdint>
@@ -153,10 +154,10 @@ void entReloadAllSequencers() {
         Entity* e = entities[slot];
         if (!(entInUse[slot] & 1) || !e || !e->seq) continue;
         SeqInst* seq = e->seq;
-        if (svc.reload) svc.reload(seq);
-        if (svc.attachAnimations) svc.attachAnimations(seq);
+        VTR_CALL_HOOK(svc, reload, seq);
+        VTR_CALL_HOOK(svc, attachAnimations, seq);
         entSetSeq(e, seq);
-        if (entSvcCostume().apply) entSvcCostume().apply(e);
+        VTR_CALL_HOOK(entSvcCostume(), apply, e);
     }
 }
 
@@ -172,7 +173,7 @@ void entResetAllGraphics() {
                 entFreeDrawBuffer(b.vbo);
                 b.vbo = nullptr;
             }
-            if (entSvcSeq().clearNodeLighting) entSvcSeq().clearNodeLighting(e->seq);
+            VTR_CALL_HOOK(entSvcSeq(), clearNodeLighting, e->seq);
             applyCostume(e);
         }
         copyVec3(e->lastLightPos, kEntLightSentinel);

@@ -1,6 +1,7 @@
 // The character head of the full update, inspirations, a new character's choices and the
 // power and enhancement names of client commands.
 #include "entity/entcharnet.h"
+#include "core/standin.h"
 
 #include <cstdio>
 
@@ -135,7 +136,7 @@ void character_ReceiveInspiration(Packet* packet, Character* c) {
     const BasePower* power = present ? basePower_Receive(packet, c ? c->entity : nullptr) : nullptr;
     if (!c || readFailed(packet)) return;
     const CharNetServices& services = charNetServices();
-    if (services.inspirationChanged) services.inspirationChanged(int(col), int(row));
+    VTR_CALL_HOOK(services, inspirationChanged, int(col), int(row));
     const bool inside = int64_t(col) < c->inspirationCols && int64_t(row) < c->inspirationRows;
     if (present) {
         if (inside) character_SetInspiration(int(col), int(row), c, power);
@@ -143,7 +144,7 @@ void character_ReceiveInspiration(Packet* packet, Character* c) {
     }
     if (!inside) return;
     character_RemoveInspiration(c, int(col), int(row));
-    if (services.tradeInspirationRemoved) services.tradeInspirationRemoved(int(col), int(row));
+    VTR_CALL_HOOK(services, tradeInspirationRemoved, int(col), int(row));
 }
 
 void character_SendCreation(Packet* packet, const Character* c) {

@@ -1,6 +1,7 @@
 // Client entities: made and freed here for the update reader and the interface, and brought
 // up to date once a frame.
 #include "app/demo.h"
+#include "core/standin.h"
 #include "app/mainloop.h"
 #include "entity/entdemo.h"
 #include "entity/entclient.h"
@@ -41,7 +42,7 @@ bool inPreviewState() {
     return entGameState() == kGameStateShowcase;
 }
 
-Entity* camEnt() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+Entity* camEnt() { return VTR_CALL_HOOK(entSvcMovement(), camEnt); }
 
 // The entity compared with the player for e: the preview entity stands in for it in the
 // preview state.
@@ -128,7 +129,7 @@ BasicTexture* groundTexture(BasicTexture* tex, const void* group) {
     if (!world.groupSwapTexture) return tex;
     const void* chain[kMaxGroupDepth];
     int n = 0;
-    for (const void* g = group; g && n < kMaxGroupDepth; g = world.groupParent ? world.groupParent(g) : nullptr)
+    for (const void* g = group; g && n < kMaxGroupDepth; g = VTR_CALL_HOOK(world, groupParent, g))
         chain[n++] = g;
     while (n > 0) tex = world.groupSwapTexture(chain[--n], tex);
     return tex;
@@ -176,7 +177,7 @@ void updateProxy(Entity* e, const EntSeqData* seq, float focusDistance) {
         return;
     }
     const EntSeqMove* move = entSeqMove(e->seq, seq ? seq->curMove : -1);
-    const bool proxiesOn = phys.proxiesOn && phys.proxiesOn();
+    const bool proxiesOn = VTR_CALL_HOOK(phys, proxiesOn);
     if (!seq || e->ragdoll || (seq->type && seq->type->collisionType == kEntCollisionNone) ||
         (move && (move->flags & kSeqMoveNoProxy)) || focusDistance > kEntProxyRange || !proxiesOn) {
         releaseProxy(e);
@@ -189,7 +190,7 @@ void updateProxy(Entity* e, const EntSeqData* seq, float focusDistance) {
     const float radius = cap->radius, length = cap->length;
     scaleAddVec3(m[3], length * 0.5f, m[1], m[3]);
     if (e->physicsActor) {
-        if (phys.actorValid && phys.actorValid(e->physicsActor) && phys.moveActor) phys.moveActor(e->physicsActor, m);
+        if (VTR_CALL_HOOK(phys, actorValid, e->physicsActor) && phys.moveActor) phys.moveActor(e->physicsActor, m);
         return;
     }
     if (phys.createCapsule) e->physicsActor = phys.createCapsule(m, radius, length > 0 ? length : kEntProxyMinLength);
@@ -201,7 +202,7 @@ float focusDistance(Entity* e, Entity* player) {
     const EntGraphicsServices& gfx = entSvcGraphics();
     Entity* followed = gfx.cameraFollow ? erGetEnt(gfx.cameraFollow()) : nullptr;
     Entity* f = followed ? followed : player;
-    if (gfx.detachedCameraPos && gfx.detachedCameraPos(fixed)) copyVec3(focus, fixed);
+    if (VTR_CALL_HOOK(gfx, detachedCameraPos, fixed)) copyVec3(focus, fixed);
     else if (f) copyVec3(focus, f->mat[3]);
     else return 0;
     return std::sqrt(distance3Squared(e->mat[3], focus));
@@ -216,7 +217,7 @@ void reapplyCostume(Entity* e, EntSeqData* seq) {
     int fx[kSeqPendingFx];
     std::memcpy(fx, seq->pendingFx, sizeof fx);
     void* record = seq->curMoveRecord;
-    if (entSvcCostume().apply) entSvcCostume().apply(e);
+    VTR_CALL_HOOK(entSvcCostume(), apply, e);
     // The costume may have replaced the sequencer: the kept values go to the one in use.
     if (EntSeqData* now = entSeqData(e->seq)) {
         std::memcpy(now->pendingFx, fx, sizeof fx);
@@ -252,18 +253,18 @@ Entity* entCreate() {
 
 void entFree(Entity* e) {
     if (!e) return;
-    if (entSvcHud().entityFreed) entSvcHud().entityFreed(e);
+    VTR_CALL_HOOK(entSvcHud(), entityFreed, e);
     if (entSvcMovement().playerPtr && entSvcMovement().playerPtr() == e && entSvcMovement().setControlledEnt)
         entSvcMovement().setControlledEnt(nullptr);
-    if (entSvcMovement().previewFreed) entSvcMovement().previewFreed(e);
+    VTR_CALL_HOOK(entSvcMovement(), previewFreed, e);
     entNetFxSoftDeleteAll(e);
     if (entSlotInUse(e->slot)) entInUse[e->slot] &= uint8_t(~1u);
     entFreePlayerVars(e);
     demoForgetEntity(e);
-    if (entSvcPhysics().running && entSvcPhysics().running()) releaseProxy(e);
+    if (VTR_CALL_HOOK(entSvcPhysics(), running)) releaseProxy(e);
     // A ragdoll still blending out goes with its entity.
     if (e->ragdoll) {
-        if (entSvcPhysics().ragdollDestroy) entSvcPhysics().ragdollDestroy(e->ragdoll);
+        VTR_CALL_HOOK(entSvcPhysics(), ragdollDestroy, e->ragdoll);
         e->ragdoll = nullptr;
     }
     entFreeCommon(e);
@@ -271,11 +272,11 @@ void entFree(Entity* e) {
 
 void entClientFreeAll() {
     const EntScreenServices& screens = entSvcScreens();
-    if (screens.friendListsFree) screens.friendListsFree();
-    if (screens.sgWindowResetList) screens.sgWindowResetList();
-    if (screens.pictureBrowserFreeEntities) screens.pictureBrowserFreeEntities();
-    if (screens.powerCustClearPreview) screens.powerCustClearPreview();
-    if (screens.powerCustRefresh) screens.powerCustRefresh();
+    VTR_CALL_HOOK(screens, friendListsFree);
+    VTR_CALL_HOOK(screens, sgWindowResetList);
+    VTR_CALL_HOOK(screens, pictureBrowserFreeEntities);
+    VTR_CALL_HOOK(screens, powerCustClearPreview);
+    VTR_CALL_HOOK(screens, powerCustRefresh);
     std::memset(entFromServerId, 0, sizeof entFromServerId);
     for (int slot = 1; slot < entitiesMax; ++slot)
         if ((entInUse[slot] & 1) && entities[slot]) entFree(entities[slot]);
@@ -328,7 +329,7 @@ Entity* entPlayerPtr() {
 
 void entSetOwnPlayer(Entity* e) {
     g_ownPlayer = e;
-    if (entSvcMovement().setPlayerEntity) entSvcMovement().setPlayerEntity(e);
+    VTR_CALL_HOOK(entSvcMovement(), setPlayerEntity, e);
 }
 
 Entity* entOwnPlayer() { return g_ownPlayer; }
@@ -341,7 +342,7 @@ const EntClientFrame& entClientFrame() { return g_walk; }
 EntClientDebug& entClientDebug() { return g_debug; }
 
 void entClientUpdate(Entity* e) {
-    if (entParts().applyVisibility) entParts().applyVisibility(e);
+    VTR_CALL_HOOK(entParts(), applyVisibility, e);
     EntSeqData* seq = entSeqData(e->seq);
     advanceFade(e, seq);
     if ((e->deleteFlags & kEntDeletedByServer) && e->fadeByte == 0) {
@@ -356,9 +357,9 @@ void entClientUpdate(Entity* e) {
     findGround(e, seq);
     const int kind = entKind(e);
     if (kind != 1 && kind != kEntKindNoExtrapolate && kind != 8) {
-        if (entSvcMovement().checkVolumeTrigger) entSvcMovement().checkVolumeTrigger(e);
+        VTR_CALL_HOOK(entSvcMovement(), checkVolumeTrigger, e);
     }
-    if (entSvcSeq().manageVolumeFx) entSvcSeq().manageVolumeFx(e->mat[3], e->seq, e->lastPos);
+    VTR_CALL_HOOK(entSvcSeq(), manageVolumeFx, e->mat[3], e->seq, e->lastPos);
     if (e->motion) copyVec3(e->lastVel, e->motion->vel);
     seq->animCountdown -= TIMESTEP;
     seq->prevAnimFrame = seq->animFrame;
@@ -376,14 +377,14 @@ void entClientUpdate(Entity* e) {
     seq = entSeqData(e->seq);
     if (!seq) return;
     const EntSeqServices& svc = entSvcSeq();
-    const bool loading = svc.modelsLoading && svc.modelsLoading(e->seq);
+    const bool loading = VTR_CALL_HOOK(svc, modelsLoading, e->seq);
     if (setMove >= 0 || (seq->loadingLastFrame && !loading) || seq->reattach) {
-        if (svc.attachAnimations) svc.attachAnimations(e->seq);
+        VTR_CALL_HOOK(svc, attachAnimations, e->seq);
         seq->reattach = false;
     }
     seq->loadingLastFrame = loading;
-    if (svc.fireAnimFx) svc.fireAnimFx(e->seq, setMove >= 0, e);
-    if (svc.updateHealthFx) svc.updateHealthFx(e->seq, healthFraction(e));
+    VTR_CALL_HOOK(svc, fireAnimFx, e->seq, setMove >= 0, e);
+    VTR_CALL_HOOK(svc, updateHealthFx, e->seq, healthFraction(e));
     entProcessNetFx(e);
     entUpdateFxTrackers(e);
     entPrintFxTrackers(e);
@@ -397,7 +398,7 @@ void entClientUpdate(Entity* e) {
         entMotionUpdateCollGrid(e);
     copyVec3(e->lastPos, e->mat[3]);
     if (costumeChanged) reapplyCostume(e, seq);
-    if (entParts().seqDebugOverlay) entParts().seqDebugOverlay(e);
+    VTR_CALL_HOOK(entParts(), seqDebugOverlay, e);
 }
 
 void entClientProcess() {
@@ -407,8 +408,8 @@ void entClientProcess() {
     g_walk.playerSpeed = TIMESTEP > 0 ? moved / TIMESTEP : moved;
     g_walk.updated = 0;
     const EntFxServices& fx = entSvcFx();
-    if (fx.clothWindUpdate) fx.clothWindUpdate();
-    if (fx.clothFrameFlagReset) fx.clothFrameFlagReset();
+    VTR_CALL_HOOK(fx, clothWindUpdate);
+    VTR_CALL_HOOK(fx, clothFrameFlagReset);
     if (g_debug.bodyShape) printBodyShape();
 
     for (int slot = 1; slot < entitiesMax; ++slot)
@@ -423,7 +424,7 @@ void entClientProcess() {
                 if (d && d->hasAnimStateFx) entSvcFx().refreshSeqStates(s);
             },
             nullptr);
-    if (fx.triggerListClear) fx.triggerListClear();
+    VTR_CALL_HOOK(fx, triggerListClear);
     for (int slot = 1; sequencers && slot < entitiesMax; ++slot) {
         if (!(entInUse[slot] & 1) || !entities[slot]) continue;
         if (EntSeqData* d = entSeqData(entities[slot]->seq)) std::memset(d->requested, 0, sizeof d->requested);

@@ -1,5 +1,6 @@
 // The installed tables of the per-frame entity work's neighbours, the sequencer's included.
 #include "entity/entclientsvc.h"
+#include "core/standin.h"
 
 #include "entity/entseq.h"
 
@@ -40,8 +41,8 @@ const EntRenderServices& entSvcRender() { return g_render; }
 
 void entFreeDrawBuffer(void* buffer) {
     if (!buffer) return;
-    if (g_render.usesVbos && g_render.usesVbos()) {
-        if (g_render.queueFreeVbo) g_render.queueFreeVbo(buffer);
+    if (VTR_CALL_HOOK(g_render, usesVbos)) {
+        VTR_CALL_HOOK(g_render, queueFreeVbo, buffer);
     } else if (g_render.queueFree) {
         g_render.queueFree(buffer);
     }

@@ -1,5 +1,6 @@
 // Capsules, entity pushes and the world collision of a movement step.
 #include "entity/entcoll.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,7 @@ void capsuleSegment(const Mat4 m, const EntityCapsule* cap, Vec3 start, Vec3 end
 
 bool collide(const Vec3 a, const Vec3 b, float radius, uint32_t flags, EntCollHit* hit) {
     const EntWorldServices& w = entSvcWorld();
-    return w.collide && w.collide(a, b, radius, flags, hit);
+    return VTR_CALL_HOOK(w, collide, a, b, radius, flags, hit);
 }
 
 float lowestFloor() {
@@ -376,7 +377,7 @@ int checkEntColl(Entity* e, bool apply) {
             } else {
                 m->flags |= kMotionCollided;
                 entCollisionResponse(m->impulse, e, c, dir);
-                const bool replaying = entSvcMovement().replaying && entSvcMovement().replaying();
+                const bool replaying = VTR_CALL_HOOK(entSvcMovement(), replaying);
                 if (!replaying)
                     if (EntSeqData* d = entSeqData(e->seq)) entSeqStateSet(d->state, kSeqStateBouncing);
             }
@@ -445,7 +446,7 @@ bool entInInteractRange(Entity* e, Entity* target) {
     const EntSeqType* t = typeOf(target);
     const bool capsuleTarget = t && (t->selection == kEntSelectionCapsule || t->collisionType == kCollCapsule);
     if (!capsuleTarget) {
-        const float r = entSvcWorld().libraryPieceRadius ? entSvcWorld().libraryPieceRadius(target) : 0;
+        const float r = VTR_CALL_HOOK(entSvcWorld(), libraryPieceRadius, target);
         return distance3Squared(e->mat[3], target->mat[3]) < (r + kEntInteractReach) * (r + kEntInteractReach);
     }
     EntityCapsule* a = entCapsule(e);

@@ -3,6 +3,7 @@
 // does not have and updates older than an entity's creation are read into the scratch entity.
 #include <cstdlib>
 #include <cstring>
+#include "core/standin.h"
 #include <string>
 #include <utility>
 
@@ -245,7 +246,7 @@ void applyCreate(Entity* e, const CreateBlock& b) {
     setOwnedIfNotEmpty(&e->debugName2, b.debugName2);
     if (b.hasAnimList && entSvcAnimation().setAnimList) entSvcAnimation().setAnimList(e, b.animList.c_str());
     if (b.hasPnpcName)
-        e->objectDef = entSvcMission().pnpcFindByName ? entSvcMission().pnpcFindByName(b.pnpcName.c_str()) : nullptr;
+        e->objectDef = VTR_CALL_HOOK(entSvcMission(), pnpcFindByName, b.pnpcName.c_str());
     e->createAuto = int32_t(b.createAuto);
     e->baseObjectId = int32_t(b.baseObjectId);
     if (EntPlayer* pl = e->pl) {
@@ -264,7 +265,7 @@ void applyCreate(Entity* e, const CreateBlock& b) {
             if (b.specialTitle[0]) entCopyField(pl->specialTitle, sizeof pl->specialTitle, b.specialTitle);
             if (b.chatHandle[0]) {
                 entCopyField(pl->chatHandle, sizeof pl->chatHandle, b.chatHandle);
-                if (entSvcChat().playerNoteHandle) entSvcChat().playerNoteHandle(e->name, pl->chatHandle);
+                VTR_CALL_HOOK(entSvcChat(), playerNoteHandle, e->name, pl->chatHandle);
             }
         }
     }

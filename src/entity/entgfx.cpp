@@ -1,5 +1,6 @@
 // The entity graphics pass: visibility, opacity, lighting, animation and shadows.
 #include "app/mainloop.h"
+#include "core/standin.h"
 #include "entity/entdemo.h"
 #include "entity/entgfx.h"
 
@@ -41,7 +42,7 @@ EntGfxFrame g_gfx;
 
 int gameState() { return entGameState(); }
 
-Entity* camEnt() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+Entity* camEnt() { return VTR_CALL_HOOK(entSvcMovement(), camEnt); }
 
 Entity* playerFor(const Entity* e) {
     Entity* cam = camEnt();
@@ -58,7 +59,7 @@ int inView(const Vec3 centre, float radius) {
     return entSvcDraw().sphereInView ? entSvcDraw().sphereInView(centre, radius) : kEntInViewBit;
 }
 
-bool occlusionOn() { return entSvcDraw().occlusionCulling && entSvcDraw().occlusionCulling(); }
+bool occlusionOn() { return VTR_CALL_HOOK(entSvcDraw(), occlusionCulling); }
 
 // A sphere in camera space: 1 visible, 0 out of view, -1 in view but occluded.
 int sphereTest(const Vec3 centre, float radius) {
@@ -70,7 +71,7 @@ int sphereTest(const Vec3 centre, float radius) {
 }
 
 bool bonePos(Entity* e, int bone, Vec3 out) {
-    return entSvcSeq().bonePos && entSvcSeq().bonePos(e->seq, bone, out);
+    return VTR_CALL_HOOK(entSvcSeq(), bonePos, e->seq, bone, out);
 }
 
 float approach(float value, float target, float step) {
@@ -83,21 +84,21 @@ void ragdollStep(Entity* e, EntSeqData* d, bool visible) {
     if (e->ragdollTimer > 0) {
         if (!visible) return;
         const float w = entRagdollBlendWeight(e->ragdollTimer, e->ragdollBlendTotal);
-        if (phys.ragdollBlend) phys.ragdollBlend(e->ragdoll, e->seq, w);
+        VTR_CALL_HOOK(phys, ragdollBlend, e->ragdoll, e->seq, w);
         e->ragdollTimer -= TIMESTEP / kTimestepsPerSecond;
         if (e->ragdollTimer <= 0) {
             e->ragdollTimer = 0;
-            if (phys.ragdollDestroy) phys.ragdollDestroy(e->ragdoll);
+            VTR_CALL_HOOK(phys, ragdollDestroy, e->ragdoll);
             e->ragdoll = nullptr;
         }
         return;
     }
     // Not blending: the skeleton follows the physics ragdoll.
     const bool behind = phys.ragdollTime && phys.clock && phys.ragdollTime(e->ragdoll) < phys.clock();
-    const bool paused = phys.paused && phys.paused();
+    const bool paused = VTR_CALL_HOOK(phys, paused);
     if (behind && !paused) {
-        if (phys.ragdollStepTo) phys.ragdollStepTo(e->ragdoll, phys.clock());
-        if (phys.ragdollPose) phys.ragdollPose(e->ragdoll, e->seq);
+        VTR_CALL_HOOK(phys, ragdollStepTo, e->ragdoll, phys.clock());
+        VTR_CALL_HOOK(phys, ragdollPose, e->ragdoll, e->seq);
     }
     (void)d;
 }
@@ -139,12 +140,12 @@ int entVisibilityTest(Entity* e, float focusDistance, const Vec3 camPos, bool is
     if (isPlayer || (gameState() == kGameStateShowcase && e->localPreview)) return 1;
     EntSeqData* d = entSeqData(e->seq);
     const EntSeqType* t = d ? d->type : nullptr;
-    const float drawDistance = entSvcDraw().entityDrawDistance ? entSvcDraw().entityDrawDistance() : 0;
+    const float drawDistance = VTR_CALL_HOOK(entSvcDraw(), entityDrawDistance);
     if (drawDistance > 0 && focusDistance > drawDistance) return 0;
     if (t && t->fadeOutFinish > 0 && focusDistance > t->fadeOutFinish) return 0;
     Vec3 centre;
     float radius = 0;
-    if (entSvcSeq().librarySphere && entSvcSeq().librarySphere(e->seq, centre, &radius)) {
+    if (VTR_CALL_HOOK(entSvcSeq(), librarySphere, e->seq, centre, &radius)) {
         Vec3 world, cam;
         mulVecMat4(d->rootMat, centre, world);
         toCamera(world, cam);
@@ -190,7 +191,7 @@ int entClientUpdateVisibility(Entity* e, float focusDistance, const Vec3 camPos,
         state = visible ? kEntVisible : occluded ? kEntOccluded : kEntNotInFront;
     }
     if (state == kEntVisible) d->seenBefore = true;
-    if (entSvcSeq().setHidden) entSvcSeq().setHidden(e->seq, e, state != kEntVisible);
+    VTR_CALL_HOOK(entSvcSeq(), setHidden, e->seq, e, state != kEntVisible);
     d->visibility = state;
     return state;
 }
@@ -210,7 +211,7 @@ void entUpdateAimPitch(Entity* e) {
             if (!t) {
                 d->aimEnt = 0;
             } else {
-                if (!(t->seq && entSvcSeq().bonePos && entSvcSeq().bonePos(t->seq, kAimBone, to))) copyVec3(to, t->mat[3]);
+                if (!(t->seq && VTR_CALL_HOOK(entSvcSeq(), bonePos, t->seq, kAimBone, to))) copyVec3(to, t->mat[3]);
                 aim = entityTarget = true;
             }
         } else if (d->aimAtPos && lengthVec3Squared(d->aimPos) > 0) {
@@ -241,7 +242,7 @@ void entUpdateAimPitch(Entity* e) {
 void entFreeSimpleShadow(Entity* e) {
     EntSeqData* d = entSeqData(e->seq);
     if (!d || !d->shadowNode) return;
-    if (entSvcDraw().splatFree) entSvcDraw().splatFree(d->shadowNode);
+    VTR_CALL_HOOK(entSvcDraw(), splatFree, d->shadowNode);
     d->shadowNode = nullptr;
 }
 
@@ -250,7 +251,7 @@ void entUpdateSimpleShadow(Entity* e, float camDist) {
     if (!d) return;
     const EntSeqType* t = d->type;
     const EntDrawServices& draw = entSvcDraw();
-    const bool on = t && t->shadowType == 1 && draw.simpleShadows && draw.simpleShadows() && gameState() == kGameStatePlay;
+    const bool on = t && t->shadowType == 1 && VTR_CALL_HOOK(draw, simpleShadows) && gameState() == kGameStatePlay;
     if (!on) {
         entFreeSimpleShadow(e);
         return;
@@ -284,7 +285,7 @@ void entUpdateSimpleShadow(Entity* e, float camDist) {
         copyVec3(d->shadowExtent, size);
     }
     const int quality = std::clamp(t->shadowQuality, 0, 3);
-    if (draw.splatUpdate) draw.splatUpdate(d->shadowNode, centre, size, alpha, kShadowQuality[quality], rebuild);
+    VTR_CALL_HOOK(draw, splatUpdate, d->shadowNode, centre, size, alpha, kShadowQuality[quality], rebuild);
 }
 
 void entClientGfxUpdate(Entity* e) {
@@ -295,7 +296,7 @@ void entClientGfxUpdate(Entity* e) {
     Vec3 focus, fixed;
     const EntGraphicsServices& gfx = entSvcGraphics();
     Entity* followed = gfx.cameraFollow ? erGetEnt(gfx.cameraFollow()) : nullptr;
-    if (gfx.detachedCameraPos && gfx.detachedCameraPos(fixed)) copyVec3(focus, fixed);
+    if (VTR_CALL_HOOK(gfx, detachedCameraPos, fixed)) copyVec3(focus, fixed);
     else if (followed || player) copyVec3(focus, (followed ? followed : player)->mat[3]);
     else copyVec3(focus, d->rootMat[3]);
     const float focusDistance = std::sqrt(distance3Squared(d->rootMat[3], focus));
@@ -321,7 +322,7 @@ void entClientGfxUpdate(Entity* e) {
         }
         bool force = false;
         if (d->reattach) {
-            if (seqs.attachAnimations) seqs.attachAnimations(e->seq);
+            VTR_CALL_HOOK(seqs, attachAnimations, e->seq);
             d->reattach = false;
             force = true;
         }
@@ -331,7 +332,7 @@ void entClientGfxUpdate(Entity* e) {
             const bool behind = e->ragdoll && phys.ragdollTime && phys.clock && phys.ragdollTime(e->ragdoll) < phys.clock();
             if (!e->ragdoll || behind || e->ragdollTimer > 0) {
                 entUpdateAimPitch(e);
-                if (seqs.animate) seqs.animate(e->seq);
+                VTR_CALL_HOOK(seqs, animate, e->seq);
                 const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
                 Vec3 bone;
                 if (move && move->smoothSprint != 0 && d->moveScale > kSprintSmoothing && bonePos(e, 0, bone) && seqs.setBoneY) {
@@ -341,7 +342,7 @@ void entClientGfxUpdate(Entity* e) {
             }
             ragdollStep(e, d, true);
             d->isRagdoll = e->ragdoll != nullptr;
-            if (seqs.finishFrame) seqs.finishFrame(e->seq);
+            VTR_CALL_HOOK(seqs, finishFrame, e->seq);
         }
         entUpdateSimpleShadow(e, camDist);
     } else if (e->ragdoll && e->ragdollTimer <= 0 && frame != d->lastFrameAnimated) {

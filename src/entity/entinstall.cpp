@@ -1,5 +1,6 @@
 // The entity subsystem's members of the map link's and the shell's service tables.
 #include "entity/entinstall.h"
+#include "core/standin.h"
 
 #include <cstdio>
 
@@ -94,7 +95,7 @@ void entInstall() {
         out->supergroupMode = e->pl->sgMode;
         const EntMovementServices& move = entSvcMovement();
         int count = 0;
-        out->badgeStates = move.badgeWords ? move.badgeWords(e, &count) : nullptr;
+        out->badgeStates = VTR_CALL_HOOK(move, badgeWords, e, &count);
         out->badgeStateCount = out->badgeStates ? count : 0;
         return true;
     };

@@ -1,5 +1,6 @@
 // The entity table: slots, records, the database-id index and the entity setters.
 #include "entity/entity.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -52,7 +53,7 @@ bool matHasNan(const Mat3 m) { return anyNan(m[0], 3) || anyNan(m[1], 3) || anyN
 
 void freeOwnedCostume(Entity* e) {
     if (!e->ownedCostume) return;
-    if (entSvcCostume().destroy) entSvcCostume().destroy(e->ownedCostume);
+    VTR_CALL_HOOK(entSvcCostume(), destroy, e->ownedCostume);
     e->ownedCostume = nullptr;
 }
 
@@ -198,7 +199,7 @@ void entSetSeq(Entity* e, SeqInst* seq) {
     SeqInst* old = e->seq;
     if (old == seq) return;
     entFreeSimpleShadow(e);
-    if (entSvcAnimation().seqReplace) entSvcAnimation().seqReplace(e, old, seq);
+    VTR_CALL_HOOK(entSvcAnimation(), seqReplace, e, old, seq);
     e->seq = seq;
     // The collision capsule is the new body's.
     if (e->motion) {
@@ -235,7 +236,7 @@ void entSetCostumeFromEnt(Entity* e, const Entity* source) {
 }
 
 Costume* entMakeCostumeOwned(Entity* e) {
-    Costume* copy = entSvcCostume().clone ? entSvcCostume().clone(e->costume) : nullptr;
+    Costume* copy = VTR_CALL_HOOK(entSvcCostume(), clone, e->costume);
     e->entFlags |= kEntFlagOwnCostume;
     freeOwnedCostume(e);
     e->costume = copy;

@@ -1,5 +1,6 @@
 // The costume, power-customisation, network-effect and ragdoll components.
 #include "entity/entdemo.h"
+#include "core/standin.h"
 #include "entity/entlookrecv.h"
 
 #include <cstdio>
@@ -39,7 +40,7 @@ bool failed(const Packet* packet) { return packet->stream.errorFlags != 0; }
 
 Costume* newCostume() {
     const EntCostumeServices& c = entSvcCostume();
-    Costume* costume = c.create ? c.create(c.bodyPartCount ? c.bodyPartCount() : 0) : nullptr;
+    Costume* costume = VTR_CALL_HOOK(c, create, c.bodyPartCount ? c.bodyPartCount() : 0);
     if (costume && entLookCostume().init) entLookCostume().init(costume);
     return costume;
 }
@@ -56,7 +57,7 @@ void readCostume(Packet* packet, Costume* costume) {
 }
 
 void applyCostume(Entity* e, bool received) {
-    if (entLookCostume().apply) entLookCostume().apply(e, received);
+    VTR_CALL_HOOK(entLookCostume(), apply, e, received);
 }
 
 int costumeScreen() { return entLookCostume().costumeScreen ? entLookCostume().costumeScreen() : kCostumeScreenNone; }
@@ -65,7 +66,7 @@ bool isControlled(const Entity* e) { return e && e == entPlayerPtr(); }
 
 bool inSupergroupScreen(const Entity* e) { return isControlled(e) && costumeScreen() == kCostumeScreenSupergroup; }
 
-bool menuActive() { return entLookUi().shellMenuActive && entLookUi().shellMenuActive(); }
+bool menuActive() { return VTR_CALL_HOOK(entLookUi(), shellMenuActive); }
 
 bool demoRecording() { return entReceiveState()->demoRecording; }
 
@@ -116,7 +117,7 @@ void receiveNpcLook(Packet* packet, Entity* e, bool older) {
     e->npcIndex = index;
     e->npcVariant = variant;
     if (screen != kCostumeScreenNone) return;
-    Costume* costume = cs.npcCostume ? cs.npcCostume(index, variant) : nullptr;
+    Costume* costume = VTR_CALL_HOOK(cs, npcCostume, index, variant);
     entSetCostumeShared(e, costume);
     if (hasParts && e->npcCostumeParts && costume) {
         Costume* own = entMakeCostumeOwned(e);
@@ -450,8 +451,8 @@ void entReceiveNetFx(Packet* packet, Entity* e) {
 
 void entLookPrintNetFx(const Entity* e, const NetFx& fx) {
     if (!entLookUi().debugFollows || !entLookUi().debugFollows(e)) return;
-    const char* seq = entLookAnim().seqName ? entLookAnim().seqName(e->seq) : nullptr;
-    const char* name = entSvcFx().name ? entSvcFx().name(fx.handle) : nullptr;
+    const char* seq = VTR_CALL_HOOK(entLookAnim(), seqName, e->seq);
+    const char* name = VTR_CALL_HOOK(entSvcFx(), name, fx.handle);
     const char* command = fx.command == kNetFxOneShot     ? "ONESHOT   "
                           : fx.command == kNetFxMaintained ? "MAINTAINED"
                                                            : "DESTROY   ";
@@ -481,14 +482,14 @@ void applyRagdoll(Entity* e, int n, const int32_t* codes, uint32_t absTime, uint
             }
         }
         if (!storeCodes(e, codes, n)) return;
-        if (anim.ragdollApply) anim.ragdollApply(e, e->ragdollBones, n, absTime);
+        VTR_CALL_HOOK(anim, ragdollApply, e, e->ragdollBones, n, absTime);
         return;
     }
     if (e->ragdoll && e->ragdollTimer <= 0) {
         e->ragdollTimer = kRagdollBlendOutSeconds;
         e->ragdollBlendTotal = kRagdollBlendOutSeconds;
         e->ragdollOffset[0] = e->ragdollOffset[1] = e->ragdollOffset[2] = 0;
-        if (anim.ragdollEnd) anim.ragdollEnd(e);
+        VTR_CALL_HOOK(anim, ragdollEnd, e);
     }
 }
 

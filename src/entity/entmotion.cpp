@@ -1,5 +1,6 @@
 // One physics tick of an entity: jumps, sub-steps, integration and collision.
 #include "entity/entmotion.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ bool inAir(const MotionState* m) { return m->flags & kMotionInAir; }
 bool flying(const MotionState* m) { return m->fly_flags & kMotionFlying; }
 
 void setState(Entity* e, int state, bool on) {
-    if (entSvcMovement().replaying && entSvcMovement().replaying()) return;
+    if (VTR_CALL_HOOK(entSvcMovement(), replaying)) return;
     EntSeqData* d = entSeqData(e->seq);
     if (!d) return;
     if (on) entSeqStateSet(d->state, state);
@@ -331,7 +332,7 @@ void entMotionUpdate(Entity* e) {
 
 void entMotionUpdateCollGrid(Entity* e) {
     const EntWorldServices& w = entSvcWorld();
-    if (w.collisionReloading && w.collisionReloading()) return;
+    if (VTR_CALL_HOOK(w, collisionReloading)) return;
     EntSeqData* d = entSeqData(e->seq);
     if (!d || !d->type) return;
     const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
@@ -353,7 +354,7 @@ void entMotionUpdateCollGrid(Entity* e) {
     }
     if (!e->collGroup) return;
     e->collActive = 1;
-    if (w.setGroupEnabled) w.setGroupEnabled(e->collGroup, true);
+    VTR_CALL_HOOK(w, setGroupEnabled, e->collGroup, true);
 }
 
 void entFreeCollision(Entity* e) {

@@ -1,5 +1,6 @@
 // The entity's network effects: its request queue and effect trackers.
 #include "entity/entnetfx.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,7 @@ void softDelete(int handle) {
 }
 
 void printLine(int row, const char* text) {
-    if (entSvcGraphics().xyprintf) entSvcGraphics().xyprintf(kPrintColumn, row, text);
+    VTR_CALL_HOOK(entSvcGraphics(), xyprintf, kPrintColumn, row, text);
 }
 
 }  // namespace
@@ -178,7 +179,7 @@ int entStartNetFx(const NetFx* r, Entity* e, NetFxTracker* tracker) {
                   (d->type->rejectContinuingFx == kEntRejectContinuingExternal && external);
     }
     const EntFxServices& fx = entSvcFx();
-    if (!refused && name && fx.hasCameraSpaceEvent && fx.hasCameraSpaceEvent(name))
+    if (!refused && name && VTR_CALL_HOOK(fx, hasCameraSpaceEvent, name))
         refused = !(e == entPlayerPtr() || r->targetType == kNetFxTargetPosition);
     int handle = 0;
     if (!refused && !failed && fx.create) handle = fx.create(&params, name);
@@ -243,7 +244,7 @@ void entUpdateFxTrackers(Entity* e) {
         if (t->state != kNetFxTrackerWaiting) continue;
         t->age += TIMESTEP;
         bool due = (t->fx.clientTimer != 0 && t->age >= t->fx.clientTimer) ||
-                   (t->fx.clientTriggerFx != 0 && fx.triggerListHas && fx.triggerListHas(t->fx.clientTriggerFx, kNetFxTriggerHit));
+                   (t->fx.clientTriggerFx != 0 && VTR_CALL_HOOK(fx, triggerListHas, t->fx.clientTriggerFx, kNetFxTriggerHit));
         if (!due && t->fx.clientTriggerFx != 0 && t->age > kNetFxTriggerGiveUpTicks) {
             due = true;
             if (g_debug.devErrors) {

@@ -1,5 +1,6 @@
 // Selection, perception, picking and tab targeting over the entity table.
 #include "entity/entdemo.h"
+#include "core/standin.h"
 #include "entity/entpick.h"
 
 #include <cstdio>
@@ -37,7 +38,7 @@ const EntTargetServices& svc() { return entSvcTarget(); }
 
 void cameraMat(Mat4 m) {
     identityMat4(m);
-    if (svc().cameraMat) svc().cameraMat(m);
+    VTR_CALL_HOOK(svc(), cameraMat, m);
 }
 
 bool live(int slot) { return (entInUse[slot] & 1) && entities[slot]; }
@@ -45,7 +46,7 @@ bool live(int slot) { return (entInUse[slot] & 1) && entities[slot]; }
 float distSq(const Entity* a, const Entity* b) { return distance3Squared(a->mat[3], b->mat[3]); }
 
 void debugLine(int row, const char* text) {
-    if (entSvcGraphics().xyprintf) entSvcGraphics().xyprintf(10, row, text);
+    VTR_CALL_HOOK(entSvcGraphics(), xyprintf, 10, row, text);
 }
 
 // The world object a library piece or door is picked through.
@@ -75,7 +76,7 @@ View viewNow() {
     v.svc = &svc();
     v.player = entPlayerPtr();
     cameraMat(v.cam);
-    if (!(entSvcGraphics().detachedCameraPos && entSvcGraphics().detachedCameraPos(v.observer)) && v.player)
+    if (!(VTR_CALL_HOOK(entSvcGraphics(), detachedCameraPos, v.observer)) && v.player)
         copyVec3(v.observer, v.player->mat[3]);
     v.inGameMenu = entInGameMenu();
     v.override = debugOverride();
@@ -172,11 +173,11 @@ bool passesFilters(Entity* e, const View& v, int foe, int alive, int base, int p
     EntSeqData* d = entSeqData(e->seq);
     if (!selectable(e, v, d) || !inView(e, v, d)) return false;
     if (base != 0) {
-        const bool inBase = svc().inBaseRoom && svc().inBaseRoom(e);
+        const bool inBase = VTR_CALL_HOOK(svc(), inBaseRoom, e);
         if (base > 0 ? inBase : !inBase) return false;
     }
     if (pet != 0) {
-        const bool mine = entSvcHud().isPlayerPet && entSvcHud().isPlayerPet(e);
+        const bool mine = VTR_CALL_HOOK(entSvcHud(), isPlayerPet, e);
         if (pet < 0 ? !mine : mine) return false;
     }
     if (team != 0) {
@@ -215,7 +216,7 @@ Entity* nearest(Test test) {
 }
 
 void select(Entity* e) {
-    if (svc().selectTarget) svc().selectTarget(e);
+    VTR_CALL_HOOK(svc(), selectTarget, e);
 }
 
 }  // namespace
@@ -314,7 +315,7 @@ int cursorPickOnRay(const Vec3 start, const Vec3 end, const float* screenPoint, 
 
 bool cursorPickAlongLine(const Vec3 start, Vec3 end, bool* hit, PickResult* out, const void* defaultObject) {
     bool hitWorld = false;
-    const void* object = svc().findOnLine ? svc().findOnLine(start, end, &hitWorld) : nullptr;
+    const void* object = VTR_CALL_HOOK(svc(), findOnLine, start, end, &hitWorld);
     if (hit) *hit = hitWorld;
     *out = PickResult{};
     out->entId = cursorPickOnRay(start, end, nullptr, object);
@@ -337,12 +338,12 @@ bool cursorPickUnderMouse(float x, float y, float length, PickResult* out, Vec3 
         scaleAddVec3(start, -length, cam[2], end);
     }
     bool hitWorld = false;
-    const void* object = svc().findOnLine ? svc().findOnLine(start, end, &hitWorld) : nullptr;
+    const void* object = VTR_CALL_HOOK(svc(), findOnLine, start, end, &hitWorld);
     if (hit) *hit = hitWorld;
     if (endOut) copyVec3(endOut, end);
     if (offsetOut) subVec3(end, start, offsetOut);
     float screen[2] = {x, y};
-    if (svc().worldToScreen) svc().worldToScreen(end, &screen[0], &screen[1]);
+    VTR_CALL_HOOK(svc(), worldToScreen, end, &screen[0], &screen[1]);
     *out = PickResult{};
     out->entId = cursorPickOnRay(start, end, screen, object);
     identityMat4(out->mat);
@@ -351,7 +352,7 @@ bool cursorPickUnderMouse(float x, float y, float length, PickResult* out, Vec3 
     const Entity* player = entPlayerPtr();
     if (object && (!player || distance3Squared(player->mat[3], end) < objectLimit * objectLimit)) {
         out->tracker = object;
-        out->def = svc().objectDef ? svc().objectDef(object) : nullptr;
+        out->def = VTR_CALL_HOOK(svc(), objectDef, object);
     }
     if (g_gameVars.selectionDebug) {
         char line[160];

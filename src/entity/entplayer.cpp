@@ -1,5 +1,6 @@
 // The per-kind records of an entity, the friend list and the entity strings.
 #include "entity/entplayer.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -50,7 +51,7 @@ MemoryPool* stringsPool() {
 
 Costume* newCostume() {
     const EntCostumeServices& c = entSvcCostume();
-    return c.create ? c.create(c.bodyPartCount ? c.bodyPartCount() : 0) : nullptr;
+    return VTR_CALL_HOOK(c, create, c.bodyPartCount ? c.bodyPartCount() : 0);
 }
 
 void destroyCostume(Costume*& costume) {
@@ -130,7 +131,7 @@ void entInitPlayerVars(int kind, Entity* e) {
         if (!e->sgStats) e->sgStats = sgroupStats_Create();
         for (Costume*& costume : pl->costumes) costume = newCostume();
         for (PowerCustList*& list : pl->powerCustLists)
-            list = parts.powerCustListCreate ? parts.powerCustListCreate() : nullptr;
+            list = VTR_CALL_HOOK(parts, powerCustListCreate);
         pl->sgCostume = newCostume();
         entSetCostume(e, pl->costumes[0]);
         e->powerCust = pl->powerCustLists[0];
@@ -185,7 +186,7 @@ void entFreePlayerVars(Entity* e) {
     levelingPact_Free(e->levelingPact);
     e->levelingPact = nullptr;
     e->levelingPactId = 0;
-    if (parts.worldEntityFreed) parts.worldEntityFreed(e);
+    VTR_CALL_HOOK(parts, worldEntityFreed, e);
     std::free(e->netFx);
     e->netFx = nullptr;
     std::free(e->ragdollBones);

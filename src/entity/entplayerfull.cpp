@@ -1,5 +1,6 @@
 // The own player's full update and the new character's choices.
 #include "entity/entplayerfull.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,8 +61,8 @@ void receiveServerState(Packet* packet) {
     if (readFailed(packet)) return;
     std::copy(std::begin(values), std::end(values), g_serverValues);
     const EntCharacterServices& characters = entSvcCharacter();
-    if (characters.setDiminishing) characters.setDiminishing(values[0], values[1]);
-    if (g_services.baseValues) g_services.baseValues(values[2], values[3], values[4]);
+    VTR_CALL_HOOK(characters, setDiminishing, values[0], values[1]);
+    VTR_CALL_HOOK(g_services, baseValues, values[2], values[3], values[4]);
 }
 
 // The two reward lists: name, value and time of each entry, found or added.
@@ -74,7 +75,7 @@ void receiveRewardList(Packet* packet, EntPlayer* pl, int which) {
         const EntLookRuleServices& tokens = entLookRules();
         if (!pl || readFailed(packet) || !tokens.rewardTokenAward || !tokens.rewardTokenSetValues) continue;
         auto** list = reinterpret_cast<RewardToken***>(which == 0 ? &pl->rewardList1 : &pl->rewardList2);
-        RewardToken* token = tokens.rewardTokenFind ? tokens.rewardTokenFind(*list, name.c_str()) : nullptr;
+        RewardToken* token = VTR_CALL_HOOK(tokens, rewardTokenFind, *list, name.c_str());
         if (!token) {
             const int index = tokens.rewardTokenAward(list, name.c_str(), value);
             if (index < 0 || index >= eaSize(list)) continue;
@@ -85,7 +86,7 @@ void receiveRewardList(Packet* packet, EntPlayer* pl, int which) {
 }
 
 void receiveWindows(Packet* packet) {
-    if (g_services.windowInitAll) g_services.windowInitAll();
+    VTR_CALL_HOOK(g_services, windowInitAll);
     for (int i = 0; i < kPlayerFullWindows && !readFailed(packet); ++i) {
         const uint32_t id = pktGetBitsPack(packet, 1);
         if (readFailed(packet)) return;
@@ -109,9 +110,9 @@ void receiveOptions(Packet* packet, const Entity* e) {
     const float option2 = pktGetF32(packet);
     if (readFailed(packet)) return;
     const EntCharacterServices& characters = entSvcCharacter();
-    const char* cls = characters.className ? characters.className(e) : nullptr;
+    const char* cls = VTR_CALL_HOOK(characters, className, e);
     const bool mastermind = cls && nocase::equal(cls, kMastermindClass);
-    if (g_services.defaultOptions) g_services.defaultOptions(option3, option1, option2, mastermind);
+    VTR_CALL_HOOK(g_services, defaultOptions, option3, option1, option2, mastermind);
 }
 
 }  // namespace
@@ -184,7 +185,7 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
         pl->sgBit2 = sgBit2;
         if (sgMode && pl->sgCostume) entSetCostumeShared(e, pl->sgCostume);
     }
-    if (entSvcCostume().apply) entSvcCostume().apply(e);
+    VTR_CALL_HOOK(entSvcCostume(), apply, e);
 
     const int flag = int(pktGetBits(packet, 1));
     const int uiFlag = int(pktGetBits(packet, 1));
@@ -196,8 +197,8 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
         pl->fullUpdateFlag = flag;
         pl->fullUpdateValue = value;
     }
-    if (g_services.teamUiFlag) g_services.teamUiFlag(uiFlag);
-    if (g_services.inspirationRows) g_services.inspirationRows(rows);
+    VTR_CALL_HOOK(g_services, teamUiFlag, uiFlag);
+    VTR_CALL_HOOK(g_services, inspirationRows, rows);
 
     readWith(g_services.chatSettingsReceive, packet, "chatSettingsReceive", e);
     readWith(g_services.titlesReceive, packet, "titlesReceive", e);
@@ -214,15 +215,15 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     const int camera2 = int(pktGetBits(packet, 2));
     if (readFailed(packet)) return;
     if (uiValues[0] != 0 && g_services.uiValues) g_services.uiValues(uiValues);
-    if (g_services.cameraValues) g_services.cameraValues(camera1, camera2);
+    VTR_CALL_HOOK(g_services, cameraValues, camera1, camera2);
 
     readWith(g_services.friendsReceive, packet, "friendsReceive", e);
     receiveCombatMonitorStats(g_combatMonitor, packet);
     const bool newName = pktGetBits(packet, 1) == 1;
     if (readFailed(packet)) return;
     if (newName && g_services.namePrompt) g_services.namePrompt();
-    if (g_services.petListRefresh) g_services.petListRefresh();
-    if (g_services.configExecute) g_services.configExecute();
+    VTR_CALL_HOOK(g_services, petListRefresh);
+    VTR_CALL_HOOK(g_services, configExecute);
 }
 
 void entMarkCostumeChanged(const Entity* e) { g_costumeChanged = e; }
@@ -234,17 +235,17 @@ void entSendNewCharacter(Packet* packet, Entity* e) {
     pktSendBitsPack(packet, 1, 2);
     pktSendBits(packet, 1, pl ? uint32_t(pl->playerType) : 0);
     character_SendCreation(packet, e->pchar);
-    if (g_services.traySend) g_services.traySend(packet, e);
-    if (g_services.costumeSend) g_services.costumeSend(packet, e);
+    VTR_CALL_HOOK(g_services, traySend, packet, e);
+    VTR_CALL_HOOK(g_services, costumeSend, packet, e);
     if (g_costumeChanged == e) g_costumeChanged = nullptr;  // the edited costume has gone out
-    if (g_services.powerCustSend) g_services.powerCustSend(packet, e);
+    VTR_CALL_HOOK(g_services, powerCustSend, packet, e);
     pktSendBitsPack(packet, 5, pl ? uint32_t(pl->titleNumber) : 0);
     pktSendOptionalString(packet, pl ? pl->titlePrefix : nullptr);
     pktSendBits(packet, 2, uint32_t(e->titleBits2));
     pktSendBits(packet, 1, pl ? uint32_t(pl->titleFlag) : 0);
     pktSendString(packet, e->strings ? e->strings->battleCry : "");
     pktSendString(packet, e->strings ? e->strings->description : "");
-    if (g_services.markNewCharacter) g_services.markNewCharacter(packet);
+    VTR_CALL_HOOK(g_services, markNewCharacter, packet);
 }
 
 int entPlayerFullTrayMode() { return g_trayMode; }

@@ -1,5 +1,6 @@
 // Received positions and orientations, the history ring and the per-frame interpolation.
 #include "entity/entdemo.h"
+#include "core/standin.h"
 #include "entity/entpos.h"
 
 #include <cmath>
@@ -203,7 +204,7 @@ void entReceivePosUpdate(Packet* packet, Entity* e, bool oddSendUpdate) {
     const bool posChanged = posCode != 0;
     const bool oriChanged = oriMask != 0 && !oriStale;
     const bool oddOnly = e->slot > 0 && e->slot < kEntTableSize && (entTypes[e->slot].slotFlags & kEntSlotSendOnOddSend);
-    const bool paused = entSvcMovement().paused && entSvcMovement().paused();
+    const bool paused = VTR_CALL_HOOK(entSvcMovement(), paused);
     if ((posChanged || oriChanged) && !paused && (oddSendUpdate || !oddOnly)) {
         if (!posStale) {
             e->posHistoryIdx = (e->posHistoryIdx + 1) & (kEntPosHistory - 1);
@@ -281,8 +282,8 @@ int entNetUpdate() {
 
     const EntMovementServices& move = entSvcMovement();
     Entity* player = entPlayerPtr();
-    const bool predicted = move.predictsLocally && move.predictsLocally();
-    Entity* camEnt = move.camEnt ? move.camEnt() : nullptr;
+    const bool predicted = VTR_CALL_HOOK(move, predictsLocally);
+    Entity* camEnt = VTR_CALL_HOOK(move, camEnt);
     int live = 0;
     for (int slot = 1; slot < entitiesMax; ++slot) {
         if (!(entInUse[slot] & 1) || !entities[slot]) continue;

@@ -1,5 +1,6 @@
 // Power command bodies and the stance answer.
 #include "entity/entpowercmd.h"
+#include "core/standin.h"
 
 #include "character/character.h"
 #include "character/powers.h"
@@ -49,11 +50,11 @@ void entPower_SendActivateAtLocation(Packet* packet, int build, int iset, int ip
                                      const Vec3 location) {
     entPower_SendActivate(packet, build, iset, ipow, target);
     const EntTargetServices& s = entSvcTarget();
-    pktSendF32(packet, s.camCalcHeight ? s.camCalcHeight() : 0.0f);
+    pktSendF32(packet, VTR_CALL_HOOK(s, camCalcHeight));
     for (int i = 0; i < 3; ++i) pktSendF32(packet, location[i]);
     Mat4 cam;
     identityMat4(cam);
-    if (s.cameraMat) s.cameraMat(cam);
+    VTR_CALL_HOOK(s, cameraMat, cam);
     for (int i = 0; i < 3; ++i) pktSendF32(packet, cam[3][i]);
 }
 

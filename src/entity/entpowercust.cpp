@@ -1,5 +1,6 @@
 // Power customisation of an entity: its lists in the player data and the list in use.
 #include "entity/entpowercust.h"
+#include "core/standin.h"
 
 #include <cstring>
 
@@ -89,7 +90,7 @@ int powerCust_ChangeCost(Entity* e, const PowerCustList* oldList, const PowerCus
 }
 
 int powerCust_TotalCost(Entity* e, const PowerCustList* oldList) {
-    const PowerCustList* working = entLookCostume().tailorPowerCustList ? entLookCostume().tailorPowerCustList() : nullptr;
+    const PowerCustList* working = VTR_CALL_HOOK(entLookCostume(), tailorPowerCustList);
     PowerCustPrice price = priceOf(e, oldList, working, nullptr);
     return powerCust_TotalCostIn(&price);
 }

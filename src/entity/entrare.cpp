@@ -1,5 +1,6 @@
 // The rare block's readers.
 #include "entity/entrare.h"
+#include "core/standin.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -195,8 +196,8 @@ void entReceiveTaskforceParameters(Packet* packet, Entity* e, bool older) {
     const bool costumeBit = pktGetBits(packet, 1) == 1;
     if (costumeBit && pktGetBits(packet, 1) == 1) {
         const EntCostumeServices& c = entSvcCostume();
-        Costume* costume = tf && c.create ? c.create(c.bodyPartCount ? c.bodyPartCount() : 0) : nullptr;
-        if (cs.receive) cs.receive(packet, costume);
+        Costume* costume = tf && c.create ? c.create(VTR_CALL_HOOK(c, bodyPartCount)) : nullptr;
+        VTR_CALL_HOOK(cs, receive, packet, costume);
         if (tf && costume && !failed(packet)) {
             if (tf->costume && c.destroy) c.destroy(tf->costume);
             tf->costume = costume;
@@ -210,7 +211,7 @@ void entReceiveTaskforceParameters(Packet* packet, Entity* e, bool older) {
     const bool npcBit = pktGetBits(packet, 1) == 1;
     if (npcBit && pktGetBits(packet, 1) == 1) {
         NpcCostumeParts* parts = nullptr;
-        if (cs.npcPartsReceive) cs.npcPartsReceive(packet, tf ? &parts : nullptr);
+        VTR_CALL_HOOK(cs, npcPartsReceive, packet, tf ? &parts : nullptr);
         if (tf && parts && !failed(packet)) {
             if (tf->npcParts && cs.npcPartsFree) cs.npcPartsFree(tf->npcParts);
             tf->npcParts = parts;
@@ -276,7 +277,7 @@ void entReceivePlayerType(Packet* packet, Entity* e, bool older, bool isControll
         if (type != oldType || skin != g_uiSkin) {
             g_uiSkin = skin;
             const EntLookUiServices& ui = entLookUi();
-            if (ui.setUISkin) ui.setUISkin(skin);
+            VTR_CALL_HOOK(ui, setUISkin, skin);
             if (skin != kUiSkinTutorial && ui.chatSelectSideTabs) ui.chatSelectSideTabs(skin);
         }
     }
@@ -348,7 +349,7 @@ void entReceiveOtherSupergroupInfo(Packet* packet, Entity* e) {
     if (failed(packet)) return;
     if (!older) {
         entCopyField(e->sgName, kRareSgNameKept + 1, name.c_str());
-        const bool known = entLookCostume().emblemKnown && entLookCostume().emblemKnown(emblem.c_str());
+        const bool known = VTR_CALL_HOOK(entLookCostume(), emblemKnown, emblem.c_str());
         entCopyField(e->sgEmblem, kEntSgEmblemSize, known ? emblem.c_str() : "");
         e->sgColor1 = color1;
         e->sgColor2 = color2;
@@ -362,9 +363,9 @@ void entReceiveOtherSupergroupInfo(Packet* packet, Entity* e) {
     if (hasTask) {
         taskStatus(packet, sg, e, sg != nullptr);
     } else if (sg && sg->taskStatus) {
-        if (entLookUi().taskStatusFree) entLookUi().taskStatusFree(sg->taskStatus);
+        VTR_CALL_HOOK(entLookUi(), taskStatusFree, sg->taskStatus);
         sg->taskStatus = nullptr;
-        if (entLookUi().clearSgTaskWaypoints) entLookUi().clearSgTaskWaypoints(e);
+        VTR_CALL_HOOK(entLookUi(), clearSgTaskWaypoints, e);
     }
     if (failed(packet)) return;
 

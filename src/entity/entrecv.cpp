@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/mainloop.h"
-#include "app/standin.h"
+#include "core/standin.h"
 #include "character/charstats.h"
 #include "character/invnet.h"
 #include "core/mempool.h"
@@ -108,7 +108,7 @@ void receiveSkyFade(Packet* packet) {
     g_state.skyWeight = weight;
     g_state.sky1 = sky1;
     g_state.sky2 = sky2;
-    if (entSvcGraphics().skyFade) entSvcGraphics().skyFade(weight, sky1, sky2);
+    VTR_CALL_HOOK(entSvcGraphics(), skyFade, weight, sky1, sky2);
     if (g_state.demoRecording) entDemoRecordSky(weight, sky1, sky2);
 }
 
@@ -194,7 +194,7 @@ bool readBody(Packet* packet, bool full) {
     if (s.entDebugFollows) receiveDebugBlocks(packet);
     if (failed(packet)) return false;
     readWith(move.receiveFuturePushList, packet, kMovement, "receiveFuturePushList", packet);
-    if (move.forwardFuturePushes) move.forwardFuturePushes();
+    VTR_CALL_HOOK(move, forwardFuturePushes);
     readWith(move.receiveServerPhysicsPositions, packet, kMovement, "receiveServerPhysicsPositions", packet);
     readWith(move.receiveServerControlState, packet, kMovement, "receiveServerControlState", packet);
     if (failed(packet)) return false;
@@ -238,7 +238,7 @@ bool readBody(Packet* packet, bool full) {
         float values[3];
         for (float& v : values) v = pktGetF32(packet);
         if (failed(packet)) return false;
-        if (move.setMoveValues) move.setMoveValues(values);
+        VTR_CALL_HOOK(move, setMoveValues, values);
     }
     return !failed(packet);
 }
@@ -258,10 +258,10 @@ bool entReceiveAll(Packet* packet, bool full) {
     g_state.demoRecording = entDemoRecording();
     if (full) {
         entClientFreeAll();
-        if (entSvcMovement().clearControlled) entSvcMovement().clearControlled();
+        VTR_CALL_HOOK(entSvcMovement(), clearControlled);
     }
     const bool read = readBody(packet, full);
-    if (entSvcMovement().netUpdateHook) entSvcMovement().netUpdateHook();
+    VTR_CALL_HOOK(entSvcMovement(), netUpdateHook);
     g_state.demoRecording = false;
     return read;
 }

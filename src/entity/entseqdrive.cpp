@@ -1,5 +1,6 @@
 // The sequencer step of an entity's client update.
 #include "app/mainloop.h"
+#include "core/standin.h"
 #include "entity/entdemo.h"
 #include "entity/entseqdrive.h"
 
@@ -56,7 +57,7 @@ bool moveRequires(const SeqInst* seq, int move, int state) {
 uint32_t nowTicks() { return entReceiveState()->interpTime; }
 
 bool debugSelected(const SeqInst* seq) {
-    return entSvcSeq().isDebugSelected && entSvcSeq().isDebugSelected(seq);
+    return VTR_CALL_HOOK(entSvcSeq(), isDebugSelected, seq);
 }
 
 void printMoveRate(int row, const char* label, float value) {
@@ -147,7 +148,7 @@ void entSeqResumeMove(SeqInst* seq) {
     const char* name = moveName(seq, d->curMove);
     if (!strstri(name, "Ready") && !strstri(name, "hit_cycle")) return;
     const EntSeqServices& svc = entSvcSeq();
-    if (svc.setMoveImmediate) svc.setMoveImmediate(seq, d->resume.move, 0, true);
+    VTR_CALL_HOOK(svc, setMoveImmediate, seq, d->resume.move, 0, true);
     const float elapsed = float(int32_t(nowTicks() - d->resume.time));
     const float ticks = std::min(elapsed * kEntResumeTicksPerServerTick, kEntResumeMaxTicks);
     if (ticks >= 1 && svc.advanceMove) {
@@ -192,7 +193,7 @@ int entSeqUpdate(Entity* e, bool* costumeChanged) {
     }
     if (e->moveTimer > 0 && (moveFlags(s, e->curMove) & kSeqMoveDoNotDelay)) e->moveTimer = 0;
     if (e->triggeredMoveCount > 0) {
-        if (svc.queueTriggeredMoves) svc.queueTriggeredMoves(s, e->triggeredMoves, e->triggeredMoveCount);
+        VTR_CALL_HOOK(svc, queueTriggeredMoves, s, e->triggeredMoves, e->triggeredMoveCount);
         e->triggeredMoveCount = 0;
     }
     if (e->moveTimer >= 0 && (e->curMove != e->appliedMove || e->curMoveBits != e->appliedMoveBits)) {
@@ -234,8 +235,8 @@ int entSeqUpdate(Entity* e, bool* costumeChanged) {
     d->moveScale = entMoveScale(s, e->mat[3], e->lastPos);
     const float time = d->moveScale * TIMESTEP;
     const bool preview = entGameState() == kGameStateShowcase;
-    Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr;
-    const bool predicting = entSvcMovement().predictsLocally && entSvcMovement().predictsLocally();
+    Entity* cam = VTR_CALL_HOOK(entSvcMovement(), camEnt);
+    const bool predicting = VTR_CALL_HOOK(entSvcMovement(), predictsLocally);
     bool set = false;
     if ((e == entPlayerPtr() && predict && predicting) || (preview && (e == cam || e->localPreview))) {
         if (svc.selectMove) set = svc.selectMove(s, time);

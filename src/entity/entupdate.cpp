@@ -2,6 +2,7 @@
 // each read in full and applied only when its packet is not older than the last one applied
 // to its freshness group.
 #include <algorithm>
+#include "core/standin.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,7 +196,7 @@ void receiveTargetUpdate(Packet* packet, Entity* e, bool isControlled) {
             setTargetList(e->pl, ids);
             e->pl->thirdRef = refOfServerId(third);
             if (listChanged) {
-                if (entSvcHud().targetCycleClear) entSvcHud().targetCycleClear();
+                VTR_CALL_HOOK(entSvcHud(), targetCycleClear);
                 e->randomNumber = crtRand();
             }
         }
@@ -239,8 +240,8 @@ void receiveBuffs(Packet* packet, Entity* e) {
     if (failed(packet)) return;
     if (clearAll) {
         if (!older) {
-            if (hud.buffListBegin) hud.buffListBegin(e);
-            if (hud.buffListEnd) hud.buffListEnd(e);
+            VTR_CALL_HOOK(hud, buffListBegin, e);
+            VTR_CALL_HOOK(hud, buffListEnd, e);
         }
         entComponentTouch(e, kEntPktBuffs, packet);
         return;
@@ -276,7 +277,7 @@ void receiveBuffs(Packet* packet, Entity* e) {
         if (failed(packet)) break;
         if (older) continue;
         if (remove) {
-            if (hud.buffListRemove) hud.buffListRemove(e, int(effectId));
+            VTR_CALL_HOOK(hud, buffListRemove, e, int(effectId));
         } else if (hud.buffListAdd) {
             hud.buffListAdd(int(effectId), e, power, flag, attribs.data(), values.data(), int(attribs.size()));
         }
@@ -371,13 +372,13 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
 
     if (!scratch && entSvcMovement().entityUpdateHook) entSvcMovement().entityUpdateHook(e);
     if (hasRareBlock) entComponentTouch(e, kEntPktRareBlock, packet);
-    if (!scratch && entSvcDev().entityNetDebug && entSvcDev().entityNetDebug() && entSvcMovement().addFloater) {
+    if (!scratch && VTR_CALL_HOOK(entSvcDev(), entityNetDebug) && entSvcMovement().addFloater) {
         const uint32_t bits = bsGetCursorBitPosition(&packet->stream) - start;
         char text[32];
         std::snprintf(text, sizeof text, "%u.%u", bits / 8, bits % 8);
         entSvcMovement().addFloater(e, text, kNetDebugFloaterSeconds);
     }
-    if (!scratch && entSvcHud().isPlayerPet && entSvcHud().isPlayerPet(e) && entSvcHud().petWindowRefreshEntry)
+    if (!scratch && VTR_CALL_HOOK(entSvcHud(), isPlayerPet, e) && entSvcHud().petWindowRefreshEntry)
         entSvcHud().petWindowRefreshEntry(e->serverId);
     const EntSeqData* seq = entSeqData(e->seq);
     if (seq && seq->moveInstantly && e->moveTimer > 0) e->moveTimer = 0;

@@ -2,6 +2,7 @@
 // the acknowledgement of the first full update, the local player entity, per-map resets and the
 // reconnect after a map move.
 #include "entity/initclient.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,11 +78,11 @@ void dialogPlain(const char* text) {
 }
 
 void loginScreen() {
-    if (g_svc.loginScreen) g_svc.loginScreen();
+    VTR_CALL_HOOK(g_svc, loginScreen);
 }
 
 void resetScene() {
-    if (g_svc.resetScene) g_svc.resetScene();
+    VTR_CALL_HOOK(g_svc, resetScene);
 }
 
 void markSelectedEmpty() {
@@ -111,14 +112,14 @@ bool choose(int value, bool alt) {
         const int style = s ? initClientLoginStyle(s->side, s->startArea) : kLoginStyleHero;
         if (style != g.loginStyle) {
             g.loginStyle = style;
-            if (g_svc.applyLoginStyle) g_svc.applyLoginStyle(style);
+            VTR_CALL_HOOK(g_svc, applyLoginStyle, style);
         }
     }
     if (g_svc.windowClose) {
         g_svc.windowClose("pophelptext");
         g_svc.windowClose("pophelp");
     }
-    if (g_svc.popHelpResetCurrent) g_svc.popHelpResetCurrent();
+    VTR_CALL_HOOK(g_svc, popHelpResetCurrent);
     bool ok;
     if (alt) {
         ok = dbChoosePlayerAlt(uint32_t(value), initClientWaitSeconds());
@@ -179,7 +180,7 @@ bool initClientChoosePlayer(int value) { return choose(value, false); }
 bool initClientChoosePlayerAlt() { return choose(g.creationChoice, true); }
 
 static void creationFailed(bool nameRefused) {
-    if (g_svc.creationFailed) g_svc.creationFailed(nameRefused);
+    VTR_CALL_HOOK(g_svc, creationFailed, nameRefused);
 }
 
 bool initClientConnectMap() {
@@ -194,7 +195,7 @@ bool initClientConnectMap() {
         creationFailed(false);
         return false;
     }
-    if (g_svc.loadScreenReset) g_svc.loadScreenReset();
+    VTR_CALL_HOOK(g_svc, loadScreenReset);
     DbSlot* entry = selectedSlot();
     if (entry && e) {
         copyField(entry->name, sizeof entry->name, e->name);
@@ -234,7 +235,7 @@ bool initClientConnectMap() {
     if (up && commIsConnected()) {
         dbDisconnect();
         resetScene();
-        if (g_svc.clearToBlack) g_svc.clearToBlack();
+        VTR_CALL_HOOK(g_svc, clearToBlack);
         if (commRequestScene(0)) g.newCharacterPending = false;
         // Connected: the shell may enter the game menu.
         return true;
@@ -262,10 +263,10 @@ void initPlayerEntity() {
         e->pl->playerType = g.loginStyle == kLoginStyleVillain ? 1 : 0;
         e->pl->roreduzaroProgress = g.loginStyle == kLoginStyleRoreduzaro ? 1 : 0;
     }
-    if (g_svc.costumePartCacheClear) g_svc.costumePartCacheClear();
-    if (g_svc.setDefaultCostume) g_svc.setDefaultCostume(e);
+    VTR_CALL_HOOK(g_svc, costumePartCacheClear);
+    VTR_CALL_HOOK(g_svc, setDefaultCostume, e);
     g.newCharacterPending = true;
-    if (g_svc.windowDrawOrderPrepare) g_svc.windowDrawOrderPrepare();
+    VTR_CALL_HOOK(g_svc, windowDrawOrderPrepare);
 }
 
 void initClientSetNewCharacterPending() { g.newCharacterPending = true; }
@@ -304,24 +305,24 @@ void clientStartGame() {
 void initClientSendNewCharacter(Packet* packet) {
     pktSendBits(packet, 1, g.sendNewCharacter ? 1 : 0);
     if (!g.sendNewCharacter) return;
-    if (g_svc.sendNewCharacter) g_svc.sendNewCharacter(packet, entPlayerPtr());
+    VTR_CALL_HOOK(g_svc, sendNewCharacter, packet, entPlayerPtr());
     g.sendNewCharacter = false;
 }
 
 void initClientResetMapState() {
-    if (g_svc.hudResetMap) g_svc.hudResetMap();
+    VTR_CALL_HOOK(g_svc, hudResetMap);
     // The zone scripts' panels and the karma statistics belong to the map left behind.
     scriptUiClearAll();
     beaconDebugLinesClear();
-    if (g_svc.nameCacheClear) g_svc.nameCacheClear();
-    if (g_svc.dialogsClear) g_svc.dialogsClear();
-    if (g_svc.zoClearCache) g_svc.zoClearCache();
-    if (g_svc.debugPointsClear) g_svc.debugPointsClear();
+    VTR_CALL_HOOK(g_svc, nameCacheClear);
+    VTR_CALL_HOOK(g_svc, dialogsClear);
+    VTR_CALL_HOOK(g_svc, zoClearCache);
+    VTR_CALL_HOOK(g_svc, debugPointsClear);
 }
 
 bool commCheckMapserverLink() {
     demoStop();
-    if (g_svc.clearZoneLoadedIfNoZone) g_svc.clearZoneLoadedIfNoZone();
+    VTR_CALL_HOOK(g_svc, clearZoneLoadedIfNoZone);
     initClientResetMapState();
     commNewInputPacket();
     if (!commReconnectMapserver()) {
@@ -331,7 +332,7 @@ bool commCheckMapserverLink() {
     }
     resetScene();
     if (commIsConnected() && !commRequestScene(0)) return false;
-    if (g_svc.clearMapMoveValues) g_svc.clearMapMoveValues();
+    VTR_CALL_HOOK(g_svc, clearMapMoveValues);
     if (commIsConnected()) return true;
     dialogKey(kNoMapserverKey);
     loginScreen();
@@ -344,7 +345,7 @@ void initClientInstall() {
     MapLinkServices map{};
     map.newCharacterPending = [] { return g.sendNewCharacter; };
     map.sendNewCharacter = [](Packet* packet) {
-        if (g_svc.sendNewCharacter) g_svc.sendNewCharacter(packet, entPlayerPtr());
+        VTR_CALL_HOOK(g_svc, sendNewCharacter, packet, entPlayerPtr());
         g.sendNewCharacter = false;
     };
     map.gameStarted = [] { return g.gameStarted; };

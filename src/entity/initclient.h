@@ -72,6 +72,8 @@ struct GameStartServices {
     // The five per-map values of the camera, interface and network after a map move.
     void (*clearMapMoveValues)() = nullptr;
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const GameStartServices*) { return "entering the game goes without it"; }
 void gameStartSetServices(const GameStartServices& table);
 const GameStartServices& gameStartServices();
 

@@ -1,4 +1,5 @@
 #include "entity/randomchar.h"
+#include "core/standin.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -161,13 +162,13 @@ bool initClientCreateRandomCharacter(int value) {
     randomCharacter_ChoosePower(e, 0);
     randomCharacter_ChoosePower(e, 1);
 
-    if (g_hooks.costumeAddPowerKeys) g_hooks.costumeAddPowerKeys(e);
-    if (g_hooks.costumeResetParts) g_hooks.costumeResetParts(e);
+    VTR_CALL_HOOK(g_hooks, costumeAddPowerKeys, e);
+    VTR_CALL_HOOK(g_hooks, costumeResetParts, e);
     float scales[kRandomCharacterScales];
     drawScales(scales);
-    if (g_hooks.costumeSetScales) g_hooks.costumeSetScales(e, scales);
+    VTR_CALL_HOOK(g_hooks, costumeSetScales, e, scales);
     const int bodyType = randomInt(3);
-    if (g_hooks.setBodyType) g_hooks.setBodyType(e, bodyType);
+    VTR_CALL_HOOK(g_hooks, setBodyType, e, bodyType);
 
     copyText(e->name, randomCharacter_Name());
     if (!e->strings) {
@@ -177,7 +178,7 @@ bool initClientCreateRandomCharacter(int value) {
     copyText(e->strings->battleCry, randomCharacter_Name());
     copyText(e->strings->description, randomCharacter_Description());
 
-    if (g_hooks.creatorRandomizeCostume) g_hooks.creatorRandomizeCostume(e);
+    VTR_CALL_HOOK(g_hooks, creatorRandomizeCostume, e);
     randomCharacter_FillTrays(e);
     if (g_hooks.connectMap) g_hooks.connectMap();
     else initClientConnectMap();

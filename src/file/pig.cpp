@@ -95,7 +95,7 @@ thread_local ReadFailure tlsReadFailure;
 
 
 const PigHogReader* hogReader() {
-    return g_hogReader.load(std::memory_order_acquire);
+    return pigHogReader();
 }
 
 // Whether a packed entry can unpack to its size at all: checked before a buffer of that size is
@@ -258,6 +258,8 @@ void pigSetHogReader(const PigHogReader* reader) {
 bool pigUnpackedSizePossible(uint32_t size, uint32_t packSize) {
     return unpackedSizePossible(size, packSize);
 }
+
+const PigHogReader* pigHogReader() { return g_hogReader.load(std::memory_order_acquire); }
 
 bool pigSetHogReaderIfNone(const PigHogReader* reader) {
     const PigHogReader* none = nullptr;

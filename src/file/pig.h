@@ -141,6 +141,7 @@ struct PigHogReader {
 void pigSetHogReader(const PigHogReader* reader);
 // Installs the reader only when none is; true when it was installed.
 bool pigSetHogReaderIfNone(const PigHogReader* reader);
+const PigHogReader* pigHogReader();  // null until one is installed
 
 // ---- The pig set ----
 

@@ -1,6 +1,7 @@
 // SMF layout: the smallest size of every node, table columns, line breaking around floated
 // images, horizontal and vertical alignment, and positions relative to the block's origin.
 #include "font/smf.h"
+#include "core/standin.h"
 
 #include "graphics/atlas.h"
 #include "font/ttsize.h"
@@ -50,7 +51,7 @@ bool safeArtName(const char* name) { return name[0] && !std::strchr(name, '/') &
 
 void portraitSize(const char* src, int* w, int* h, int fallback) {
     *w = *h = fallback;
-    AtlasTex* tex = smfImageHooks().portrait ? smfImageHooks().portrait(src) : nullptr;
+    AtlasTex* tex = VTR_CALL_HOOK(smfImageHooks(), portrait, src);
     if (tex && tex->width > 0 && tex->height > 0) *w = tex->width, *h = tex->height;
 }
 
@@ -76,7 +77,7 @@ void defaultImageSize(const SmfImageData* image, float textScaleNow, int* w, int
     } else if (hasPrefix(src, "picturebrowser:")) {
         const SmfImageHooks& hooks = smfImageHooks();
         int pw = 0, ph = 0;
-        if (hooks.pictureBrowserSize && hooks.pictureBrowserSize(std::atoi(src + 15), textScaleNow, &pw, &ph))
+        if (VTR_CALL_HOOK(hooks, pictureBrowserSize, std::atoi(src + 15), textScaleNow, &pw, &ph))
             *w = clampSize(pw), *h = clampSize(ph);
     } else if (hasPrefix(src, "mmframe:")) {
         if (std::atoi(src + 8) < 0) return;

@@ -2,6 +2,7 @@
 // backgrounds), the caret, images by source, cell backgrounds and row and cell highlights, all
 // as sprites of the interface's sprite layer clipped to the top of the clip stack.
 #include "font/smf.h"
+#include "core/standin.h"
 
 #include "font/smfselect.h"
 #include "font/ttglyph.h"
@@ -299,19 +300,19 @@ void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
             return;
         }
     } else if (hasPrefix(src, "rec:")) {
-        if (hooks.recipeExists && hooks.recipeExists(src + 4) && hooks.drawRecipe)
+        if (VTR_CALL_HOOK(hooks, recipeExists, src + 4) && hooks.drawRecipe)
             hooks.drawRecipe(src + 4, x + node->x + 0.2f * b, y + node->y + 0.2f * b, z,
                              w / 96.0f * 1.31f * (bs != 0 ? bs : 1), image->color);
         return;
     } else if (hasPrefix(src, "npc:") || hasPrefix(src, "svr:") || hasPrefix(src, "costume:")) {
-        tex = hooks.portrait ? hooks.portrait(src) : nullptr;
+        tex = VTR_CALL_HOOK(hooks, portrait, src);
     } else if (hasPrefix(src, "picturebrowser:")) {
-        if (hooks.pictureBrowserDraw) hooks.pictureBrowserDraw(std::atoi(src + 15), x + node->x + b, y + node->y + b, z + 1);
+        VTR_CALL_HOOK(hooks, pictureBrowserDraw, std::atoi(src + 15), x + node->x + b, y + node->y + b, z + 1);
         return;
     } else if (hasPrefix(src, "empty:")) {
         return;
     } else if (hasPrefix(src, "mmframe:")) {
-        tex = hooks.portrait ? hooks.portrait(src) : nullptr;
+        tex = VTR_CALL_HOOK(hooks, portrait, src);
         if (tex) w = float(tex->width), h = float(tex->height);
     } else if (hasPrefix(src, "mmmap:")) {
         if (safeArtName(src + 6)) tex = uiArt(src + 6);

@@ -1,4 +1,5 @@
 #include "font/smfselect.h"
+#include "core/standin.h"
 
 #include "font/smfedit.h"
 
@@ -433,7 +434,7 @@ bool smf_RunCmdLink(const SMFBlock* block, const char* href) {
     if (!block || !block->trustedCommands) return false;  // text from servers and players is inert
     const char* line = href + 4;
     if (std::strstr(line, "$$")) return false;
-    if (svcShell().runCommand) svcShell().runCommand(line, 0, 0);
+    VTR_CALL_HOOK(svcShell(), runCommand, line, 0, 0);
     return true;
 }
 

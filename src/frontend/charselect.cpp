@@ -351,7 +351,7 @@ void charSelect() {
         if (g.account != loginFields()->accountName) g.keepPlayerEntity = false;
         g.account = loginFields()->accountName;
         playerSlotFileLoadUnlessFresh();
-        uiHookCall(uiChatHooks().playerNotesLoad);
+        uiHookCall<&UiChatHooks::playerNotesLoad>(uiChatHooks());
         if (!g.keepPlayerEntity || !entPlayerPtr()) {
             g.keepPlayerEntity = false;
             initPlayerEntity();

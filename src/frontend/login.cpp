@@ -1,5 +1,6 @@
 // The login screen and the front end's state from start-up to the game.
 #include "frontend/login.h"
+#include "core/standin.h"
 
 #include "frontend/charfetch.h"
 
@@ -151,7 +152,7 @@ void setFieldText(SMFBlock* block, const char* text) {
     block->textChanged = true;
 }
 
-void playSound(const char* name, int owner) { uiHookCall(uiSoundHooks().playSpatial, name, owner); }
+void playSound(const char* name, int owner) { uiHookCall<&UiSoundHooks::playSpatial>(uiSoundHooks(), name, owner); }
 
 void okDialog(const char* text) {
     dialogStd(DIALOG_OK, 0, 0, text, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0, nullptr);
@@ -228,7 +229,7 @@ void updateFades() {
 
 void firstFrame() {
     s.screenReady = true;
-    if (s_hooks.visitorTransferPending && s_hooks.visitorTransferPending()) {
+    if (VTR_CALL_HOOK(s_hooks, visitorTransferPending)) {
         s.state = kLoginVisitorTransfer;
         return;
     }
@@ -419,7 +420,7 @@ void loginUpdate() {
 
     const int silence = loginDbSilence();
     if (dbHasError()) {
-        if (s_hooks.webBrowserClose) s_hooks.webBrowserClose();
+        VTR_CALL_HOOK(s_hooks, webBrowserClose);
         dialogStd(DIALOG_OK, 0, 0, dbLostConnMessage(), nullptr, &loginReturnToStart, nullptr, nullptr, 0, nullptr,
                   nullptr, 0, 0, 0, nullptr);
     }
@@ -429,7 +430,7 @@ void loginUpdate() {
         dialogStd(DIALOG_YES_NO, 0, 0, text, nullptr, &loginReturnToStart, nullptr, nullptr, 0, nullptr, nullptr, 0,
                   0, 0, nullptr);
     }
-    const bool transfer = s_hooks.visitorTransferPending && s_hooks.visitorTransferPending();
+    const bool transfer = VTR_CALL_HOOK(s_hooks, visitorTransferPending);
     if (!transfer) playSound(kMenuMusic, kLoginMusicOwner);
     if (!s.screenReady) firstFrame();
 
@@ -449,12 +450,12 @@ void loginUpdate() {
         s.charSelectEntered = false;
     } else if (s.state == kLoginQueue || (s.state > kLoginQueue && shifted < s.queueReadyTime + 1000)) {
         s.charSelectEntered = false;
-        if (s_hooks.charSelectFrame) s_hooks.charSelectFrame(true);
+        VTR_CALL_HOOK(s_hooks, charSelectFrame, true);
         call(s_hooks.queueText);
     } else if (s.state == kLoginCharacterSelect) {
         s.charSelectEntered = true;
         clearTooltipRects();
-        if (s_hooks.charSelectFrame) s_hooks.charSelectFrame(s.charSelectMode != 4 && s.charSelectMode != 8);
+        VTR_CALL_HOOK(s_hooks, charSelectFrame, s.charSelectMode != 4 && s.charSelectMode != 8);
         call(s_hooks.charSelect);
     } else if (s.state == kLoginVisitorTransfer) {
         call(s_hooks.visitorTransfer);

@@ -2,6 +2,8 @@
 // select.
 #include "frontend/quit.h"
 
+#include "core/standin.h"
+
 #include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -39,8 +41,9 @@ namespace {
 
 QuitResetHooks g_hooks;
 
-void run(void (*QuitResetHooks::*member)()) {
-    if (g_hooks.*member) (g_hooks.*member)();
+template <auto Member>
+void run() {
+    standin::call<Member>(g_hooks);
 }
 
 constexpr int kQueuedDialogClassGame = 1;
@@ -103,43 +106,43 @@ void quitToLogin() {
     commSetMapXferPending(false);
     // 3-5: the map's entities and the map-server link.
     entReceiveStateReset();
-    if (commMapServices().arenaClearState) commMapServices().arenaClearState();
-    run(&QuitResetHooks::editorLeave);
+    VTR_CALL_HOOK(commMapServices(), arenaClearState);
+    run<&QuitResetHooks::editorLeave>();
     commDisconnectMapserver();
     initClientResetMapState();
     // 6-9: the small text window, the account server, chat, the login screen.
     windowSetMode(kSmallTextWindow, kWdwClosed);
-    run(&QuitResetHooks::smallTextWindowClear);
+    run<&QuitResetHooks::smallTextWindowClear>();
     if (g_gameVars.auth[0]) {
         authSendLogout();
         authDisconnect();
     }
-    run(&QuitResetHooks::chatReset);
+    run<&QuitResetHooks::chatReset>();
     loginScreenReset();
     // 10-11: queued game dialogs, the context menu, mail, the server's name tables.
     dialogClearQueue(kQueuedDialogClassGame);
     contextMenu_close();
-    run(&QuitResetHooks::emailClear);
-    gameCall(&GameCmdServices::sgRegistrationReset);
+    run<&QuitResetHooks::emailClear>();
+    gameCall<&GameCmdServices::sgRegistrationReset>();
     cmdServerNamesClear();
     // 12-13: interface and world effects, the login scene.
     uiFx_ClearAll();
     uiFx_UpdateAll();
     if (gfxFrameSteps().fxDeleteAll) gfxFrameSteps().fxDeleteAll();  // the effects, through the frame
     sceneLoad(kLoginSceneFile);
-    run(&QuitResetHooks::sceneChangedForSound);
+    run<&QuitResetHooks::sceneChangedForSound>();
     // 14-15: a fresh input packet, no entities.
     commNewInputPacket();
-    run(&QuitResetHooks::groupEditReset);
+    run<&QuitResetHooks::groupEditReset>();
     entClientFreeAll();
     playerSetEnt(nullptr);
     // 16: the game's speed and the per-game lists.
     g_serverTimeValues.timestepscale = 1.0f;
-    run(&QuitResetHooks::auctionFieldsClear);
-    if (commMapServices().loadScreenReset) commMapServices().loadScreenReset();
-    run(&QuitResetHooks::missionSearchClear);
+    run<&QuitResetHooks::auctionFieldsClear>();
+    VTR_CALL_HOOK(commMapServices(), loadScreenReset);
+    run<&QuitResetHooks::missionSearchClear>();
     dbState()->list.selectedSlot = 0;
-    run(&QuitResetHooks::raidTablesClear);
+    run<&QuitResetHooks::raidTablesClear>();
 }
 
 bool loginAgainAndJoin() {

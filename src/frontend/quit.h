@@ -42,6 +42,8 @@ struct QuitResetHooks {
     void (*missionSearchClear)() = nullptr;      // missions: the search lists
     void (*raidTablesClear)() = nullptr;         // bases and raids
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const QuitResetHooks*) { return "leaving the game goes without it"; }
 void quitSetResetHooks(const QuitResetHooks& hooks);
 const QuitResetHooks& quitResetHooks();
 

@@ -1,6 +1,7 @@
 // The user options table, its look-ups and setters, the console's by-name operations and the
 // options file.
 #include "frontend/useroptions.h"
+#include "core/standin.h"
 
 #include "app/cmdparse.h"
 #include "app/keybind.h"
@@ -175,7 +176,7 @@ const bool kRowsReady = (resetRows(), true);
 bool isFloatRow(const UserOption* row) { return row->bitCount < 0; }
 
 void chat(const char* text, int type) {
-    if (svcChat().systemMessage) svcChat().systemMessage(text, type);
+    VTR_CALL_HOOK(svcChat(), systemMessage, text, type);
 }
 
 bool sendingHeld() { return g_frame.gameState == kGameStateDemo; }
@@ -405,7 +406,7 @@ void optionsSetNewCharacterDefaults(bool mastermind) {
     if (g_safeMode) return;
     optionsLoad(nullptr);
     windowsLoad(nullptr);
-    if (commPlayerCmdServices().chatLoadSettings) commPlayerCmdServices().chatLoadSettings(nullptr);
+    VTR_CALL_HOOK(commPlayerCmdServices(), chatLoadSettings, nullptr);
     keybind_loadFile(nullptr, true);
 }
 

@@ -1,5 +1,6 @@
 // The embedded web browser over the web engine table.
 #include "frontend/webbrowser.h"
+#include "core/standin.h"
 
 #include "app/cmdparse.h"
 #include "app/input.h"
@@ -50,7 +51,7 @@ bool verbose() { return accessLevel() > 0; }
 
 void requestInputFocus() {
     if (!uiHasFocus(&g) && !UI_TAKE_FOCUS(&g, 0, &focusLoss)) return;
-    if (engine().activate) engine().activate();
+    VTR_CALL_HOOK(engine(), activate);
 }
 
 // The screen box of the page in reference units.
@@ -102,7 +103,7 @@ int modifiers(int record) {
 
 void tickAndCheck(bool focused) {
     if (focused) {
-        if (engine().tick) engine().tick(kWebTickFocused);
+        VTR_CALL_HOOK(engine(), tick, kWebTickFocused);
     } else if (engine().tickInactive) {
         engine().tickInactive(kWebTickInactive);
     }
@@ -153,7 +154,7 @@ bool webBrowserInit() {
         if (fsDataDir(data, sizeof data)) g_dataFolder = std::string(data) + "/vtr/web";
     }
     WebPolicy policy{webConfig().trustedHosts.c_str(), g_dataFolder.c_str(), webLanguage()};
-    g.libraryReady = engine().systemInit && engine().systemInit(&policy);
+    g.libraryReady = VTR_CALL_HOOK(engine(), systemInit, &policy);
     return g.libraryReady;
 }
 
@@ -181,7 +182,7 @@ void webBrowserOpen(int height, int width, int top, int left, int bottom, int ri
         if (verbose()) conPrintf("browser: *warning* - the web engine could not make a page\n");
         return;
     }
-    if (engine().setPartner) engine().setPartner(&webBrowserPartner);
+    VTR_CALL_HOOK(engine(), setPartner, &webBrowserPartner);
     requestInputFocus();
     g.open = true;
 }
@@ -328,8 +329,8 @@ void webBrowserShutdown() {
     webBrowserReleaseFocus();
     if (g.open) {
         rdrQueueFlush();
-        if (engine().destroy) engine().destroy();
-        if (engine().tick) engine().tick(kWebTickShutdown);
+        VTR_CALL_HOOK(engine(), destroy);
+        VTR_CALL_HOOK(engine(), tick, kWebTickShutdown);
     }
     g.open = false;
     g.closeRequested = false;

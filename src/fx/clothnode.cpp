@@ -1,5 +1,6 @@
 // Cloth on graphics-tree nodes: building cape nodes, the per-frame update, textures and release.
 #include "fx/clothnode.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ bool defaultIsOwn(const SeqInst* wearer) {
     if (!wearer) return false;
     const Entity* player = entPlayerPtr();
     if (player && player->seq == wearer) return true;
-    const Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr;
+    const Entity* cam = VTR_CALL_HOOK(entSvcMovement(), camEnt);
     return cam && cam->seq == wearer;
 }
 
@@ -263,7 +264,7 @@ GfxNode* clothNodeAttach(ClothLodSet* set, uint32_t* outId, Model* capeModel, co
     if (p.type == kClothNodeCape) {
         setupAllLevels(set, st, p.scale, p.colType);
     } else if (p.type == kClothNodeFlag) {
-        if (SeqInst* player = g_env.playerSeq ? g_env.playerSeq() : nullptr) {
+        if (SeqInst* player = VTR_CALL_HOOK(g_env, playerSeq)) {
             Vec3 scale;
             bodyScaleOf(player, scale);
             setupAllLevels(set, st, scale, "flag");
@@ -379,7 +380,7 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     const int hookCount = hookCountOf(set);
     remember(&set->hooks, hooks, hookCount);
     remember(&set->hookNormals, normals, hookCount);
-    const bool own = g_env.isOwn && g_env.isOwn(wearer);
+    const bool own = VTR_CALL_HOOK(g_env, isOwn, wearer);
     clothSettings().debug = g_gameVars.clothDebug;  // any bit also turns the build listings on
     if (wearer && wearer->gfxRoot) {
         node->alpha = wearer->gfxRoot->alpha;
@@ -404,8 +405,8 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     if (!worldMatOf(wearer, flag ? -1 : kRootBone, j)) copyMat4(j, fallback);
     subVec3(j[3], origin, j[3]);
 
-    const float t = g_env.frameStep ? g_env.frameStep() : 0.f;
-    const float r = g_env.frameStepUnscaled ? g_env.frameStepUnscaled() : 0.f;
+    const float t = VTR_CALL_HOOK(g_env, frameStep);
+    const float r = VTR_CALL_HOOK(g_env, frameStepUnscaled);
     float dt = r < kPausedRatio * t ? t / 30.f : 0.f;
     if (r == t) {
         if (st->samples < kSmoothSamples) {
@@ -423,7 +424,7 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     // A reset runs at most four passes (one reset and three warm-up passes), even when the frame
     // number gives no evidence of continuity.
     for (int pass = 0; pass < 1 + kClothWarmupPasses; ++pass) {
-        const int frame = g_env.frameNumber ? g_env.frameNumber() : 0;
+        const int frame = VTR_CALL_HOOK(g_env, frameNumber);
         bool reset = false;
         if (frame != 0 && st->lastFrame != 0 && frame - st->lastFrame <= kClothNodeResetFrames) {
             if (st->warmup != -1 && ++st->warmup >= kClothWarmupPasses) st->warmup = -1;

@@ -1,6 +1,7 @@
 // Effect conditions and events: which conditions fire each update, what their events do, the
 // node pass with its kill rules and ray and contact spawns, and forces from explosions.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -116,7 +117,7 @@ void rayStep(FxObject* fx, FxGeo* node) {
     if (g_ray && g_ray(node->mat[3], end, hit)) spawnAt(ev->atRayFx, hit, fx);
 }
 
-bool hardwarePhysics() { return g_physics.hardwarePhysics && g_physics.hardwarePhysics(); }
+bool hardwarePhysics() { return VTR_CALL_HOOK(g_physics, hardwarePhysics); }
 
 // A contact or joint break of a node's body; true when the node was destroyed.
 bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
@@ -127,7 +128,7 @@ bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
         return true;
     }
     FxContact contact{};
-    const bool touching = g_physics.contact && g_physics.contact(node->physicsBody, &contact) && (contact.pending & 3);
+    const bool touching = VTR_CALL_HOOK(g_physics, contact, node->physicsBody, &contact) && (contact.pending & 3);
     if (touching && !node->event) {
         gfxWarningf(1, "All physically enabled fxgeos should have events!\n");
         return false;
@@ -149,14 +150,14 @@ bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
                 copyVec3(made->angVelocity, node->angVelocity);
             }
         }
-        if (g_physics.clearContact) g_physics.clearContact(node->physicsBody);
+        VTR_CALL_HOOK(g_physics, clearContact, node->physicsBody);
         if (ev->cDestroy) {
             fxGeoDestroy(node, false);
             return true;
         }
     }
     Mat4 pose;
-    if (ev && g_physics.jointBroken && g_physics.jointBroken(node->physicsBody, pose)) {
+    if (ev && VTR_CALL_HOOK(g_physics, jointBroken, node->physicsBody, pose)) {
         if (ev->jEvent && *ev->jEvent) spawnAt(ev->jEvent, pose, fx);
         if (ev->jDestroy) {
             fxGeoDestroy(node, false);
@@ -237,7 +238,7 @@ void fxRunEvent(int eventIndex, FxObject* fx, int condition) {
     if (fx->power < ev->power[0] || fx->power > ev->power[1]) return;
     const bool hardware = hardwarePhysics();
     if ((ev->hardwareOnly && !hardware) || (ev->softwareOnly && hardware) ||
-        (ev->physicsOnly && !(g_physics.clientPhysicsActive && g_physics.clientPhysicsActive())))
+        (ev->physicsOnly && !(VTR_CALL_HOOK(g_physics, clientPhysicsActive))))
         return;
     if (ev->flags & kFxEventOneAtATime) {
         if (!ev->name || !*ev->name) {

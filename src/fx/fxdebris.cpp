@@ -1,5 +1,6 @@
 // Debris pieces: adoption, the bounded queue, the grid, the per-frame pass and the fade-out.
 #include "fx/fxdebris.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ void place(FxDebris* d) {
 void release(FxDebris* d, bool now) {
     if (d->bodyId) {
         const FxDebrisEnv& env = fxDebrisEnv();
-        if (env.physicsActive && env.physicsActive()) env.releaseBody(d->bodyId);
+        if (VTR_CALL_HOOK(env, physicsActive)) env.releaseBody(d->bodyId);
         // The piece stops counting either way, so that the count never outgrows the queue.
         --g.count;
         d->bodyId = 0;

@@ -1,6 +1,7 @@
 // The effect engine: creation with input resolution and root nodes, the per-frame update and
 // run, soft and hard deletion, parameter changes, world-object effects and the debug commands.
 #include "fx/fxengine.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ struct Engine {
 Engine g;
 FxEngineHooks g_hooks{};
 
-float currentTimeOfDay() { return g_hooks.timeOfDay ? g_hooks.timeOfDay() : 0.f; }
+float currentTimeOfDay() { return VTR_CALL_HOOK(g_hooks, timeOfDay); }
 
 SeqInst* seqOf(uint32_t handle) { return handle ? static_cast<SeqInst*>(seqHandleLookup(handle)) : nullptr; }
 
@@ -253,8 +254,8 @@ uint32_t fxCreate(const FxParams* given, const char* name) {
             }
             Vec3 ref;
             bool haveRef = true;
-            if (g_hooks.worldEditorOn && g_hooks.worldEditorOn()) copyVec3(ref, cam_info.mat[3]);
-            else haveRef = g_hooks.playerPosition && g_hooks.playerPosition(ref);
+            if (VTR_CALL_HOOK(g_hooks, worldEditorOn)) copyVec3(ref, cam_info.mat[3]);
+            else haveRef = VTR_CALL_HOOK(g_hooks, playerPosition, ref);
             if (haveRef && info->performanceRadius * info->performanceRadius < distance3Squared(origin, ref)) return 0;
         }
     }
@@ -636,7 +637,7 @@ uint32_t fxFireTestFx() {
     FxParams p;
     fxInitFxParams(&p);
     Vec3 pos = {0, 0, 0};
-    if (g_hooks.playerPosition) g_hooks.playerPosition(pos);
+    VTR_CALL_HOOK(g_hooks, playerPosition, pos);
     copyVec3(p.keys[0].matrix[3], pos);
     copyVec3(p.keys[1].matrix[3], pos);
     p.keys[1].matrix[3][1] += kTestFxRaise;

@@ -2,6 +2,7 @@
 // from the event's behaviour, the per-frame update (fades, motion, spin, scaling, magnet,
 // look-at, camera space, collisions), sounds, particle systems, kill and destruction.
 #include "fx/fxgeo.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +141,7 @@ void takeBehavior(FxGeo* node, const FxEvent* ev) {
     }
 }
 
-bool physicsActive() { return g_phys.active && g_phys.active(); }
+bool physicsActive() { return VTR_CALL_HOOK(g_phys, active); }
 
 GfxTree* liveTree() {
     GfxTree* t = gfxTreeCharacters();
@@ -237,7 +238,7 @@ FxGeoBody bodyOf(const FxGeo* node, const Behavior* b) {
 // The cooked shape's kind: 1 large debris, 2 small.
 int convexKind(const Behavior* b) {
     if (b->physDebris == kFxPhysDebrisLarge) return 1;
-    if (b->physDebris == kFxPhysDebrisLargeIfHardware) return g_phys.hardware && g_phys.hardware() ? 1 : 2;
+    if (b->physDebris == kFxPhysDebrisLargeIfHardware) return VTR_CALL_HOOK(g_phys, hardware) ? 1 : 2;
     return 2;
 }
 
@@ -247,7 +248,7 @@ int convexBody(FxGeo* node, const Behavior* b, const FxGeoBody& body) {
     char shape[256];
     std::snprintf(shape, sizeof shape, "%sScale:%.2f,%.2f,%.2f", node->model->name, double(b->scale[0]),
                   double(b->scale[1]), double(b->scale[2]));
-    if (!(g_phys.convexExists && g_phys.convexExists(shape))) {
+    if (!(VTR_CALL_HOOK(g_phys, convexExists, shape))) {
         std::vector<float> points = modelPoints(node->model);
         if (points.empty() || !g_phys.cookConvex) return 0;
         Vec3 scale;
@@ -659,7 +660,7 @@ int fxGeoKill(FxGeo* node) {
     node->childFx = 0;
     for (int i = 0; i < node->particleCount; ++i) {
         void* sys = node->particles[i];
-        if (sys && g_hooks.partValid && g_hooks.partValid(sys, node->particleIds[i]) && g_hooks.partStop)
+        if (sys && VTR_CALL_HOOK(g_hooks, partValid, sys, node->particleIds[i]) && g_hooks.partStop)
             g_hooks.partStop(sys);
     }
     node->state = kFxGeoDying;
@@ -905,7 +906,7 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
         if (lookAtMat) {
             copyVec3(world, lookAtMat[3]);
             have = true;
-        } else if (g_hooks.cameraMat && g_hooks.cameraMat(cam)) {
+        } else if (VTR_CALL_HOOK(g_hooks, cameraMat, cam)) {
             copyVec3(world, cam[3]);
             have = true;
         }
@@ -934,7 +935,7 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
 
     if ((node->mode & kFxGeoCameraSpace) && !stuck) {
         Mat4 cam;
-        if (g_hooks.cameraMat && g_hooks.cameraMat(cam)) {
+        if (VTR_CALL_HOOK(g_hooks, cameraMat, cam)) {
             Vec3 lengths;
             rowLengths(m, lengths);
             copyMat3(m, cam);
@@ -1146,7 +1147,7 @@ int fxGeoShakeAndBlur(FxGeo* node) {
     if (d2 < shakeR2) {
         const float shake = (shakeR2 - d2) / shakeR2 * b->shake;
         const OptionServices& options = svcOptions();
-        if (!(options.get && options.get(kOptionDisableCameraShake))) {
+        if (!(VTR_CALL_HOOK(options, get, kOptionDisableCameraShake))) {
             if (shake > 0.05f) {
                 g_cameraShake = shake;
                 g_gameVars.cameraShakeFalloff = b->shakeFallOff;

@@ -1,6 +1,7 @@
 // Particle systems: creation with the effect's power, emission, motion, fades and the end of a
 // system; the per-frame pass; the sort, the distance and visibility fade and the vertices.
 #include "fx/particle.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <climits>
@@ -691,7 +692,7 @@ ParticleSystem* partSortByDistance(ParticleSystem* live) {
     for (ParticleSystem* s = live; s;) {
         ParticleSystem* next = s->next;
         float depth = 0;
-        if (s->gfxNode && g_hooks.nodeViewDepthSquared && g_hooks.nodeViewDepthSquared(s->gfxNode, &depth)) {
+        if (s->gfxNode && VTR_CALL_HOOK(g_hooks, nodeViewDepthSquared, s->gfxNode, &depth)) {
             s->sortDistance = depth;
         } else {
             s->sortDistance = distance3Squared(cam_info.mat[3], s->emitterMat[3]) - (s->info ? s->info->tightenUp : 0);

@@ -1,5 +1,6 @@
 // The camera's per-frame update and its third-person distance search.
 #include "graphics/camera.h"
+#include "core/standin.h"
 #include "graphics/entgfx.h"
 
 #include "anim/ctri.h"
@@ -68,16 +69,16 @@ float wrapPi(float a) {
 bool editorActive() {
     if (g_hooks.editorActive) return g_hooks.editorActive();
     const ShellServices& shell = svcShell();
-    return shell.editorRunning && shell.editorRunning();
+    return VTR_CALL_HOOK(shell, editorRunning);
 }
 
 bool baseEditMode() {
     const BaseServices& bases = svcBases();
-    return bases.editMode && bases.editMode();
+    return VTR_CALL_HOOK(bases, editMode);
 }
 
 void setInside(bool inside) {
-    if (g_hooks.ownEntityInside) g_hooks.ownEntityInside(inside);
+    VTR_CALL_HOOK(g_hooks, ownEntityInside, inside);
 }
 
 // The runtime library's generator, read as signed 32-bit values.
@@ -171,7 +172,7 @@ void placeEye(CameraInfo* cam, const Vec3 eye) {
 
 void setDofFrom(float d) {
     float sky[3] = {0, 0, 0};
-    if (g_hooks.skyDof) g_hooks.skyDof(sky);
+    VTR_CALL_HOOK(g_hooks, skyDof, sky);
     g_dof.mode = 2;
     // -1 names the sky's distances for all three (its products would be negative distances).
     const bool fromSky = d == -1;
@@ -287,7 +288,7 @@ float camCalcHeight() {
     float a = wanted;
     float hp = 0, maxHp = 0;
     const DemoServices& entities = svcDemo();
-    if (entities.hitPoints && entities.hitPoints(e, &hp, &maxHp) && hp <= 0) a = kCamDeadHeight;
+    if (VTR_CALL_HOOK(entities, hitPoints, e, &hp, &maxHp) && hp <= 0) a = kCamDeadHeight;
     g_height += (a - g_height) * frameTimeStep / 30;
     if (g_controlState.settings.nocoll || !e->pl || baseEditMode()) return g_height;
     Vec3 from, to, hit;
@@ -496,7 +497,7 @@ void camFirstPerson(CameraInfo* cam) {
 
 void camEditor(CameraInfo* cam) {
     // A drag of the editor's transform tool holds the view where it is.
-    if (g_hooks.editorLocked && g_hooks.editorLocked()) return;
+    if (VTR_CALL_HOOK(g_hooks, editorLocked)) return;
     setInside(false);
     if (Entity* e = entPlayerPtr()) {
         if (EntSeqData* d = e->seq ? entSeqData(e->seq) : nullptr) d->alphaByte = 255;
@@ -527,16 +528,16 @@ void camUpdate() {
         int& firstPerson = g_controlState.settings.firstPerson;
         if (editorActive()) {
             camEditor(cam);
-        } else if (g_hooks.entityCutSceneApply && g_hooks.entityCutSceneApply(cam)) {
+        } else if (VTR_CALL_HOOK(g_hooks, entityCutSceneApply, cam)) {
         } else if (g_cut.active) {
             camCutSceneStep(&g_cut, timerMsecsSince2000(), cam->mat);
-        } else if (g_hooks.detachedActive && g_hooks.detachedActive()) {
-            if (g_hooks.detachedUpdate) g_hooks.detachedUpdate(cam);
+        } else if (VTR_CALL_HOOK(g_hooks, detachedActive)) {
+            VTR_CALL_HOOK(g_hooks, detachedUpdate, cam);
         } else if (firstPerson) {
             camFirstPerson(cam);
         } else if (g_gameVars.camdist == 0) {
             firstPerson = 1;
-            if (svcConnections().sendThird) svcConnections().sendThird(1);
+            VTR_CALL_HOOK(svcConnections(), sendThird, 1);
             camFirstPerson(cam);
         } else {
             camThirdPerson(cam);
@@ -694,7 +695,7 @@ void camSetRotation(const Mat3 rotation) {
 bool camCutSceneApply() {
     CameraInfo* cam = &cam_info;
     if (cam->locked) return false;
-    if (g_hooks.entityCutSceneApply && g_hooks.entityCutSceneApply(cam)) return true;
+    if (VTR_CALL_HOOK(g_hooks, entityCutSceneApply, cam)) return true;
     followServerCutScene();
     if (!g_cut.active) return false;
     camCutSceneStep(&g_cut, timerMsecsSince2000(), cam->mat);

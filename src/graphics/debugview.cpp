@@ -1,4 +1,5 @@
 #include "graphics/debugview.h"
+#include "core/standin.h"
 
 #include "app/clienterror.h"
 #include "app/cmdcontrol.h"
@@ -261,7 +262,7 @@ void gfxDebugOverlay() {
     if (g_gameVars.atlasStats) atlasStatsDisplay();
     if (g_gameVars.zoDebug) zoDebugDisplay();
 
-    if (!conIsOpen() && svcEntities().playerExists && svcEntities().playerExists() && g_frame.gameState == kGameStatePlay) {
+    if (!conIsOpen() && VTR_CALL_HOOK(svcEntities(), playerExists) && g_frame.gameState == kGameStatePlay) {
         if (g_gameVars.canEdit && !g_lastCanEdit && g_gameVars.iamanartist && commGameCmdServices().windowOpen)
             commGameCmdServices().windowOpen(kArtistEditWindow);
         g_lastCanEdit = g_gameVars.canEdit;
@@ -270,7 +271,7 @@ void gfxDebugOverlay() {
         AtlasTex* shot = groupThumbnailGet(g_gameVars.groupshot, true, false, nullptr);
         if (shot && atlasUiHooks().sprite) atlasUiHooks().sprite(shot, kGroupshotX, kGroupshotY, kGroupshotZ, 1, 1, 0xffffffffu);
     }
-    if (gfxUpperHooks().debugPointsDraw) gfxUpperHooks().debugPointsDraw();
+    VTR_CALL_HOOK(gfxUpperHooks(), debugPointsDraw);
 }
 
 void gfxDebugOverlayReset() { g_lastCanEdit = 0; }

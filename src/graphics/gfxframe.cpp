@@ -1,6 +1,7 @@
 // The frame driver: the frame's steps in order, the 2-D stage, the finishing step, the frame's
 // timing and limiter, and the automatic detail control.
 #include "graphics/rdrviewinstall.h"
+#include "core/standin.h"
 #include "graphics/gfxframe.h"
 #include "graphics/colorbox.h"
 
@@ -226,7 +227,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
         rdrSetViewport(0, 0, width, height, false);
     }
     if (gfx_state.flags & (kGfxPostprocessing | kGfxRenderScale)) {
-        PBuffer* scene = s.mainBufferTarget ? s.mainBufferTarget() : nullptr;
+        PBuffer* scene = VTR_CALL_HOOK(s, mainBufferTarget);
         if (gfx_state.flags & kGfxPostprocessing) rdrPostprocessing(scene);
         else rdrRenderScaled(scene);
         rdrWindowMakeCurrent();
@@ -315,7 +316,7 @@ void gfxDrawFinishFrame(bool present, int specialView) {
             gfxSetup2DScreen();
             gfxSetViewport3D(gfxMainViewport(), -1);
             gfxRunStep(s.loadUpdateFinish);
-            const bool browsing = s.loadScreenBrowsing && s.loadScreenBrowsing();
+            const bool browsing = VTR_CALL_HOOK(s, loadScreenBrowsing);
             if (browsing) gfxRunStep(s.loadScreenDraw);
             loadScreenAddDepth(-2);
             if (!browsing) gfxRunStep(s.loadScreenLeave);

@@ -1,6 +1,7 @@
 // The passes of one view: its switches, render target, view and projection, draw lists, clear,
 // and the opaque, underwater, alpha, stencil-shadow and particle passes in their fixed order.
 #include "app/cmdcontrol.h"
+#include "core/standin.h"
 #include "app/cmdgamevars.h"
 #include "app/idleframe.h"
 #include "app/mainloop.h"
@@ -273,7 +274,7 @@ void gfxClearViewport(Viewport* viewport) {
 
 void gfxDraw2DStuffPre3D() {
     const GfxUpperHooks& ui = gfxUpperHooks();
-    const bool preview = ui.effectPreview && ui.effectPreview();
+    const bool preview = VTR_CALL_HOOK(ui, effectPreview);
     if (g_frame.gameState == kGameModeShowcase && !preview) gfxFontRenderAndReset(2, g_gameVars.nearz);
 }
 

@@ -1,5 +1,6 @@
 // The scene reset: the world emptied down to the login background and the default scene.
 #include "anim/geoloader.h"
+#include "core/standin.h"
 #include "anim/gfxtree.h"
 #include "app/services.h"
 #include "entity/entclient.h"
@@ -26,7 +27,7 @@ void shutdownWorldPhysics() {
     const WorldPhysicsServices& physics = worldSvcPhysics();
     if (!physics.scenePresent || !physics.scenePresent()) return;
     conPrintf("Shutting down novodex...");
-    const bool ok = physics.shutdownScene && physics.shutdownScene();
+    const bool ok = VTR_CALL_HOOK(physics, shutdownScene);
     conPrintf("%s\n", ok ? "success" : "failed");
 }
 
@@ -43,7 +44,7 @@ void gfxResetScene(int freeAllGeometry) {
     gfxRunStep(s.fxDeleteAll);
     gfxRunStep(s.fxDebrisFreeAll);
     entClientFreeAll();
-    if (entSvcMovement().clearControlled) entSvcMovement().clearControlled();
+    VTR_CALL_HOOK(entSvcMovement(), clearControlled);
     gfxTreeInitCharacterAndFxTree();
     gfxTreeInitSkyTree();
     shutdownWorldPhysics();

@@ -1,5 +1,6 @@
 // Graphics settings: presets, clamp, upgrade, shader-detail table and application.
 #include "graphics/gfxsettings.h"
+#include "core/standin.h"
 
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
@@ -614,7 +615,7 @@ void setFeatureMasks(uint32_t disabled, uint32_t enabled) {
 
 void applyFeatureMasks(uint32_t disabled, uint32_t enabled) {
     const DevCmdServices& dev = devCmdServices();
-    if (dev.applyFeatureChanges) dev.applyFeatureChanges(disabled, enabled);
+    VTR_CALL_HOOK(dev, applyFeatureChanges, disabled, enabled);
 }
 
 }  // namespace
@@ -658,14 +659,14 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
         const bool wantHardware = s->ageiaOn != 0;
         const bool wantPhysics = s->physicsQuality > 0;
         const bool changed = wantHardware != (g_live.ageiaOn != 0) || wantPhysics != (g_live.physicsQuality > 0);
-        if (changed && g_hooks.physicsRestart && g_hooks.physicsStarted && g_hooks.physicsStarted()) {
+        if (changed && g_hooks.physicsRestart && VTR_CALL_HOOK(g_hooks, physicsStarted)) {
             if (live) loadScreenShowLogin();
             g_hooks.physicsRestart();
         }
         g_live.physicsQuality = s->physicsQuality;
-        if (g_hooks.physicsQuality) g_hooks.physicsQuality(s->physicsQuality);
+        VTR_CALL_HOOK(g_hooks, physicsQuality, s->physicsQuality);
         // The wish is answered with what is really in use.
-        s->ageiaOn = g_hooks.physicsHardware && g_hooks.physicsHardware() ? 1 : 0;
+        s->ageiaOn = VTR_CALL_HOOK(g_hooks, physicsHardware) ? 1 : 0;
         g_live.ageiaOn = s->ageiaOn;
     }
     // 6.
@@ -715,7 +716,7 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
     g_live.forceSoftwareAudio = s->forceSoftwareAudio;
     g_live.enable3DSound = s->enable3DSound;
     g_live.enableHWLights = s->enableHWLights;
-    if (g_hooks.soundVolumes) g_hooks.soundVolumes(g_live.volumes);
+    VTR_CALL_HOOK(g_hooks, soundVolumes, g_live.volumes);
     // 13.
     if (!live) {
         g_screen.fullScreen = s->fullScreen;

@@ -1,5 +1,6 @@
 // Views and projection.
 #include "graphics/gfxview.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
@@ -255,7 +256,7 @@ void gfxSetup2DScreen() {
     int width, height;
     clientSize(&width, &height);
     float scaleX = float(width) / kRefWidth, scaleY = float(height) / kRefHeight, offsetX = 0, offsetY = 0;
-    if (gfxUpperHooks().calcScreenScaleOffset) gfxUpperHooks().calcScreenScaleOffset(&scaleX, &scaleY, &offsetX, &offsetY);
+    VTR_CALL_HOOK(gfxUpperHooks(), calcScreenScaleOffset, &scaleX, &scaleY, &offsetX, &offsetY);
     Viewport& vp = vs().main;
     vp.subX = int(offsetX);
     vp.subY = int(offsetY);

@@ -1,4 +1,5 @@
 #include "graphics/groupdraw.h"
+#include "core/standin.h"
 #include "graphics/groupextras.h"
 #include "graphics/groupweld.h"
 
@@ -675,7 +676,7 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
     GroupDrawCtx ctx{};
     ctx.scale = 1.0f;
     const DevToolsServices& dev = svcDevTools();
-    const bool editor = dev.editorActive && dev.editorActive();
+    const bool editor = VTR_CALL_HOOK(dev, editorActive);
     // Only the editor's search flag outlives the frame.
     s.flags &= kGroupDrawSearchVisible;
     if (editor || (g_gameVars.seeEverything & 1)) s.flags |= kGroupDrawEditorObjects;
@@ -699,7 +700,7 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
             DefTracker* t = info->refs[i];
             if (!t || !t->def) continue;
             if (t->visTray && mode != kTrayModeNone && !shadowView) {
-                if (h.vistrayNoteTracker) h.vistrayNoteTracker(t, index);
+                VTR_CALL_HOOK(h, vistrayNoteTracker, t, index);
             } else {
                 GroupDrawRecord r{};
                 groupDrawParamsInit(t->def, &r, &t->mat, ctx.scale, t->visTray != nullptr);

@@ -1,6 +1,7 @@
 // Health states of breakable objects, pulse, sway, relighting and owner effects for the world
 // walk.
 #include "graphics/groupextras.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <chrono>
@@ -133,7 +134,7 @@ int groupHealthStateBegin(DefTracker* tracker, const GroupDef* def) {
     g_health.state = groupHealthStateOf(tracker->dynIndex);
     g_health.on = true;
     const DevToolsServices& dev = svcDevTools();
-    const char* health = def && dev.editorActive && dev.editorActive() ? groupDefFindPropertyValue(def, "Health") : nullptr;
+    const char* health = def && VTR_CALL_HOOK(dev, editorActive) ? groupDefFindPropertyValue(def, "Health") : nullptr;
     if (health) {
         const size_t n = std::strlen(health);
         const char last = n ? health[n - 1] : '\0';
@@ -358,7 +359,7 @@ GroupRelightBudget& groupRelightBudget() { return g_relight; }
 
 bool groupRelightForced() {
     const DevToolsServices& dev = svcDevTools();
-    return g_gameVars.fullRelight && dev.editorActive && dev.editorActive();
+    return g_gameVars.fullRelight && VTR_CALL_HOOK(dev, editorActive);
 }
 
 bool groupRelightTracker(DefTracker* t, DefTracker* light, int traversal, bool forced, float brightness) {

@@ -1,6 +1,7 @@
 // Image capture: the pixel operations of a read-back capture, the two captures that take over the
 // graphics state for one subject and give it back, and the map-picture step.
 #include "graphics/imagecapture.h"
+#include "core/standin.h"
 
 #include "anim/enttype.h"
 #include "anim/geoloader.h"
@@ -64,9 +65,9 @@ void imageCaptureLastSize(int* width, int* height) {
     *width = g_lastWidth;
     *height = g_lastHeight;
 }
-bool imageCaptureSuspendClip() { return g_hooks.suspendClip && g_hooks.suspendClip(); }
+bool imageCaptureSuspendClip() { return VTR_CALL_HOOK(g_hooks, suspendClip); }
 void imageCaptureResumeClip() {
-    if (g_hooks.resumeClip) g_hooks.resumeClip();
+    VTR_CALL_HOOK(g_hooks, resumeClip);
 }
 const ImageCaptureHooks& imageCaptureHooks() { return g_hooks; }
 

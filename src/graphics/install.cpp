@@ -1,5 +1,6 @@
 // Start-up wiring of the graphics frame and the effects: what the lower subsystems ask of them.
 #include "anim/gfxtree.h"
+#include "core/standin.h"
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "app/displaymode.h"
@@ -272,7 +273,7 @@ void installCamera() {
     player.cameraFollowSelected = [] {
         int id = 0;
         const MapLinkServices& links = commMapServices();
-        camFollowToggle(links.currentTarget && links.currentTarget(&id) ? entFromId(id) : nullptr);
+        camFollowToggle(VTR_CALL_HOOK(links, currentTarget, &id) ? entFromId(id) : nullptr);
     };
     commSetPlayerCmdServices(player);
 }

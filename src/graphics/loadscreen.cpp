@@ -1,5 +1,6 @@
 // Loading screens and load progress.
 #include "graphics/loadscreen.h"
+#include "core/standin.h"
 
 #include "app/input.h"
 #include "app/mainloop.h"
@@ -281,7 +282,7 @@ void loadScreenDraw() {
     }
     if (clipped && s.hooks.clipPop) s.hooks.clipPop();
     drawDebugText();
-    if (gfxUpperHooks().clearSpriteCounters) gfxUpperHooks().clearSpriteCounters();
+    VTR_CALL_HOOK(gfxUpperHooks(), clearSpriteCounters);
     renderQueueWait();
     s.drawing = false;
     stampDraw();

@@ -1,5 +1,6 @@
 // Cascade views, the settings the shadow maps follow and the main loop's lighting step.
 #include "graphics/shadowviews.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
@@ -248,7 +249,7 @@ ShadowMapFrameInputs gfxShadowFrameInputs() {
     in.farPlane = g_gameVars.farz;
     mainFov(&in.fovX, &in.fovY);
     const ShellServices& shell = svcShell();
-    in.editorActive = shell.editorRunning && shell.editorRunning();
+    in.editorActive = VTR_CALL_HOOK(shell, editorRunning);
     in.baseLoaded = false;  // the bases tell the frame nothing of a loaded base yet
     return in;
 }

@@ -2,6 +2,7 @@
 // keyframe state, fades between two skies, the smoothed global light and the depth-of-field
 // override.
 #include "graphics/sky.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,7 +238,7 @@ void mergeObjectAlphas(const std::vector<SkyObjectEntry>& from, float r) {
 }
 
 bool mapIsIndoorKind() {
-    const uint32_t kinds = g_hooks.mapKindFlags ? g_hooks.mapKindFlags() : 0;
+    const uint32_t kinds = VTR_CALL_HOOK(g_hooks, mapKindFlags);
     if (!kinds) return false;
     const char* name = g_hooks.mapName ? g_hooks.mapName() : "";
     return !strstri(name ? name : "", "outdoor");
@@ -578,7 +579,7 @@ void skyComputeState(SkyFile* sky, bool rebuild) {
     float target = (1 - w) * from->luminance + w * to->luminance;
     if (!rebuild && cam_info.volume) {
         target = scene ? scene->indoorLuminance : 0;
-        if (target == 0) target = g_hooks.volumeLuminance ? g_hooks.volumeLuminance() : 0;
+        if (target == 0) target = VTR_CALL_HOOK(g_hooks, volumeLuminance);
         if (target == 0) target = 1.4f;
     }
     if (g_sky.firstLuminance) L.luminance = target;

@@ -1,4 +1,5 @@
 #include "graphics/thumbnail.h"
+#include "core/standin.h"
 
 #include "anim/model.h"
 #include "anim/trick.h"
@@ -166,18 +167,18 @@ void renderWithFrame(const ThumbnailShot* shot) {
             groupDrawDefMat(nullptr, nullptr, def, modelView, groupThumbnailTracker(def, world), 1.f, nullptr,
                             int(kThumbnailSpot) * i);
         }
-        if (s.fxRunEngine) s.fxRunEngine();
-        if (s.fxUpdateDebris) s.fxUpdateDebris();
-        if (s.swapModelLists) s.swapModelLists();
+        VTR_CALL_HOOK(s, fxRunEngine);
+        VTR_CALL_HOOK(s, fxUpdateDebris);
+        VTR_CALL_HOOK(s, swapModelLists);
         const float black[3] = {0, 0, 0};
         rdrSetClearColor(black);
         rdrClear(15);
-        if (s.sortModels) s.sortModels(true, true);
+        VTR_CALL_HOOK(s, sortModels, true, true);
         if (s.drawSortedModels) {
             s.drawSortedModels(0, view, 3, false);
             s.drawSortedModels(2, view, 3, false);
         }
-        if (s.partDrawAllSystems) s.partDrawAllSystems();
+        VTR_CALL_HOOK(s, partDrawAllSystems);
     };
     draw();
     imageCaptureWaitForLoads();

@@ -1,5 +1,6 @@
 // The frame's list of secondary views and their drawing.
 #include "app/cmdgamevars.h"
+#include "core/standin.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "graphics/camera.h"
@@ -203,7 +204,7 @@ int gfxPlayerViewDrawBits() {
 void viewportRenderAll() {
     ViewportList& l = vl();
     const SavedFrame saved = saveFrame();
-    const bool player = svcEntities().playerExists && svcEntities().playerExists();
+    const bool player = VTR_CALL_HOOK(svcEntities(), playerExists);
     const int savedBits = l.playerDrawBits;
     const int copies = g_gameVars.sliFBOs > 0 ? g_gameVars.sliFBOs : 1;
     const bool advance = g_frame.frameCount % copies == 0;
@@ -223,8 +224,8 @@ void viewportRenderAll() {
     rdrWindowMakeCurrent();
 
     const GfxFrameSteps& s = gfxFrameSteps();
-    const bool loading = s.loadScreenUp && s.loadScreenUp();
-    const bool gameView = svcUi().gameViewActive && svcUi().gameViewActive();
+    const bool loading = VTR_CALL_HOOK(s, loadScreenUp);
+    const bool gameView = VTR_CALL_HOOK(svcUi(), gameViewActive);
     if (loading || gameView || g_frame.gameState == kGameModePlay) {
         gfxSetup2DScreen();
         gfxSetViewport3D(gfxMainViewport(), -1);

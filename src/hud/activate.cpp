@@ -1,5 +1,6 @@
 // Power activation from the trays, the power commands, macros and the location pick.
 #include "hud/activate.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,7 +66,7 @@ const BasePower* defOf(const Character* c, const TrayObj* obj) {
 }
 
 void chatLine(int type, const char* key, const char* param = "") {
-    if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf(key, param), type);
+    VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf(key, param), type);
 }
 
 void floatOver(Entity* e, const char* key) {
@@ -206,7 +207,7 @@ void trayPowerActivate(Entity* player, const TrayObj* obj) {
     const BasePower* def = p ? p->pDefinition : nullptr;
     if (!def || !levelAllows(c, p)) return;
     const HudHooks& hooks = hudHooks();
-    if (hooks.tradeOffersPower && hooks.tradeOffersPower(p)) {
+    if (VTR_CALL_HOOK(hooks, tradeOffersPower, p)) {
         chatLine(kChatTypeCommandError, "CannotActivateTradePower", localizedPrintf(def->pchDisplayName));
         return;
     }
@@ -247,7 +248,7 @@ bool trayPowerUsable(Entity* e, const Power* power) {
     const Character* c = e ? e->pchar : nullptr;
     const BasePower* def = power ? power->pDefinition : nullptr;
     if (!c || !def || !character_ModesAllowPower(c, def) || !levelAllows(c, power)) return false;
-    if (hudHooks().tradeOffersPower && hudHooks().tradeOffersPower(power)) return false;
+    if (VTR_CALL_HOOK(hudHooks(), tradeOffersPower, power)) return false;
     return e->accessLevel != 0 || !def->ppchActivateRequires ||
            chareval_Eval(def->pchFullName, def->ppchActivateRequires, c) != 0;
 }
@@ -259,7 +260,7 @@ void trayExecSlot(Entity* e, int kind, int trayNum, int slot) {
 void traySendActivate(const TrayObj* obj, Entity* e, Entity* target) {
     if (!obj || !e || !e->pchar) return;
     noteActivation();
-    if (hudHooks().clearPendingInspirations) hudHooks().clearPendingInspirations();
+    VTR_CALL_HOOK(hudHooks(), clearPendingInspirations);
     if (Packet* p = command(CLIENTINP_ACTIVATE_POWER))
         entPower_SendActivate(p, buildOf(e->pchar), obj->iset, obj->ipow, target);
     trayPendingClear();
@@ -344,7 +345,7 @@ void trayCancelWindup() { command(CLIENTINP_CANCEL_WINDUP_POWER); }
 
 void trayAbortQueuedPower() {
     traySendCancelQueued();
-    if (hudHooks().clearPendingInspirations) hudHooks().clearPendingInspirations();
+    VTR_CALL_HOOK(hudHooks(), clearPendingInspirations);
     trayPendingClear();
 }
 
@@ -411,7 +412,7 @@ void trayLocationPickUpdate(Entity* player, Mat4 cursor) {
     traySetPickState(state);
     if (mouseDown(kMouseButtonLeft) && state != kPickUnusable && state != kPickNoPoint) {
         if (pet) {
-            if (hudHooks().petCommandAtLocation) hudHooks().petCommandAtLocation(&g_pending, g_pickPoint);
+            VTR_CALL_HOOK(hudHooks(), petCommandAtLocation, &g_pending, g_pickPoint);
             trayPendingClear();
             return;
         }

@@ -1,5 +1,6 @@
 // The compass window, its strip of bearings and the navigation bar.
 #include "hud/compass.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -81,7 +82,7 @@ void drawWaypointIcon(const Waypoint& w, float yaw, const Entity* me, float x, f
                       float stripHeight, float s) {
     if (!w.active || !(w.flags & kWaypointFlagConfirmed) || !waypointOnCurrentMap(w)) return;
     Waypoint shown = w;
-    if (waypointHooks().recolourOverlay) waypointHooks().recolourOverlay(&shown);
+    VTR_CALL_HOOK(waypointHooks(), recolourOverlay, &shown);
     const float r = compassBearingFraction(yaw, w.location[3][0] - me->mat[3][0], w.location[3][2] - me->mat[3][2]);
     AtlasTex* ticks = tex("compass_ticks.tga");
     const float half = ticks ? float(ticks->width) / 2 : 0;
@@ -373,7 +374,7 @@ bool drawExitButton(float x, float y, float z, float width, float height, float 
     const WorldMapState& map = worldMapState();
     CompassExitInput in{};
     in.mapType = map.mapType;
-    in.baseMap = hudHooks().onBaseMap && hudHooks().onBaseMap();
+    in.baseMap = VTR_CALL_HOOK(hudHooks(), onBaseMap);
     in.mapInstance = map.mapInstance;
     in.hasTask = task != nullptr;
     in.taskFlags = task ? task->flags : 0;
@@ -446,14 +447,14 @@ NavText navBuildText(const Waypoint& w, float s) {
     const CompassHooks& h = g_hooks;
     const std::string name = destinationName(w), map = otherMapName(w);
     // The arena's and the raid's lines stand first; the destination fills a missing line.
-    if (const char* arena = h.arenaText ? h.arenaText() : nullptr; arena && arena[0]) {
-        const char* countdown = h.arenaCountdown ? h.arenaCountdown() : nullptr;
+    if (const char* arena = VTR_CALL_HOOK(h, arenaText); arena && arena[0]) {
+        const char* countdown = VTR_CALL_HOOK(h, arenaCountdown);
         out.text = centred(translated(arena)) + centred(countdown && countdown[0] ? asText(countdown) : map);
-        out.scoreButton = h.arenaScoreButton && h.arenaScoreButton();
+        out.scoreButton = VTR_CALL_HOOK(h, arenaScoreButton);
         return out;
     }
-    if (const char* raid = h.raidText ? h.raidText() : nullptr; raid && raid[0]) {
-        const char* trophies = h.raidTrophies ? h.raidTrophies() : nullptr;
+    if (const char* raid = VTR_CALL_HOOK(h, raidText); raid && raid[0]) {
+        const char* trophies = VTR_CALL_HOOK(h, raidTrophies);
         out.text = centred(asText(raid)) + centred(trophies && trophies[0] ? asText(trophies) : map);
         return out;
     }
@@ -506,7 +507,7 @@ int compassWindow() {
                 scriptUiSetChanged(false);
             }
             compassDrawWidgets(x, y + 30 * s, z + 1, 15 * s, true, s);
-        } else if (hudHooks().inPlayerMission && hudHooks().inPlayerMission()) {
+        } else if (VTR_CALL_HOOK(hudHooks(), inPlayerMission)) {
             windowSetDims(kWdwCompass, x, y, wd, std::max(kCompassHeight * s, 50 * s + g_c.navTextHeight));
             if (drawStdButton(x + wd / 2, y + ht - 18 * s, z + 2, 180 * s, 20 * s, colour | 0xffu, "ArchitectOptions",
                               0.75f * s, 16) == kStdButtonClicked)
@@ -550,7 +551,7 @@ int compassWindow() {
     drawFramePlain(back, colour, 3, 22, x, y, z - 1, wd, ht, s);
     UIBox clip{x + 3 * s, y + 3 * s, wd - 6 * s, ht - 6 * s};
     clipperPush(&clip);
-    const WaypointTask* task = g_hooks.teamTask ? g_hooks.teamTask() : nullptr;
+    const WaypointTask* task = VTR_CALL_HOOK(g_hooks, teamTask);
     if (drawExitButton(x, y, z, wd, ht, s, task) && !task) {
         // A trial or a mission without a task has ended: the bar says so and nothing else.
         uiTextPrint(kUiFontDefault, x + wd / 2, y + 40 * s, z + 1, s, s, kUiPrintCentreX, kWhite, kWhite,

@@ -1,5 +1,6 @@
 // The entity context menus, the action lists and the team commands.
 #include "hud/contextmenus.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -55,7 +56,7 @@ Entity* me() { return entPlayerPtr(); }
 Entity* tgt() { return targetSelection().target; }
 
 void noTarget() {
-    if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("NoTargetError"), kChatTypeCommandError);
+    VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("NoTargetError"), kChatTypeCommandError);
 }
 
 bool hasTeamRecord(const Entity* e) { return e && e->teamId && e->teamup; }
@@ -136,7 +137,7 @@ int leagueTeamSize(int team, bool* locked, int* first) {
 int always(void*) { return CM_AVAILABLE; }
 int tradeVisible(void*) {
     if (entKind(tgt()) != kEntKindPlayer) return CM_HIDDEN;
-    return g_hooks.arenaTakesPart && g_hooks.arenaTakesPart() ? CM_UNAVAILABLE : CM_AVAILABLE;
+    return VTR_CALL_HOOK(g_hooks, arenaTakesPart) ? CM_UNAVAILABLE : CM_AVAILABLE;
 }
 int addFriendVisible(void*) { return friendOf(entMenuTargetDbId()) ? CM_HIDDEN : CM_AVAILABLE; }
 int removeFriendVisible(void*) { return friendOf(entMenuTargetDbId()) ? CM_AVAILABLE : CM_HIDDEN; }
@@ -146,11 +147,11 @@ const char* handleOnly() {
     return !s.target && s.targetHandle[0] ? s.targetHandle : nullptr;
 }
 bool isGlobalFriend(const char* text, bool handle) {
-    return g_hooks.isGlobalFriend && g_hooks.isGlobalFriend(text, handle);
+    return VTR_CALL_HOOK(g_hooks, isGlobalFriend, text, handle);
 }
 bool ownName(const char* name, bool handle) {
     if (handle) {
-        const char* own = g_hooks.ownChatHandle ? g_hooks.ownChatHandle() : nullptr;
+        const char* own = VTR_CALL_HOOK(g_hooks, ownChatHandle);
         return own && !strcasecmp(own, name);
     }
     return me() && !strcasecmp(me()->name, name);
@@ -185,11 +186,11 @@ int leagueKickVisible(void*) {
 int focusAddVisible(void*) {
     const int id = entMenuTargetDbId();
     if (!hasLeague(me()) || !league_IsMember(me(), id)) return CM_HIDDEN;
-    return g_hooks.leagueFocusHas && g_hooks.leagueFocusHas(id) ? CM_HIDDEN : CM_AVAILABLE;
+    return VTR_CALL_HOOK(g_hooks, leagueFocusHas, id) ? CM_HIDDEN : CM_AVAILABLE;
 }
 int focusRemoveVisible(void*) {
     const int id = entMenuTargetDbId();
-    return id && g_hooks.leagueFocusHas && g_hooks.leagueFocusHas(id) ? CM_AVAILABLE : CM_HIDDEN;
+    return id && VTR_CALL_HOOK(g_hooks, leagueFocusHas, id) ? CM_AVAILABLE : CM_HIDDEN;
 }
 int swapSideRule(bool needLeft) {
     const int id = entMenuTargetDbId();
@@ -268,7 +269,7 @@ int arenaVisible(void*) {
     return g_hooks.arenaInviteState ? g_hooks.arenaInviteState(entMenuTargetDbId()) : CM_HIDDEN;
 }
 int voteKickVisible(void*) {
-    return g_hooks.eventInstanceState && g_hooks.eventInstanceState() ? CM_AVAILABLE : CM_HIDDEN;
+    return VTR_CALL_HOOK(g_hooks, eventInstanceState) ? CM_AVAILABLE : CM_HIDDEN;
 }
 int channelsVisible(void*) {
     if (!g_hooks.chatLoggedIn || !g_hooks.chatLoggedIn() || !g_hooks.chatChannelInvitable) return CM_HIDDEN;
@@ -278,10 +279,10 @@ int channelsVisible(void*) {
 }
 int channelVisible(void* data) {
     const int i = *static_cast<int*>(data);
-    return g_hooks.chatChannelInvitable && g_hooks.chatChannelInvitable(i) ? CM_AVAILABLE : CM_HIDDEN;
+    return VTR_CALL_HOOK(g_hooks, chatChannelInvitable, i) ? CM_AVAILABLE : CM_HIDDEN;
 }
 const char* channelLabel(void* data) {
-    const char* name = g_hooks.chatChannelInvitable ? g_hooks.chatChannelInvitable(*static_cast<int*>(data)) : nullptr;
+    const char* name = VTR_CALL_HOOK(g_hooks, chatChannelInvitable, *static_cast<int*>(data));
     return name ? name : "";
 }
 
@@ -294,7 +295,7 @@ void doChat(const char* format) {
     if (!name) return noTarget();
     std::string f = format;
     if (handle) f.insert(f.find("%s"), "@");
-    if (g_hooks.chatStartTell) g_hooks.chatStartTell(f.c_str(), name);
+    VTR_CALL_HOOK(g_hooks, chatStartTell, f.c_str(), name);
 }
 void doTell(void*) { doChat("/t %s, "); }
 void doTellTeamLeader(void*) { doChat("/ttl %s, "); }
@@ -350,7 +351,7 @@ void doLeagueMove(void* data) {
         bool locked = false;
         leagueTeamSize(teams[i], &locked, &first);
         if (first < 0) {
-            if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("InvalidTeam"), kChatTypeCommandError);
+            VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("InvalidTeam"), kChatTypeCommandError);
             return;
         }
     }
@@ -377,11 +378,11 @@ void doDemote(void*) {
 void doPact(void*) {
     if (pactVisible(nullptr) != CM_AVAILABLE) return;
     windowSetMode(kWindowFriends, kWdwGrowing);
-    if (hudHooks().friendsTabOpen) hudHooks().friendsTabOpen("LevelingpactTab");
+    VTR_CALL_HOOK(hudHooks(), friendsTabOpen, "LevelingpactTab");
     runNamed("levelingpact");
 }
 void doWaypoint(void*) {
-    if (g_hooks.waypointToTarget) g_hooks.waypointToTarget();
+    VTR_CALL_HOOK(g_hooks, waypointToTarget);
 }
 GUARDED(doLeagueLeader, leagueLeaderVisible, "lml")
 GUARDED(doAlliance, allianceVisible, "coalition_invite")
@@ -392,11 +393,11 @@ void doVoteKick(void*) {
 void doNote(void*) {
     const char* name = entMenuTargetName();
     if (!name) return noTarget();
-    if (g_hooks.playerNoteOpen) g_hooks.playerNoteOpen(name);
+    VTR_CALL_HOOK(g_hooks, playerNoteOpen, name);
 }
 const char* noteLabel(void*) {
     const char* name = entMenuTargetName();
-    return name && g_hooks.playerNoteHas && g_hooks.playerNoteHas(name) ? "CMEditNoteString" : "CMAddNoteString";
+    return name && VTR_CALL_HOOK(g_hooks, playerNoteHas, name) ? "CMEditNoteString" : "CMAddNoteString";
 }
 void doChannelInvite(void* data) {
     const char* channel = channelLabel(data);
@@ -536,7 +537,7 @@ int teamInviteVisible(void*) {
     } else if (entKind(t) != kEntKindPlayer || team_IsMember(e, t->dbId)) {
         return CM_HIDDEN;
     }
-    if (t && g_hooks.teamTaskSameSideOnly && g_hooks.teamTaskSameSideOnly() && e->pl && t->pl &&
+    if (t && VTR_CALL_HOOK(g_hooks, teamTaskSameSideOnly) && e->pl && t->pl &&
         e->pl->playerType != t->pl->playerType)
         return CM_HIDDEN;
     if (!hasTeamRecord(e)) return CM_AVAILABLE;
@@ -559,7 +560,7 @@ int teamMakeLeagueVisible(void*) {
     const Entity* e = me();
     if (teamKickVisible(nullptr) != CM_AVAILABLE || hasLeague(e)) return CM_HIDDEN;
     if (e->pl && e->pl->taskforceMode) return CM_HIDDEN;
-    if (g_hooks.eventInstanceState && g_hooks.eventInstanceState()) return CM_HIDDEN;
+    if (VTR_CALL_HOOK(g_hooks, eventInstanceState)) return CM_HIDDEN;
     return CM_AVAILABLE;
 }
 GUARDED(teamMakeLeagueTarget, teamMakeLeagueVisible, "tmtl")
@@ -629,8 +630,8 @@ const ActionList* entActionListFor(const Entity* target) {
 
 int entContextMenuFor(Entity* e) {
     if (!e) return -1;
-    const bool pet = g_hooks.isPet && g_hooks.isPet(e);
-    if (pet && g_hooks.petCommandable && g_hooks.petCommandable(e)) return kEntMenuCount;
+    const bool pet = VTR_CALL_HOOK(g_hooks, isPet, e);
+    if (pet && VTR_CALL_HOOK(g_hooks, petCommandable, e)) return kEntMenuCount;
     if (pet) return kMenuPetDismiss;
     switch (entKind(e)) {
     case kEntKindNpc: return kMenuNpc;
@@ -645,7 +646,7 @@ void entContextMenuOpen(Entity* e) {
     const int which = entContextMenuFor(e);
     if (which < 0) return;
     if (which == kEntMenuCount) {
-        if (g_hooks.petMenuOpen) g_hooks.petMenuOpen(e);
+        VTR_CALL_HOOK(g_hooks, petMenuOpen, e);
         return;
     }
     ContextMenu* menu = entContextMenu(which);

@@ -1,5 +1,6 @@
 // The death window: opened on defeat, closed when the server restores the player.
 #include "hud/deathwindow.h"
+#include "core/standin.h"
 
 #include <cstdio>
 
@@ -57,9 +58,9 @@ DeathChoice deathWindowChoice() {
     bool rule = false;
     int period = 0;
     uint32_t start = 0;
-    if (h.arenaEvent && h.arenaEvent(&rule, &period, &start)) return DeathChoice::Arena;
-    if (h.onBaseMap && h.onBaseMap()) return DeathChoice::BaseOnly;
-    if (h.baseTransportAllowed && h.baseTransportAllowed() && !supergroupOfOtherSide(playerPtr()))
+    if (VTR_CALL_HOOK(h, arenaEvent, &rule, &period, &start)) return DeathChoice::Arena;
+    if (VTR_CALL_HOOK(h, onBaseMap)) return DeathChoice::BaseOnly;
+    if (VTR_CALL_HOOK(h, baseTransportAllowed) && !supergroupOfOtherSide(playerPtr()))
         return DeathChoice::BaseOrHospital;
     return DeathChoice::Hospital;
 }

@@ -1,5 +1,6 @@
 // The event queue's state, its client and server commands and the queue dialog's model.
 #include "hud/eventqueue.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -77,7 +78,7 @@ void selectRowsFromEvents() {
     g_q.anyRow.selected = all;
 }
 
-void playSound(const char* name) { uiHookCall(uiSoundHooks().playSpatial, name, kInterfaceSoundOwner); }
+void playSound(const char* name) { uiHookCall<&UiSoundHooks::playSpatial>(uiSoundHooks(), name, kInterfaceSoundOwner); }
 
 // Console text to the map server, at the mouse position.
 void serverCommand(const char* line) { cmdParseDefault(line); }
@@ -188,7 +189,7 @@ void turnstileVoteKickTarget() {
     const TargetSelection& sel = targetSelection();
     const char* name = sel.target ? sel.target->name : sel.targetDbName[0] ? sel.targetDbName : nullptr;
     if (!name) {
-        if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("NoTargetError"), 15);
+        VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("NoTargetError"), 15);
         return;
     }
     // The name stands quoted; one that would add commands of its own is refused.

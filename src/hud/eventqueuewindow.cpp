@@ -102,7 +102,7 @@ void nameTooltip(const TurnstileEvent* row, float x, float y, float width, float
     addToolTip(&g_w.nameTip);
 }
 
-void playSound(const char* name) { uiHookCall(uiSoundHooks().playSpatial, name, kInterfaceSoundOwner); }
+void playSound(const char* name) { uiHookCall<&UiSoundHooks::playSpatial>(uiSoundHooks(), name, kInterfaceSoundOwner); }
 
 bool button(const char* text, float cx, float cy, float z, float width, float s, uint32_t colour, bool disabled) {
     return drawStdButton(cx, cy, z, width, 30 * s, colour, text, s, disabled ? kStdButtonDimmed : 0) ==

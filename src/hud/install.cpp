@@ -2,6 +2,7 @@
 // commands, the world clicks and the 3-D cursor's location pick, the entity code's target and
 // tray hooks, the characters' server-tray list, and the tray window.
 #include <cctype>
+#include "core/standin.h"
 #include <cstddef>
 #include <cstring>
 
@@ -120,7 +121,7 @@ void installPlayerCommands() {
     s.trayTogglePower = [](const char* name, int direction) { trayTogglePower(name, entPlayerPtr(), direction); };
     s.traySetAutoPower = [](const char* name) { traySetAutoPower(name, entPlayerPtr()); };
     s.trayClearQueuedPower = [] {
-        if (hudHooks().clearPendingInspirations) hudHooks().clearPendingInspirations();
+        VTR_CALL_HOOK(hudHooks(), clearPendingInspirations);
         trayPendingClear();
         trayClearStance(entPlayerPtr());
     };

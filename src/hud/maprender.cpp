@@ -1,6 +1,7 @@
 // The zone map's section, base, raid, mission-map and test-marker drawings.
 
 #include "hud/maprender.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -287,7 +288,7 @@ bool basesOnBackground(float z, uint32_t back, const MapBase** bases, int* count
     *bases = nullptr;
     *count = 0;
     *blockSize = 0;
-    return g_hooks.bases && g_hooks.bases(bases, count, blockSize) && *bases && *count > 0 && *blockSize > 0;
+    return VTR_CALL_HOOK(g_hooks, bases, bases, count, blockSize) && *bases && *count > 0 && *blockSize > 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The map window.
 
 #include "hud/mapwindow.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -474,7 +475,7 @@ void mapOptionRevisionUpgrade() {
     } else if (r == 3) {
         windowsInitFromDefs();
     }
-    if (g_hooks.inspirationKeepAnchor) g_hooks.inspirationKeepAnchor();
+    VTR_CALL_HOOK(g_hooks, inspirationKeepAnchor);
     optionSet(kOptionIdMapOptionRevision, kMapOptionRevisionCurrent, true);
 }
 
@@ -709,7 +710,7 @@ void automapBuildLegend() {
     s.developerNames.push_back("None");
     const MapRenderHooks& h = mapRenderHooks();
     const char* const* names = nullptr;
-    const int n = h.missionMapNames ? h.missionMapNames(&names) : 0;
+    const int n = VTR_CALL_HOOK(h, missionMapNames, &names);
     for (int i = 0; i < n && names; ++i)
         if (names[i]) s.developerNames.push_back(names[i]);
     comboboxInit(&s.developer, -80, 25, 10, s.legendWidth, 20, 371, &s.developerNames, kWdwMap);

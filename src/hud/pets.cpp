@@ -1,5 +1,6 @@
 // The pet list and the pet commands.
 #include "hud/pets.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +74,7 @@ bool inArena() {
     bool rule = false;
     int period = 0;
     uint32_t start = 0;
-    return hudHooks().arenaEvent && hudHooks().arenaEvent(&rule, &period, &start);
+    return VTR_CALL_HOOK(hudHooks(), arenaEvent, &rule, &period, &start);
 }
 
 bool badStatus() {

@@ -1,5 +1,6 @@
 // The pet window, its controls and the pet menus.
 #include "hud/petwindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,7 +102,7 @@ ContextMenu* g_groupAction = nullptr;
 // Each row's tooltip, by the place it was drawn in.
 ToolTip* g_tips[kPetListMax] = {};
 
-bool arenaRule() { return hudHooks().arenaPetRule && hudHooks().arenaPetRule(); }
+bool arenaRule() { return VTR_CALL_HOOK(hudHooks(), arenaPetRule); }
 Entity* entityOf(const PetEntry* p) { return p ? erGetEnt(p->entity) : nullptr; }
 
 void copyText(char* dest, size_t size, const char* src) { std::snprintf(dest, size, "%s", src ? src : ""); }

@@ -1,5 +1,6 @@
 // Reticles, name plates, chat bubbles, floating texts and the neighbourhood banner.
 #include "hud/plates.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -78,7 +79,7 @@ constexpr const char* kPlateStarTexture = "MissionPicker_icon_star_16x16.tga";
 uint32_t withAlpha(uint32_t rgb, uint32_t alpha) { return (rgb << 8) | (alpha & kTextAlphaMask); }
 
 Entity* me() { return entPlayerPtr(); }
-bool cutscene() { return svcEntities().cutsceneRunning && svcEntities().cutsceneRunning(); }
+bool cutscene() { return VTR_CALL_HOOK(svcEntities(), cutsceneRunning); }
 constexpr int kChatTypeArea = 3;
 
 bool isMate(const Entity* a, const Entity* b, bool league) {
@@ -153,7 +154,7 @@ uint32_t entNameColor(bool bright, const Entity* e, bool dark, bool helperColour
     const bool pvp = pvpColours(owner);
     const bool foe = entLooksFoe(e);
     if (kind == kEntKindCritter) {
-        if (foe && g_hooks.foeInYellow && g_hooks.foeInYellow(e)) return pick(0xFFFF8B, 0xFFFF00);
+        if (foe && VTR_CALL_HOOK(g_hooks, foeInYellow, e)) return pick(0xFFFF8B, 0xFFFF00);
         if (foe && pvp) return pick(0xBBBB66, 0xAA4444);
         if (foe) return pick(0xFFFF00, 0xFF0000);
         // The server's flag bars selection (kEntFlagSelectable is set on critters it hides).
@@ -254,7 +255,7 @@ void neighborhoodBannerUpdate(const char* name, const char* sound, float seconds
         if (strcmp(n, " ") != 0 && strncasecmp(n, "NoShow_", 7) != 0) {
             g_banner.timer = kBannerSeconds;
             g_banner.shown = n;
-            if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("EnteringNeighborhood", n), kChatTypeArea);
+            VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("EnteringNeighborhood", n), kChatTypeArea);
         } else if (g_banner.timer > 1) {
             g_banner.timer = 1;
         }
@@ -332,7 +333,7 @@ const char* entShownName(Entity* e) {
             return e->petName;
     }
     if (e->name[0]) return e->name;
-    const char* key = g_hooks.npcDisplayName ? g_hooks.npcDisplayName(e->npcIndex) : nullptr;
+    const char* key = VTR_CALL_HOOK(g_hooks, npcDisplayName, e->npcIndex);
     return key ? localizedPrintf(key) : "";
 }
 
@@ -529,7 +530,7 @@ void drawPlayerPlate(Entity* e, float x, float y, float s, int a) {
             y -= kPlateLineHeight * 0.75f * s;
         }
     }
-    const int helper = g_hooks.helperStatus ? g_hooks.helperStatus(e) : 0;
+    const int helper = VTR_CALL_HOOK(g_hooks, helperStatus, e);
     if (helper == 1 || helper == 2) {
         plateLine(localizedPrintf(helper == 1 ? "HelperStatusHelpMe" : "HelperStatusHelper"), x, y, 0.75f * s,
                   0x44FF44FFu, 0x44FF44FFu, a);
@@ -738,7 +739,7 @@ bool floaterPoint(const Floater& r, const float box[4], bool boxShown, float* x,
         *y = float(sh - 1) * r.pos[1];
         return true;
     }
-    if (r.hasPos) return entSvcTarget().worldToScreen && entSvcTarget().worldToScreen(r.pos, x, y);
+    if (r.hasPos) return VTR_CALL_HOOK(entSvcTarget(), worldToScreen, r.pos, x, y);
     if (!boxShown) return false;
     *x = std::ceil((box[0] + box[2]) / 2);
     *y = box[1] - 15;
@@ -766,7 +767,7 @@ int edgeBubblePoint(Entity* e, Floater& r, float* x, float* y) {
     auto onScreen = [&](float px, float py) { return px >= 0 && py >= 0 && px < w && py < h; };
     const Vec3 head = {e->mat[3][0], e->mat[3][1] + 6, e->mat[3][2]};
     float px = 0, py = 0;
-    const bool front = entSvcTarget().worldToScreen && entSvcTarget().worldToScreen(head, &px, &py);
+    const bool front = VTR_CALL_HOOK(entSvcTarget(), worldToScreen, head, &px, &py);
     if (r.savedPoint[0] >= 0 && front && onScreen(float(r.savedPoint[0]), float(r.savedPoint[1]))) {
         *x = float(r.savedPoint[0]);
         *y = float(r.savedPoint[1]);
@@ -905,7 +906,7 @@ void timedActionBarDraw() {
     if (!g_hooks.timedAction || !g_hooks.timedAction(&length, &start, &text)) return;
     const float left = length - float(int64_t(timerServerSecondsSince2000()) - int64_t(start));
     if (!(left > 0) || !(length > 0)) {
-        if (g_hooks.timedActionDone) g_hooks.timedActionDone();
+        VTR_CALL_HOOK(g_hooks, timedActionDone);
         return;
     }
     int sw = 0, sh = 0;

@@ -1,5 +1,6 @@
 // The powers window: columns of set blocks, rows that move powers into and out of the trays.
 #include "hud/powerswindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -509,7 +510,7 @@ ContextMenu* powersWindowContextMenu() {
     contextMenu_addCode(g_menu, &contextMenu_alwaysAvailable, nullptr, &trayCMInfo, nullptr, "CMInfoString", nullptr);
     contextMenu_addCode(g_menu, &powersWindowCMDeleteVisible, nullptr, &powersWindowCMDelete, nullptr, "CMPowerDelete",
                         nullptr);
-    if (hudHooks().trayMenuAddGive) hudHooks().trayMenuAddGive(g_menu);
+    VTR_CALL_HOOK(hudHooks(), trayMenuAddGive, g_menu);
     return g_menu;
 }
 

@@ -1,5 +1,6 @@
 // The status window and its bars, ramps, heart glow, challenge row and status texts.
 #include "hud/statuswindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +118,7 @@ int pactVisible(void*) {
     return e && e->levelingPact ? 3 : 0;
 }
 void pactOpen(void*) {
-    if (hudHooks().friendsTabOpen) hudHooks().friendsTabOpen("LevelingpactTab");
+    VTR_CALL_HOOK(hudHooks(), friendsTabOpen, "LevelingpactTab");
 }
 const char* debtTip(void*) {
     const Character* c = playerChar();
@@ -429,7 +430,7 @@ int statusWindow() {
     float x = 0, y = 0, z = 0, wd = 0, ht = 0, s = 1;
     uint32_t colour = 0, back = 0;
     if (!windowGetDims(kWdwStatus, &x, &y, &z, &wd, &ht, &s, &colour, &back)) return 0;
-    if (svcBases().editMode && svcBases().editMode()) return 0;
+    if (VTR_CALL_HOOK(svcBases(), editMode)) return 0;
     const CBox box{x, y, x + wd, y + ht};
     const bool over = mouseCollision(&box);
     if (mouseClickHit(&box, kMouseButtonRight)) contextMenu_displayAtMouse(menu);

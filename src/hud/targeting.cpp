@@ -1,5 +1,6 @@
 // The current target, the target commands, selection by name and assist.
 #include "hud/targeting.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,11 +29,11 @@ void copyName(char* dest, const char* src) {
 }
 
 void chatLine(const char* key, const char* param) {
-    if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf(key, param), kChatTypeCommandError);
+    VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf(key, param), kChatTypeCommandError);
 }
 
 bool ownCommandablePet(Entity* e) {
-    return e && e->petFlag && entSvcHud().isPlayerPet && entSvcHud().isPlayerPet(e);
+    return e && e->petFlag && VTR_CALL_HOOK(entSvcHud(), isPlayerPet, e);
 }
 
 void notePet(Entity* e) {
@@ -119,7 +120,7 @@ void targetEntityFreed(Entity* e) {
 }
 
 void targetCommandSelect(bool cycle, bool reverse, int foe, int alive, int base, int pet, int team, const char* name) {
-    if (svcEntities().cutsceneRunning && svcEntities().cutsceneRunning()) return;
+    if (VTR_CALL_HOOK(svcEntities(), cutsceneRunning)) return;
     const int id = targetSelectNext(startId(cycle), reverse, foe, alive, base, pet, team, name);
     targetReplaceEntity(byServerId(id));
 }

@@ -1,5 +1,6 @@
 // The target window, the target actions window and the con colour and arrows.
 #include "hud/targetwindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,7 +229,7 @@ int targetTalkVisible(void*) {
 void targetTouchNpc(void*) {
     const Entity* t = targetSelection().target;
     if (!t) return;
-    if (uiHudHooks().eventQueueWaiting && uiHudHooks().eventQueueWaiting()) return;
+    if (VTR_CALL_HOOK(uiHudHooks(), eventQueueWaiting)) return;
     Packet* p = commInputPacket();
     if (!p) return;
     pktSendBitsPack(p, 1, CLIENTINP_TOUCH_NPC);

@@ -1,5 +1,6 @@
 // The tray context menu and its texts.
 #include "hud/traymenu.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -149,7 +150,7 @@ void trayCMRemove(void* data) {
 }
 
 void trayCMInfo(void* data) {
-    if (hudHooks().infoOpen) hudHooks().infoOpen(objOf(data));
+    VTR_CALL_HOOK(hudHooks(), infoOpen, objOf(data));
 }
 
 void trayCMEditMacro(void* data) {
@@ -182,7 +183,7 @@ ContextMenu* trayContextMenu() {
     contextMenu_addCode(g_menu, &notServerTray, nullptr, &trayCMRemove, nullptr, "CMRemoveFromTray", nullptr);
     contextMenu_addCode(g_menu, &notMacro, nullptr, &trayCMInfo, nullptr, "CMInfoString", nullptr);
     contextMenu_addCode(g_menu, &onlyMacro, nullptr, &trayCMEditMacro, nullptr, "CMEditString", nullptr);
-    if (hudHooks().trayMenuAddGive) hudHooks().trayMenuAddGive(g_menu);
+    VTR_CALL_HOOK(hudHooks(), trayMenuAddGive, g_menu);
     return g_menu;
 }
 

@@ -1,5 +1,6 @@
 // The detached single trays.
 #include "hud/traysingle.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,7 @@ int traySingleDraw(bool extraRow) {
     if (!windowGetDims(id, &x, &y, &z, &w, &h, &s, &colour, &back) || !windowIsOpen(id)) return 0;
     if (extraRow) {
         const UiFrontendHooks& fe = uiFrontendHooks();
-        const bool helpOff = fe.optionGet && fe.optionGet(kOptionPopHelpDisable);
+        const bool helpOff = VTR_CALL_HOOK(fe, optionGet, kOptionPopHelpDisable);
         float hx = 0, hy = 0, hz = 0, hw = 0, hh = 0, hs = 1;
         int sw = 0, sh = 0;
         windowScreenSize(&sw, &sh);

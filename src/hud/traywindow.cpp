@@ -1,5 +1,6 @@
 // The tray window: rows, slots, icons, the drag of a tray object and its drops.
 #include "hud/traywindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ bool isMacro(int type) { return type == kTrayItemType_Macro || type == kTrayItem
 bool isSlotKind(int type) { return type == kTrayItemType_Power || isMacro(type); }
 
 void chatInfo(const char* key) {
-    if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf(key), kChatTypeInfo);
+    VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf(key), kChatTypeInfo);
 }
 
 AtlasTex* tex(const char* name) { return uiArt(name); }
@@ -279,7 +280,7 @@ AtlasTex* trayObjIcon(const TrayObj* obj, Entity* e) {
 void trayObjStartDrag(TrayObj* obj, AtlasTex* icon, int source, float scale) {
     if (!obj) return;
     const UiFrontendHooks& fe = uiFrontendHooks();
-    if (obj->type == kTrayItemType_Power && fe.optionGet && fe.optionGet(kOptionDisableDrag)) return;
+    if (obj->type == kTrayItemType_Power && VTR_CALL_HOOK(fe, optionGet, kOptionDisableDrag)) return;
     trayPendingClear();
     // Sent while the source slot still holds the object: a drop elsewhere sends again.
     trayObjCopy(&g_drag.obj, obj, true);
@@ -296,7 +297,7 @@ void trayObjStartDrag(TrayObj* obj, AtlasTex* icon, int source, float scale) {
         Entity* e = entPlayerPtr();
         const BasePower* def = defOf(e, &g_drag.obj);
         const char* name = menuIsCurrent(MENU_GAME) && def ? localizedPrintf(def->pchDisplayName) : "Nothing";
-        if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("DragPower", name), kChatTypeCommandError);
+        VTR_CALL_HOOK(svcChat(), systemMessage, localizedPrintf("DragPower", name), kChatTypeCommandError);
     }
 }
 

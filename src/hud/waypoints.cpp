@@ -1,6 +1,7 @@
 // Waypoints, their confirmation with the map server, the server's waypoint commands and the
 // 3-D markers.
 #include "hud/waypoints.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -237,7 +238,7 @@ void waypointFromTask(WaypointTask* task, Waypoint* destination) {
     else zero(destination);
     if (!task) return;
     destination->taskId[0] = task->id[0];
-    if (g_hooks.taskMapIcon) g_hooks.taskMapIcon(task, destination);
+    VTR_CALL_HOOK(g_hooks, taskMapIcon, task, destination);
 }
 
 void compassSelectServerWaypoint(const char* name) {
@@ -408,7 +409,7 @@ void zowieSetupForTask(Waypoint* destination, WaypointTask* task) {
     for (auto& [number, w] : g_wp.zowie) compassClearWaypoint(w->kind, w->id);
     g_wp.zowie.clear();
     if (clickTask) {
-        if (g_hooks.loadClickTargets) g_hooks.loadClickTargets(task);
+        VTR_CALL_HOOK(g_hooks, loadClickTargets, task);
         bool first = true;
         for (int slot = 0; slot < kClickTargetSlots; ++slot) {
             if (task->clickTargets[slot] == -1) continue;

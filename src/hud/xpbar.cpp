@@ -1,5 +1,6 @@
 // The experience bar, its dots and sweep, the level badge and the status notices.
 #include "hud/xpbar.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,8 +69,8 @@ void ringIcon(const Entity* e, float ringX, float y, float z, float ringW, float
     uint32_t colour = kWhite;
     float is = s;
     if (e->taskforceActive) {
-        if (hudHooks().inFlashback && hudHooks().inFlashback()) icon = uiArt("healthbar_notify_timeloop.tga");
-        else if (hudHooks().inPlayerMission && hudHooks().inPlayerMission()) icon = uiArt("healthbar_notify_architect.tga");
+        if (VTR_CALL_HOOK(hudHooks(), inFlashback)) icon = uiArt("healthbar_notify_timeloop.tga");
+        else if (VTR_CALL_HOOK(hudHooks(), inPlayerMission)) icon = uiArt("healthbar_notify_architect.tga");
         else {
             icon = uiArt("healthbar_notify_taskforce.tga");
             colour = windowColour | 0xffu;
@@ -163,7 +164,7 @@ void drawXpBar(float x, float y, float z, float width, float s, uint32_t windowC
     sprite(ring, ringX, y, z + 10, s, s, windowColour);
     ringIcon(e, ringX, y, z, ringW, s, windowColour);
 
-    const bool noXp = uiFrontendHooks().optionGet && uiFrontendHooks().optionGet(kOptionNoXp);
+    const bool noXp = VTR_CALL_HOOK(uiFrontendHooks(), optionGet, kOptionNoXp);
     const uint32_t barColour = noXp ? 0x000000FFu : 0xD36EFDFFu;
     const XpProgress p = xpProgressOf(c);
     XpSweep& w = g_xp.sweep;

@@ -2,6 +2,7 @@
 // mission-map item and critter markers.
 
 #include "hud/zonemap.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -476,7 +477,7 @@ bool automapIconFromWorldDef(const AutomapDefProps& def, const Mat4 matrix) {
         if (const char* npc = prop("PersistentNPC")) {
             const std::string name = persistentNpcName(npc);
             const EntMissionServices& missions = entSvcMission();
-            w.phaseSource = missions.pnpcFindByName ? missions.pnpcFindByName(name.c_str()) : nullptr;
+            w.phaseSource = VTR_CALL_HOOK(missions, pnpcFindByName, name.c_str());
             if (w.phaseSource && s.hooks.pnpcFindEntity) w.entity = s.hooks.pnpcFindEntity(w.phaseSource);
         }
     w.id = s.staticCount;

@@ -1,6 +1,7 @@
 // Badges: the lookups of the two definition sets, the player's words and texts, the updates of
 // the own player's entity update, the recent list and the monitor list.
 #include "movement/badges.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +29,7 @@ const char* tr(const char* key) {
     return localizedPrintf(key);
 }
 
-bool villain(const Entity* e) { return g_hooks.isVillain && g_hooks.isVillain(e); }
+bool villain(const Entity* e) { return VTR_CALL_HOOK(g_hooks, isVillain, e); }
 
 void setText(char** text, const char* value) {
     if (value) estrCopyCString(text, value);

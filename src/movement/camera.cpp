@@ -1,6 +1,7 @@
 // The camera input of a frame: the turn, look and zoom keys, the mouse look with its pitch
 // settings, the pitch limits, and the camera's angles from the view (or the free camera).
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 
 #include "app/cmdcontrol.h"
@@ -89,7 +90,7 @@ void editAngles(float* pitch, float* yaw, float ticks, bool following) {
         cmdParse("vis_scale 10", 0, 0);
         cmdParse("nocoll 1", 0, 0);
         *pitch = -kHalfPi;
-        if (playerViewHooks().overheadView) playerViewHooks().overheadView();
+        VTR_CALL_HOOK(playerViewHooks(), overheadView);
     } else if (mouseLook) {
         int dx = 0, dy = 0;
         inpMouseDelta(&dx, &dy);
@@ -147,9 +148,9 @@ void playerCameraInput(float ticks) {
     // The player took the view back from a facing that was turning it.
     if ((v.faceFlags & kFaceTurnsView) && turned) {
         v.faceFlags &= ~kFaceTurnsView;
-        if (h.setSettleSpeed) h.setSettleSpeed(1.0f);
+        VTR_CALL_HOOK(h, setSettleSpeed, 1.0f);
         float camYaw;
-        if (!freeCam && h.cameraYaw && h.cameraYaw(&camYaw)) cs.pyr[1] = angleWrapPi(camYaw + kPi - cs.cameraYawOffset);
+        if (!freeCam && VTR_CALL_HOOK(h, cameraYaw, &camYaw)) cs.pyr[1] = angleWrapPi(camYaw + kPi - cs.cameraYawOffset);
     }
     if (h.camShake)
         h.camShake(angleWrapPi(-(following ? v.cameraPitch : cs.pyr[0])),

@@ -3,6 +3,7 @@
 // (cmdcontrol.h); what a physics step keeps beyond its wire fields hangs off each one as its
 // ControlStepData, freed through the shell's free hook.
 #include "movement/control.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,10 +297,10 @@ void markMoveFlags(Entity* e, uint8_t bit, bool on) {
 bool controlsIgnored(Entity* e) {
     const ControlState& cs = g_controlState;
     const ViewHooks& vh = playerViewHooks();
-    if (vh.worldEditorActive && vh.worldEditorActive()) return true;
+    if (VTR_CALL_HOOK(vh, worldEditorActive)) return true;
     if (cs.settings.nocoll || g_alwaysMobile) return false;
     if ((g_move.block.flags & kBlockControlsIgnored) || g_move.controlCountdown > 0) return true;
-    if (vh.editorHasKeyboard && vh.editorHasKeyboard()) return true;
+    if (VTR_CALL_HOOK(vh, editorHasKeyboard)) return true;
     if (const EntSeqData* d = e->seq ? entSeqData(e->seq) : nullptr) {
         const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
         if (move && (move->flags & kSeqMoveCantMove)) return true;
@@ -427,9 +428,9 @@ void playerGetInput() {
     cmdTimeLogSample(&cs);
     if (!cs.settings.nocoll && !cs.started) return;
     Entity* controlled = playerPtr();
-    if (controlled && g_hooks.doorAnimating && g_hooks.doorAnimating(controlled)) return;
+    if (controlled && VTR_CALL_HOOK(g_hooks, doorAnimating, controlled)) return;
     Entity* e = playerGetEntForInput();
-    const bool detached = svcGraphics().detachedCamera && svcGraphics().detachedCamera();
+    const bool detached = VTR_CALL_HOOK(svcGraphics(), detachedCamera);
     if (!e) {
         if (!detached) playerCameraInput(TIMESTEP);
         return;
@@ -557,12 +558,12 @@ void receiveServerPhysicsPositions(Packet* packet) {
     }
     if (pinned || !acked) return;
     if (!e || !e->motion || cs.settings.nosync) return;
-    if (g_hooks.doorAnimating && g_hooks.doorAnimating(e)) return;
+    if (VTR_CALL_HOOK(g_hooks, doorAnimating, e)) return;
     if (acked->stepFlags & kStepNotPredicted) return;
     const ControlStepData* d = stepData(acked);
     if (d->serverPos[0] == d->posAfter[0] && d->serverPos[1] == d->posAfter[1] && d->serverPos[2] == d->posAfter[2])
         return;
-    if (g_hooks.missed) g_hooks.missed(id, acked->value, d->serverPos, d->posAfter);
+    VTR_CALL_HOOK(g_hooks, missed, id, acked->value, d->serverPos, d->posAfter);
     ControlStateChange* from = acked->next;
     if (cs.sendQueue.head == acked) releaseHead(&cs.sendQueue);
     repredict(from, e);
@@ -684,8 +685,8 @@ void serverPlacementApply(Entity* e) {
     for (int r = 0; r < 3; ++r) copyVec3(e->mat[r], m[r]);
     // A door exit waiting on black ends with this move.
     dooranim_OnForcedMove();
-    if (g_hooks.placed) g_hooks.placed(e);
-    if (g_hooks.forcedMove) g_hooks.forcedMove();
+    VTR_CALL_HOOK(g_hooks, placed, e);
+    VTR_CALL_HOOK(g_hooks, forcedMove);
 }
 
 // ---- Pushes
@@ -906,11 +907,11 @@ void movementInstall() {
     commSetGameCmdHandler(SERVER_START_FORCED_MOVEMENT, [](Packet* packet, int) { playerFollowToPoint(packet); });
     PlayerStateHooks state;
     state.windowSetMode = [](int window, int mode) {
-        if (commGameCmdServices().windowSetMode) commGameCmdServices().windowSetMode(window, mode);
+        VTR_CALL_HOOK(commGameCmdServices(), windowSetMode, window, mode);
     };
     state.controlledDead = [] {
         Entity* e = playerPtr();
-        return e && entParts().isDead && entParts().isDead(e);
+        return e && VTR_CALL_HOOK(entParts(), isDead, e);
     };
     playerStateSetHooks(state);
 
@@ -930,7 +931,7 @@ void movementInstall() {
     game.clientStateChanged = [](int state, int flag) { playerStateReceive(state, flag); };
     commSetGameCmdServices(game);
     player = PlayerCmdServices{};
-    player.playerDefeated = [] { return playerStateHooks().controlledDead && playerStateHooks().controlledDead(); };
+    player.playerDefeated = [] { return VTR_CALL_HOOK(playerStateHooks(), controlledDead); };
     commSetPlayerCmdServices(player);
     // The developers' position entry moves the controlled entity at once.
     DevCmdServices dev = devCmdServices();

@@ -2,6 +2,7 @@
 // a target the server named, and otherwise its yaw following the view, with the no-strafe turn
 // towards the movement direction and the delayed turn after a facing.
 #include "movement/view.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ void startFacing(const Vec3 pos) {
     g_view.faceTime = kFaceTicks;
     if (!g_canLook && !g_camRotate) {
         g_view.faceFlags |= kFaceTurnsView;
-        if (g_hooks.settle) g_hooks.settle();
+        VTR_CALL_HOOK(g_hooks, settle);
     } else {
         g_view.faceFlags &= ~kFaceTurnsView;
     }
@@ -161,7 +162,7 @@ void playerUpdateBody(Entity* e, float ticks) {
     Vec3 body;
     getMat3PYR(e->mat, body);
     bodyPitch(&body[0], ticks);
-    const bool editor = g_hooks.worldEditorActive && g_hooks.worldEditorActive();
+    const bool editor = VTR_CALL_HOOK(g_hooks, worldEditorActive);
     const bool held = !cs.settings.nocoll && !g_alwaysMobile &&
                       ((mv.block.flags & kBlockControlsIgnored) || mv.controlCountdown > 0);
     PlayerView& v = g_view;

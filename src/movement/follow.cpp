@@ -9,7 +9,7 @@
 
 #include "app/cmdcontrol.h"
 #include "app/services.h"
-#include "app/standin.h"
+#include "core/standin.h"
 #include "entity/entclient.h"
 #include "entity/entcoll.h"
 #include "entity/entity.h"
@@ -40,7 +40,7 @@ void indicatorFade() {
 }
 
 void settle() {
-    if (playerViewHooks().settle) playerViewHooks().settle();
+    VTR_CALL_HOOK(playerViewHooks(), settle);
 }
 
 bool camFree() { return svcOptions().get(kOptionCamFree) != 0; }
@@ -102,7 +102,7 @@ bool playerIsFollowing(const Entity* e) {
 
 bool playerCanFollowTarget(Entity* target) {
     if (!target) return false;
-    const bool dead = entParts().isDead && entParts().isDead(target);
+    const bool dead = VTR_CALL_HOOK(entParts(), isDead, target);
     if (entKind(target) != kEntKindPlayer && dead) return false;
     // A move that may not be selected may not be followed either.
     const EntSeqData* d = entSeqData(target->seq);
@@ -151,7 +151,7 @@ bool playerSetFollow(const Vec3 point, Entity* target, int value, bool start, in
         f.stepsWithout = 0;
         if (!value) {
             if (f.indicator && g_hooks.indicatorDelete) g_hooks.indicatorDelete(f.indicator);
-            f.indicator = g_hooks.indicatorCreate ? g_hooks.indicatorCreate(point) : 0;
+            f.indicator = VTR_CALL_HOOK(g_hooks, indicatorCreate, point);
         } else if (action) {
             f.value = value;
         }
@@ -167,7 +167,7 @@ void playerStopFollow() { playerSetFollow(nullptr, nullptr, 0, false, 0); }
 void playerToggleFollowTarget() {
     int id = 0;
     const MapLinkServices& map = commMapServices();
-    Entity* target = map.currentTarget && map.currentTarget(&id) ? entFromId(id) : nullptr;
+    Entity* target = VTR_CALL_HOOK(map, currentTarget, &id) ? entFromId(id) : nullptr;
     if (target && g_follow.target && erGetEnt(g_follow.target) == target) {
         if (g_follow.following) playerStopFollow();
         else if (playerCanFollowTarget(target)) playerSetFollow(nullptr, target, 0, true, 0);
@@ -293,7 +293,7 @@ void playerStickyUpdate() {
 
     // The view turns to the target, unless a point was reached.
     const ViewHooks& vh = playerViewHooks();
-    const bool viewKept = (vh.worldEditorActive && vh.worldEditorActive()) || (vh.followKeepsView && vh.followKeepsView());
+    const bool viewKept = (VTR_CALL_HOOK(vh, worldEditorActive)) || (VTR_CALL_HOOK(vh, followKeepsView));
     if (!(arrived && !target) && !viewKept && lengthVec3Squared(dir) > 0) {
         const float yaw = std::atan2(dir[0], dir[2]);
         if (camFree()) cs.cameraYawOffset = addAngle(cs.cameraYawOffset, -subAngle(yaw, cs.pyr[1]));
@@ -301,7 +301,7 @@ void playerStickyUpdate() {
         cs.pyr[0] = flying() ? std::asin(std::clamp(dir[1], -1.0f, 1.0f)) : 0.0f;
     }
 
-    const bool alive = !(entParts().isDead && entParts().isDead(e));
+    const bool alive = !(VTR_CALL_HOOK(entParts(), isDead, e));
     if (f.action && alive) {
         if (!target && arrived) {
             if (f.value && g_hooks.worldObjectAction) g_hooks.worldObjectAction(f.action, f.point);

@@ -1,6 +1,7 @@
 // The controlled entity and the player accessors, derived from four slots and three switches on
 // every call so that no caller ever holds a stale answer.
 #include "movement/player.h"
+#include "core/standin.h"
 
 #include <cmath>
 
@@ -147,7 +148,7 @@ Entity* playerGetCamEnt(bool create) {
         if (cam) {
             entTypes[cam->slot].kind = kEntKindPlayer;
             entInitPlayerVars(kEntKindPlayer, cam);
-            if (entSvcCostume().changeBodyType) entSvcCostume().changeBodyType(cam, "male");
+            VTR_CALL_HOOK(entSvcCostume(), changeBodyType, cam, "male");
             // Shared, never owned: freeing the camera entity leaves the player's costume alone.
             if (source && source->costume) entSetCostumeShared(cam, source->costume);
             g_player.camEnt = cam;

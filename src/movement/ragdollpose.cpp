@@ -2,6 +2,7 @@
 // relaxed pose, and the body's orientation comes from the root; the fade back to the animation
 // blends from that pose to the animated one.
 #include <cstring>
+#include "core/standin.h"
 
 #include "app/cmdcontrol.h"
 #include "entity/bones.h"
@@ -49,7 +50,7 @@ void setBone(SeqInst* seq, int bone, const Quat q, bool clearOffset) {
 }
 
 int skeleton(SeqInst* seq, EntSeqBoneRotation* out) {
-    return entSvcSeq().skeletonBones ? entSvcSeq().skeletonBones(seq, out, kSkeletonBoneMax) : 0;
+    return VTR_CALL_HOOK(entSvcSeq(), skeletonBones, seq, out, kSkeletonBoneMax);
 }
 
 // The root's rotation relative to its owner: the owner carries the body's orientation.

@@ -1,5 +1,6 @@
 // Named volumes and neighbourhood properties of the volume lists.
 #include "movement/volumes.h"
+#include "core/standin.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,7 @@ void enter(const DefTracker* t, const char* named) {
         g_state.skyFade2 = intProp(t, "SkyFade2", 1);
         const char* w = prop(t, "SkyFadeWeight");
         g_state.skyFadeWeight = w ? float(std::atof(w)) : 1.0f;
-        if (g_hooks.skyFade) g_hooks.skyFade(g_state.skyFade1, g_state.skyFade2, g_state.skyFadeWeight);
+        VTR_CALL_HOOK(g_hooks, skyFade, g_state.skyFade1, g_state.skyFade2, g_state.skyFadeWeight);
     }
 }
 

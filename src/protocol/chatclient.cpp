@@ -1,5 +1,6 @@
 // The chat-service client: message table, dispatch, handlers and vocabularies.
 #include "protocol/chatclient.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -96,11 +97,11 @@ ChatMember* findMember(ChatClientChannel* channel, const char* handle) {
 }
 
 void setIgnore(const char* handle, int value) {
-    if (g_clientHooks.ignoreSet) g_clientHooks.ignoreSet(handle, value);
+    VTR_CALL_HOOK(g_clientHooks, ignoreSet, handle, value);
 }
 
 void channelLine(const char* channel, const char* text) {
-    gameCall(&GameCmdServices::chatChannelLine, channel, text);
+    gameCall<&GameCmdServices::chatChannelLine>(channel, text);
 }
 
 // ---- Channel invitations: the oldest queued channel answers first.
@@ -151,11 +152,11 @@ void onName(Args a) {
     if (isOwn(from)) {
         g_chat.handle = cut(to, kChatHandleMax);
         g_chat.mayRename = false;
-        gameCall(&GameCmdServices::chatHandleChangedDialog);
+        gameCall<&GameCmdServices::chatHandleChangedDialog>();
         return;
     }
     show(localizedPrintf("UserHandleHasBeenChangeTo", from, to), kChatTypeInfo);
-    if (g_clientHooks.handleRenamed) g_clientHooks.handleRenamed(from, to);
+    VTR_CALL_HOOK(g_clientHooks, handleRenamed, from, to);
     for (ChatClientChannel& c : g_chat.channels)
         if (ChatMember* m = findMember(&c, from)) m->handle = to;
     if (nocase::equal(g_chat.replyTarget.c_str(), (std::string("@") + from).c_str())) g_chat.replyTarget = std::string("@") + to;
@@ -167,9 +168,9 @@ void onLogin(Args a) {
     g_chat.shard = cut(a[2], kChatHandleMax);
     conPrintf("Chatserver login: %s, %s\n", g_chat.handle.c_str(), g_chat.shard.c_str());
     g_chat.channels.clear();
-    gameCall(&GameCmdServices::friendWindowRefresh);
-    if (g_clientHooks.globalListsClear) g_clientHooks.globalListsClear();
-    gameCall(&GameCmdServices::dialogRemoveByButtons, &inviteYes, &inviteNo);
+    gameCall<&GameCmdServices::friendWindowRefresh>();
+    VTR_CALL_HOOK(g_clientHooks, globalListsClear);
+    gameCall<&GameCmdServices::dialogRemoveByButtons>(&inviteYes, &inviteNo);
     g_chat.invitations.clear();
     if (!g_chat.loginReplay) show(localizedPrintf("UsingChatHandleMessage", g_chat.handle.c_str()), kChatTypeInfo);
     g_chat.connected = true;
@@ -182,7 +183,7 @@ void onChatServerStatus(Args a) { g_chat.connected = number(a[0]) != 0; }
 
 void onUserMsg(Args a) {
     const char* sender = a[0];
-    if (gameCall(&GameCmdServices::arenaInEvent)) {
+    if (gameCall<&GameCmdServices::arenaInEvent>()) {
         cmdParsef("tell @%s, %s", commandArg(sender).c_str(), localizedPrintf("PlayerIsInEvent"));
     } else {
         char line[1100];
@@ -206,7 +207,7 @@ void onChannel(Args a) {
 }
 
 void onChanInfo(Args a) {
-    gameCall(&GameCmdServices::channelLineCreate, a[0], int(number(a[1])), int(number(a[2])), a[3]);
+    gameCall<&GameCmdServices::channelLineCreate>(a[0], int(number(a[1])), int(number(a[2])), a[3]);
 }
 
 void onJoin(Args a) {
@@ -225,18 +226,18 @@ void onJoin(Args a) {
     if (!isOwn(member)) return;
     if (!g_chat.loginReplay && !c->ownMember) {
         show(localizedPrintf("JoinedChannelNotification", channelName), kChatTypeInfo);
-        gameCall(&GameCmdServices::channelSearchRefresh);
+        gameCall<&GameCmdServices::channelSearchRefresh>();
     }
     c->reserved = false;
     c->ownMember = true;
     c->modes = modes;
-    gameCall(&GameCmdServices::chatSettingsResend);
-    if (number(a[4]) == 0) gameCall(&GameCmdServices::chatSetDefaultChannel, channelName);
+    gameCall<&GameCmdServices::chatSettingsResend>();
+    if (number(a[4]) == 0) gameCall<&GameCmdServices::chatSetDefaultChannel>(channelName);
 }
 
 void onReserve(Args a) {
     if (!findChannel(a[0], true)) addChannel(a[0], true);
-    gameCall(&GameCmdServices::chatTabsUpdate);
+    gameCall<&GameCmdServices::chatTabsUpdate>();
 }
 
 void onLeave(Args a) {
@@ -255,10 +256,10 @@ void onLeave(Args a) {
     if (!g_chat.loginReplay) {
         show(localizedPrintf(kicked ? "KickedFromChannelNotification" : "LeftChannelNotification", channelName),
              kChatTypeInfo);
-        gameCall(&GameCmdServices::channelSearchRefresh);
+        gameCall<&GameCmdServices::channelSearchRefresh>();
     }
     removeChannel(channelName);
-    gameCall(&GameCmdServices::chatSettingsResend);
+    gameCall<&GameCmdServices::chatSettingsResend>();
 }
 
 void onInvite(Args a) {
@@ -278,7 +279,7 @@ void onInviteReminder(Args a) {
     queueInvitation(a[0], localizedPrintf("OfferChannelInviteReminder", strEscapeMarkup(a[0]).c_str()));
 }
 
-void onChanMsg(Args a) { gameCall(&GameCmdServices::chatChannelMessage, a[0], a[1], a[2]); }
+void onChanMsg(Args a) { gameCall<&GameCmdServices::chatChannelMessage>(a[0], a[1], a[2]); }
 
 void onChanMotd(Args a) {
     const std::string date = dateText(number(a[0]));
@@ -293,7 +294,7 @@ void onChanDesc(Args a) {
     char line[600];
     bufPrintf(line, sizeof line, "%s: %s: %s", a[1], set.c_str(), a[2]);
     channelLine(a[0], line);
-    gameCall(&GameCmdServices::channelSearchRefresh);
+    gameCall<&GameCmdServices::channelSearchRefresh>();
 }
 
 void onChanMember(Args a) {
@@ -303,7 +304,7 @@ void onChanMember(Args a) {
 }
 
 void onChanKill(Args a) {
-    gameCall(&GameCmdServices::chatChannelSystemLine, a[0], localizedPrintf("ChannelClosedByAdmin", a[0]),
+    gameCall<&GameCmdServices::chatChannelSystemLine>(a[0], localizedPrintf("ChannelClosedByAdmin", a[0]),
              kChatTypeAdmin);
 }
 
@@ -335,8 +336,8 @@ void onFriendReq(Args a) {
 }
 
 void onFriend(Args a) {
-    if (g_clientHooks.friendStatus) g_clientHooks.friendStatus(a[0], a[1], a[2], a[3]);
-    gameCall(&GameCmdServices::friendWindowRefresh);
+    VTR_CALL_HOOK(g_clientHooks, friendStatus, a[0], a[1], a[2], a[3]);
+    gameCall<&GameCmdServices::friendWindowRefresh>();
 }
 
 void onUnFriend(Args a) {
@@ -344,7 +345,7 @@ void onUnFriend(Args a) {
         show(localizedPrintf("BadUnfriend", a[0]), kChatTypeSystem);
         return;
     }
-    gameCall(&GameCmdServices::friendWindowRefresh);
+    gameCall<&GameCmdServices::friendWindowRefresh>();
 }
 
 void onInvalidUser(Args a) {
@@ -360,7 +361,7 @@ std::string recordName(Args a) {
     std::string status = a[1];
     const size_t space = status.find(' ');
     std::string name = space == std::string::npos ? status : status.substr(0, space);
-    gameCall(&GameCmdServices::privateChatLogWrite, static_cast<const char*>(a[0]), name.c_str());
+    gameCall<&GameCmdServices::privateChatLogWrite>(static_cast<const char*>(a[0]), name.c_str());
     return name;
 }
 
@@ -379,8 +380,8 @@ void onWhoLocal(Args a) {
 void onWhoLocalInvite(Args a) { cmdParsef("i %s", commandArg(recordName(a).c_str()).c_str()); }
 void onWhoLocalLeagueInvite(Args a) { cmdParsef("li %s", commandArg(recordName(a).c_str()).c_str()); }
 
-void onGmail(Args a) { gameCall(&GameCmdServices::gmailAddHeader, static_cast<const char* const*>(a)); }
-void onGmailClaim(Args a) { gameCall(&GameCmdServices::gmailClaim, int(number(a[0])), static_cast<const char*>(a[1])); }
+void onGmail(Args a) { gameCall<&GameCmdServices::gmailAddHeader>(static_cast<const char* const*>(a)); }
+void onGmailClaim(Args a) { gameCall<&GameCmdServices::gmailClaim>(int(number(a[0])), static_cast<const char*>(a[1])); }
 
 void onCsrMailTotal(Args a) {
     show(localizedPrintf("CsrMailTotal", a[0], a[1], a[2]), kChatTypeInfo);
@@ -456,7 +457,7 @@ int argumentCount(const MessageRow& row) {
 
 void removeFromTabs(const char* channel) {
     removeChannel(channel);
-    gameCall(&GameCmdServices::chatTabsRemoveChannel, channel);
+    gameCall<&GameCmdServices::chatTabsRemoveChannel>(channel);
 }
 
 void retryDialog(const char* key, const char* channel, void (*yes)()) {
@@ -579,10 +580,10 @@ bool handleSpecialStatus(const char* key, const char* a, const char* b, int coun
                      kChatTypeInfo);
             return true;
         }
-        if (is("HandleAlreadyInUse")) return gameCall(&GameCmdServices::chatHandleChangeAgainDialog, a), true;
+        if (is("HandleAlreadyInUse")) return gameCall<&GameCmdServices::chatHandleChangeAgainDialog>(a), true;
         if (is("Unignore")) {
             show(localizedPrintf("StoppedIgnoring", a), kChatTypeInfo);
-            if (g_clientHooks.ignoreRemove) g_clientHooks.ignoreRemove(a);
+            VTR_CALL_HOOK(g_clientHooks, ignoreRemove, a);
             return true;
         }
         if (is("chantimoutset")) {
@@ -690,7 +691,7 @@ bool chatReceiveMessage(char** words, int count) {
         return true;
     }
     if (nocase::equal(name, "SMFMsg")) {
-        if (count > 1) gameCall(&GameCmdServices::plaquePopup, unescaped(words[1]).c_str());
+        if (count > 1) gameCall<&GameCmdServices::plaquePopup>(unescaped(words[1]).c_str());
         return true;
     }
     if (!g_table) chatClientInit();

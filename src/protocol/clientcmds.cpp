@@ -508,9 +508,9 @@ void uiNet_sendBaseSetpos(float x, float y, float z) {
 void uiNet_sendSearch(ClientCmdBody write, const void* data) { body(CLIENTINP_SEARCH, write, data); }
 
 void uiNet_sendUpdateName() {
-    const char* text = gameCall(&GameCmdServices::dialogEditText);
+    const char* text = gameCall<&GameCmdServices::dialogEditText>();
     pktSendString(command(CLIENTINP_UPDATE_NAME), text ? text : "");
-    gameCall(&GameCmdServices::namePromptDone);
+    gameCall<&GameCmdServices::namePromptDone>();
 }
 
 void uiNet_sendCostumechangeemotelistRequest() { command(CLIENTINP_COSTUMECHANGEEMOTELIST_REQUEST); }
@@ -529,8 +529,8 @@ void uiNet_sendNewFeatureOpen(int feature) { pktSendBitsAuto(command(CLIENTINP_N
 
 void uiNet_sendUpdateNewFeatureVersion() {
     int version = 0;
-    if (!gameCall(&GameCmdServices::newFeatureVersion, &version)) return;
+    if (!gameCall<&GameCmdServices::newFeatureVersion>(&version)) return;
     pktSendBitsAuto(command(CLIENTINP_UPDATE_NEW_FEATURE_VERSION), uint32_t(version));
 }
 
-void uiNet_applyLevelUp() { gameCall(&GameCmdServices::characterApplyLevelUp); }
+void uiNet_applyLevelUp() { gameCall<&GameCmdServices::characterApplyLevelUp>(); }

@@ -67,7 +67,7 @@ void receiveCombatMessage(Packet* packet, int) {
     const std::string own = pet ? petName : std::string(player ? player : "");
     PowerCombatTexts texts{};
     // Never worded from a definition that is not there.
-    if (!gameCall(&GameCmdServices::powerCombatTexts, powerId, form == kCombatFormEffect ? modIndex : -1, &texts)) {
+    if (!gameCall<&GameCmdServices::powerCombatTexts>(powerId, form == kCombatFormEffect ? modIndex : -1, &texts)) {
         logPrintf(kLogPackets, 0, 0, "Combat message of unknown power %u (template %d) dropped", powerId, modIndex);
         return;
     }

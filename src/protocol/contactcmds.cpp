@@ -65,14 +65,14 @@ void receiveContactDialogOpen(Packet* packet, int) {
     g_dialog.open = true;
     g_dialog.view = ContactDialog{g_dialog.kind, g_dialog.text.c_str(), int(g_dialog.responses.size()),
                                   g_dialog.responses.data()};
-    gameCall(&GameCmdServices::contactDialogOpen, static_cast<const ContactDialog*>(&g_dialog.view));
+    gameCall<&GameCmdServices::contactDialogOpen>(static_cast<const ContactDialog*>(&g_dialog.view));
 }
 
 void receiveContactDialogClose(Packet*, int) {
     closeDialog();
-    gameCall(&GameCmdServices::contactDialogClose);
+    gameCall<&GameCmdServices::contactDialogClose>();
     const bool shown = svcEntities().cutsceneRunning() || svcUi().gameViewActive();
-    gameCall(&GameCmdServices::contactCostumeWindowShrink, shown && !svcBases().editMode());
+    gameCall<&GameCmdServices::contactCostumeWindowShrink>(shown && !svcBases().editMode());
 }
 
 void receiveContactDialogOk(Packet* packet, int) {
@@ -95,7 +95,7 @@ void teamComplete(bool yes) {
     const bool neverAsk = g_neverAsk != 0;
     uiNet_sendTeamCompleteResponse(yes, neverAsk);
     if (!neverAsk) return;
-    gameCall(&GameCmdServices::setOption, kOptionTeamComplete, yes ? kTeamCompleteYes : kTeamCompleteNo);
+    gameCall<&GameCmdServices::setOption>(kOptionTeamComplete, yes ? kTeamCompleteYes : kTeamCompleteNo);
     gcmdSendOptions();
     okBox(localizedPrintf("TeamCompleteCanChange"));
 }
@@ -119,17 +119,17 @@ void receiveLevelUp(Packet* packet, int) {
     const int flag = int(pktGetBits(packet, 1));
     const int level = int(pktGetBitsPack(packet, 4));
     if (level != characterLevel()) {
-        gameCall(&GameCmdServices::badLocalCharacter);
+        gameCall<&GameCmdServices::badLocalCharacter>();
         return;
     }
-    if (!gameCall(&GameCmdServices::canBuyPower, level)) {
-        if (gameCall(&GameCmdServices::canAssignBoost, level)) {
-            gameCall(&GameCmdServices::startMenu, kMenuEnhancementSlots);
+    if (!gameCall<&GameCmdServices::canBuyPower>(level)) {
+        if (gameCall<&GameCmdServices::canAssignBoost>(level)) {
+            gameCall<&GameCmdServices::startMenu>(kMenuEnhancementSlots);
             return;
         }
-        if (!gameCall(&GameCmdServices::canBuyPower, level + 1)) {
-            if (gameCall(&GameCmdServices::canAssignBoost, level + 1)) {
-                gameCall(&GameCmdServices::startMenu, kMenuEnhancementSlots);
+        if (!gameCall<&GameCmdServices::canBuyPower>(level + 1)) {
+            if (gameCall<&GameCmdServices::canAssignBoost>(level + 1)) {
+                gameCall<&GameCmdServices::startMenu>(kMenuEnhancementSlots);
             } else {
                 // Nothing to choose: the level is taken at once.
                 uiNet_sendLevel(flag);
@@ -140,31 +140,31 @@ void receiveLevelUp(Packet* packet, int) {
             return;
         }
     }
-    gameCall(&GameCmdServices::preparePowerSelection);
-    gameCall(&GameCmdServices::startMenu, kMenuPowerSelection);
+    gameCall<&GameCmdServices::preparePowerSelection>();
+    gameCall<&GameCmdServices::startMenu>(kMenuPowerSelection);
 }
 
 void receiveLevelUpRespec(Packet* packet, int) {
     pktGetBits(packet, 1);
     const int level = int(pktGetBitsPack(packet, 4));
     if (level != characterLevel()) {
-        gameCall(&GameCmdServices::badLocalCharacter);
+        gameCall<&GameCmdServices::badLocalCharacter>();
         return;
     }
-    gameCall(&GameCmdServices::respecOpened, true);
-    gameCall(&GameCmdServices::startMenu, kMenuRespec);
+    gameCall<&GameCmdServices::respecOpened>(true);
+    gameCall<&GameCmdServices::startMenu>(kMenuRespec);
 }
 
 void receiveNewTitle(Packet* packet, int) {
     const int a = int(pktGetBits(packet, 1));
     const int b = int(pktGetBits(packet, 1));
-    gameCall(&GameCmdServices::titleSelectOpen, a, b);
+    gameCall<&GameCmdServices::titleSelectOpen>(a, b);
 }
 
 void receiveSelectBuild(Packet* packet, int) {
     const int build = int(pktGetBits(packet, 4));
     const int level = int(pktGetBits(packet, 6));
-    gameCall(&GameCmdServices::selectBuild, build, level);
+    gameCall<&GameCmdServices::selectBuild>(build, level);
 }
 
 void receiveVisitorXferData(Packet* packet, int) {
@@ -195,7 +195,7 @@ void receiveContactFinder(Packet* packet, int) {
     finder.unknownContact = int(pktGetBitsAuto(packet));
     finder.b = int(pktGetBitsAuto(packet));
     finder.c = int(pktGetBitsAuto(packet));
-    gameCall(&GameCmdServices::contactFinderOpen, static_cast<const ContactFinder*>(&finder));
+    gameCall<&GameCmdServices::contactFinderOpen>(static_cast<const ContactFinder*>(&finder));
 }
 
 void receiveBugReport(Packet* packet, int) {

@@ -1,5 +1,6 @@
 // The character-server link.
 #include "protocol/dbclient.h"
+#include "core/standin.h"
 
 #include "protocol/socialcmds.h"
 
@@ -179,7 +180,7 @@ void freeSlot(DbSlot* slot) {
 }
 
 int bodyPartCount() {
-    const int count = g_hooks.bodyPartCount ? g_hooks.bodyPartCount() : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, bodyPartCount);
     return count > 0 ? count : 0;
 }
 
@@ -233,7 +234,7 @@ int receiveTransferDestinations(Packet* p) {
     for (const Destination& d : list)
         if (g_hooks.transferDestination)
             g_hooks.transferDestination(d.name.c_str(), d.counts[0], d.counts[1], d.counts[2], d.counts[3]);
-    if (g_hooks.transferDestinationsEnd) g_hooks.transferDestinationsEnd(count == 0 ? error.c_str() : nullptr);
+    VTR_CALL_HOOK(g_hooks, transferDestinationsEnd, count == 0 ? error.c_str() : nullptr);
     return 1;
 }
 
@@ -323,7 +324,7 @@ int receiveCharacterList(Packet* p) {
     fresh.slotCount = eaSize(&fresh.slots);
     g_state.list = fresh;
     g_state.list.selectedSlot = 0;
-    if (g_hooks.slotCacheLoad) g_hooks.slotCacheLoad();
+    VTR_CALL_HOOK(g_hooks, slotCacheLoad);
     if (DbSlot* first = slotAt(0)) resetCostume(first);
     g_listPending = true;
     return 1;
@@ -446,7 +447,7 @@ void runPendingWork() {
     g_inPendingWork = true;
     g_listPending = false;
     dbRequestSlotCostume(0);
-    if (g_hooks.listArrived) g_hooks.listArrived();
+    VTR_CALL_HOOK(g_hooks, listArrived);
     g_inPendingWork = false;
 }
 
@@ -600,7 +601,7 @@ int dbReceiveCommand(Packet* p, int command) {
         case DBSERVER_ERROR_DIALOG: {
             const std::string text = getText(p);
             if (cutShort(p, command)) return -1;
-            if (g_hooks.errorDialog) g_hooks.errorDialog(text.c_str());
+            VTR_CALL_HOOK(g_hooks, errorDialog, text.c_str());
             return 1;
         }
         case DBSERVER_RESERVATION_RESULT: {
@@ -608,7 +609,7 @@ int dbReceiveCommand(Packet* p, int command) {
             const int second = int(pktGetBitsAuto(p));
             if (cutShort(p, command)) return -1;
             uiDbNameCheckResult(first, second);
-            if (g_hooks.reservationResult) g_hooks.reservationResult(first, second);
+            VTR_CALL_HOOK(g_hooks, reservationResult, first, second);
             return 1;
         }
         case DBSERVER_QUEUE_POSITION:

@@ -36,27 +36,27 @@ void okBox(const char* text) {
 
 void receiveTradeInit(Packet* packet, int) {
     const int partner = int(pktGetBitsPack(packet, 1));
-    gameCall(&GameCmdServices::tradeInit, partner);
-    gameCall(&GameCmdServices::windowOpen, kWindowTrade);
+    gameCall<&GameCmdServices::tradeInit>(partner);
+    gameCall<&GameCmdServices::windowOpen>(kWindowTrade);
 }
 
 // The server's trade texts are shown as they stand: markup in them is not obeyed.
 void receiveTradeCancel(Packet* packet, int) {
     const std::string reason = gcmdGetString(packet);
-    gameCall(&GameCmdServices::tradeCancelled);
+    gameCall<&GameCmdServices::tradeCancelled>();
     notice(strEscapeMarkup(reason));
 }
 
 void receiveTradeSuccess(Packet* packet, int) {
     notice(strEscapeMarkup(gcmdGetString(packet)));
-    gameCall(&GameCmdServices::tradeClose);
+    gameCall<&GameCmdServices::tradeClose>();
 }
 
 // Combining, boosting and catalysts answer alike.
 void receiveCombineResponse(Packet* packet, int) {
     const int success = int(pktGetBitsPack(packet, 1));
     const int side = int(pktGetBitsPack(packet, 1));
-    gameCall(&GameCmdServices::combineResult, side, success);
+    gameCall<&GameCmdServices::combineResult>(side, success);
 }
 
 void receiveStoreOpen(Packet* packet, int) {
@@ -67,32 +67,32 @@ void receiveStoreOpen(Packet* packet, int) {
     std::vector<const char*> pointers;
     for (const std::string& n : names) pointers.push_back(n.c_str());
     clientCmdsSetStoreEntity(entity);
-    gameCall(&GameCmdServices::storeOpen, entity, int(pointers.size()),
+    gameCall<&GameCmdServices::storeOpen>(entity, int(pointers.size()),
              static_cast<const char* const*>(pointers.data()));
-    gameCall(&GameCmdServices::windowOpen, kWindowStore);
+    gameCall<&GameCmdServices::windowOpen>(kWindowStore);
 }
 
-void receiveStoreClose(Packet*, int) { gameCall(&GameCmdServices::storeClose); }
+void receiveStoreClose(Packet*, int) { gameCall<&GameCmdServices::storeClose>(); }
 
 void receiveSalvageUseStatus(Packet* packet, int) {
     const std::string name = gcmdGetString(packet);
     const uint32_t status = pktGetBitsAuto(packet);
     const std::string message = gcmdGetString(packet);
-    gameCall(&GameCmdServices::salvageUseStatus, name.c_str(), int(status & kStatusLowByte), message.c_str());
+    gameCall<&GameCmdServices::salvageUseStatus>(name.c_str(), int(status & kStatusLowByte), message.c_str());
 }
 
 void receiveOpenSalvageRequest(Packet* packet, int) {
     const std::string name = gcmdGetString(packet);
     pktGetBitsAuto(packet);  // read, not used
-    const void* salvage = gameCall(&GameCmdServices::salvageFind, name.c_str());
-    gameCall(&GameCmdServices::salvageOpenConfirm, salvage);
+    const void* salvage = gameCall<&GameCmdServices::salvageFind>(name.c_str());
+    gameCall<&GameCmdServices::salvageOpenConfirm>(salvage);
 }
 
 void receiveOpenSalvageResults(Packet* packet, int) {
     const std::string name = gcmdGetString(packet);
     const uint32_t count = pktGetBitsAuto(packet);
-    gameCall(&GameCmdServices::salvageOpenSelect, name.c_str());
-    const StaticDefine* kinds = gameCall(&GameCmdServices::itemKinds);
+    gameCall<&GameCmdServices::salvageOpenSelect>(name.c_str());
+    const StaticDefine* kinds = gameCall<&GameCmdServices::itemKinds>();
     // Every reward is read; only the first ones are handed on.
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
         const std::string item = gcmdGetString(packet);
@@ -105,16 +105,16 @@ void receiveOpenSalvageResults(Packet* packet, int) {
             std::snprintf(number, sizeof number, "%d", kind);
             kindName = number;
         }
-        gameCall(&GameCmdServices::salvageOpenAddResult, item.c_str(), kindName, amount);
+        gameCall<&GameCmdServices::salvageOpenAddResult>(item.c_str(), kindName, amount);
     }
-    gameCall(&GameCmdServices::windowOpen, kWindowSalvageOpen);
+    gameCall<&GameCmdServices::windowOpen>(kWindowSalvageOpen);
 }
 
 void receiveAuctionBanned(Packet* packet, int) { g_auctionBanned = pktGetBits(packet, 1) != 0; }
 
 void receiveAuctionOpen(Packet* packet, int) {
     const bool open = pktGetBits(packet, 1) != 0;
-    if (open && !gcmdWindowShown(kWindowAuction)) gameCall(&GameCmdServices::windowOpen, kWindowAuction);
+    if (open && !gcmdWindowShown(kWindowAuction)) gameCall<&GameCmdServices::windowOpen>(kWindowAuction);
     else gcmdWindowClose(kWindowAuction);
 }
 
@@ -125,26 +125,26 @@ void receiveTailorOpen(Packet* packet, int) {
     t.secondFlag = int(pktGetBits(packet, 1));
     const bool choice = pktGetBits(packet, 1) != 0;
     t.noFee = t.freeChange != 0;
-    t.selectionMode = choice && gameCall(&GameCmdServices::canChooseBodyType) ? 2 : 1;
+    t.selectionMode = choice && gameCall<&GameCmdServices::canChooseBodyType>() ? 2 : 1;
     g_tailor = t;
     if (t.direct) {
-        if (gameCall(&GameCmdServices::playerShapeshifted)) {
+        if (gameCall<&GameCmdServices::playerShapeshifted>()) {
             okBox(localizedPrintf("CantChangeShapshifted"));
             return;
         }
-        gameCall(&GameCmdServices::tailorSetFullMode);
-        gameCall(&GameCmdServices::startMenu, kMenuTailor);
+        gameCall<&GameCmdServices::tailorSetFullMode>();
+        gameCall<&GameCmdServices::startMenu>(kMenuTailor);
         return;
     }
     g_tailor.selectPending = true;
-    gameCall(&GameCmdServices::windowOpen, kWindowCostume);
+    gameCall<&GameCmdServices::windowOpen>(kWindowCostume);
 }
 
 void receiveRespecOpen(Packet*, int) {
     commMapServices().respecClear();
-    gameCall(&GameCmdServices::respecOpened, false);
-    if (gameCall(&GameCmdServices::respecTooLow)) return;
-    gameCall(&GameCmdServices::startMenu, kMenuRespec);
+    gameCall<&GameCmdServices::respecOpened>(false);
+    if (gameCall<&GameCmdServices::respecTooLow>()) return;
+    gameCall<&GameCmdServices::startMenu>(kMenuRespec);
 }
 
 void receiveRewardChoice(Packet* packet, int) {
@@ -164,12 +164,12 @@ void receiveRewardChoice(Packet* packet, int) {
         if (!packet->stream.errorFlags && i < kRewardChoicesKept) g_reward.choices.push_back(entry);
     }
     if (count > 0) {
-        gameCall(&GameCmdServices::rewardChoiceArrived, static_cast<const RewardChoice*>(&g_reward));
-        gameCall(&GameCmdServices::windowOpen, kWindowRewardChoice);
+        gameCall<&GameCmdServices::rewardChoiceArrived>(static_cast<const RewardChoice*>(&g_reward));
+        gameCall<&GameCmdServices::windowOpen>(kWindowRewardChoice);
         return;
     }
     g_reward.choices.clear();
-    gameCall(&GameCmdServices::rewardChoiceArrived, static_cast<const RewardChoice*>(&g_reward));
+    gameCall<&GameCmdServices::rewardChoiceArrived>(static_cast<const RewardChoice*>(&g_reward));
     gcmdWindowClose(kWindowRewardChoice);
 }
 
@@ -177,21 +177,21 @@ void receiveTrayAdd(Packet* packet, int) {
     TrayObject object{kTrayObjectPower, 0, 0, 1.0f};
     object.powerSet = int(pktGetBitsPack(packet, 1));
     object.power = int(pktGetBitsPack(packet, 1));
-    gameCall(&GameCmdServices::trayAdd, static_cast<const TrayObject*>(&object));
+    gameCall<&GameCmdServices::trayAdd>(static_cast<const TrayObject*>(&object));
 }
 
 void receiveSendToken(Packet* packet, int) {
     const std::string name = gcmdGetString(packet);
     const int value = int(pktGetBitsAuto(packet));
     const bool second = pktGetBitsAuto(packet) != 0;
-    gameCall(&GameCmdServices::rewardTokenSet, name.c_str(), value, second);
+    gameCall<&GameCmdServices::rewardTokenSet>(name.c_str(), value, second);
 }
 
 void receiveEditVillainCostume(Packet* packet, int) {
     const uint32_t index = pktGetBits(packet, 32);
-    if (gameCall(&GameCmdServices::villainCostumeEditing, index)) return;
-    gameCall(&GameCmdServices::villainCostumeEdit, index);
-    gameCall(&GameCmdServices::startMenu, kMenuCostumeEditor);
+    if (gameCall<&GameCmdServices::villainCostumeEditing>(index)) return;
+    gameCall<&GameCmdServices::villainCostumeEdit>(index);
+    gameCall<&GameCmdServices::startMenu>(kMenuCostumeEditor);
 }
 
 }  // namespace
@@ -219,15 +219,15 @@ void economyCmdsInstallHandlers() {
 }
 
 bool gcmdWindowShown(int window) {
-    const int mode = gameCall(&GameCmdServices::windowMode, window);
+    const int mode = gameCall<&GameCmdServices::windowMode>(window);
     return mode == kWindowModeGrowing || mode == kWindowModeOpen;
 }
 
 void gcmdWindowClose(int window) {
-    const int mode = gameCall(&GameCmdServices::windowMode, window);
+    const int mode = gameCall<&GameCmdServices::windowMode>(window);
     if (mode == kWindowModeShrinking || mode == kWindowModeClosed) return;
-    gameCall(&GameCmdServices::windowStartShrinking, window);
-    if (svcUi().gameViewActive() && !svcBases().editMode()) gameCall(&GameCmdServices::windowSend, window);
+    gameCall<&GameCmdServices::windowStartShrinking>(window);
+    if (svcUi().gameViewActive() && !svcBases().editMode()) gameCall<&GameCmdServices::windowSend>(window);
 }
 
 bool auctionBanned() { return g_auctionBanned; }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/standin.h"
+
 struct Packet;
 struct PlayerGroups;
 struct ContactDialog;
@@ -329,19 +331,18 @@ void commSetGameCmdServices(const GameCmdServices& table);
 const GameCmdServices& commGameCmdServices();
 void commResetGameCmdServices();
 
-// Calls a member of a service table; a null member answers R{} (0, false, null).
-template <class T, class R, class... P, class... A>
-inline R serviceCall(const T& table, R (*T::*member)(P...), A... args) {
-    R (*fn)(P...) = table.*member;
-    if constexpr (std::is_void_v<R>) {
-        if (fn) fn(args...);
-    } else {
-        return fn ? fn(args...) : R{};
-    }
+// The map server's commands that reach a missing member do nothing of it.
+inline const char* standInLost(const GameCmdServices*) { return "the map server's command does nothing of it"; }
+
+// Calls a member of a service table; a null member answers R{} (0, false, null) and says once
+// that it is missing.
+template <auto Member, class T, class... A>
+inline auto serviceCall(const T& table, A... args) {
+    return standin::call<Member>(table, args...);
 }
 
 // A member of the installed table.
-template <class R, class... P, class... A>
-inline R gameCall(R (*GameCmdServices::*member)(P...), A... args) {
-    return serviceCall(commGameCmdServices(), member, args...);
+template <auto Member, class... A>
+inline auto gameCall(A... args) {
+    return serviceCall<Member>(commGameCmdServices(), args...);
 }

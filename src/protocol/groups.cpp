@@ -64,7 +64,7 @@ void readCut(Packet* packet, char* out, int size) { copyCut(out, size, pktGetStr
 
 void notice(const char* text, int chatType) { svcChat().systemMessage(text, chatType); }
 
-int ownDbId() { return gameCall(&GameCmdServices::playerDbId); }
+int ownDbId() { return gameCall<&GameCmdServices::playerDbId>(); }
 
 // One member entry of the team or league block. A null slot reads the entry and drops it (a
 // member beyond the record's arrays).
@@ -81,7 +81,7 @@ void teamupReceiveMember(Packet* packet, const MemberSlot* slot) {
     if (slot) *slot->id = id;
     if (knownHere) {
         // Known to this map: the name comes from the entity, when it is here.
-        const char* name = gameCall(&GameCmdServices::entityNameByDbId, id);
+        const char* name = gameCall<&GameCmdServices::entityNameByDbId>(id);
         if (!slot) return;
         *slot->onMap = name ? 1 : 0;
         if (name) copyCut(slot->name, kGroupMemberNameSize, name);
@@ -109,17 +109,17 @@ void supergroupGone(PlayerGroups* groups) {
     groups->supergroup = nullptr;
     groups->supergroupId = 0;
     groups->supergroupMode = 0;
-    gameCall(&GameCmdServices::sgRosterReset);
+    gameCall<&GameCmdServices::sgRosterReset>();
     sgStatsListFree(&groups->memberStats);
-    gameCall(&GameCmdServices::sgRegistrationReset);
-    if (gameCall(&GameCmdServices::sgCostumeMenu)) {
-        gameCall(&GameCmdServices::restorePlayerCostume);
-        gameCall(&GameCmdServices::startMenu, kMenuGame);
+    gameCall<&GameCmdServices::sgRegistrationReset>();
+    if (gameCall<&GameCmdServices::sgCostumeMenu>()) {
+        gameCall<&GameCmdServices::restorePlayerCostume>();
+        gameCall<&GameCmdServices::startMenu>(kMenuGame);
     }
 }
 
 void readMemberStats(Packet* packet, PlayerGroups* groups, uint32_t count) {
-    gameCall(&GameCmdServices::sgRosterReset);
+    gameCall<&GameCmdServices::sgRosterReset>();
     sgStatsListFree(&groups->memberStats);
     const int own = ownDbId();
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
@@ -154,7 +154,7 @@ void showMotdOnce(const Supergroup* sg) {
     g_motdShown = true;
     notice(localizedPrintf("SupergroupMOTD", sg->name, sg->motd), kChatTypeSupergroupNotice);
     if (sg->rentAmount <= 0) return;
-    const uint32_t due = sg->rentDue + gameCall(&GameCmdServices::baseRentPeriod);
+    const uint32_t due = sg->rentDue + gameCall<&GameCmdServices::baseRentPeriod>();
     char date[64];
     timeSecondsToDateString(due, date, sizeof date);
     const char* key = timerSecondsSince2000() < due ? "SupergroupRentDue" : "SupergroupRentOverdue";
@@ -165,7 +165,7 @@ void showMotdOnce(const Supergroup* sg) {
 
 void receiveRegisterSupergroup(Packet* packet, int) {
     pktGetString(packet);
-    gameCall(&GameCmdServices::supergroupModeSwitch);
+    gameCall<&GameCmdServices::supergroupModeSwitch>();
 }
 
 void receiveSgCreateReply(Packet* packet, int) {
@@ -174,16 +174,16 @@ void receiveSgCreateReply(Packet* packet, int) {
         return;
     }
     g_registration = kSgRegistrationAccepted;
-    if (!gameCall(&GameCmdServices::receiveSgCostume, packet, true)) gcmdStopReading(packet, "a supergroup costume");
+    if (!gameCall<&GameCmdServices::receiveSgCostume>(packet, true)) gcmdStopReading(packet, "a supergroup costume");
 }
 
 void receiveSupergroupCostume(Packet* packet, int) {
-    if (!gameCall(&GameCmdServices::receiveSgCostume, packet, false)) gcmdStopReading(packet, "a supergroup costume");
+    if (!gameCall<&GameCmdServices::receiveSgCostume>(packet, false)) gcmdStopReading(packet, "a supergroup costume");
 }
 
 void receiveUpdatePrestige(Packet* packet, int) {
     g_prestigeSpent = pktGetBits(packet, 32);
-    const PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
+    const PlayerGroups* groups = gameCall<&GameCmdServices::playerGroups>();
     if (groups && groups->supergroup) groups->supergroup->prestige = int(g_prestigeTotal - g_prestigeSpent);
 }
 
@@ -237,7 +237,7 @@ void leagueReceive(Packet* packet, PlayerGroups* groups) {
     const int leagueId = int(pktGetOptionalBitsPack(packet, kTeamIdBits));
     groups->leagueId = leagueId;
     if (leagueId == 0) {
-        gameCall(&GameCmdServices::leagueWindowFree);
+        gameCall<&GameCmdServices::leagueWindowFree>();
         leagueDestroy(groups->league);
         groups->league = nullptr;
         return;
@@ -263,7 +263,7 @@ void leagueReceive(Packet* packet, PlayerGroups* groups) {
         league->memberFlagB[i] = flagB;
     }
     league->memberCount = stored;
-    if (changed) gameCall(&GameCmdServices::leagueWindowRefresh);
+    if (changed) gameCall<&GameCmdServices::leagueWindowRefresh>();
 }
 
 void receiveSupergroup(Packet* packet, PlayerGroups* groups) {
@@ -271,7 +271,7 @@ void receiveSupergroup(Packet* packet, PlayerGroups* groups) {
     if (members == 0) {
         // The registration form keeps what it shows until the server has made the supergroup.
         if (registrationPending() &&
-            (gameCall(&GameCmdServices::sgRegistrationMenu) || gameCall(&GameCmdServices::sgCostumeMenu)))
+            (gameCall<&GameCmdServices::sgRegistrationMenu>() || gameCall<&GameCmdServices::sgCostumeMenu>()))
             return;
         supergroupGone(groups);
         return;
@@ -330,7 +330,7 @@ void receiveSupergroup(Packet* packet, PlayerGroups* groups) {
     if (!packet->stream.errorFlags) showMotdOnce(sg);
 }
 
-void pactListsRefresh() { gameCall(&GameCmdServices::friendListsRebuild); }
+void pactListsRefresh() { gameCall<&GameCmdServices::friendListsRebuild>(); }
 
 // ---- Records
 

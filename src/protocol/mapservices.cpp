@@ -1,7 +1,7 @@
 // The stand-ins of the map link's services and the installed table.
 #include "protocol/mapservices.h"
 
-#include "app/standin.h"
+#include "core/standin.h"
 #include "file/conprint.h"
 
 namespace {

@@ -35,11 +35,11 @@ void missionArcReceiveHeader(Packet* packet, int arcId, int category) {
         if (byAuthor) author = gcmdGetString(packet);
         const std::string comment = gcmdGetString(packet);
         if (arcId && !packet->stream.errorFlags)
-            gameCall(&GameCmdServices::missionCommentAdd, arcId, h.flagA, kind, byAuthor ? author.c_str() : nullptr,
+            gameCall<&GameCmdServices::missionCommentAdd>(arcId, h.flagA, kind, byAuthor ? author.c_str() : nullptr,
                      comment.c_str());
     }
     h.text = text.c_str();
-    if (!packet->stream.errorFlags) gameCall(&GameCmdServices::missionSearchSetArc, static_cast<const MissionArcHeader*>(&h));
+    if (!packet->stream.errorFlags) gameCall<&GameCmdServices::missionSearchSetArc>(static_cast<const MissionArcHeader*>(&h));
 }
 
 void receiveSearchPage(Packet* packet, int) {
@@ -48,8 +48,8 @@ void receiveSearchPage(Packet* packet, int) {
     const int first = int(pktGetBitsAuto(packet));
     const int second = int(pktGetBitsAuto(packet));
     if (category != kMissionCategoryNone)
-        gameCall(&GameCmdServices::missionSearchBegin, category, context.c_str(), first, second);
-    gameCall(&GameCmdServices::missionCommentsClearAll);
+        gameCall<&GameCmdServices::missionSearchBegin>(category, context.c_str(), first, second);
+    gameCall<&GameCmdServices::missionCommentsClearAll>();
     for (;;) {
         const int id = int(pktGetBitsAuto(packet));
         if (id == 0 || packet->stream.errorFlags) break;
@@ -59,16 +59,16 @@ void receiveSearchPage(Packet* packet, int) {
         }
         const std::string text = gcmdGetString(packet);
         if (!text.empty() && category != kMissionCategoryNone && !packet->stream.errorFlags)
-            gameCall(&GameCmdServices::missionSearchAddText, category, text.c_str());
+            gameCall<&GameCmdServices::missionSearchAddText>(category, text.c_str());
     }
-    gameCall(&GameCmdServices::missionSearchEnd, category);
+    gameCall<&GameCmdServices::missionSearchEnd>(category);
 }
 
 void receiveArcInfo(Packet* packet, int) {
     const int id = int(pktGetBitsAuto(packet));
-    gameCall(&GameCmdServices::missionCommentsClear, id);
+    gameCall<&GameCmdServices::missionCommentsClear>(id);
     if (pktGetBits(packet, 1)) missionArcReceiveHeader(packet, id, kMissionCategoryNone);
-    else if (id) gameCall(&GameCmdServices::missionArcUnavailable, id);
+    else if (id) gameCall<&GameCmdServices::missionArcUnavailable>(id);
 }
 
 // The arc's text from its compressed block; empty when it would not inflate (the packet then
@@ -89,14 +89,14 @@ void reportSave(int result) {
 }
 
 void arcPath(char* out, int size, const char* prefix, int id) {
-    const char* folder = gameCall(&GameCmdServices::playerArcFolder);
+    const char* folder = gameCall<&GameCmdServices::playerArcFolder>();
     bufPrintf(out, size, "%s/%s%d%s", folder ? folder : ".", prefix, id, kStoryArcExtension);
 }
 
 void receiveArcFile(Packet* packet, int) {
     const int id = int(pktGetBitsAuto(packet));
     if (!pktGetBits(packet, 1)) {
-        if (id) gameCall(&GameCmdServices::missionArcUnavailable, id);
+        if (id) gameCall<&GameCmdServices::missionArcUnavailable>(id);
         return;
     }
     const std::string text = arcText(packet);
@@ -104,12 +104,12 @@ void receiveArcFile(Packet* packet, int) {
         reportSave(kArcSaveDamaged);
         return;
     }
-    gameCall(&GameCmdServices::missionSaveArcLocally, id, text.c_str());
-    if (id == 0 || id != gameCall(&GameCmdServices::missionPendingDownload)) return;
+    gameCall<&GameCmdServices::missionSaveArcLocally>(id, text.c_str());
+    if (id == 0 || id != gameCall<&GameCmdServices::missionPendingDownload>()) return;
     char path[kArcPathMax];
     arcPath(path, sizeof path, "arc", id);
-    reportSave(gameCall(&GameCmdServices::playerArcWrite, text.c_str(), static_cast<const char*>(path), false));
-    gameCall(&GameCmdServices::missionClearPendingDownload);
+    reportSave(gameCall<&GameCmdServices::playerArcWrite>(text.c_str(), static_cast<const char*>(path), false));
+    gameCall<&GameCmdServices::missionClearPendingDownload>();
 }
 
 void receiveCsrArcFile(Packet* packet, int) {
@@ -121,32 +121,32 @@ void receiveCsrArcFile(Packet* packet, int) {
     }
     char path[kArcPathMax];
     arcPath(path, sizeof path, "csrarc", id);
-    reportSave(gameCall(&GameCmdServices::playerArcWrite, text.c_str(), static_cast<const char*>(path), true));
+    reportSave(gameCall<&GameCmdServices::playerArcWrite>(text.c_str(), static_cast<const char*>(path), true));
 }
 
 void receiveKioskSetOpen(Packet* packet, int) {
-    if (pktGetBits(packet, 1)) gameCall(&GameCmdServices::architectOpenWindow);
+    if (pktGetBits(packet, 1)) gameCall<&GameCmdServices::architectOpenWindow>();
 }
 
 void receiveArchitectComplete(Packet* packet, int) {
     const int id = int(pktGetBitsAuto(packet));
-    if (!id || id != gameCall(&GameCmdServices::missionPlayingArc)) return;
-    gameCall(&GameCmdServices::missionArcSetCompleted);
-    gameCall(&GameCmdServices::windowOpen, kWindowMissionReview);
+    if (!id || id != gameCall<&GameCmdServices::missionPlayingArc>()) return;
+    gameCall<&GameCmdServices::missionArcSetCompleted>();
+    gameCall<&GameCmdServices::windowOpen>(kWindowMissionReview);
 }
 
 void receiveArchitectSouvenir(Packet* packet, int) {
     const int id = int(pktGetBitsAuto(packet));
     const std::string title = gcmdGetString(packet);
     const std::string text = gcmdGetString(packet);
-    gameCall(&GameCmdServices::souvenirSet, id, title.c_str(), text.c_str());
+    gameCall<&GameCmdServices::souvenirSet>(id, title.c_str(), text.c_str());
 }
 
 void receiveArchitectInventory(Packet* packet, int) {
     int v[8];
     for (int& x : v) x = int(pktGetBitsAuto(packet));
     const uint32_t count = pktGetBitsAuto(packet);
-    ArchitectInventory* inv = gameCall(&GameCmdServices::playerArchitectInventory);
+    ArchitectInventory* inv = gameCall<&GameCmdServices::playerArchitectInventory>();
     if (inv) {
         inv->a = v[0];
         inv->ticketsToClaim = v[1];
@@ -167,10 +167,10 @@ void receiveArchitectInventory(Packet* packet, int) {
         if (!inv || packet->stream.errorFlags) continue;
         inv->keys.push_back(key);
         stashAddKey(inv->keyTable.table, inv->keys.back().c_str(), nullptr);
-        gameCall(&GameCmdServices::playerArcUnlockKey, key.c_str());
+        gameCall<&GameCmdServices::playerArcUnlockKey>(key.c_str());
     }
-    gameCall(&GameCmdServices::interfaceChanged);
-    gameCall(&GameCmdServices::missionSearchInvalidArcs, v[5], v[6]);
+    gameCall<&GameCmdServices::interfaceChanged>();
+    gameCall<&GameCmdServices::missionSearchInvalidArcs>(v[5], v[6]);
     if (inv) inv->changed = 0;
 }
 

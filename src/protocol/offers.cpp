@@ -26,8 +26,8 @@ std::string inviterArg() { return gcmdQuotedArg(g_offer.inviter); }
 // The inviter as a dialog shows it: a name is plain text, never formatting.
 std::string shownInviter() { return strEscapeMarkup(g_offer.inviter); }
 std::string ownNameArg() { return gcmdQuotedArg(commMapServices().playerName()); }
-int ownId() { return gameCall(&GameCmdServices::playerDbId); }
-int ownFlag() { return gameCall(&GameCmdServices::playerOfferFlag); }
+int ownId() { return gameCall<&GameCmdServices::playerDbId>(); }
+int ownFlag() { return gameCall<&GameCmdServices::playerOfferFlag>(); }
 bool hasPlayer() { return commMapServices().playerName() != nullptr; }
 int offerId() { return int(g_offer.id); }
 
@@ -36,7 +36,7 @@ void clearOffer() {
     g_offer.inviter[0] = '\0';
 }
 
-void clearLookingForGroup() { gameCall(&GameCmdServices::playerLfgClear); }
+void clearLookingForGroup() { gameCall<&GameCmdServices::playerLfgClear>(); }
 
 // Takes the slot for the offer; false (the offer dropped) while another is pending.
 bool takeOffer(uint32_t id, const std::string& inviter) {
@@ -195,7 +195,7 @@ void offersInstallHandlers() {
 void offerTeamAccept() {
     gcmdSendServerLine("team_accept \"%s\" %d %d \"%s\" %d", inviterArg().c_str(), offerId(), ownId(),
                        ownNameArg().c_str(), ownFlag());
-    gameCall(&GameCmdServices::windowOpen, kWindowTeam);
+    gameCall<&GameCmdServices::windowOpen>(kWindowTeam);
     clearOffer();
     clearLookingForGroup();
 }
@@ -209,7 +209,7 @@ void offerTeamDecline() {
 void offerLeagueAccept() {
     gcmdSendServerLine("league_accept \"%s\" %d %d \"%s\" %d", inviterArg().c_str(), offerId(), ownId(),
                        ownNameArg().c_str(), ownFlag());
-    gameCall(&GameCmdServices::windowOpen, kWindowLeague);
+    gameCall<&GameCmdServices::windowOpen>(kWindowLeague);
     clearOffer();
     clearLookingForGroup();
 }
@@ -270,8 +270,8 @@ void offerArenaDecline() {
 
 void offerPactAccept() {
     gcmdSendServerLine("levelingpact_accept %d", g_extras.pactInviterId);
-    gameCall(&GameCmdServices::friendWindowSelectTab, localizedPrintf("LevelingpactTab"));
-    gameCall(&GameCmdServices::windowOpen, kWindowFriends);
+    gameCall<&GameCmdServices::friendWindowSelectTab>(localizedPrintf("LevelingpactTab"));
+    gameCall<&GameCmdServices::windowOpen>(kWindowFriends);
 }
 
 // The name is quoted on both sides, so that a name of several words stays one argument.
@@ -293,7 +293,7 @@ void offerQuit() { gcmdSendServerLine("team_quit_internal"); }
 
 void offerArenaJoin() {
     uiNet_sendArenaReqJoin(g_extras.arenaEventId, g_extras.arenaEventUniqueId, true);
-    gameCall(&GameCmdServices::arenaRequestKioskList);
+    gameCall<&GameCmdServices::arenaRequestKioskList>();
 }
 
 void offersResetForTests() {

@@ -241,9 +241,10 @@ const PlayerCmdServices& commPlayerCmdServices();
 void commResetPlayerCmdServices();
 
 // Calls a member of the installed table (see serviceCall).
-template <class R, class... P, class... A>
-inline R playerCall(R (*PlayerCmdServices::*member)(P...), A... args) {
-    return serviceCall(commPlayerCmdServices(), member, args...);
+inline const char* standInLost(const PlayerCmdServices*) { return "the command does nothing of it"; }
+template <auto Member, class... A>
+inline auto playerCall(A... args) {
+    return serviceCall<Member>(commPlayerCmdServices(), args...);
 }
 
 // Installs the handlers into the game command table.

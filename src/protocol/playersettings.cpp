@@ -28,7 +28,7 @@ Packet* command(int id) {
 // an option cannot say where the later ones are.
 bool optionTable(UserOption* (&out)[kUserOptionCount]) {
     for (int id = 1; id <= kUserOptionCount; ++id) {
-        out[id - 1] = gameCall(&GameCmdServices::userOption, id);
+        out[id - 1] = gameCall<&GameCmdServices::userOption>(id);
         if (!out[id - 1]) return false;
     }
     return true;
@@ -44,13 +44,13 @@ int optionWidth(const UserOption* option) { return option->bitCount > 32 ? 32 : 
 void receiveChangeWindowColors(Packet* packet, int) {
     const uint32_t from = pktGetBitsAuto(packet);
     const uint32_t to = pktGetBitsAuto(packet);
-    const int count = gameCall(&GameCmdServices::windowStateCount);
+    const int count = gameCall<&GameCmdServices::windowStateCount>();
     for (int window = 0; window < count; ++window) {
-        if (gameCall(&GameCmdServices::windowColour, window) != from) continue;
-        gameCall(&GameCmdServices::windowSetColour, window, to);
+        if (gameCall<&GameCmdServices::windowColour>(window) != from) continue;
+        gameCall<&GameCmdServices::windowSetColour>(window, to);
         Packet* out = command(CLIENTINP_WINDOW);
         pktSendBits(out, 1, 0);
-        gameCall(&GameCmdServices::windowSendFields, out, window);
+        gameCall<&GameCmdServices::windowSendFields>(out, window);
     }
 }
 
@@ -87,7 +87,7 @@ void receiveDividers(Packet* packet) {
     for (int& p : positions) p = int(pktGetBitsPack(packet, kDividerBits));
     if (packet->stream.errorFlags) return;  // a short record replaces nothing
     if (positions[0] == 0) return;  // none stored on the server yet
-    gameCall(&GameCmdServices::dividersSet, static_cast<const int*>(positions));
+    gameCall<&GameCmdServices::dividersSet>(static_cast<const int*>(positions));
 }
 
 void receiveKeyProfile(Packet* packet, KeyBindStore* store) {

@@ -48,12 +48,12 @@ std::vector<std::unique_ptr<VisitedMap>> g_visited;
 CutsceneState g_cutscene{};
 
 void playInterface(const char* sound) {
-    gameCall(&GameCmdServices::play, sound, kSoundOwnerInterface, kInterfaceVolume);
+    gameCall<&GameCmdServices::play>(sound, kSoundOwnerInterface, kInterfaceVolume);
 }
 
 FloaterScales floaterScales() {
     FloaterScales scales{1, 1, 1};
-    gameCall(&GameCmdServices::floaterScales, &scales);
+    gameCall<&GameCmdServices::floaterScales>(&scales);
     return scales;
 }
 
@@ -84,7 +84,7 @@ void combatNotice(int entity, const char* text, float duration, uint32_t colour)
                    {"FloatRecharging", "recharge"},
                    {"FloatNoEndurance", "Energy2"}};
     const FloaterScales scales = floaterScales();
-    const bool own = gameCall(&GameCmdServices::isControlled, entity);
+    const bool own = gameCall<&GameCmdServices::isControlled>(entity);
     FloaterDesc f{};
     f.entity = entity;
     f.text = text;
@@ -100,7 +100,7 @@ void combatNotice(int entity, const char* text, float duration, uint32_t colour)
         f.scale *= kStatusScaleFactor;
     }
     f.duration = duration * scales.otherScale;
-    gameCall(&GameCmdServices::addFloater, static_cast<const FloaterDesc*>(&f));
+    gameCall<&GameCmdServices::addFloater>(static_cast<const FloaterDesc*>(&f));
 }
 
 void receiveFloatingDamage(Packet* packet, int) {
@@ -113,7 +113,7 @@ void receiveFloatingDamage(Packet* packet, int) {
     if (number.hasPosition)
         for (float& v : number.position) v = pktGetF32(packet);
     number.flag = int(pktGetBits(packet, 1));
-    if (!gcmdEntityIndexValid(target) || !gameCall(&GameCmdServices::entityExists, target)) return;
+    if (!gcmdEntityIndexValid(target) || !gameCall<&GameCmdServices::entityExists>(target)) return;
     if (amount == 0 && text.empty()) return;
     if (demoIsRecording()) {
         demoSetSubject(source);
@@ -123,7 +123,7 @@ void receiveFloatingDamage(Packet* packet, int) {
     number.target = target;
     number.amount = amount;
     number.text = text.c_str();
-    gameCall(&GameCmdServices::floatNumber, static_cast<const FloatNumber*>(&number));
+    gameCall<&GameCmdServices::floatNumber>(static_cast<const FloatNumber*>(&number));
 }
 
 void receiveFloatingInfo(Packet* packet, int) {
@@ -141,13 +141,13 @@ void receivePlaySound(Packet* packet, int) {
     const std::string name = gcmdGetString(packet);
     const int owner = int(pktGetBitsAuto(packet));
     const float volume = pktGetF32(packet);
-    gameCall(&GameCmdServices::play, name.c_str(), owner, volume);
+    gameCall<&GameCmdServices::play>(name.c_str(), owner, volume);
 }
 
 void receiveFadeSound(Packet* packet, int) {
     const int owner = int(pktGetBitsAuto(packet));
     const float fade = pktGetF32(packet);
-    if (!gameCall(&GameCmdServices::soundDisabled)) gameCall(&GameCmdServices::fadeOwner, owner, fade);
+    if (!gameCall<&GameCmdServices::soundDisabled>()) gameCall<&GameCmdServices::fadeOwner>(owner, fade);
 }
 
 // After the delay the value moves to the target over the fade time (the frame loop runs it).
@@ -161,13 +161,13 @@ void receiveDesaturateInfo(Packet* packet, int) {
 
 void receiveFaceEntity(Packet* packet, int) {
     const int entity = int(pktGetBitsPack(packet, 3));
-    gameCall(&GameCmdServices::faceEntity, gcmdEntityIndexValid(entity) ? entity : 0);
+    gameCall<&GameCmdServices::faceEntity>(gcmdEntityIndexValid(entity) ? entity : 0);
 }
 
 void receiveFaceLocation(Packet* packet, int) {
     float position[3];
     for (float& v : position) v = pktGetF32(packet);
-    gameCall(&GameCmdServices::faceLocation, static_cast<const float*>(position));
+    gameCall<&GameCmdServices::faceLocation>(static_cast<const float*>(position));
 }
 
 void receiveSetClientState(Packet* packet, int) {
@@ -182,7 +182,7 @@ void receiveSetClientState(Packet* packet, int) {
     g_stateFlag = flag;
     g_stateSet = true;
     g_statePacket = packet->id;
-    gameCall(&GameCmdServices::clientStateChanged, state, flag);
+    gameCall<&GameCmdServices::clientStateChanged>(state, flag);
 }
 
 void receiveTaskVisitLocations(Packet* packet, int) {
@@ -207,20 +207,20 @@ void receiveVisitedMapCells(Packet* packet, int) {
         }
         // Never more bits than words came.
         const uint64_t shown = std::min<uint64_t>(bits, uint64_t(fog.size()) * 32);
-        gameCall(&GameCmdServices::staticMapFog, static_cast<const uint32_t*>(fog.data()), int(shown));
+        gameCall<&GameCmdServices::staticMapFog>(static_cast<const uint32_t*>(fog.data()), int(shown));
         return;
     }
     const int flag = int(pktGetBits(packet, 1));
     const bool all = pktGetBits(packet, 1) != 0;
-    const int player = gameCall(&GameCmdServices::playerDbId);
+    const int player = gameCall<&GameCmdServices::playerDbId>();
     VisitedMap* record = visitedMapFind(player, map);
     if (!record) {
         record = addVisited(player, map, flag);
-        gameCall(&GameCmdServices::visitedMapSave, static_cast<const VisitedMap*>(record));
+        gameCall<&GameCmdServices::visitedMapSave>(static_cast<const VisitedMap*>(record));
     }
     if (all) std::fill(std::begin(record->bits), std::end(record->bits), 0xffffffffu);
-    gameCall(&GameCmdServices::visitedMapApply, static_cast<const VisitedMap*>(record));
-    gameCall(&GameCmdServices::visitedMapSave, static_cast<const VisitedMap*>(record));
+    gameCall<&GameCmdServices::visitedMapApply>(static_cast<const VisitedMap*>(record));
+    gameCall<&GameCmdServices::visitedMapSave>(static_cast<const VisitedMap*>(record));
 }
 
 void receiveAllStaticMapCells(Packet* packet, int) {
@@ -239,17 +239,17 @@ void receiveAllStaticMapCells(Packet* packet, int) {
         VisitedMap* record = visitedMapFind(player, received.mapId);
         if (!record) record = addVisited(player, received.mapId, received.flag);
         *record = received;
-        gameCall(&GameCmdServices::visitedMapSave, static_cast<const VisitedMap*>(record));
+        gameCall<&GameCmdServices::visitedMapSave>(static_cast<const VisitedMap*>(record));
     }
 }
 
-void receiveResendWaypointRequest(Packet*, int) { gameCall(&GameCmdServices::waypointsResend); }
+void receiveResendWaypointRequest(Packet*, int) { gameCall<&GameCmdServices::waypointsResend>(); }
 
 void receiveUpdateWaypoint(Packet* packet, int) {
     const int id = int(pktGetBitsPack(packet, 1));
     float position[3];
     for (float& v : position) v = pktGetF32(packet);
-    gameCall(&GameCmdServices::waypointMove, id, static_cast<const float*>(position));
+    gameCall<&GameCmdServices::waypointMove>(id, static_cast<const float*>(position));
 }
 
 // ---- Cutscenes
@@ -263,7 +263,7 @@ void readCamera(Packet* packet, Mat4 out, int positionValues, float* extra) {
 }
 
 void playCutsceneSound(const std::string& name, int owner) {
-    gameCall(&GameCmdServices::playSpatial, name.c_str(), owner, kSpatialParameters);
+    gameCall<&GameCmdServices::playSpatial>(name.c_str(), owner, kSpatialParameters);
 }
 
 void receiveCutsceneUpdate(Packet* packet, int) {
@@ -286,7 +286,7 @@ void receiveCutsceneUpdate(Packet* packet, int) {
         const std::string music = gcmdGetString(packet);
         freeMusic();
         if (!nocase::equal(music.c_str(), "EndMusic")) {
-            if (gameCall(&GameCmdServices::soundFlags, music.c_str()) & kMusicDeferredFlag) {
+            if (gameCall<&GameCmdServices::soundFlags>(music.c_str()) & kMusicDeferredFlag) {
                 c.music = static_cast<char*>(std::malloc(music.size() + 1));
                 std::memcpy(c.music, music.c_str(), music.size() + 1);
             } else {
@@ -350,12 +350,12 @@ void floaterShow(int entity, const char* text, float duration, uint32_t colour, 
             f.size = floaterScales().defaultSize;
             f.scale = 1;
             f.duration = duration;
-            gameCall(&GameCmdServices::addFloater, static_cast<const FloaterDesc*>(&f));
+            gameCall<&GameCmdServices::addFloater>(static_cast<const FloaterDesc*>(&f));
             break;
         }
         case kFloaterKindCombat: combatNotice(entity, text, duration, colour); break;
         case kFloaterKindFound: floaterShowFound(colour, text); break;
-        case kFloaterKindAlert: gameCall(&GameCmdServices::priorityAlert, text, colour); break;
+        case kFloaterKindAlert: gameCall<&GameCmdServices::priorityAlert>(text, colour); break;
         default: break;
     }
 }
@@ -411,23 +411,23 @@ void floaterShowFound(uint32_t colour, const char* key) {
         style = row->style;
         if (row->sound) playInterface(row->sound);
         switch (row->effect) {
-            case kLeveled: gameCall(&GameCmdServices::levelUpDisplayAtLeast, kLeveledDisplayState); break;
+            case kLeveled: gameCall<&GameCmdServices::levelUpDisplayAtLeast>(kLeveledDisplayState); break;
             case kMissionDone: {
-                const int side = gameCall(&GameCmdServices::playerSide);
+                const int side = gameCall<&GameCmdServices::playerSide>();
                 playInterface(side == 1 || side == 2                           ? "P_MissionComplete1"
-                              : gameCall(&GameCmdServices::playerIsVillain) ? "V_MissionComplete1"
+                              : gameCall<&GameCmdServices::playerIsVillain>() ? "V_MissionComplete1"
                                                                               : "MissionComplete1");
-                gameCall(&GameCmdServices::missionDisplayRefresh);
+                gameCall<&GameCmdServices::missionDisplayRefresh>();
                 break;
             }
-            case kBadge: gameCall(&GameCmdServices::badgeDisplayRefresh); break;
+            case kBadge: gameCall<&GameCmdServices::badgeDisplayRefresh>(); break;
             case kNone: break;
         }
     } else if (strstri(key, "EnhancementConverted")) {
         style = kConvertedStyle;
         playInterface("Enhance1");
     }
-    gameCall(&GameCmdServices::attentionText, key, colour, style);
+    gameCall<&GameCmdServices::attentionText>(key, colour, style);
 }
 
 const CutsceneState* cutsceneState() { return &g_cutscene; }

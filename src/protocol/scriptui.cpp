@@ -209,7 +209,7 @@ void scriptUiSetChanged(bool changed) { g_changed = changed; }
 void scriptUiWidgetFree(ScriptUiWidget* widget) {
     if (!widget) return;
     clearParams(widget);
-    if (widget->tooltip) gameCall(&GameCmdServices::tooltipFree, widget->tooltip);
+    if (widget->tooltip) gameCall<&GameCmdServices::tooltipFree>(widget->tooltip);
     std::free(widget);
 }
 

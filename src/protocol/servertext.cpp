@@ -47,7 +47,7 @@ void receiveChatMsg(Packet* packet, int) {
     const float a = pktGetF32(packet);
     const float b = pktGetF32(packet);
     const float pair[2] = {a, b};
-    gameCall(&GameCmdServices::chatMessage, text.c_str(), type, value, source, &pair[0]);
+    gameCall<&GameCmdServices::chatMessage>(text.c_str(), type, value, source, &pair[0]);
 }
 
 void receiveConsoleOutput(Packet* packet, int) {
@@ -59,7 +59,7 @@ void receiveConsoleOutput(Packet* packet, int) {
 void receiveConPrintf(Packet* packet, int) { conPrintf("%s", gcmdGetString(packet).c_str()); }
 
 void receivePlaqueDialog(Packet* packet, int) {
-    gameCall(&GameCmdServices::plaquePopup, gcmdGetString(packet).c_str());
+    gameCall<&GameCmdServices::plaquePopup>(gcmdGetString(packet).c_str());
 }
 
 // ---- Boxes
@@ -112,7 +112,7 @@ void receiveTeamLevelChange(Packet* packet, int) {
     const int level = int(pktGetBitsAuto(packet));
     const int other = int(pktGetBitsAuto(packet));
     g_pendingTeamLevel = level;
-    gameCall(&GameCmdServices::dialogRemoveByButtons, &serverTextLeaveTeam, &uiNet_sendAcceptTeamlevel);
+    gameCall<&GameCmdServices::dialogRemoveByButtons>(&serverTextLeaveTeam, &uiNet_sendAcceptTeamlevel);
     const int above = svcOptions().get(kOptionAutoAcceptTeamLevelAbove);
     const int below = svcOptions().get(kOptionAutoAcceptTeamLevelBelow);
     // Shown counted from 1; the server's values may be anything, and wrap rather than overflow.
@@ -149,14 +149,14 @@ void chooseRight() { choose(kMoralChoiceRight); }
 
 void showMoralChoice() {
     if (g_moral[0].empty()) return;
-    gameCall(&GameCmdServices::moralChoice, g_moral[0].c_str(), g_moral[1].c_str(), g_moral[2].c_str(),
+    gameCall<&GameCmdServices::moralChoice>(g_moral[0].c_str(), g_moral[1].c_str(), g_moral[2].c_str(),
              g_moral[3].c_str(), &chooseLeft, &chooseRight);
 }
 
 void receiveMoralChoice(Packet* packet, int) {
     for (std::string& text : g_moral) text = gcmdGetString(packet);
     g_moralConfirm = pktGetBitsAuto(packet) != 0;
-    gameCall(&GameCmdServices::dialogClearQueue, 0);
+    gameCall<&GameCmdServices::dialogClearQueue>(0);
     showMoralChoice();
 }
 
@@ -176,36 +176,37 @@ void receiveConfirmSgPromote(Packet* packet, int) {
 // ---- Pop-up help and support
 
 void receivePopHelpTag(Packet* packet, int) {
-    gameCall(&GameCmdServices::popHelpTrigger, gcmdGetString(packet).c_str());
+    gameCall<&GameCmdServices::popHelpTrigger>(gcmdGetString(packet).c_str());
 }
 
 void receivePopHelpN(Packet* packet, int) {
-    gameCall(&GameCmdServices::popHelpActivate, pktGetBits(packet, 32));
+    gameCall<&GameCmdServices::popHelpActivate>(pktGetBits(packet, 32));
 }
 
 void receiveSupportKb(Packet* packet, int) {
     const int id = int(pktGetBitsAuto(packet));
-    if (!packet->stream.errorFlags) gameCall(&GameCmdServices::supportArticle, id);
+    if (!packet->stream.errorFlags) gameCall<&GameCmdServices::supportArticle>(id);
 }
 
 // The support page is the article list without an article.
-void receiveSupportHome(Packet*, int) { gameCall(&GameCmdServices::supportArticle, -1); }
+void receiveSupportHome(Packet*, int) { gameCall<&GameCmdServices::supportArticle>(-1); }
 
 // The web token: handed on where it lies in the packet and wiped there, so no clear copy stays
 // in the receive buffer.
 // The web token and the signed answers: handed on from the string buffer, then wiped there and
 // in the packet's own bits, so no clear copy stays behind.
-void receiveWebSecret(Packet* packet, void (*GameCmdServices::*member)(int, const char*)) {
+template <auto Member>
+void receiveWebSecret(Packet* packet) {
     const int value = int(pktGetBitsAuto(packet));
     const uint32_t from = pktReadBitPosition(packet);
     char* text = const_cast<char*>(pktGetString(packet));
-    if (!packet->stream.errorFlags) gameCall(member, value, text);
+    if (!packet->stream.errorFlags) gameCall<Member>(value, static_cast<const char*>(text));
     if (text && !packet->stream.errorFlags) explicit_bzero(text, std::strlen(text));
     pktWipeReadBits(packet, from);
 }
 
-void receiveClientAuth(Packet* packet, int) { receiveWebSecret(packet, &GameCmdServices::webAuthEncrypt); }
-void receiveAuthKey(Packet* packet, int) { receiveWebSecret(packet, &GameCmdServices::webAuthResponseReceived); }
+void receiveClientAuth(Packet* packet, int) { receiveWebSecret<&GameCmdServices::webAuthEncrypt>(packet); }
+void receiveAuthKey(Packet* packet, int) { receiveWebSecret<&GameCmdServices::webAuthResponseReceived>(packet); }
 
 }  // namespace
 
@@ -268,7 +269,7 @@ void uiNet_sendMoralChoiceResponse(int choice) {
 }
 
 void uiNet_sendRenameBuildResponse() {
-    const char* text = gameCall(&GameCmdServices::dialogEditText);
+    const char* text = gameCall<&GameCmdServices::dialogEditText>();
     Packet* packet = commInputPacket();
     pktSendBitsPack(packet, 1, CLIENTINP_RENAME_BUILD_RESPONSE);
     pktSendString(packet, text ? text : "");

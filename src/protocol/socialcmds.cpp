@@ -69,7 +69,7 @@ void chatLine(const char* text) { svcChat().systemMessage(text, kChatTypeMail); 
 // ---- E-mail
 
 void receiveMailNotice(Packet* packet, int) {
-    gameCall(&GameCmdServices::emailListChanged);
+    gameCall<&GameCmdServices::emailListChanged>();
     const bool initial = pktGetBitsPack(packet, 1) != 0;
     const uint32_t count = pktGetBitsPack(packet, 1);
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
@@ -80,7 +80,7 @@ void receiveMailNotice(Packet* packet, int) {
         const std::string sender = unescaped(gcmdGetString(packet));
         const std::string subject = entitiesDecoded(unescaped(gcmdGetString(packet)));
         const uint32_t value = pktGetBits(packet, 32);
-        gameCall(&GameCmdServices::emailAddHeader, id, time, sender.c_str(), subject.c_str(), value, flag);
+        gameCall<&GameCmdServices::emailAddHeader>(id, time, sender.c_str(), subject.c_str(), value, flag);
         if (!initial) chatLine(localizedPrintf("NewMail", sender.c_str()));
     }
     if (!initial) return;
@@ -97,12 +97,12 @@ void receiveMailMessage(Packet* packet, int) {
         if (i) recipients += "; ";
         recipients += unescaped(gcmdGetString(packet));
     }
-    gameCall(&GameCmdServices::emailSetMessage, id, body.c_str(), recipients.c_str());
+    gameCall<&GameCmdServices::emailSetMessage>(id, body.c_str(), recipients.c_str());
 }
 
 void receiveMailStatus(Packet* packet, int) {
     if (pktGetBitsPack(packet, 1)) {
-        gameCall(&GameCmdServices::emailSendResult);
+        gameCall<&GameCmdServices::emailSendResult>();
         return;
     }
     const std::string error = gcmdGetString(packet);
@@ -114,16 +114,16 @@ void receiveMailStatus(Packet* packet, int) {
 
 void receivePlayerInfo(Packet* packet, int) {
     if (!pktGetBits(packet, 1)) {
-        gameCall(&GameCmdServices::infoNotFound);
+        gameCall<&GameCmdServices::infoNotFound>();
         return;
     }
     if (pktGetBits(packet, 1)) {
-        if (!gameCall(&GameCmdServices::infoReceivePlayer, packet)) {
+        if (!gameCall<&GameCmdServices::infoReceivePlayer>(packet)) {
             gcmdStopReading(packet, "a player's information");
             return;
         }
         for (int& v : g_infoStats) v = int(pktGetBitsAuto(packet));
-    } else if (!gameCall(&GameCmdServices::infoReceiveSalvageDrops, packet)) {
+    } else if (!gameCall<&GameCmdServices::infoReceiveSalvageDrops>(packet)) {
         gcmdStopReading(packet, "salvage drops");
         return;
     }
@@ -135,7 +135,7 @@ void receivePlayerInfo(Packet* packet, int) {
         const std::string text = gcmdGetString(packet);
         // A page cut by the packet's end is not a page.
         if (packet->stream.errorFlags) break;
-        gameCall(&GameCmdServices::infoSetStatsText, flag, static_cast<const char*>(label), text.c_str());
+        gameCall<&GameCmdServices::infoSetStatsText>(flag, static_cast<const char*>(label), text.c_str());
     }
 }
 
@@ -146,7 +146,7 @@ void receiveCombatStats(Packet* packet, int) {
         attributes[i] = pktGetBits(packet, 1) ? int(pktGetBitsPack(packet, 8)) : 0;
         values[i] = pktGetBits(packet, 1) ? int(pktGetBits(packet, 4)) : 0;
     }
-    gameCall(&GameCmdServices::combatStatsSet, static_cast<const int*>(attributes), static_cast<const int*>(values));
+    gameCall<&GameCmdServices::combatStatsSet>(static_cast<const int*>(attributes), static_cast<const int*>(values));
 }
 
 void readSearchResult(Packet* packet, LfgResult* r) {
@@ -172,20 +172,20 @@ void readSearchResult(Packet* packet, LfgResult* r) {
 void receiveSearchResults(Packet* packet, int) {
     const uint32_t total = pktGetBits(packet, 32);
     const uint32_t sent = pktGetBits(packet, 32);
-    gameCall(&GameCmdServices::windowOpen, kWindowSearch);
-    gameCall(&GameCmdServices::lfgClear);
-    gameCall(&GameCmdServices::lfgSetTotal, int(total), sent < total);
+    gameCall<&GameCmdServices::windowOpen>(kWindowSearch);
+    gameCall<&GameCmdServices::lfgClear>();
+    gameCall<&GameCmdServices::lfgSetTotal>(int(total), sent < total);
     for (uint32_t i = 0; i < sent && !packet->stream.errorFlags; ++i) {
         LfgResult r{};
         readSearchResult(packet, &r);
-        if (!packet->stream.errorFlags) gameCall(&GameCmdServices::lfgAddResult, static_cast<const LfgResult*>(&r));
+        if (!packet->stream.errorFlags) gameCall<&GameCmdServices::lfgAddResult>(static_cast<const LfgResult*>(&r));
     }
 }
 
 void receiveBrowserText(Packet* packet, int) {
     const std::string text = gcmdGetString(packet);
-    gameCall(&GameCmdServices::windowOpen, kWindowBrowser);
-    gameCall(&GameCmdServices::kioskBrowserSetText, text.c_str());
+    gameCall<&GameCmdServices::windowOpen>(kWindowBrowser);
+    gameCall<&GameCmdServices::kioskBrowserSetText>(text.c_str());
 }
 
 void receiveTrialStatus(Packet* packet, int) { g_trialStatus = int(pktGetBitsAuto(packet)); }
@@ -196,7 +196,7 @@ void receiveTaskforceTimeLimits(Packet* packet, int) {
     const int a = int(pktGetBitsAuto(packet));
     const int b = int(pktGetBitsAuto(packet));
     const int c = int(pktGetBitsAuto(packet));
-    gameCall(&GameCmdServices::contactTaskforceTimeLimits, a, b, c);
+    gameCall<&GameCmdServices::contactTaskforceTimeLimits>(a, b, c);
 }
 
 void receiveFlashbackList(Packet* packet, int) {
@@ -223,7 +223,7 @@ void receiveFlashbackDetails(Packet* packet, int) {
     const std::string a = gcmdGetString(packet);
     const std::string b = gcmdGetString(packet);
     const std::string c = gcmdGetString(packet);
-    gameCall(&GameCmdServices::contactFlashbackDetails, a.c_str(), b.c_str(), c.c_str());
+    gameCall<&GameCmdServices::contactFlashbackDetails>(a.c_str(), b.c_str(), c.c_str());
 }
 
 // ---- Pets
@@ -232,14 +232,14 @@ void receivePetUiUpdate(Packet* packet, int) {
     const int pet = int(pktGetBitsPack(packet, 1));
     const int action = int(pktGetBits(packet, 3));
     const int stance = int(pktGetBits(packet, 2));
-    gameCall(&GameCmdServices::petWindowUpdate, pet, stance, action);
+    gameCall<&GameCmdServices::petWindowUpdate>(pet, stance, action);
 }
 
 void receivePetState(Packet* packet, int) {
     const int id = int(pktGetBitsPack(packet, 1));
     const int state = int(pktGetBitsPack(packet, 1));
-    if (gcmdEntityIndexValid(id) && gameCall(&GameCmdServices::entityExists, id))
-        gameCall(&GameCmdServices::entitySetPetState, id, state);
+    if (gcmdEntityIndexValid(id) && gameCall<&GameCmdServices::entityExists>(id))
+        gameCall<&GameCmdServices::entitySetPetState>(id, state);
 }
 
 void readPetList(Packet* packet, std::vector<ArenaPet>* list) {
@@ -268,7 +268,7 @@ void receiveArenaManagepets(Packet* packet, int) {
                 }
         }
     if (g_petPicker == 0) {
-        gameCall(&GameCmdServices::windowOpen, kWindowArenaGladiator);
+        gameCall<&GameCmdServices::windowOpen>(kWindowArenaGladiator);
         g_petPicker = 1;
     } else if (g_petPicker == 2) {
         gcmdWindowClose(kWindowArenaGladiator);
@@ -282,7 +282,7 @@ void receiveBaseInteract(Packet* packet, int) {
     const bool active = pktGetBitsPack(packet, 1) != 0;
     const int target = int(pktGetBitsPack(packet, 5));
     const int kind = int(pktGetBitsPack(packet, 3));
-    gameCall(&GameCmdServices::setBaseInteractTarget, active ? target : 0);
+    gameCall<&GameCmdServices::setBaseInteractTarget>(active ? target : 0);
     static const struct {
         int kind;
         int window;
@@ -291,27 +291,27 @@ void receiveBaseInteract(Packet* packet, int) {
         if (row.kind != kind) continue;
         if (active && !gcmdWindowShown(row.window)) {
             if (row.window == kWindowRecipe) uiNet_sendArchitectkioskRequestinventory();
-            gameCall(&GameCmdServices::windowOpen, row.window);
+            gameCall<&GameCmdServices::windowOpen>(row.window);
         } else {
-            gameCall(&GameCmdServices::windowSetMode, row.window, kWindowModeShrinking);
+            gameCall<&GameCmdServices::windowSetMode>(row.window, kWindowModeShrinking);
         }
         return;
     }
-    if (kind == kBaseInteractStore && !active) gameCall(&GameCmdServices::storeClose);
+    if (kind == kBaseInteractStore && !active) gameCall<&GameCmdServices::storeClose>();
 }
 
 void receiveBaseMode(Packet* packet, int) {
-    gameCall(&GameCmdServices::baseEditSetMode, int(pktGetBitsPack(packet, 1)));
+    gameCall<&GameCmdServices::baseEditSetMode>(int(pktGetBitsPack(packet, 1)));
 }
 
 void receiveRaidState(Packet* packet, int) { g_raidState = int(pktGetBitsPack(packet, 1)); }
 
-void receiveFriendsCmd(Packet* packet, int) { receiveFriends(packet, gameCall(&GameCmdServices::playerFriends)); }
+void receiveFriendsCmd(Packet* packet, int) { receiveFriends(packet, gameCall<&GameCmdServices::playerFriends>()); }
 
 }  // namespace
 
 void receiveFriends(Packet* packet, FriendList* list) {
-    gameCall(&GameCmdServices::friendWindowRefresh);
+    gameCall<&GameCmdServices::friendWindowRefresh>();
     const bool full = pktGetBitsPack(packet, 1) != 0;
     const uint32_t count = pktGetBitsPack(packet, 1);
     // An older packet than the last full list is read and dropped.
@@ -339,8 +339,8 @@ void receiveFriends(Packet* packet, FriendList* list) {
             storing = false;
             continue;
         }
-        const char* className = classIndex >= 0 ? gameCall(&GameCmdServices::className, classIndex) : nullptr;
-        const char* origin = originIndex >= 0 ? gameCall(&GameCmdServices::originName, originIndex) : nullptr;
+        const char* className = classIndex >= 0 ? gameCall<&GameCmdServices::className>(classIndex) : nullptr;
+        const char* origin = originIndex >= 0 ? gameCall<&GameCmdServices::originName>(originIndex) : nullptr;
         received.className = classIndex >= 0 ? className : e.className;
         received.origin = originIndex >= 0 ? origin : e.origin;
         received.packetId = packet->id;
@@ -349,15 +349,15 @@ void receiveFriends(Packet* packet, FriendList* list) {
 }
 
 void uiDbWebAuthReply(bool keyText, int requestId, const char* text) {
-    if (keyText) gameCall(&GameCmdServices::webAuthEncrypt, requestId, text);
-    else gameCall(&GameCmdServices::webAuthResponseReceived, requestId, text);
+    if (keyText) gameCall<&GameCmdServices::webAuthEncrypt>(requestId, text);
+    else gameCall<&GameCmdServices::webAuthResponseReceived>(requestId, text);
 }
 
 void uiDbNameCheckResult(int flag, int state) {
-    const int current = gameCall(&GameCmdServices::nameCheckState);
+    const int current = gameCall<&GameCmdServices::nameCheckState>();
     const int next = current == kNameCheckWaiting && flag == 0 ? kNameCheckUnavailable : state;
     // The check's timers run on the server's seconds: the answer is stamped on the same clock.
-    gameCall(&GameCmdServices::nameCheckSet, next, timerServerSecondsSince2000());
+    gameCall<&GameCmdServices::nameCheckSet>(next, timerServerSecondsSince2000());
 }
 
 void socialCmdsInstallHandlers() {

@@ -65,11 +65,11 @@ struct ChatRequest {
 
 const ChatRequest kChatRequests[] = {
     {346, [](Cmd*, CmdContext*) {
-         if (playerCall(&PlayerCmdServices::chatChannelNameRefused, text1())) return;
+         if (playerCall<&PlayerCmdServices::chatChannelNameRefused>(text1())) return;
          shardcommSend("create%s", text1());
      }},
     {347, [](Cmd*, CmdContext*) {
-         if (playerCall(&PlayerCmdServices::chatChannelNameRefused, text1())) return;
+         if (playerCall<&PlayerCmdServices::chatChannelNameRefused>(text1())) return;
          shardcommSend("join%s", text1());
      }},
     {348, [](Cmd*, CmdContext*) { shardcommSend("leave%s", text1()); }},
@@ -93,12 +93,12 @@ const ChatRequest kChatRequests[] = {
 void chanInviteTeam(Cmd*, CmdContext*) {
     const char* channel = text1();
     if (!chatChannelCheckInvite(channel)) return;
-    const PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
+    const PlayerGroups* groups = gameCall<&GameCmdServices::playerGroups>();
     if (!groups || !groups->teamup) {
         line(localizedPrintf("CommandRequiresTeamOrTaskForce"), kChatTypeError);
         return;
     }
-    const int own = gameCall(&GameCmdServices::playerDbId);
+    const int own = gameCall<&GameCmdServices::playerDbId>();
     std::vector<std::string> words = {channel, "1"};
     for (int i = 0; i < groups->teamup->memberCount; ++i)
         if (groups->teamup->memberIds[i] != own) words.push_back(std::to_string(groups->teamup->memberIds[i]));
@@ -171,7 +171,7 @@ int hideBitOf(int id) {
 }
 
 void hideSet(Cmd* row, CmdContext*) {
-    const int word = playerCall(&PlayerCmdServices::hideWord);
+    const int word = playerCall<&PlayerCmdServices::hideWord>();
     const bool hide = row->id <= 494 || row->id == 503 || row->id == 505;
     const int bit = 1 << hideBitOf(row->id);
     sendHideWord(hide ? word | bit : word & ~bit);
@@ -179,9 +179,9 @@ void hideSet(Cmd* row, CmdContext*) {
 
 void hideAll(Cmd* row, CmdContext*) {
     const int all = (1 << kHideBits) - 1;
-    const int word = playerCall(&PlayerCmdServices::hideWord);
+    const int word = playerCall<&PlayerCmdServices::hideWord>();
     const int changed = row->id == 501 ? word | all : word & ~all;
-    playerCall(&PlayerCmdServices::hideWordSet, changed);
+    playerCall<&PlayerCmdServices::hideWordSet>(changed);
     sendHideWord(changed);
 }
 
@@ -193,13 +193,13 @@ void chatOptions(Cmd*, CmdContext*) {
         line(localizedPrintf("BadWindowRange"), kChatTypeError);
         return;
     }
-    playerCall(&PlayerCmdServices::chatOptionsOpen, window);
+    playerCall<&PlayerCmdServices::chatOptionsOpen>(window);
 }
 
 // ---- Bug reports
 
 std::string mapFromMaps() {
-    const char* map = playerCall(&PlayerCmdServices::mapFileName);
+    const char* map = playerCall<&PlayerCmdServices::mapFileName>();
     if (!map) return std::string();
     const char* maps = std::strstr(map, "maps");
     return maps ? maps : map;
@@ -213,12 +213,12 @@ void sendBugReport(int mode, const char* text) {
     pktSendString(packet, text);
     pktSendString(packet, getClientVersionDefault());
     pktSendString(packet, mapFromMaps().c_str());
-    const char* specs = playerCall(&PlayerCmdServices::systemSpecs);
+    const char* specs = playerCall<&PlayerCmdServices::systemSpecs>();
     pktSendString(packet, specs ? specs : "");
     // The memory monitor's accounts of 1 MB and more; empty while it is not running.
     pktSendString(packet, memMonitorIsActive() ? memMonitorReportToString() : "");
     float position[3] = {};
-    playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(position));
+    playerCall<&PlayerCmdServices::playerPosition>(static_cast<float*>(position));
     const auto& pyr = g_controlState.pyr;
     for (float v : position) pktSendF32(packet, v);
     for (float v : pyr) pktSendF32(packet, v);
@@ -250,26 +250,26 @@ void qaBug(Cmd*, CmdContext*) {
 
 void screenshot(const char* title) {
     ScreenshotTags tags{};
-    playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(tags.position));
-    const char* map = playerCall(&PlayerCmdServices::mapFileName);
+    playerCall<&PlayerCmdServices::playerPosition>(static_cast<float*>(tags.position));
+    const char* map = playerCall<&PlayerCmdServices::mapFileName>();
     tags.mapFile = map ? map : "";
-    const char* shown = playerCall(&PlayerCmdServices::mapNameShown);
+    const char* shown = playerCall<&PlayerCmdServices::mapNameShown>();
     tags.mapNameShown = shown ? shown : "";
     tags.title = title ? title : "";
     const MapLinkServices& m = commMapServices();
     const char* player = m.playerName();
     tags.playerName = player ? player : "";
-    if (const PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups); groups && groups->teamup)
+    if (const PlayerGroups* groups = gameCall<&GameCmdServices::playerGroups>(); groups && groups->teamup)
         for (int i = 0; i < groups->teamup->memberCount; ++i) tags.teamNames.emplace_back(groups->teamup->memberNames[i]);
     const std::vector<uint8_t> block = screenshotTagBlock(tags);
-    playerCall(&PlayerCmdServices::screenshotJpeg, block.data(), int(block.size()));
+    playerCall<&PlayerCmdServices::screenshotJpeg>(block.data(), int(block.size()));
 }
 
 // ---- Location and time
 
 void loc(Cmd*, CmdContext*) {
     float p[3] = {};
-    if (!playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p))) return;
+    if (!playerCall<&PlayerCmdServices::playerPosition>(static_cast<float*>(p))) return;
     char text[128];
     bufPrintf(text, sizeof text, "%1.1f %1.1f %1.1f", double(p[0]), double(p[1]), double(p[2]));
     line(text, kChatTypeReport);
@@ -281,8 +281,8 @@ void showVersion(Cmd*, CmdContext*) {
 }
 
 void showInfo(Cmd*, CmdContext*) {
-    conPrintf("dbid: %d\n", gameCall(&GameCmdServices::playerDbId));
-    const PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
+    conPrintf("dbid: %d\n", gameCall<&GameCmdServices::playerDbId>());
+    const PlayerGroups* groups = gameCall<&GameCmdServices::playerGroups>();
     if (!groups || !groups->supergroup) return;
     conPrintf("sgid: %d\n", groups->supergroupId);
     conPrintf("rank: %d\n", groups->ownStats.rank);
@@ -290,7 +290,7 @@ void showInfo(Cmd*, CmdContext*) {
 
 void comeToMe(Cmd*, CmdContext*) {
     float p[3] = {};
-    if (!playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p))) return;
+    if (!playerCall<&PlayerCmdServices::playerPosition>(static_cast<float*>(p))) return;
     cmdParseDefault("b @accesslevel 9");
     cmdParsef("b @setpos %1.3f %1.3f %1.3f", double(p[0]), double(p[1]), double(p[2]));
 }
@@ -321,7 +321,7 @@ void execFile(Cmd*, CmdContext*) {
 }
 
 void emailSend(Cmd*, CmdContext* c) {
-    if (playerCall(&PlayerCmdServices::mailboxFull)) {
+    if (playerCall<&PlayerCmdServices::mailboxFull>()) {
         MapDialog d{kMapDialogOk, localizedPrintf("EmailInboxFull"), nullptr, nullptr, 0};
         commMapServices().dialogQueue(&d);
         return;
@@ -331,61 +331,61 @@ void emailSend(Cmd*, CmdContext* c) {
 
 void logChat(Cmd*, CmdContext*) {
     const int on = svcOptions().get(kOptionChatLog) ? 0 : 1;
-    gameCall(&GameCmdServices::setOption, kOptionChatLog, on);
+    gameCall<&GameCmdServices::setOption>(kOptionChatLog, on);
     line(localizedPrintf(on ? "ChatNowLogging" : "ChatNotLogging"), kChatTypeInfoLine);
 }
 
 // ---- Windows and menus
 
 void windowScale(Cmd*, CmdContext*) {
-    const int width = playerCall(&PlayerCmdServices::screenWidth);
+    const int width = playerCall<&PlayerCmdServices::screenWidth>();
     const float max = 1 + float(width - 800) * kWindowScalePerPixel;
     const float scale = std::max(kWindowScaleMin, std::min(g_cmdArgs.float1, max));
-    playerCall(&PlayerCmdServices::windowSetScale, text1(), scale);
+    playerCall<&PlayerCmdServices::windowSetScale>(text1(), scale);
 }
 
 void uiSkin(Cmd*, CmdContext*) {
     const int skin = g_cmdArgs.int1;
-    if (skin >= 0 && skin <= 2 && skin != playerCall(&PlayerCmdServices::uiSkin))
-        playerCall(&PlayerCmdServices::setUISkin, skin);
+    if (skin >= 0 && skin <= 2 && skin != playerCall<&PlayerCmdServices::uiSkin>())
+        playerCall<&PlayerCmdServices::setUISkin>(skin);
 }
 
 void auctionHouse(Cmd*, CmdContext*) {
     if (!commMapServices().playerName()) return;
-    if (playerCall(&PlayerCmdServices::remoteAuctionUnavailable)) {
+    if (playerCall<&PlayerCmdServices::remoteAuctionUnavailable>()) {
         line(localizedPrintf("RemoteAuctionUnavailable"), kChatTypeError);
         return;
     }
     // By id: the name table keeps "auction" from being opened by name.
     if (gcmdWindowShown(kWindowAuction)) gcmdWindowClose(kWindowAuction);
-    else gameCall(&GameCmdServices::windowOpen, kWindowAuction);
+    else gameCall<&GameCmdServices::windowOpen>(kWindowAuction);
 }
 
 void webMenu(Cmd*, CmdContext*) {
-    if (playerCall(&PlayerCmdServices::currentMenu) != kMenuWebBrowser) gameCall(&GameCmdServices::startMenu, kMenuWebBrowser);
+    if (playerCall<&PlayerCmdServices::currentMenu>() != kMenuWebBrowser) gameCall<&GameCmdServices::startMenu>(kMenuWebBrowser);
 }
 
 // An odd value sets the switch with bit value 2 added; an even one clears it.
 void architectValidation(Cmd*, CmdContext*) {
     const int v = g_cmdArgs.int1;
-    playerCall(&PlayerCmdServices::architectSetValidationSwitch, v & 1 ? v | 2 : 0);
+    playerCall<&PlayerCmdServices::architectSetValidationSwitch>(v & 1 ? v | 2 : 0);
 }
 
 void mmScrollSet(Cmd* row, CmdContext*) {
     std::string name = text1();
     const size_t dot = name.find('.');
     if (dot != std::string::npos) name.resize(dot);
-    playerCall(&PlayerCmdServices::mmScrollSet, row->id == 522, name.c_str());
+    playerCall<&PlayerCmdServices::mmScrollSet>(row->id == 522, name.c_str());
 }
 
 void whereAmI(Cmd*, CmdContext*) {
-    const char* server = playerCall(&PlayerCmdServices::serverNameShown);
-    const char* zone = playerCall(&PlayerCmdServices::mapZoneName);
+    const char* server = playerCall<&PlayerCmdServices::serverNameShown>();
+    const char* zone = playerCall<&PlayerCmdServices::mapZoneName>();
     char text[1024];
     int n = bufPrintf(text, sizeof text, "Server: %s\nZone/Mission: %s\n", server ? server : "", zone ? zone : "");
     float p[3] = {};
     if (accessLevel() >= 1 && n > 0 && n < int(sizeof text)) {
-        playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
+        playerCall<&PlayerCmdServices::playerPosition>(static_cast<float*>(p));
         const MapServerAddress* a = commMapServerAddress();
         bufPrintf(text + n, sizeof text - size_t(n), "Position: %1.1f %1.1f %1.1f\nServer IP: %s:%d", double(p[0]),
                   double(p[1]), double(p[2]), ipToString(a->ip), a->port);
@@ -397,8 +397,8 @@ void whereAmI(Cmd*, CmdContext*) {
 void copyDebugPos(Cmd*, CmdContext*) {
     float p[3] = {};
     const auto& pyr = g_controlState.pyr;
-    playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
-    const char* map = playerCall(&PlayerCmdServices::mapFileName);
+    playerCall<&PlayerCmdServices::playerPosition>(static_cast<float*>(p));
+    const char* map = playerCall<&PlayerCmdServices::mapFileName>();
     const int* firstPerson = cmdFirstPersonFlag();
     char text[1024];
     bufPrintf(text, sizeof text, "loadmap %s\nsetpospyr %1.2f %1.2f %1.2f %1.4f %1.4f %1.4f\ncamdist %1.4f\nthird %d\n",
@@ -460,9 +460,9 @@ void csrBug(Cmd*, CmdContext*) {
     }
     float p[3] = {};
     const auto& pyr = g_controlState.pyr;
-    playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
-    const char* zone = playerCall(&PlayerCmdServices::mapZoneName);
-    const char* map = playerCall(&PlayerCmdServices::mapFileName);
+    playerCall<&PlayerCmdServices::playerPosition>(static_cast<float*>(p));
+    const char* zone = playerCall<&PlayerCmdServices::mapZoneName>();
+    const char* map = playerCall<&PlayerCmdServices::mapFileName>();
     const int* firstPerson = cmdFirstPersonFlag();
     std::string info = std::string(localizedPrintf("PlayerNameColon")) + " " + (own ? own : "") + "\n";
     info += std::string(localizedPrintf("AuthNameColon")) + " " + authLastAccountName() + "\n";
@@ -495,18 +495,22 @@ void console(Cmd*, CmdContext*) {
 // ---- The embedded browser's web reset data, handed to the new-features window
 
 void webResetDataReceived(int item, const char* name) {
-    playerCall(&PlayerCmdServices::newFeaturesWebResetDataReceived, item, name);
+    playerCall<&PlayerCmdServices::newFeaturesWebResetDataReceived>(item, name);
 }
 
 void webResetData(Cmd*, CmdContext*) {
-    if (!playerCall(&PlayerCmdServices::webBrowserStarted)) playerCall(&PlayerCmdServices::webBrowserInit);
-    playerCall(&PlayerCmdServices::webGetResetData, text1(), &webResetDataReceived);
+    if (!playerCall<&PlayerCmdServices::webBrowserStarted>()) playerCall<&PlayerCmdServices::webBrowserInit>();
+    playerCall<&PlayerCmdServices::webGetResetData>(text1(), &webResetDataReceived);
 }
 
 // ---- Settings files. A named file lies in the player's folder unless a trusted caller names
 // another; without a name the owner's default file is used.
 
-using SettingsFileFn = bool (*PlayerCmdServices::*)(const char*);
+using SettingsFileFn = bool (*)(const char*);
+template <auto Member>
+bool settingsCall(const char* path) {
+    return playerCall<Member>(path);
+}
 
 struct SettingsFileRow {
     int id;
@@ -515,19 +519,19 @@ struct SettingsFileRow {
 };
 
 const SettingsFileRow kSettingsFiles[] = {
-    {56, &PlayerCmdServices::windowsLoad, false},      {57, &PlayerCmdServices::windowsLoad, true},
-    {58, &PlayerCmdServices::windowsSave, false},      {59, &PlayerCmdServices::windowsSave, true},
-    {60, &PlayerCmdServices::chatLoadSettings, false}, {61, &PlayerCmdServices::chatLoadSettings, true},
-    {62, &PlayerCmdServices::chatSaveSettings, false}, {63, &PlayerCmdServices::chatSaveSettings, true},
-    {64, &PlayerCmdServices::optionsLoad, false},      {65, &PlayerCmdServices::optionsLoad, true},
-    {66, &PlayerCmdServices::optionsSave, false},      {67, &PlayerCmdServices::optionsSave, true},
+    {56, &settingsCall<&PlayerCmdServices::windowsLoad>, false},      {57, &settingsCall<&PlayerCmdServices::windowsLoad>, true},
+    {58, &settingsCall<&PlayerCmdServices::windowsSave>, false},      {59, &settingsCall<&PlayerCmdServices::windowsSave>, true},
+    {60, &settingsCall<&PlayerCmdServices::chatLoadSettings>, false}, {61, &settingsCall<&PlayerCmdServices::chatLoadSettings>, true},
+    {62, &settingsCall<&PlayerCmdServices::chatSaveSettings>, false}, {63, &settingsCall<&PlayerCmdServices::chatSaveSettings>, true},
+    {64, &settingsCall<&PlayerCmdServices::optionsLoad>, false},      {65, &settingsCall<&PlayerCmdServices::optionsLoad>, true},
+    {66, &settingsCall<&PlayerCmdServices::optionsSave>, false},      {67, &settingsCall<&PlayerCmdServices::optionsSave>, true},
 };
 
 void settingsFile(Cmd* row, CmdContext*) {
     for (const SettingsFileRow& r : kSettingsFiles) {
         if (r.id != row->id) continue;
         if (!r.named) {
-            playerCall(r.fn, (const char*)nullptr);
+            r.fn(nullptr);
             return;
         }
         char path[kCmdArgTextSize];
@@ -535,7 +539,7 @@ void settingsFile(Cmd* row, CmdContext*) {
             conPrintf("Not a file in your game folder: %s\n", text1());
             return;
         }
-        playerCall(r.fn, static_cast<const char*>(path));
+        r.fn(path);
         return;
     }
 }
@@ -549,45 +553,45 @@ struct HandlerRow {
 const HandlerRow kHandlers[] = {
     // Chat input and tabs
     {153, &copyDebugPos},
-    {144, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, (const char*)nullptr); }},
-    {145, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, text1()); }},
-    {147, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, "/"); }},
-    {146, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatSendInput, text1()); }},
-    {255, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartTellReply); }},
-    {342, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatCycleChannel); }},
-    {343, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatSetChannel, text1()); }},
-    {344, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatResizePrimary); }},
-    {319, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatCopyTab, text1()); }},
-    {467, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatClear); }},
+    {144, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatStartInput>((const char*)nullptr); }},
+    {145, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatStartInput>(text1()); }},
+    {147, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatStartInput>("/"); }},
+    {146, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatSendInput>(text1()); }},
+    {255, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatStartTellReply>(); }},
+    {342, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatCycleChannel>(); }},
+    {343, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatSetChannel>(text1()); }},
+    {344, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatResizePrimary>(); }},
+    {319, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatCopyTab>(text1()); }},
+    {467, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatClear>(); }},
     {257, [](Cmd*, CmdContext*) {
-         if (!playerCall(&PlayerCmdServices::quickChatBlocked))
-             playerCall(&PlayerCmdServices::contextMenuOpen, "QuickChat", true);
+         if (!playerCall<&PlayerCmdServices::quickChatBlocked>())
+             playerCall<&PlayerCmdServices::contextMenuOpen>("QuickChat", true);
      }},
-    {256, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::contextMenuOpen, text1(), false); }},
+    {256, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::contextMenuOpen>(text1(), false); }},
     {366, [](Cmd*, CmdContext*) {
-         playerCall(&PlayerCmdServices::chatTabCreate, int(g_cmdArgs.int1), int(g_cmdArgs.int2), text1());
+         playerCall<&PlayerCmdServices::chatTabCreate>(int(g_cmdArgs.int1), int(g_cmdArgs.int2), text1());
      }},
-    {367, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabClose, text1()); }},
-    {373, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabSelect, text1()); }},
-    {368, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabToggle); }},
-    {369, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabStep, int(g_cmdArgs.int1), 1); }},
-    {370, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabStep, int(g_cmdArgs.int1), -1); }},
-    {371, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabStep, -1, 1); }},
-    {372, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabStep, -1, -1); }},
+    {367, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatTabClose>(text1()); }},
+    {373, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatTabSelect>(text1()); }},
+    {368, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatTabToggle>(); }},
+    {369, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatTabStep>(int(g_cmdArgs.int1), 1); }},
+    {370, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatTabStep>(int(g_cmdArgs.int1), -1); }},
+    {371, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatTabStep>(-1, 1); }},
+    {372, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::chatTabStep>(-1, -1); }},
     {361, &gfriends},
     {365, &myHandle},
     {501, &hideAll},
     {502, &hideAll},
-    {489, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::hideOptionsOpen); }},
+    {489, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::hideOptionsOpen>(); }},
     {314, &chatOptions},
-    {320, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::petitionOpen, true, text1()); }},
-    {339, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::petitionOpen, false, text1()); }},
+    {320, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::petitionOpen>(true, text1()); }},
+    {339, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::petitionOpen>(false, text1()); }},
     {321, &bugInternal},
     {322, &cbug},
     {324, &qaBug},
     {277, [](Cmd*, CmdContext*) { screenshot(nullptr); }},
     {449, [](Cmd*, CmdContext*) { screenshot(text1()); }},
-    {345, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::screenshotTga); }},
+    {345, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::screenshotTga>(); }},
     {234, &loc},
     {353, &chanInviteTeam},
     {354, &chanInviteFriends},
@@ -607,82 +611,82 @@ const HandlerRow kHandlers[] = {
     {521, &mmScrollSet},
     {522, &mmScrollSet},
     {235, &whereAmI},
-    {241, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, int(g_cmdArgs.int1)); }},
-    {179, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, kMenuLevel); }},
-    {276, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, kMenuManage); }},
+    {241, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::startMenu>(int(g_cmdArgs.int1)); }},
+    {179, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::startMenu>(kMenuLevel); }},
+    {276, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::startMenu>(kMenuManage); }},
     {478, [](Cmd*, CmdContext*) {
-         if (commPlayerCmdServices().personalStorageOpen) playerCall(&PlayerCmdServices::personalStorageOpen);
-         else playerCall(&PlayerCmdServices::windowShowByName, "storedsalvage");
+         if (commPlayerCmdServices().personalStorageOpen) playerCall<&PlayerCmdServices::personalStorageOpen>();
+         else playerCall<&PlayerCmdServices::windowShowByName>("storedsalvage");
      }},
-    {259, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::architectOpenWindow); }},
-    {239, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::contextMenuActivate, int(g_cmdArgs.int1)); }},
-    {466, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::returnToGame); }},
-    {236, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::contactDialogClose); }},
-    {508, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::sgKickConfirm, text1()); }},
-    {523, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::levelingPactLeaveConfirm); }},
-    {308, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "chat"); }},
-    {309, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "tray"); }},
-    {310, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "target"); }},
-    {311, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "nav"); }},
-    {312, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "map"); }},
-    {316, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "powerlist"); }},
-    {541, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "help"); }},
-    {539, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "cvg"); }},
-    {301, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowByName, text1()); }},
-    {303, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowCloseByName, text1()); }},
-    {304, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, text1()); }},
+    {259, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::architectOpenWindow>(); }},
+    {239, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::contextMenuActivate>(int(g_cmdArgs.int1)); }},
+    {466, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::returnToGame>(); }},
+    {236, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::contactDialogClose>(); }},
+    {508, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::sgKickConfirm>(text1()); }},
+    {523, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::levelingPactLeaveConfirm>(); }},
+    {308, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>("chat"); }},
+    {309, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>("tray"); }},
+    {310, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>("target"); }},
+    {311, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>("nav"); }},
+    {312, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>("map"); }},
+    {316, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>("powerlist"); }},
+    {541, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>("help"); }},
+    {539, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>("cvg"); }},
+    {301, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowShowByName>(text1()); }},
+    {303, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowCloseByName>(text1()); }},
+    {304, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowToggleByName>(text1()); }},
     {436, &localTime},
     {323, &csrBug},
     {120, &console},
     {246, &webResetData},
-    {302, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowDebug, text1()); }},
-    {306, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowListNames); }},
-    {300, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowResetDefaults); }},
+    {302, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowShowDebug>(text1()); }},
+    {306, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowListNames>(); }},
+    {300, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowResetDefaults>(); }},
     {307, [](Cmd*, CmdContext*) {
          const int32_t* c = g_gameVars.windowColor;
-         playerCall(&PlayerCmdServices::windowSetAllColors, int(c[0]), int(c[1]), int(c[2]), int(c[3]));
+         playerCall<&PlayerCmdServices::windowSetAllColors>(int(c[0]), int(c[1]), int(c[2]), int(c[3]));
      }},
-    {431, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::simpleStatsToggle); }},
-    {313, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::dockMenuOpen); }},
-    {243, [](Cmd* row, CmdContext*) { playerCall(&PlayerCmdServices::tailorCommand, row->id, 0); }},
-    {537, [](Cmd* row, CmdContext*) { playerCall(&PlayerCmdServices::tailorCommand, row->id, int(g_cmdArgs.int1)); }},
-    {245, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::browserOpenUrl, text1()); }},
+    {431, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::simpleStatsToggle>(); }},
+    {313, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::dockMenuOpen>(); }},
+    {243, [](Cmd* row, CmdContext*) { playerCall<&PlayerCmdServices::tailorCommand>(row->id, 0); }},
+    {537, [](Cmd* row, CmdContext*) { playerCall<&PlayerCmdServices::tailorCommand>(row->id, int(g_cmdArgs.int1)); }},
+    {245, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::browserOpenUrl>(text1()); }},
     {419, [](Cmd*, CmdContext*) {
-         if (g_cmdArgs.int1) playerCall(&PlayerCmdServices::windowAddChildButton, "inventory", "Inventory");
-         else playerCall(&PlayerCmdServices::windowRemoveChildButton, "inventory", "Inventory");
+         if (g_cmdArgs.int1) playerCall<&PlayerCmdServices::windowAddChildButton>("inventory", "Inventory");
+         else playerCall<&PlayerCmdServices::windowRemoveChildButton>("inventory", "Inventory");
      }},
-    {518, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::customWindowCreate, text1()); }},
-    {519, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::customWindowToggle, text1()); }},
-    {380, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::dialogAnswer, kDialogAnswerYes, (const char*)nullptr); }},
-    {381, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::dialogAnswer, kDialogAnswerNo, (const char*)nullptr); }},
-    {382, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::dialogAnswer, kDialogAnswerText, text1()); }},
-    {512, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::optionList); }},
-    {513, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::optionSetByName, text1(), text2()); }},
-    {514, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::optionToggleByName, text1()); }},
-    {575, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowByName, "options"); }},
-    {260, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::missionMakerEnter); }},
-    {261, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::missionMakerEnter); }},
-    {240, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::supergroupModeSwitch); }},
-    {515, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::playerNoteOpen, text1(), true); }},
-    {516, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::playerNoteOpen, text1(), false); }},
-    {484, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::textLinkInteract, text1()); }},
-    {485, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::textLinkOpenInfo, text1()); }},
-    {487, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::textLinkInteractGlobal, text1()); }},
-    {488, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::textLinkChannel, text1(), text2()); }},
-    {305, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::emailView, text1()); }},
-    {552, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::turnstileRequestEventList); }},
-    {553, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::turnstileQueueForEvents, text1()); }},
-    {554, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::turnstileLeaveQueue); }},
-    {555, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::turnstileSendAccept, text1()); }},
-    {480, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::combatMonitorAttribute, text1(), true); }},
-    {481, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::combatMonitorAttribute, text1(), false); }},
-    {524, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectFileNamePrompt, kArchitectPromptTest); }},
-    {525, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectFileNamePrompt, kArchitectPromptExit); }},
-    {526, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectEditorAction, kArchitectFixErrors); }},
-    {527, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectEditorAction, kArchitectExit); }},
-    {528, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectEditorAction, kArchitectRepublish); }},
+    {518, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::customWindowCreate>(text1()); }},
+    {519, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::customWindowToggle>(text1()); }},
+    {380, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::dialogAnswer>(kDialogAnswerYes, (const char*)nullptr); }},
+    {381, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::dialogAnswer>(kDialogAnswerNo, (const char*)nullptr); }},
+    {382, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::dialogAnswer>(kDialogAnswerText, text1()); }},
+    {512, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::optionList>(); }},
+    {513, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::optionSetByName>(text1(), text2()); }},
+    {514, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::optionToggleByName>(text1()); }},
+    {575, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::windowShowByName>("options"); }},
+    {260, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::missionMakerEnter>(); }},
+    {261, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::missionMakerEnter>(); }},
+    {240, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::supergroupModeSwitch>(); }},
+    {515, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::playerNoteOpen>(text1(), true); }},
+    {516, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::playerNoteOpen>(text1(), false); }},
+    {484, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::textLinkInteract>(text1()); }},
+    {485, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::textLinkOpenInfo>(text1()); }},
+    {487, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::textLinkInteractGlobal>(text1()); }},
+    {488, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::textLinkChannel>(text1(), text2()); }},
+    {305, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::emailView>(text1()); }},
+    {552, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::turnstileRequestEventList>(); }},
+    {553, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::turnstileQueueForEvents>(text1()); }},
+    {554, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::turnstileLeaveQueue>(); }},
+    {555, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::turnstileSendAccept>(text1()); }},
+    {480, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::combatMonitorAttribute>(text1(), true); }},
+    {481, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::combatMonitorAttribute>(text1(), false); }},
+    {524, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::architectFileNamePrompt>(kArchitectPromptTest); }},
+    {525, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::architectFileNamePrompt>(kArchitectPromptExit); }},
+    {526, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::architectEditorAction>(kArchitectFixErrors); }},
+    {527, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::architectEditorAction>(kArchitectExit); }},
+    {528, [](Cmd*, CmdContext*) { playerCall<&PlayerCmdServices::architectEditorAction>(kArchitectRepublish); }},
     {534, [](Cmd*, CmdContext*) {
-         playerCall(&PlayerCmdServices::architectSetCompressedCostumes, int(g_gameVars.architectSaveCompressedCostumes));
+         playerCall<&PlayerCmdServices::architectSetCompressedCostumes>(int(g_gameVars.architectSaveCompressedCostumes));
      }},
 };
 
@@ -747,7 +751,7 @@ void uiCmdsInstallHandlers() {
             uiNet_sendMissionserverSearchpage(row->id - 529 + 3, text, 0, 0, 0, 0);
         });
     cmdGameSetHandler(242, [](Cmd*, CmdContext*) {
-        gameCall(&GameCmdServices::startMenu, kMenuTailorSg);
+        gameCall<&GameCmdServices::startMenu>(kMenuTailorSg);
         uiNet_sendRequestSgColors();
     });
 }

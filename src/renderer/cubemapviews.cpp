@@ -1,4 +1,5 @@
 #include "renderer/cubemapviews.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/services.h"
@@ -53,8 +54,8 @@ bool beforeDraw(RdrView* v) {
     float raised[3];
     if (in.staticGenerating) p = in.staticObjectPosition;
     else if (in.editorCamera) p = in.cameraPosition;
-    else if (Entity* player = svcMovement().player ? svcMovement().player() : nullptr) {
-        const float height = svcMovement().cameraHeight ? svcMovement().cameraHeight() : 0;
+    else if (Entity* player = VTR_CALL_HOOK(svcMovement(), player)) {
+        const float height = VTR_CALL_HOOK(svcMovement(), cameraHeight);
         raised[0] = player->mat[3][0];
         raised[1] = player->mat[3][1] + height / 2;
         raised[2] = player->mat[3][2];

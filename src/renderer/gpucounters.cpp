@@ -1,4 +1,5 @@
 #include "renderer/gpucounters.h"
+#include "core/standin.h"
 
 #include "core/tokenize.h"
 #include "system/osutil.h"
@@ -60,7 +61,7 @@ void gpuCountersSetRunning(bool running) {
 }
 
 void gpuCountersShutdown() {
-    if (g_provider.shutdown) g_provider.shutdown();
+    VTR_CALL_HOOK(g_provider, shutdown);
     g_provider = GpuCounterProvider{};
 }
 
@@ -79,7 +80,7 @@ void gpuCountersFrame() {
 }
 
 void gpuCountersDisplay(float x, float y, float lineHeight) {
-    if (g_provider.display) g_provider.display(x, y, lineHeight);
+    VTR_CALL_HOOK(g_provider, display, x, y, lineHeight);
 }
 
 void nvpmSetApi(const NvpmApi& api, const NvpmOutput& output) {

@@ -8,6 +8,7 @@
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "app/startup.h"
+#include "core/standin.h"
 #include "entity/entappear.h"
 #include "renderer/rdrfeatures.h"
 #include "renderthread/rdrcmd.h"
@@ -29,15 +30,13 @@ void freeAllFiles() {
 const RdrFeatureChangeHooks kDefaults = {&trickReloadAll, &freeAllFiles, &entResetAllGraphics};
 RdrFeatureChangeHooks g_hooks = kDefaults;
 
-void call(void (*fn)()) {
-    if (fn) fn();
-}
-
 }  // namespace
 
 void rdrSetFeatureChangeHooks(const RdrFeatureChangeHooks& hooks) {
     g_hooks = hooks;
 }
+
+const RdrFeatureChangeHooks& rdrFeatureChangeHooks() { return g_hooks; }
 
 void rdrResetFeatureChangeHooks() {
     g_hooks = kDefaults;
@@ -71,16 +70,16 @@ uint32_t rdrApplyFeatureChanges(uint32_t disable, uint32_t enable, bool keepMate
     const uint32_t changed = old ^ now;
     bool reloaded = false;
     if (changed & kRdrMaterialFeatures) {
-        call(g_hooks.reloadTricks);
+        VTR_CALL_HOOK(rdrFeatureChangeHooks(), reloadTricks);
         reloaded = true;
     }
     if (g_gameVars.novertshaders || !(rdr_caps.rdrCapsFlags & kRdrCapsVertexPrograms)) g_gameVars.enablevbos = 0;
     const bool inUse = (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
     const bool wanted = g_gameVars.enablevbos != 0;
     if (inUse != wanted && !g_noVbos) {
-        if (!reloaded) call(g_hooks.freeGeometry);
+        if (!reloaded) VTR_CALL_HOOK(rdrFeatureChangeHooks(), freeGeometry);
         rdrQueueCmd(RDRCMD_UNBIND_MODEL_BUFFERS);
-        if (!reloaded) call(g_hooks.resetEntityGraphics);
+        if (!reloaded) VTR_CALL_HOOK(rdrFeatureChangeHooks(), resetEntityGraphics);
         rdrQueueFlush();
     }
     if (wanted && !g_noVbos) rdr_caps.rdrCapsFlags |= kRdrCapsVbo;
@@ -89,9 +88,9 @@ uint32_t rdrApplyFeatureChanges(uint32_t disable, uint32_t enable, bool keepMate
 }
 
 void rdrFreeAllGeometry() {
-    call(g_hooks.freeGeometry);
+    VTR_CALL_HOOK(rdrFeatureChangeHooks(), freeGeometry);
     rdrQueueCmd(RDRCMD_UNBIND_MODEL_BUFFERS);
-    call(g_hooks.resetEntityGraphics);
+    VTR_CALL_HOOK(rdrFeatureChangeHooks(), resetEntityGraphics);
 }
 
 void geoReloadAll() {

@@ -25,4 +25,5 @@ struct RdrFeatureChangeHooks {
     void (*resetEntityGraphics)();
 };
 void rdrSetFeatureChangeHooks(const RdrFeatureChangeHooks& hooks);
+const RdrFeatureChangeHooks& rdrFeatureChangeHooks();
 void rdrResetFeatureChangeHooks();

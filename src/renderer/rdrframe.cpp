@@ -1,4 +1,5 @@
 #include "renderer/rdrframe.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/services.h"
@@ -179,7 +180,7 @@ void rdrSendFrameSettings() {
     v.sliFBOs = std::clamp(v.sliFBOs, 1, 4);
     v.sliLimit = std::min(v.sliLimit, 6);
     RtFrameSettingsCmd c{};
-    c.frameNumber = svcShell().frameNumber ? svcShell().frameNumber() : 0;
+    c.frameNumber = VTR_CALL_HOOK(svcShell(), frameNumber);
     c.settings = uint32_t(uint8_t(v.sliClear)) | uint32_t(uint8_t(v.sliFBOs)) << 8 | uint32_t(uint8_t(v.sliLimit)) << 16;
     rdrQueue(RDRCMD_SET_FRAME_SETTINGS, &c, sizeof c);
 }

@@ -1,5 +1,6 @@
 // Sprite submission and the processor-side rotated image drawing.
 #include "renderer/rdrsprite.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/services.h"
@@ -155,7 +156,7 @@ void spriteSubmitAll() {
         else records.push_back(r);
         spriteQuad(*order[i], &vertices[i * 4]);
     }
-    const bool figure = g_source.figureBehind && g_source.figureBehind();
+    const bool figure = VTR_CALL_HOOK(g_source, figureBehind);
     const QuadListHead head{figure ? kQuadListDepthWrites | kQuadListDepthTest : 0, int32_t(vertices.size()),
                             int32_t(records.size())};
     const std::size_t size = sizeof head + records.size() * sizeof(QuadRecord) + vertices.size() * sizeof(QuadVertex);
@@ -182,7 +183,7 @@ void spriteSubmitOne(const RdrSprite& sprite) {
 
 void rdrFlushSprites() {
     spriteSubmitAll();
-    if (g_source.reset) g_source.reset();
+    VTR_CALL_HOOK(g_source, reset);
 }
 
 // ---- Rotated and scaled drawing ----

@@ -1,4 +1,5 @@
 #include "renderer/rdrview.h"
+#include "core/standin.h"
 
 RdrViewHooks& rdrViewHooks() {
     static RdrViewHooks h;
@@ -11,7 +12,7 @@ RdrFrameInputs& rdrFrameInputs() {
 }
 
 bool rdrViewCreate(RdrView* view) {
-    view->created = rdrViewHooks().create && rdrViewHooks().create(view);
+    view->created = VTR_CALL_HOOK(rdrViewHooks(), create, view);
     return view->created;
 }
 
@@ -23,11 +24,11 @@ void rdrViewDestroy(RdrView* view) {
 
 void rdrViewAdd(RdrView* view) {
     if (view->inList) return;
-    view->inList = rdrViewHooks().add && rdrViewHooks().add(view);
+    view->inList = VTR_CALL_HOOK(rdrViewHooks(), add, view);
 }
 
 void rdrViewRemove(RdrView* view) {
     if (!view->inList) return;
-    if (rdrViewHooks().remove) rdrViewHooks().remove(view);
+    VTR_CALL_HOOK(rdrViewHooks(), remove, view);
     view->inList = false;
 }

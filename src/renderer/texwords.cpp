@@ -1,5 +1,6 @@
 // The texture-words thread, its requests, throttle, statistics and the upload.
 #include "renderer/texwords.h"
+#include "core/standin.h"
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -101,7 +102,7 @@ void compositionApc(void* arg) {
 
 void loadFontApc(void* arg) {
     char* face = static_cast<char*>(arg);
-    if (texWordFontHooks().loadFace) texWordFontHooks().loadFace(face);
+    VTR_CALL_HOOK(texWordFontHooks(), loadFace, face);
     std::free(face);
 }
 
@@ -120,7 +121,7 @@ void loadDeps(TexWordLayer* layer, int mode, uint32_t flags, BasicTexture* textu
         case kTwLayerText:
             if (!layer->font.face || !*layer->font.face) break;
             if (mode == kTexLoadNowFromMain || mode == kTexLoadNowFromLoader) {
-                if (texWordFontHooks().loadFace) texWordFontHooks().loadFace(layer->font.face);
+                VTR_CALL_HOOK(texWordFontHooks(), loadFace, layer->font.face);
             } else if (mode == kTexLoadInBackground || mode == kTexLoadInBackgroundAlways) {
                 char* face = strdup(layer->font.face);
                 if (!geoLoaderPost(loadFontApc, face)) loadFontApc(face);

@@ -1,5 +1,6 @@
 // Layer compositing of text-on-texture layouts.
 #include "renderer/twcompose.h"
+#include "core/standin.h"
 
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
@@ -190,7 +191,7 @@ void renderTextLayer(Canvas& cv, int index, const TexWordLayer* layer, const TwR
     const TwColors colors = texWordLayerGetColors(layer);
     TexWordTextStyle style{};
     const TexWordFont& f = layer->font;
-    const bool faceLoaded = f.face && *f.face && g_fonts.loadFace && g_fonts.loadFace(f.face);
+    const bool faceLoaded = f.face && *f.face && VTR_CALL_HOOK(g_fonts, loadFace, f.face);
     style.face = faceLoaded ? f.face : nullptr;
     style.renderSize = twTextRenderSize(layer, rect.height);
     style.italic = f.italic != 0;

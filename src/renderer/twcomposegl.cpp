@@ -1,6 +1,7 @@
 // The GL preview of layer compositing: targets, layer drawing and read-back through the render
 // queue.
 #include "renderer/twcomposegl.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/services.h"
@@ -79,6 +80,6 @@ void twGlDrawLayer(const TwGlDrawing& drawing, int canvasWidth, int canvasHeight
 void twGlEnd() {
     rdrWindowMakeCurrent();
     rdrQueueFlush();
-    if (svcGraphics().setup2DScreen) svcGraphics().setup2DScreen();
-    if (svcGraphics().setViewport3D) svcGraphics().setViewport3D();
+    VTR_CALL_HOOK(svcGraphics(), setup2DScreen);
+    VTR_CALL_HOOK(svcGraphics(), setViewport3D);
 }

@@ -1,5 +1,6 @@
 // The editor's command table and handler, its key profile, and the commands' file work.
 #include "renderer/twedit.h"
+#include "core/standin.h"
 
 #include "app/cmdparse.h"
 #include "app/keybind.h"
@@ -149,7 +150,7 @@ const TwEditDialogs& dialogs() {
 }
 
 bool ask(const char* prompt, const char* initial, char* out, int size) {
-    return dialogs().ask && dialogs().ask(prompt, initial, out, size);
+    return VTR_CALL_HOOK(dialogs(), ask, prompt, initial, out, size);
 }
 
 }  // namespace
@@ -561,7 +562,7 @@ void run(int id) {
         case kColorPick: {
             // The picker starts from the current colour.
             uint8_t rgba[4] = {s.colour[0], s.colour[1], s.colour[2], s.colour[3]};
-            if (dialogs().pickColour && dialogs().pickColour(rgba)) {
+            if (VTR_CALL_HOOK(dialogs(), pickColour, rgba)) {
                 colourCommand(rgba[0], rgba[1], rgba[2], rgba[3]);
                 char mru[64];
                 std::snprintf(mru, sizeof mru, "%d,%d,%d,%d", rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -885,7 +886,7 @@ void run(int id) {
             break;
         case kFileLoad: {
             char chosen[1024] = "";
-            if (dialogs().openFile && dialogs().openFile("*.texture", "texture_library", chosen, sizeof chosen)) twEditOpen(chosen);
+            if (VTR_CALL_HOOK(dialogs(), openFile, "*.texture", "texture_library", chosen, sizeof chosen)) twEditOpen(chosen);
             break;
         }
         case kFileLoadName:

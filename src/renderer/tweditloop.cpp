@@ -1,6 +1,7 @@
 // The editor's own frame loop on the main thread: input, the preview of the edited texture, the
 // extents outline, the title and status lines, and regeneration after every change.
 #include "renderer/twedit.h"
+#include "core/standin.h"
 
 #include "app/cmdparse.h"
 #include "app/input.h"
@@ -42,7 +43,7 @@ uint32_t rgba(int r, int g, int b, int a) {
 }
 
 void text(const char* line, int x, int y, uint32_t colour) {
-    if (svcGraphics().debugTextAdd) svcGraphics().debugTextAdd(line, x, y, colour, 1.0f, 1.0f);
+    VTR_CALL_HOOK(svcGraphics(), debugTextAdd, line, x, y, colour, 1.0f, 1.0f);
 }
 
 // The base texture alone ("orig"), or the layout composited again at once.
@@ -66,7 +67,7 @@ void regenerate() {
     texWordsFlush();
     while (texPendingLoads() > 0) {
         texProcessFinishedLoads();
-        if (svcGraphics().loadUpdate) svcGraphics().loadUpdate("Loading textures");
+        VTR_CALL_HOOK(svcGraphics(), loadUpdate, "Loading textures");
         threadSleepMs(1);
     }
     texFree(s.texture, 0);
@@ -176,8 +177,8 @@ bool twEditFrame() {
     windowClientSize(&width, &height);
     // No game frame runs here: the loop itself gives the render thread the window's viewport,
     // which the 2-D projection of the preview and the outline is made from.
-    if (svcGraphics().setup2DScreen) svcGraphics().setup2DScreen();
-    if (svcGraphics().setViewport3D) svcGraphics().setViewport3D();
+    VTR_CALL_HOOK(svcGraphics(), setup2DScreen);
+    VTR_CALL_HOOK(svcGraphics(), setViewport3D);
     // The frame settings and lighting state the blend layer's programs read.
     rdrSendFrameSettings();
     static const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
@@ -196,13 +197,13 @@ bool twEditFrame() {
     drawPreview(width, height);
     drawExtents();
     // Drawn while it closes too: its closing slide ends it.
-    if (twEditHooks().menuDraw) twEditHooks().menuDraw();
+    VTR_CALL_HOOK(twEditHooks(), menuDraw);
     rdrQueueCmd(RDRCMD_END_2D);
     int mx = 0, my = 0;
     inpMousePos(&mx, &my);
     drawTitle(height, mx, my);
     drawStatus(width, height);
-    if (twEditHooks().debugTextFlush) twEditHooks().debugTextFlush();
+    VTR_CALL_HOOK(twEditHooks(), debugTextFlush);
     // Holding shift samples the screen under the cursor.
     if (s.shift && !s.colorpick) {
         uint8_t pixel[4] = {0, 0, 0, 0};
@@ -244,14 +245,14 @@ void texWordsEditor(int inGame) {
         FolderCacheDoCallbacks();
         inpUpdate();
         winPumpMessages();
-        if (svcShell().bindCheckKeysReleased) svcShell().bindCheckKeysReleased();
-        if (svcShell().conProcess) svcShell().conProcess();
-        if (twEditDialogs().frameInput) twEditDialogs().frameInput();
+        VTR_CALL_HOOK(svcShell(), bindCheckKeysReleased);
+        VTR_CALL_HOOK(svcShell(), conProcess);
+        VTR_CALL_HOOK(twEditDialogs(), frameInput);
         if (!twEditFrame()) break;
         rdrQueueCmd(RDRCMD_SWAP_BUFFERS);
-        if (svcGraphics().waitFps) svcGraphics().waitFps(60);
+        VTR_CALL_HOOK(svcGraphics(), waitFps, 60);
     }
-    if (twEditHooks().closeMenu) twEditHooks().closeMenu();
+    VTR_CALL_HOOK(twEditHooks(), closeMenu);
     twEditPopProfile();
     g_startupAccessLevel = savedLevel;
     const bool standalone = !s.inGame;

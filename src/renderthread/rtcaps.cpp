@@ -1,6 +1,7 @@
 // The card's render path and feature words, its limits, the default GL state, and the shader
 // folders and reloads.
 #include "renderthread/rtglinfo.h"
+#include "core/standin.h"
 #include "renderthread/rtcaps.h"
 
 #include "file/fileutil.h"
@@ -118,8 +119,8 @@ bool cgMode() {
 
 void rtReloadShaderSets() {
     const RtHooks& h = rtHooks();
-    if (h.shaderSetsDelete) h.shaderSetsDelete();
-    if (h.shaderInitFixedFunction) h.shaderInitFixedFunction();
+    VTR_CALL_HOOK(h, shaderSetsDelete);
+    VTR_CALL_HOOK(h, shaderInitFixedFunction);
     if ((rdr_caps.chip & (kRdrChipArbVp | kRdrChipGlsl)) && h.shaderInitVertexPrograms) h.shaderInitVertexPrograms();
 }
 
@@ -284,7 +285,7 @@ void rtInit(void*) {
     rtInitGLContext();
     rtDetectGLCaps();
     rtWriteGLInfoFile();  // a folder that cannot be written only loses the file
-    if (rtHooks().cgfxStartup) rtHooks().cgfxStartup();
+    VTR_CALL_HOOK(rtHooks(), cgfxStartup);
 }
 
 // ---- Shader files
@@ -348,7 +349,7 @@ void rtSetShaderPath(const char* path) {
     for (char& ch : folder)
         if (ch == '\\') ch = '/';
     std::snprintf(g_shaderPath, kPathSize, "%s", folder.c_str());
-    if (rtHooks().addShaderFolder) rtHooks().addShaderFolder(g_shaderPath);
+    VTR_CALL_HOOK(rtHooks(), addShaderFolder, g_shaderPath);
     rtEnsureTrailingChar(g_shaderPath, kPathSize, '/');
 }
 

@@ -1,4 +1,5 @@
 #include "renderthread/rtcloth.h"
+#include "core/standin.h"
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
@@ -35,8 +36,8 @@ void rebuildMesh(RtClothCmd* c) {
     const int n = std::max(g.particleCount, 0);
     if (g.positions && n) std::memcpy(g.positions, rtClothPositions(c), sizeof(float) * 3 * std::size_t(n));
     if (c->hasExtraVectors) g.extraVectors = rtClothPositions(c) + 3 * n;
-    if (g_hooks.updateAttachments) g_hooks.updateAttachments(c->cloth);
-    if (g_hooks.updateParticles) g_hooks.updateParticles(c->cloth);
+    VTR_CALL_HOOK(g_hooks, updateAttachments, c->cloth);
+    VTR_CALL_HOOK(g_hooks, updateParticles, c->cloth);
     if (RtClothMesh* m = g.mesh) {
         m->vertexCount = rtClothVertexCount(g.width, g.height, n, g.lod);
         if (g.positions) m->positions = g.positions;
@@ -254,7 +255,7 @@ void clothDebugDraw(void* payload) {
     const RtClothMesh* m = c->grid.mesh;
     if (!m) return;
     RtClothDebugView view{};
-    const bool haveView = g_hooks.debugView && g_hooks.debugView(c->renderData, &view);
+    const bool haveView = VTR_CALL_HOOK(g_hooks, debugView, c->renderData, &view);
     const RtClothDebugView* v = haveView ? &view : nullptr;
 
     rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), false);
@@ -335,7 +336,7 @@ void rtFreeClothCmd(void* payload) {
     if (!object) return;
     if (g_hooks.drawBlock)
         if (void* block = g_hooks.drawBlock(object)) std::free(block);
-    if (g_hooks.freeObject) g_hooks.freeObject(object);
+    VTR_CALL_HOOK(g_hooks, freeObject, object);
     if (g_hooks.liveObjects) --*g_hooks.liveObjects;
 }
 

@@ -1,5 +1,6 @@
 // The small frame commands.
 #include "renderthread/rtframe.h"
+#include "core/standin.h"
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
@@ -46,7 +47,7 @@ void primitiveSetup() {
 // when it is drawn.
 void view3DSetup() {
     WCW_LoadModelView(g_viewMatrix);
-    if (rtHooks().plainColorSetup) rtHooks().plainColorSetup();
+    VTR_CALL_HOOK(rtHooks(), plainColorSetup);
     WCW_EnableFog(0);
 }
 

@@ -1,4 +1,5 @@
 #include "renderthread/rtgraphfps.h"
+#include "core/standin.h"
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
@@ -128,7 +129,7 @@ void rtGraphFps() {
     const PlatGlApi& gl = platGl();
     WCW_BindBuffer(0, GL_ARRAY_BUFFER_ARB);
     WCW_BindBuffer(0, GL_ELEMENT_ARRAY_BUFFER_ARB);
-    if (rtHooks().plainColorSetup) rtHooks().plainColorSetup();
+    VTR_CALL_HOOK(rtHooks(), plainColorSetup);
     WCW_SetLighting(0);
     WCW_DisableBlend();
     WCW_EnableFog(0);

@@ -105,8 +105,10 @@ const RtHooks& rtHooks() {
     return g_hooks;
 }
 
+RtPlatform rtPlatformDefaults() { return defaultPlatform(); }
+
 RtPlatform& rtPlatform() {
-    static RtPlatform platform = defaultPlatform();
+    static RtPlatform platform = rtPlatformDefaults();
     return platform;
 }
 
@@ -115,5 +117,5 @@ void rtResetHooks() {
     g_ownAmbientStrength = 0;
     g_settings = defaultSettings();
     g_hooks = RtHooks{};
-    rtPlatform() = defaultPlatform();
+    rtPlatform() = rtPlatformDefaults();
 }

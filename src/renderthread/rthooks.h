@@ -116,5 +116,7 @@ const RtSettings& rtSettings();
 void rtSetHooks(const RtHooks& hooks);
 const RtHooks& rtHooks();
 RtPlatform& rtPlatform();
+// The desktop's functions the platform table starts out holding.
+RtPlatform rtPlatformDefaults();
 // Settings, hooks and platform back to their defaults (tests).
 void rtResetHooks();

@@ -2,6 +2,7 @@
 // wireframe trick and the open-edge view), drawn texture group by texture group from the model's
 // vertex-buffer record, and the reset of the render state.
 #include "renderthread/rtmodel.h"
+#include "core/standin.h"
 #include "renderthread/rtstats.h"
 
 #include "renderthread/rdrcmd.h"
@@ -464,6 +465,6 @@ void rtResetRenderStateCmd(void*) {
     rtDefaultGLState();
     WCW_EnableFog(0);
     shaderCacheCheckHeaders();
-    if (h.shaderInitFixedFunction) h.shaderInitFixedFunction();
+    VTR_CALL_HOOK(h, shaderInitFixedFunction);
     if ((rdr_caps.chip & (kRdrChipArbVp | kRdrChipGlsl)) && h.shaderInitVertexPrograms) h.shaderInitVertexPrograms();
 }

@@ -5,6 +5,7 @@
 // viewport and 2-D projection of its destination itself and runs with depth test, blending and
 // alpha test off, which is the state a pbuffer's own fresh context had.
 #include "renderthread/rtpostprocess.h"
+#include "core/standin.h"
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtblend.h"
@@ -558,7 +559,7 @@ void rtHdrThumbnailsCmd(void*) {
         bindNearest(t.texture);
         const float x = float(8 + (kRtThumbnailSize + 8) * i);
         texturedQuad(x, 8, x + float(kRtThumbnailSize), float(8 + kRtThumbnailSize), 0, 0, 1, 1);
-        if (hooks.debugText) hooks.debugText((8 + (kRtThumbnailSize + 8) * i) / 8, (height - 136) / 8 - 1, t.name);
+        VTR_CALL_HOOK(hooks, debugText, (8 + (kRtThumbnailSize + 8) * i) / 8, (height - 136) / 8 - 1, t.name);
     }
     WCW_Color4ub(255, 255, 255, 255);
     WCW_BindTexture(0, rtState().defaultTexture, GL_TEXTURE_2D);

@@ -1,5 +1,6 @@
 // The render command ring over the system services' worker queue.
 #include "renderthread/rtqueue.h"
+#include "core/standin.h"
 
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtdispatch.h"
@@ -23,7 +24,7 @@ void dispatch(void*, int id, void* payload) {
 void message(void*, int type, void* payload) {
     void* record = nullptr;
     if (payload) std::memcpy(&record, payload, sizeof record);
-    if (rtHooks().showMessage) rtHooks().showMessage(type, record);
+    VTR_CALL_HOOK(rtHooks(), showMessage, type, record);
 }
 
 void makeQueue(int slots) {
@@ -130,7 +131,7 @@ bool rdrOnRenderThread() {
 
 void rdrPostMessage(int type, void* record) {
     if (!rdrOnRenderThread()) {
-        if (rtHooks().showMessage) rtHooks().showMessage(type, record);
+        VTR_CALL_HOOK(rtHooks(), showMessage, type, record);
         return;
     }
     WtMessage msg{};

@@ -1,5 +1,6 @@
 // The context on the game window, the swap, gamma and vertical sync.
 #include "renderthread/rtwin.h"
+#include "core/standin.h"
 #include "renderthread/rtstats.h"
 
 #include "platform/media/glapi.h"
@@ -89,8 +90,8 @@ void contextFailedBox() {
 void failedOnMainThread(void*) {
     const RtHooks& hooks = rtHooks();
     contextFailedBox();
-    if (hooks.saveDefaultSettings) hooks.saveDefaultSettings();
-    if (hooks.exitProcess) hooks.exitProcess(0);
+    VTR_CALL_HOOK(hooks, saveDefaultSettings);
+    VTR_CALL_HOOK(hooks, exitProcess, 0);
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -176,7 +177,7 @@ bool rtCreateContext(bool skipLegacy) {
 void rtInitGLContext() {
     if (!g_window) {
         // The power-connector check of one maker's control-panel library has no Linux form.
-        g_window = rtHooks().gameWindow ? rtHooks().gameWindow() : nullptr;
+        g_window = VTR_CALL_HOOK(rtHooks(), gameWindow);
         if (!rtCreateContext(false)) contextFailed();
         rtPrintGLStrings();
     }
@@ -263,7 +264,7 @@ void rtSwapBuffersCmd(void*) {
     g_history.index = (i + 1) & (kRtHistory - 1);
     g_timerStart = rtPlatform().milliseconds();  // the frame timer restarts
     rtFrameStatsPublish();
-    if (rtHooks().frameDone) rtHooks().frameDone();
+    VTR_CALL_HOOK(rtHooks(), frameDone);
 }
 
 void rtSetGammaCmd(void* payload) {
@@ -299,7 +300,7 @@ void rtSetVsyncCmd(void* payload) {
 
 void rtReleaseContextCmd(void*) {
     const RtHooks& hooks = rtHooks();
-    if (hooks.cgfxShutdown) hooks.cgfxShutdown();
+    VTR_CALL_HOOK(hooks, cgfxShutdown);
     RtPlatform& p = rtPlatform();
     if (g_context) {
         // Query objects, targets and textures die with the context.
@@ -308,8 +309,8 @@ void rtReleaseContextCmd(void*) {
         rtSsaoFree();
         rtSsaoReset();
         if (rdr_caps.chip) {
-            if (hooks.windowMakeCurrent) hooks.windowMakeCurrent();
-            if (hooks.deleteAllPBuffers) hooks.deleteAllPBuffers();
+            VTR_CALL_HOOK(hooks, windowMakeCurrent);
+            VTR_CALL_HOOK(hooks, deleteAllPBuffers);
         }
         p.makeCurrent(nullptr, nullptr);
         p.destroyContext(g_context);
@@ -319,14 +320,14 @@ void rtReleaseContextCmd(void*) {
 }
 
 void rtDetachWindowCmd(void*) {
-    if (rtHooks().windowMakeCurrent) rtHooks().windowMakeCurrent();
+    VTR_CALL_HOOK(rtHooks(), windowMakeCurrent);
     rtMakeCurrent(nullptr, true, kRtWindowTimeout);
     g_window = nullptr;
 }
 
 void rtAttachWindowCmd(void*) {
     if (g_window) return;
-    g_window = rtHooks().gameWindow ? rtHooks().gameWindow() : nullptr;
+    g_window = VTR_CALL_HOOK(rtHooks(), gameWindow);
     if (!rtCreateContext(true)) contextFailed();
     rtPrintGLStrings();
 }

@@ -1,5 +1,6 @@
 // The channel search window.
 #include "social/chansearch.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -246,12 +247,12 @@ std::string channelSearchDefaultList() {
         std::snprintf(key, sizeof key, "DefaultChannel%d", i);
         if (!add("", key)) break;
     }
-    const char* server = playerCall(&PlayerCmdServices::serverNameShown);
+    const char* server = playerCall<&PlayerCmdServices::serverNameShown>();
     for (int i = 1; i <= kDefaultKeys; ++i) {
         std::snprintf(key, sizeof key, "DefaultShardChannel%d", i);
         if (!add(server ? server : "", key)) break;
     }
-    const CharacterClass* cls = socialCharacterHooks().playerClass ? socialCharacterHooks().playerClass() : nullptr;
+    const CharacterClass* cls = VTR_CALL_HOOK(socialCharacterHooks(), playerClass);
     const char* className = cls && socialCharacterHooks().className ? socialCharacterHooks().className(cls) : nullptr;
     if (className) {
         std::snprintf(key, sizeof key, "Channel%.50s", className);
@@ -389,7 +390,7 @@ int channelSearchWindow() {
     if (ChannelLine* sel = channelSearchSelected(); sel != g.shownSelection) {
         g.shownSelection = sel;
         g.reselect.clear();
-        if (sel) gameCall(&GameCmdServices::friendWindowSelectTab, static_cast<const char*>(sel->name.c_str()));
+        if (sel) gameCall<&GameCmdServices::friendWindowSelectTab>(static_cast<const char*>(sel->name.c_str()));
     }
 
     // The search field.

@@ -2,6 +2,8 @@
 // tab.
 #include "social/chatmodel.h"
 
+#include "core/standin.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -30,9 +32,9 @@ ChatFilter* g_current = nullptr;
 ChatFilter* g_previous = nullptr;
 ContextMenu* g_tabMenu = nullptr;
 
-template <typename T>
-void call(T member) {
-    if (g_hooks.*member) (g_hooks.*member)();
+template <auto Member>
+void call() {
+    standin::call<Member>(g_hooks);
 }
 
 template <typename T>
@@ -72,10 +74,10 @@ void paneSelect(void* data) {
     chatFilterSelect(tab);
 }
 
-void paneChanged(UITab*, UITab*) { call(&ChatModelHooks::sendSettings); }
+void paneChanged(UITab*, UITab*) { call<&ChatModelHooks::sendSettings>(); }
 
 void tabMenuAction(void* data) {
-    if (g_hooks.tabMenuAction) g_hooks.tabMenuAction(int(reinterpret_cast<intptr_t>(data)));
+    VTR_CALL_HOOK(g_hooks, tabMenuAction, int(reinterpret_cast<intptr_t>(data)));
 }
 
 ContextMenu* tabMenu() {
@@ -247,7 +249,7 @@ void chatFilterSelect(ChatFilter* tab) {
             }
         }
     }
-    call(&ChatModelHooks::sendSelectedTabs);
+    call<&ChatModelHooks::sendSelectedTabs>();
 }
 
 void chatSelectAnyTab(ChatFilter* preferred) {
@@ -287,7 +289,7 @@ ChatChannel* chatChannelCreate(const char* name, bool reserved) {
     if (!g_hooks.settingsSlotColors || !g_hooks.settingsSlotColors(name, &c->colour, &c->colour2))
         chatChannelDefaultColors(c);
     (reserved ? g_reserved : g_joined).push_back(c);
-    call(&ChatModelHooks::channelMembersRefresh);
+    call<&ChatModelHooks::channelMembersRefresh>();
     return c;
 }
 
@@ -304,16 +306,16 @@ void chatChannelMarkJoined(ChatChannel* channel) {
 
 void chatChannelDestroy(ChatChannel* channel) {
     if (!channel) return;
-    if (g_hooks.tabOptionsRemoveChannel) g_hooks.tabOptionsRemoveChannel(channel);
+    VTR_CALL_HOOK(g_hooks, tabOptionsRemoveChannel, channel);
     if (g_hooks.channelMembersShown && g_hooks.channelMembersShown() == channel && g_hooks.channelMembersShow)
         g_hooks.channelMembersShow(nullptr);
-    call(&ChatModelHooks::channelMembersRefresh);
+    call<&ChatModelHooks::channelMembersRefresh>();
     eraseOne(g_joined, channel);
     eraseOne(g_reserved, channel);
     // A tab still showing it would keep a freed pointer.
     while (!channel->tabs.empty()) chatFilterDetachChannel(channel, channel->tabs.back());
     for (ChatChannelUser* u : channel->members) {
-        if (g_hooks.channelMembersForgetUser) g_hooks.channelMembersForgetUser(u);
+        VTR_CALL_HOOK(g_hooks, channelMembersForgetUser, u);
         delete u;
     }
     delete channel;
@@ -345,7 +347,7 @@ void chatChannelAttachToTabs(ChatChannel* channel, const char* name) {
             tab->defaultChannel = channel;
         }
     }
-    if (gained) call(&ChatModelHooks::sendSettings);
+    if (gained) call<&ChatModelHooks::sendSettings>();
 }
 
 void chatChannelsToPending(bool destroyAll) {
@@ -394,15 +396,15 @@ void chatChannelUserSet(ChatChannel* channel, const char* handle, int dbId, int 
     }
     u->dbId = dbId;
     u->mode = mode;
-    if (g_hooks.channelMembersChanged) g_hooks.channelMembersChanged(channel);
+    VTR_CALL_HOOK(g_hooks, channelMembersChanged, channel);
 }
 
 void chatChannelUserRemove(const char* handle, ChatChannel* channel) {
     ChatChannelUser* u = chatChannelFindUser(channel, handle);
     if (!u) return;
-    if (g_hooks.channelMembersChanged) g_hooks.channelMembersChanged(channel);
+    VTR_CALL_HOOK(g_hooks, channelMembersChanged, channel);
     eraseOne(channel->members, u);
-    if (g_hooks.channelMembersForgetUser) g_hooks.channelMembersForgetUser(u);
+    VTR_CALL_HOOK(g_hooks, channelMembersForgetUser, u);
     delete u;
 }
 
@@ -486,7 +488,7 @@ void chatWindowMoveFilter(ChatFilter* tab, bool toBottom) {
     const bool bottomWasEmpty = uiTabControlCount(w->bottom) == 0;
     uiTabControlMoveByData(tab, to, from);
     if (toBottom && bottomWasEmpty) w->divider = 0.5f;
-    call(&ChatModelHooks::sendSettings);
+    call<&ChatModelHooks::sendSettings>();
 }
 
 void chatWindowOpen(ChatWindow* window) {
@@ -506,18 +508,18 @@ void chatInit() {
     g_joined.clear();
     for (int i = 0; i < kChatWindowCount; ++i) chatWindowInit(i);
     g_current = g_previous = nullptr;
-    call(&ChatModelHooks::createInputLine);
+    call<&ChatModelHooks::createInputLine>();
 }
 
 void chatReset() {
-    call(&ChatModelHooks::tabOptionsCancel);
-    call(&ChatModelHooks::clearWindowTabs);
+    call<&ChatModelHooks::tabOptionsCancel>();
+    call<&ChatModelHooks::clearWindowTabs>();
     for (ChatWindow& w : g_windows) chatWindowClearPanes(&w);
     g_current = g_previous = nullptr;
     while (!g_tabs.empty()) chatFilterDestroy(g_tabs.back());
     while (!g_joined.empty()) chatChannelDestroy(g_joined.back());
-    call(&ChatModelHooks::flagWindowsLayout);
-    call(&ChatModelHooks::clearInputChannel);
+    call<&ChatModelHooks::flagWindowsLayout>();
+    call<&ChatModelHooks::clearInputChannel>();
     chatRouteReset();
     chatSettingsReset();
 }

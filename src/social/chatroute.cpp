@@ -1,6 +1,7 @@
 // Chat routing: raw lines to formatted tab lines, bubbles, sounds, the daily log and the away
 // reply.
 #include "social/chatroute.h"
+#include "core/standin.h"
 
 #include <chrono>
 #include <cstdio>
@@ -122,7 +123,7 @@ const ChatRouteHooks& chatRouteHooks() { return g_hooks; }
 
 int chatOption(const char* name) {
     const WindowHooks& w = windowHooks();
-    return w.optionGet ? w.optionGet(name) : 0;
+    return VTR_CALL_HOOK(w, optionGet, name);
 }
 
 size_t chatCutPoint(const std::string& text, size_t room) {
@@ -354,7 +355,7 @@ void chatFormatSpeech(const char* text, std::string* out, int type) {
 
 void chatFormatChannelMessage(const char* channel, const char* sender, const char* text, int type) {
     if (!channel || !text) return;
-    if (g_hooks.arenaEventActive && g_hooks.arenaEventActive()) return;
+    if (VTR_CALL_HOOK(g_hooks, arenaEventActive)) return;
     ChatChannel* c = chatJoinedChannelFind(channel);
     if (!c) return;
     std::string log = "[" + std::string(channel) + "]" + (sender ? sender : "") + ": " + text;
@@ -397,13 +398,13 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
         case kChatPrivate:
         case kChatPrivateCurrentTab:
         case kChatPrivateOther:
-            if (g_hooks.playSound) g_hooks.playSound("type");
+            VTR_CALL_HOOK(g_hooks, playSound, "type");
             break;
         case kChatTeam:
-            if (g_hooks.playSound) g_hooks.playSound("m2");
+            VTR_CALL_HOOK(g_hooks, playSound, "m2");
             break;
         case kChatLeague:
-            if (g_hooks.playSound) g_hooks.playSound("LeagueChat");
+            VTR_CALL_HOOK(g_hooks, playSound, "LeagueChat");
             break;
         case kChatSystemPlain: {
             const std::string line = prefixOf(kChatSystemPlain) + text;
@@ -413,7 +414,7 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
         }
         case 33:
             if (chatOption("ChatDisablePetSay") || !sender) return;
-            if (!chatOption("ChatEnablePetTeamSay") && !(g_hooks.isPet && g_hooks.isPet(ref))) return;
+            if (!chatOption("ChatEnablePetTeamSay") && !(VTR_CALL_HOOK(g_hooks, isPet, ref))) return;
             break;
         default: break;
     }
@@ -425,12 +426,12 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
     if (phases) {
         if (self && ref != 0 && type != 30 && type != 31 &&
             (chatIsSpeechType(type) || type == 4 || type == 33 || type == 5 || type == 6)) {
-            if (g_hooks.showBubble) g_hooks.showBubble(ref, censored.c_str(), type, seconds);
+            VTR_CALL_HOOK(g_hooks, showBubble, ref, censored.c_str(), type, seconds);
             demoSetEntity(sender);
             demoPrintf("Chat %d %d \"%s\"", type, 0, gcmdQuotedArg(censored.c_str()).c_str());
         }
         if (type == 45) {
-            if (g_hooks.showCaption) g_hooks.showCaption(censored.c_str(), seconds, ref, captionArg);
+            VTR_CALL_HOOK(g_hooks, showCaption, censored.c_str(), seconds, ref, captionArg);
             demoSetEntity(sender);
             demoPrintf("Chat %d %d \"%s\"", 45, 0, gcmdQuotedArg(censored.c_str()).c_str());
         }
@@ -455,7 +456,7 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
             chatRouteToFilters(type, line.c_str());
         }
     } else if (type == 27) {
-        if (g_hooks.arenaChatAdd) g_hooks.arenaChatAdd(line.c_str());
+        VTR_CALL_HOOK(g_hooks, arenaChatAdd, line.c_str());
     } else if (type == kChatPrivateCurrentTab) {
         chatFilterAddText(nullptr, line.c_str(), type);
     } else {

@@ -1,6 +1,7 @@
 // The chat layout record: defaults, upgrades, its wire form, the conversions to and from the
 // live model, the client commands that carry it and "chat.txt".
 #include "social/chatsettings.h"
+#include "core/standin.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -98,7 +99,7 @@ int sideEventType() {
     return !pl || pl->playerType == 0 ? kSideHero : kSideVillain;
 }
 
-bool isMastermind() { return g_hooks.isMastermind && g_hooks.isMastermind(); }
+bool isMastermind() { return VTR_CALL_HOOK(g_hooks, isMastermind); }
 
 void sendPacked(Packet* p, int32_t v) { pktSendBitsPack(p, 1, uint32_t(v)); }
 
@@ -127,7 +128,7 @@ ChatFilter* paneSelected(const UITabControl* pane) {
 }
 
 void legacyTeamUi(bool useOld) {
-    if (g_hooks.optionSet) g_hooks.optionSet("UseOldTeamUI", useOld ? 1 : 0);
+    VTR_CALL_HOOK(g_hooks, optionSet, "UseOldTeamUI", useOld ? 1 : 0);
     pktSendBitsPack(commInputPacket(), 1, CLIENTINP_LEGACYTEAMUI_NOTE);
 }
 
@@ -369,7 +370,7 @@ void chatSettingsFromUI() {
 
 void chatSettingsApply(bool keepPending) {
     ChatSettings& r = g_record;
-    if (g_hooks.setHiddenPrimary) g_hooks.setHiddenPrimary(r.hiddenPrimary);
+    VTR_CALL_HOOK(g_hooks, setHiddenPrimary, r.hiddenPrimary);
     if (g_inputType == kChatUserChannelInput && r.currentChannel >= 0 && r.currentChannel < kChatSettingsChannels)
         g_inputChannel = std::string(r.channels[r.currentChannel].name).substr(0, 24);
     else
@@ -655,7 +656,7 @@ bool chatLoadSettings(const char* path) {
     chatSettingsApply(false);
     chatSettingsSendToServer();
     report(kChatSystem, "ChatSettingsLoaded", where.c_str());
-    if (chatModelHooks().flagWindowsLayout) chatModelHooks().flagWindowsLayout();
+    VTR_CALL_HOOK(chatModelHooks(), flagWindowsLayout);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The chat windows: panes, divider, lazily laid-out lines, and the primary window's input line.
 #include "social/chatwindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -410,7 +411,7 @@ void offerSplit(const Frame& f, ChatWindow* w, float area) {
     drawFramePlain(0, f.colour, 1, 10, f.x, f.y + half, f.z + 1, f.width, half, f.scale);
     if (!mouseCollision(&lower) || mouseIsDown(0)) return;
     chatWindowDropTabBelow(w, tab);
-    uiHookCall(uiHudHooks().dragClear);
+    uiHookCall<&UiHudHooks::dragClear>(uiHudHooks());
 }
 
 // The divider: pressed while strictly between 0 and 1 it follows the mouse until released.
@@ -487,7 +488,7 @@ int chatWindow() {
 
     CBox whole;
     BuildCBox(&whole, f.x, f.y, f.width, f.height);
-    if (g_hooks.dragging && g_hooks.dragging() && mouseCollision(&whole) && mouseUpAny(0)) chatWindowTakeDrop();
+    if (VTR_CALL_HOOK(g_hooks, dragging) && mouseCollision(&whole) && mouseUpAny(0)) chatWindowTakeDrop();
 
     const UiStepSlots& slots = uiStepSlots();
     chatFontSizeFollow(slots.globalScale ? slots.globalScale() : 1.0f, chatOption("DefaultChatFontSize"));

@@ -1,6 +1,7 @@
 // The draw functions of the mail window (14) and the compose window (15), immediate-mode over
 // the window's placement. What they show and do is kept by email and emailcompose.
 #include <algorithm>
+#include "core/standin.h"
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -403,11 +404,11 @@ void attachmentBox(EmailCompose* m, float x, float y, float z, float w, float h,
     }
     // A tray object released over the box is attached (or refused); the drag ends either way.
     const SocialHudHooks& hud = socialHudHooks();
-    const TrayObj* dragged = hud.draggedTrayObj ? hud.draggedTrayObj() : nullptr;
+    const TrayObj* dragged = VTR_CALL_HOOK(hud, draggedTrayObj);
     if (dragged && mouseUpHit(&box, kMouseButtonLeft)) {
         const GiftObject o = giftObjectOfTray(dragged);
         emailComposeAttach(EmailAttachment{o.type, o.iset, o.ipow, o.index});
-        if (hud.dragEnd) hud.dragEnd();
+        VTR_CALL_HOOK(hud, dragEnd);
     }
 }
 

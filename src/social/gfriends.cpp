@@ -1,5 +1,6 @@
 // Global friends and the global ignore list, and the friends window's two global tabs.
 #include "social/gfriends.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -201,27 +202,27 @@ UIListView* ignoreView() {
 void targetFriend(const GlobalFriend* f) {
     const SocialTargetHooks& t = socialTargetHooks();
     if (!f->dbId) {
-        if (t.setByHandle) t.setByHandle(f->handle.c_str(), 0);
+        VTR_CALL_HOOK(t, setByHandle, f->handle.c_str(), 0);
         return;
     }
     Entity* e = entFromDbId(f->dbId);
     if (e && socialTargetableFriend(e)) {
-        if (t.setEntity) t.setEntity(e);
+        VTR_CALL_HOOK(t, setEntity, e);
     } else if (t.setById) {
         t.setById(f->name.c_str(), f->dbId);
     }
-    if (t.setHandle) t.setHandle(f->handle.c_str());
+    VTR_CALL_HOOK(t, setHandle, f->handle.c_str());
 }
 
 void targetIgnore(const GlobalIgnore* g) {
     const SocialTargetHooks& t = socialTargetHooks();
     Entity* e = g->id > 0 ? entFromDbId(g->id) : nullptr;
     if (!e) {
-        if (t.setByHandle) t.setByHandle(g->handle.c_str(), g->id);
+        VTR_CALL_HOOK(t, setByHandle, g->handle.c_str(), g->id);
         return;
     }
     if (socialTargetableFriend(e) && t.setEntity) t.setEntity(e);
-    if (t.setHandle) t.setHandle(g->handle.c_str());
+    VTR_CALL_HOOK(t, setHandle, g->handle.c_str());
 }
 
 GlobalFriend* rowWhere(bool (*match)(const GlobalFriend*, const void*), const void* arg) {
@@ -235,7 +236,7 @@ GlobalFriend* rowWhere(bool (*match)(const GlobalFriend*, const void*), const vo
 // else a handle on the list.
 void followTarget(UIListView* v) {
     SocialTarget raw;
-    if (socialTargetHooks().get) socialTargetHooks().get(&raw);
+    VTR_CALL_HOOK(socialTargetHooks(), get, &raw);
     const bool byName = raw.entity || (raw.givenId && raw.givenName && *raw.givenName);
     if (byName) {
         const char* name = raw.entity ? raw.entity->name : raw.givenName;
@@ -260,7 +261,7 @@ void followTarget(UIListView* v) {
 
 void followIgnoreTarget(UIListView* v) {
     SocialTarget raw;
-    if (socialTargetHooks().get) socialTargetHooks().get(&raw);
+    VTR_CALL_HOOK(socialTargetHooks(), get, &raw);
     const bool onList = (raw.givenId > 0 && gignoreFindById(raw.givenId) >= 0) ||
                         (raw.handle && *raw.handle && gignoreFind(raw.handle) >= 0);
     if (!onList) {
@@ -686,9 +687,9 @@ void globalFriendsTab(float x, float y, float z, float width, float height, floa
             const SocialTargetView t = socialTargetView();
             const SocialTargetHooks& h = socialTargetHooks();
             if (t.entity) {
-                if (h.openEntityMenu) h.openEntityMenu(t.entity);
+                VTR_CALL_HOOK(h, openEntityMenu, t.entity);
             } else if (f->status == kGlobalPlaying && f->sameShard) {
-                if (h.openPlayerMenu) h.openPlayerMenu();
+                VTR_CALL_HOOK(h, openPlayerMenu);
             } else {
                 contextMenu_displayAtMouse(gfriendRowMenu(f->status == kGlobalOffline ? 0 : 1));
             }

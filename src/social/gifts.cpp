@@ -1,6 +1,7 @@
 // Giving items: the client-side checks, the client command, the give entries and the
 // combined-enhancement question.
 #include "social/gifts.h"
+#include "core/standin.h"
 
 #include <cstdio>
 
@@ -34,7 +35,7 @@ constexpr int kChatInformation = 3;
 
 bool powerGivable(const GiftObject& o) {
     GiftPower p{};
-    if (g_hooks.power) g_hooks.power(o.iset, o.ipow, &p);
+    VTR_CALL_HOOK(g_hooks, power, o.iset, o.ipow, &p);
     if (p.state == GiftPowerState::Present) {
         if (p.recharging || p.rechargeFraction != 1.0f) return false;
         return p.tradeable;
@@ -45,7 +46,7 @@ bool powerGivable(const GiftObject& o) {
 
 bool salvageGivable(const GiftObject& o) {
     GiftSalvage s{};
-    if (g_hooks.salvage) g_hooks.salvage(o.index, &s);
+    VTR_CALL_HOOK(g_hooks, salvage, o.index, &s);
     if (!s.inRange || !s.filled || !s.entryFound) return false;
     // Unsigned as the rule is written: an entry holding nothing is refused whenever a limit is set.
     if (s.maxInventoryAmount != 0 && uint32_t(s.held) - 1u > uint32_t(s.maxInventoryAmount)) return false;
@@ -54,7 +55,7 @@ bool salvageGivable(const GiftObject& o) {
 
 bool recipeGivable(const GiftObject& o) {
     GiftRecipe r{};
-    if (g_hooks.recipe) g_hooks.recipe(o.index, &r);
+    VTR_CALL_HOOK(g_hooks, recipe, o.index, &r);
     return r.found && r.entryFound && r.count >= 1 && !r.noTrade;
 }
 
@@ -72,7 +73,7 @@ bool isCombinedEnhancement(const GiftObject& o, const void** identity) {
 
 int receiverOfMember(int index) {
     GiftTeamMember m{};
-    const int count = g_hooks.teamCount ? g_hooks.teamCount() : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, teamCount);
     if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m)) return kGiftNoReceiver;
     return g_hooks.serverIdOfDbId ? g_hooks.serverIdOfDbId(m.dbId) : kGiftNoReceiver;
 }
@@ -120,7 +121,7 @@ void targetEntryCode(void* data) {
 const char* targetEntryText(void*) {
     int id = 0;
     const char* name = nullptr;
-    if (g_hooks.targetPlayer) g_hooks.targetPlayer(&id, &name);
+    VTR_CALL_HOOK(g_hooks, targetPlayer, &id, &name);
     return localizedPrintf("CMGive", name ? name : "");
 }
 
@@ -140,7 +141,7 @@ void addEntries(ContextMenu* menu, void* data) {
 
 int powerVisibility(const GiftObject& o, bool outsideSetsShown) {
     GiftPower p{};
-    if (g_hooks.power) g_hooks.power(o.iset, o.ipow, &p);
+    VTR_CALL_HOOK(g_hooks, power, o.iset, o.ipow, &p);
     if (p.state == GiftPowerState::OutsideSets) return outsideSetsShown ? CM_AVAILABLE : CM_HIDDEN;
     if (p.state == GiftPowerState::Missing || !p.tradeable) return CM_HIDDEN;
     if (p.recharging || p.rechargeFraction != 1.0f) return CM_UNAVAILABLE;
@@ -171,24 +172,24 @@ bool giftSendTrayObj(int receiverId, const GiftObject& o) {
     switch (o.type) {
     case kGiftInspiration: {
         GiftInspiration i{};
-        if (g_hooks.inspiration) g_hooks.inspiration(o.iset, o.ipow, &i);
+        VTR_CALL_HOOK(g_hooks, inspiration, o.iset, o.ipow, &i);
         if (!i.present) return false;
         if (!i.tradeable || i.accountBound) {
             refuseUntradeable(i.displayName);
             return false;
         }
-        if (g_hooks.removeInspiration) g_hooks.removeInspiration(o.iset, o.ipow);
+        VTR_CALL_HOOK(g_hooks, removeInspiration, o.iset, o.ipow);
         break;
     }
     case kGiftEnhancement: {
         GiftEnhancement e{};
-        if (g_hooks.enhancement) g_hooks.enhancement(o.index, &e);
+        VTR_CALL_HOOK(g_hooks, enhancement, o.index, &e);
         if (!e.present) return false;
         if (!e.tradeable) {
             refuseUntradeable(e.displayName);
             return false;
         }
-        if (g_hooks.takeEnhancement) g_hooks.takeEnhancement(o.index);
+        VTR_CALL_HOOK(g_hooks, takeEnhancement, o.index);
         break;
     }
     case kGiftPower:
@@ -231,7 +232,7 @@ ContextMenu* giftTeamMenu() {
 const char* giftTeamMemberText(int index) {
     static char name[kGiftNameMax + 1];
     GiftTeamMember m{};
-    const int count = g_hooks.teamCount ? g_hooks.teamCount() : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, teamCount);
     if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m) || !m.name)
         return "ErrorFilter";
     std::snprintf(name, sizeof name, "%s", m.name);
@@ -240,7 +241,7 @@ const char* giftTeamMemberText(int index) {
 
 int giftTeamMemberVisibility(int index) {
     GiftTeamMember m{};
-    const int count = g_hooks.teamCount ? g_hooks.teamCount() : 0;
+    const int count = VTR_CALL_HOOK(g_hooks, teamCount);
     if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m) || m.isPlayer)
         return CM_HIDDEN;
     const bool here = g_hooks.serverIdOfDbId && g_hooks.serverIdOfDbId(m.dbId) != kGiftNoReceiver;

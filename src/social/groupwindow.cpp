@@ -1,4 +1,5 @@
 #include "social/groupwindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,7 @@ float groupFraction(float value, float max) {
 void groupMemberFrameFill(const Entity* e, GroupMemberFrame* frame) {
     SocialVitals v{};
     const SocialCharacterHooks& h = socialCharacterHooks();
-    const bool known = e && h.vitals && h.vitals(e, &v);
+    const bool known = e && VTR_CALL_HOOK(h, vitals, e, &v);
     frame->healthUnknown = !known;
     if (!known) {
         frame->health = frame->absorb = frame->endurance = 0;
@@ -91,7 +92,7 @@ AtlasTex* groupMemberIcon(const Entity* e, bool dead) {
     auto& cache = g_icons[dead ? 1 : 0];
     if (auto it = cache.find(e->dbId); it != cache.end()) return it->second;
     const SocialCharacterHooks& h = socialCharacterHooks();
-    const CharacterClass* c = h.entityClass ? h.entityClass(e) : nullptr;
+    const CharacterClass* c = VTR_CALL_HOOK(h, entityClass, e);
     const char* name = c && h.className ? h.className(c) : nullptr;
     if (!name) return nullptr;  // no class yet: asked again next time
     const char* under = std::strchr(name, '_');
@@ -209,7 +210,7 @@ void groupCommentFocusStep(bool focused) {
 bool groupMemberDead(const Entity* e) {
     SocialVitals v{};
     const SocialCharacterHooks& h = socialCharacterHooks();
-    return e && h.vitals && h.vitals(e, &v) && v.hitPoints <= 0;
+    return e && VTR_CALL_HOOK(h, vitals, e, &v) && v.hitPoints <= 0;
 }
 
 std::string groupLeagueShownName(const char* name, bool leaderIcon) {
@@ -251,7 +252,7 @@ bool groupSelectMember(int dbId, const char* name) {
     }
     const SocialTargetHooks& h = socialTargetHooks();
     if (member) {
-        if (h.setEntity) h.setEntity(member);
+        VTR_CALL_HOOK(h, setEntity, member);
     } else if (h.setById) {
         h.setById(name ? name : "", dbId);
     }
@@ -263,21 +264,21 @@ void groupMemberMenu(int dbId, const char* name) {
     const SocialTargetHooks& h = socialTargetHooks();
     if (member) {
         if (member != entOwnPlayer() && h.setEntity) h.setEntity(member);
-        if (h.openEntityMenu) h.openEntityMenu(member);
+        VTR_CALL_HOOK(h, openEntityMenu, member);
         return;
     }
-    if (h.setById) h.setById(name ? name : "", dbId);
-    if (h.openPlayerMenu) h.openPlayerMenu();
+    VTR_CALL_HOOK(h, setById, name ? name : "", dbId);
+    VTR_CALL_HOOK(h, openPlayerMenu);
 }
 
 bool groupGiftDrop(int dbId) {
     const SocialHudHooks& hud = socialHudHooks();
-    const TrayObj* obj = hud.draggedTrayObj ? hud.draggedTrayObj() : nullptr;
+    const TrayObj* obj = VTR_CALL_HOOK(hud, draggedTrayObj);
     if (!obj || (obj->type != kGiftInspiration && obj->type != kGiftEnhancement) || !entFromDbId(dbId)) return false;
     const int receiver = giftHooks().serverIdOfDbId ? giftHooks().serverIdOfDbId(dbId) : kGiftNoReceiver;
     if (receiver == kGiftNoReceiver) return false;
     const GiftObject gift = giftObjectOfTray(obj);
-    if (hud.dragEnd) hud.dragEnd();
+    VTR_CALL_HOOK(hud, dragEnd);
     return giftSendTrayObj(receiver, gift);
 }
 

@@ -1,4 +1,5 @@
 #include "social/lfg.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,7 +69,7 @@ const char* translated(const char* key) { return key ? localizedPrintf(key) : ""
 
 std::string className(int index) {
     const SocialCharacterHooks& h = socialCharacterHooks();
-    const CharacterClass* c = h.classAt ? h.classAt(index) : nullptr;
+    const CharacterClass* c = VTR_CALL_HOOK(h, classAt, index);
     return c && h.classDisplayName ? translated(h.classDisplayName(c)) : "";
 }
 
@@ -153,7 +154,7 @@ UIEdit* lfgNameBox() {
 
 std::string lfgClassLabel(int index) {
     const SocialCharacterHooks& h = socialCharacterHooks();
-    const CharacterClass* c = h.classAt ? h.classAt(index) : nullptr;
+    const CharacterClass* c = VTR_CALL_HOOK(h, classAt, index);
     const char* internal = c && h.className ? h.className(c) : nullptr;
     if (internal && !std::strcmp(internal, "Class_Veraviri_Soldier")) return firstThree(translated("VeraviriSpider"));
     if (internal && !std::strcmp(internal, "Class_Veraviri_Widow")) return firstThree(translated("VeraviriWidow"));
@@ -164,14 +165,14 @@ std::string lfgOriginLabel(int index) { return firstThree(originName(index)); }
 
 AtlasTex* lfgClassIcon(int index) {
     const SocialCharacterHooks& h = socialCharacterHooks();
-    const CharacterClass* c = h.classAt ? h.classAt(index) : nullptr;
+    const CharacterClass* c = VTR_CALL_HOOK(h, classAt, index);
     const char* icon = c && h.classIcon ? h.classIcon(c) : nullptr;
     return icon ? uiArt(icon) : nullptr;
 }
 
 AtlasTex* lfgOriginIcon(int index) {
     const SocialCharacterHooks& h = socialCharacterHooks();
-    const char* icon = h.originIcon ? h.originIcon(index) : nullptr;
+    const char* icon = VTR_CALL_HOOK(h, originIcon, index);
     return icon ? uiArt(icon) : nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The new features fetch, its timeout and the window that shows the answer.
 #include "social/newfeatures.h"
+#include "core/standin.h"
 
 #include "core/language/msgformat.h"
 #include "core/stringutil.h"
@@ -55,7 +56,7 @@ void newFeaturesReceived(int version, const char* text) {
 void newFeaturesTick() {
     if (g.state == kNewFeaturesReceived) {
         const EntMovementServices& movement = entSvcMovement();
-        Entity* player = movement.playerPtr ? movement.playerPtr() : nullptr;
+        Entity* player = VTR_CALL_HOOK(movement, playerPtr);
         if (!player || !player->pl) return;  // stays pending until a player exists
         g.state = kNewFeaturesIdle;
         if (player->pl->newFeatureVersion < g.version) {

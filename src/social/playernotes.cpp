@@ -1,5 +1,6 @@
 // Player notes, private chat logs and the player note window.
 #include "social/playernotes.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -89,7 +90,7 @@ std::string accountFolder() {
 bool logging() { return chatOption(kLogOption) != 0; }
 
 void setLogging(bool on) {
-    if (chatSettingsHooks().optionSet) chatSettingsHooks().optionSet(kLogOption, on ? 1 : 0);
+    VTR_CALL_HOOK(chatSettingsHooks(), optionSet, kLogOption, on ? 1 : 0);
 }
 
 void logFailure(const char* key) {

@@ -1,5 +1,6 @@
 // Base raids in the supergroup windows.
 #include "social/sgraid.h"
+#include "core/standin.h"
 
 #include <algorithm>
 
@@ -33,15 +34,15 @@ bool shownMode(int id) {
 }
 
 bool raidById(uint32_t id, SgScheduledRaid* out) {
-    const int n = g_hooks.raidCount ? g_hooks.raidCount() : 0;
+    const int n = VTR_CALL_HOOK(g_hooks, raidCount);
     for (int i = 0; i < n; ++i)
-        if (g_hooks.raidAt && g_hooks.raidAt(i, out) && out->id == id) return true;
+        if (VTR_CALL_HOOK(g_hooks, raidAt, i, out) && out->id == id) return true;
     return false;
 }
 
 bool ownInfo(SgRaidInfo* out) {
-    const int n = g_hooks.infoCount ? g_hooks.infoCount() : 0;
-    return n > 0 && g_hooks.infoAt && g_hooks.infoAt(0, out) && out->supergroupId == ownSgId() && ownSgId();
+    const int n = VTR_CALL_HOOK(g_hooks, infoCount);
+    return n > 0 && VTR_CALL_HOOK(g_hooks, infoAt, 0, out) && out->supergroupId == ownSgId() && ownSgId();
 }
 
 bool within(uint32_t t, uint32_t start, int hours) {
@@ -147,7 +148,7 @@ void sgRaidDayClick(int day) {
 }
 
 int sgRaidHourOffset() {
-    const int z = g_hooks.zoneHours ? g_hooks.zoneHours() : 0;
+    const int z = VTR_CALL_HOOK(g_hooks, zoneHours);
     return -timeZoneDifferenceHours() - z;
 }
 
@@ -184,7 +185,7 @@ int sgRaidWindowConflict(int serverDays, int serverHour) {
     const int own = ownSgId(), length = info.windowLength;
     int result = 0;
     SgScheduledRaid raid;
-    const int n = g_hooks.raidCount ? g_hooks.raidCount() : 0;
+    const int n = VTR_CALL_HOOK(g_hooks, raidCount);
     for (int i = 0; i < n; ++i) {
         if (!g_hooks.raidAt || !g_hooks.raidAt(i, &raid)) continue;
         const bool inCur = within(raid.start, cur[0], length) || within(raid.start, cur[1], length);

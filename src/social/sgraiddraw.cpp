@@ -2,6 +2,7 @@
 // scroll bar and the buttons; the raid window settings (63) with the seven day boxes and the
 // hour combo box; and the raid time window (79). What each shows and does is kept by sgraid.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -65,10 +66,10 @@ const char* ownSgName() {
 std::vector<SgScheduledRaid> raidsByStart() {
     const SgRaidHooks& h = sgRaidHooks();
     std::vector<SgScheduledRaid> out;
-    const int n = h.raidCount ? h.raidCount() : 0;
+    const int n = VTR_CALL_HOOK(h, raidCount);
     for (int i = 0; i < n; ++i) {
         SgScheduledRaid r;
-        if (h.raidAt && h.raidAt(i, &r)) out.push_back(r);
+        if (VTR_CALL_HOOK(h, raidAt, i, &r)) out.push_back(r);
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
     return out;
@@ -77,10 +78,10 @@ std::vector<SgScheduledRaid> raidsByStart() {
 std::vector<SgRaidInfo> infos() {
     const SgRaidHooks& h = sgRaidHooks();
     std::vector<SgRaidInfo> out;
-    const int n = h.infoCount ? h.infoCount() : 0;
+    const int n = VTR_CALL_HOOK(h, infoCount);
     for (int i = 0; i < n; ++i) {
         SgRaidInfo info;
-        if (h.infoAt && h.infoAt(i, &info)) out.push_back(info);
+        if (VTR_CALL_HOOK(h, infoAt, i, &info)) out.push_back(info);
     }
     return out;
 }
@@ -235,7 +236,7 @@ void hoursCombo(ComboBox* cb, std::vector<std::string>* labels, std::vector<cons
 }  // namespace
 
 int sgRaidListWindow() {
-    if (sgRaidHooks().notices) sgRaidHooks().notices();
+    VTR_CALL_HOOK(sgRaidHooks(), notices);
     sgRaidListFirstFrame();
     SocialPlacement p;
     if (!socialWindowPlaced(kWdwRaidList, &p)) return 0;

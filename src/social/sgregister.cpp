@@ -1,5 +1,6 @@
 // The supergroup registration screen's model.
 #include "social/sgregister.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -331,7 +332,7 @@ bool sgRegistrationFrame(float seconds) {
 
 int sgEmblemCount() {
     const SocialSupergroupHooks& h = socialSupergroupHooks();
-    return h.emblemCount ? h.emblemCount() : 0;
+    return VTR_CALL_HOOK(h, emblemCount);
 }
 
 const char* sgEmblemName(int index) {
@@ -356,7 +357,7 @@ void sgRegChooseEmblem(int index) {
 
 int sgPaletteCount() {
     const SocialSupergroupHooks& h = socialSupergroupHooks();
-    return h.paletteCount ? h.paletteCount() : 0;
+    return VTR_CALL_HOOK(h, paletteCount);
 }
 
 uint32_t sgPaletteColour(int index) {

@@ -1,5 +1,6 @@
 // The supergroup roster list.
 #include "social/sgroster.h"
+#include "core/standin.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -221,7 +222,7 @@ void sgRosterSelection() {
         const auto* m = static_cast<const SupergroupStats*>(list->selected);
         Entity* e = entFromDbId(m->dbId);
         if (e && e != me) {
-            if (hooks.setEntity) hooks.setEntity(e);
+            VTR_CALL_HOOK(hooks, setEntity, e);
         } else if (!e && hooks.setById) {
             hooks.setById(m->name, m->dbId);
         }
@@ -241,7 +242,7 @@ void sgRosterSelection() {
     if (selected && me && selected->dbId == me->dbId) list->selected = nullptr;
     if (list->selected && listViewRightClickedSelected(list)) {
         if (t.entity) {
-            if (hooks.openEntityMenu) hooks.openEntityMenu(t.entity);
+            VTR_CALL_HOOK(hooks, openEntityMenu, t.entity);
         } else if (hooks.openPlayerMenu) {
             hooks.openPlayerMenu();
         }

@@ -1,5 +1,6 @@
 // The supergroup window and the supergroup target actions.
 #include "social/sgwindow.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +67,7 @@ int targetRank(const SocialTargetView& t) { return sgMemberRank(entPlayerPtr(), 
 
 bool holdsBaseItem() {
     const SocialSupergroupHooks& h = socialSupergroupHooks();
-    return h.holdsBaseItem && h.holdsBaseItem();
+    return VTR_CALL_HOOK(h, holdsBaseItem);
 }
 
 void kickYes(void*) {
@@ -242,7 +243,7 @@ float sgCompactCycle() {
     const bool header = chatOption("HideHeader") != 0, buttons = chatOption("HideButtons") != 0;
     const ChatSettingsHooks& h = chatSettingsHooks();
     auto set = [&h](const char* name, int v) {
-        if (h.optionSet) h.optionSet(name, v);
+        VTR_CALL_HOOK(h, optionSet, name, v);
     };
     float change;
     if (!header) {

@@ -2,6 +2,7 @@
 // buttons; the roster list with its rows; the two rows of the button bar; and the arrow that
 // cycles the compact modes. What each shows and does is kept by sgwindow and sgroster.
 #include <algorithm>
+#include "core/standin.h"
 #include <cstring>
 #include <string>
 
@@ -51,8 +52,8 @@ bool classByName(const char* name, const char** icon, const char** display) {
         const CharacterClass* c = h.classAt(i);
         const char* internal = c ? h.className(c) : nullptr;
         if (!internal || !nocase::equal(internal, name)) continue;
-        *icon = h.classIcon ? h.classIcon(c) : nullptr;
-        *display = h.classDisplayName ? h.classDisplayName(c) : nullptr;
+        *icon = VTR_CALL_HOOK(h, classIcon, c);
+        *display = VTR_CALL_HOOK(h, classDisplayName, c);
         return *icon != nullptr;
     }
     return false;
@@ -64,8 +65,8 @@ bool originByName(const char* name, const char** icon, const char** display) {
     for (int i = 0; i < h.originCount(); ++i) {
         const char* internal = h.originInternalName(i);
         if (!internal || !nocase::equal(internal, name)) continue;
-        *icon = h.originIcon ? h.originIcon(i) : nullptr;
-        *display = h.originDisplayName ? h.originDisplayName(i) : nullptr;
+        *icon = VTR_CALL_HOOK(h, originIcon, i);
+        *display = VTR_CALL_HOOK(h, originDisplayName, i);
         return *icon != nullptr;
     }
     return false;

@@ -1,5 +1,6 @@
 // The tables through which chat and social reach the subsystems it may not include.
 #include "social/socialhooks.h"
+#include "core/standin.h"
 
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -31,7 +32,7 @@ const SocialHudHooks& socialHudHooks() { return g_hud; }
 
 SocialTargetView socialTargetView() {
     SocialTarget t;
-    if (g_target.get) g_target.get(&t);
+    VTR_CALL_HOOK(g_target, get, &t);
     SocialTargetView v;
     v.entity = t.entity;
     if (t.entity) {
@@ -47,5 +48,5 @@ SocialTargetView socialTargetView() {
 
 bool socialTargetableFriend(Entity* e) {
     if (!e || e == entPlayerPtr()) return false;
-    return g_target.targetableFriend && g_target.targetableFriend(e);
+    return VTR_CALL_HOOK(g_target, targetableFriend, e);
 }

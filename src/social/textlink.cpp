@@ -1,5 +1,6 @@
 // Chat text links: key tables, link texts, resolving and opening keys.
 #include "social/textlink.h"
+#include "core/standin.h"
 
 #include <cctype>
 #include <cstring>
@@ -121,15 +122,15 @@ bool levelSuffix(const std::string& key, std::string* head, int* level) {
 
 const char* recipeDisplayKey(const DetailRecipe* r) {
     const SocialRecipeHooks& h = socialRecipeHooks();
-    return h.recipeDisplayName ? h.recipeDisplayName(r) : nullptr;
+    return VTR_CALL_HOOK(h, recipeDisplayName, r);
 }
 const char* recipeName(const DetailRecipe* r) {
     const SocialRecipeHooks& h = socialRecipeHooks();
-    return h.recipeName ? h.recipeName(r) : nullptr;
+    return VTR_CALL_HOOK(h, recipeName, r);
 }
 int recipeLevel(const DetailRecipe* r) {
     const SocialRecipeHooks& h = socialRecipeHooks();
-    return h.recipeLevel ? h.recipeLevel(r) : 0;
+    return VTR_CALL_HOOK(h, recipeLevel, r);
 }
 
 void addClassPower(const BasePower* power, const CharacterClass* characterClass) {
@@ -173,8 +174,8 @@ void textLinkInit() {
     for (int i = salvage - 1; i >= 0; --i) {
         const Salvage* s = c.salvageAt(i);
         if (!s) continue;
-        const char* internal = c.salvageName ? c.salvageName(s) : nullptr;
-        if (!claim(g_salvage, tr(c.salvageDisplayName ? c.salvageDisplayName(s) : nullptr), s) && internal)
+        const char* internal = VTR_CALL_HOOK(c, salvageName, s);
+        if (!claim(g_salvage, tr(VTR_CALL_HOOK(c, salvageDisplayName, s)), s) && internal)
             claim(g_salvage, internal, s);
     }
 }
@@ -182,7 +183,7 @@ void textLinkInit() {
 void textLinkAddPower(const BasePower* power, const CharacterClass* characterClass) {
     if (!power || !g_powers) return;
     // Developer powers never become links.
-    if (characters().powerRequiresMention && characters().powerRequiresMention(power, "accesslevel")) return;
+    if (VTR_CALL_HOOK(characters(), powerRequiresMention, power, "accesslevel")) return;
     const PowerNames n = namesOf(power);
     if (characterClass) {
         claim(g_powers, tr(classKey(characterClass)) + "." + n.power, power);
@@ -240,13 +241,13 @@ std::string textLinkRecipeText(const DetailRecipe* recipe) {
 std::string textLinkSalvageText(const Salvage* salvage) {
     if (!salvage) return std::string();
     const SocialCharacterHooks& c = characters();
-    const std::string name = tr(c.salvageDisplayName ? c.salvageDisplayName(salvage) : nullptr);
+    const std::string name = tr(VTR_CALL_HOOK(c, salvageDisplayName, salvage));
     const std::string& prefix = g_prefixes.salvage;
     if (lookup(g_salvage, name) == salvage) {
         const bool shared = lookup(g_recipes, name) || lookup(g_powers, name);
         return "[" + (shared ? prefix : std::string()) + name + "]";
     }
-    const std::string internal = text(c.salvageName ? c.salvageName(salvage) : nullptr);
+    const std::string internal = text(VTR_CALL_HOOK(c, salvageName, salvage));
     if (lookup(g_salvage, internal) == salvage) {
         const bool shared = lookup(g_recipes, internal) || lookup(g_powers, internal);
         return "[" + (shared ? prefix : std::string()) + internal + "]";
@@ -278,7 +279,7 @@ void textLinkOpenInfo(const char* key) {
     };
     auto showPower = [&](const BasePower* p, int levelIndex) {
         if (isBoost(p)) {
-            if (info.showEnhancement) info.showEnhancement(p, levelIndex);
+            VTR_CALL_HOOK(info, showEnhancement, p, levelIndex);
         } else if (info.showPower) {
             info.showPower(p);
         }
@@ -299,7 +300,7 @@ void textLinkOpenInfo(const char* key) {
         return;
     }
 
-    const CharacterClass* cls = characters().playerClass ? characters().playerClass() : nullptr;
+    const CharacterClass* cls = VTR_CALL_HOOK(characters(), playerClass);
     const BasePower* power = cls ? textLinkFindPower((tr(classKey(cls)) + "." + rest).c_str()) : nullptr;
     if (!power) power = textLinkFindPower(rest.c_str());
     if (power) {

@@ -1,5 +1,6 @@
 // Player titles: the title lists, applying a choice, and the name checks.
 #include "social/titles.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -197,7 +198,7 @@ EntPlayer* titleApplyChoice(Entity* e) {
     }
     const int gender = adjectiveGender >= 0 ? adjectiveGender : e->nameGender;
     const SocialCharacterHooks& characters = socialCharacterHooks();
-    const int level = characters.level ? characters.level(e) : 0;
+    const int level = VTR_CALL_HOOK(characters, level, e);
 
     if (level < 14 || c.adjective < 1) {
         pl->commonTitle[0] = 0;
@@ -224,7 +225,7 @@ EntPlayer* titleApplyChoice(Entity* e) {
         if (!leave) copyCut(pl->commonTitle, sizeof pl->commonTitle, word, kTitleWordChars);
     }
 
-    const char* originName = characters.originName ? characters.originName(e) : nullptr;
+    const char* originName = VTR_CALL_HOOK(characters, originName, e);
     if (level < 24 || c.origin < 1 || !originName) {
         pl->originTitle[0] = 0;
     } else {

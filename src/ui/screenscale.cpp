@@ -1,5 +1,6 @@
 // Screen scale and reference coordinates.
 #include "ui/screenscale.h"
+#include "core/standin.h"
 
 #include "app/services.h"
 #include "app/window.h"
@@ -21,9 +22,9 @@ int s_positionMode = kPosModeScaled;
 constexpr int kLoginQueue = 5;
 constexpr int kLoginCharacterSelect = 6;
 
-bool cutscene() { return svcEntities().cutsceneRunning && svcEntities().cutsceneRunning(); }
+bool cutscene() { return VTR_CALL_HOOK(svcEntities(), cutsceneRunning); }
 bool offscreenCapture() {
-    return svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive();
+    return VTR_CALL_HOOK(svcGraphics(), offscreenRenderActive);
 }
 int loadingCount() { return commLoadingDepth(); }
 
@@ -79,7 +80,7 @@ int truncInt(float v) { return int(std::trunc(v)); }
 
 void screenTargetSize(int* width, int* height) {
     int w = 0, h = 0;
-    if (!uiHookCall(uiLowerState().renderTargetSize, &w, &h)) windowGetSize(&w, &h);
+    if (!uiHookCall<&UiLowerState::renderTargetSize>(uiLowerState(), &w, &h)) windowGetSize(&w, &h);
     *width = w > 0 ? w : 1;
     *height = h > 0 ? h : 1;
 }
@@ -88,12 +89,12 @@ bool menuUsesUniformScale() {
     if (loadingCount() != 0) return true;
     switch (menuCurrent()) {
         case MENU_LOGIN: {
-            const int state = uiHookCall(uiFrontendHooks().loginState);
+            const int state = uiHookCall<&UiFrontendHooks::loginState>(uiFrontendHooks());
             return state != kLoginQueue && state != kLoginCharacterSelect;
         }
         case MENU_REGISTER:
-            return uiHookCall(uiFrontendHooks().charSelectLaunched) ||
-                   uiHookCall(uiCharCreateHooks().creatorLaunched);
+            return uiHookCall<&UiFrontendHooks::charSelectLaunched>(uiFrontendHooks()) ||
+                   uiHookCall<&UiCharCreateHooks::creatorLaunched>(uiCharCreateHooks());
         default:
             return false;
     }

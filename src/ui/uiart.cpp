@@ -1,5 +1,6 @@
 // Art and text for the drawing modules.
 #include "ui/uiart.h"
+#include "core/standin.h"
 
 #include "graphics/atlas.h"
 
@@ -25,11 +26,11 @@ const UiTextSeam& uiTextSeam() { return s_text; }
 float uiTextWidth(int font, float scale, const char* text) {
     return s_text.width && text ? s_text.width(font, scale, text) : 0.0f;
 }
-float uiTextHeight(int font, float scale) { return s_text.height ? s_text.height(font, scale) : 0.0f; }
+float uiTextHeight(int font, float scale) { return VTR_CALL_HOOK(s_text, height, font, scale); }
 void uiTextPrint(int font, float x, float y, float z, float xScale, float yScale, int flags, uint32_t top,
                  uint32_t bottom, const char* text) {
     if (s_text.print && text) s_text.print(font, x, y, z, xScale, yScale, flags, top, bottom, text);
 }
 void uiTextOutline(int font, bool on) {
-    if (s_text.setOutline) s_text.setOutline(font, on);
+    VTR_CALL_HOOK(s_text, setOutline, font, on);
 }

@@ -1,4 +1,5 @@
 #include "ui/uicustomwindow.h"
+#include "core/standin.h"
 
 #include <strings.h>
 
@@ -521,7 +522,7 @@ bool draggedMacro(TrayObj** out) {
 
 void dropMacro(CustomWindow* cw, const TrayObj* macro, const CustomWindowButton* before) {
     customWindowAddButton(cw, macro->shortName, macro->command, before);
-    if (worldClickHooks().dragEnd) worldClickHooks().dragEnd();
+    VTR_CALL_HOOK(worldClickHooks(), dragEnd);
 }
 
 void liftMacro(CustomWindow* cw, CustomWindowButton* b) {
@@ -531,7 +532,7 @@ void liftMacro(CustomWindow* cw, CustomWindowButton* b) {
     std::snprintf(macro.command, sizeof macro.command, "%s", b->command.c_str());
     std::snprintf(macro.shortName, sizeof macro.shortName, "%s", b->name.c_str());
     std::snprintf(macro.iconName, sizeof macro.iconName, "%s", kMacroIcon);
-    if (customWindowHooks().macroDragStart) customWindowHooks().macroDragStart(&macro);
+    VTR_CALL_HOOK(customWindowHooks(), macroDragStart, &macro);
     cw->buttons.erase(std::find(cw->buttons.begin(), cw->buttons.end(), b));
     delete b;
     customWindowsSave();

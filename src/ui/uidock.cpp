@@ -41,8 +41,8 @@ int chatLoginState(void*) {
 void toggleWindow(void* data) { dockToggleWindow(*static_cast<int*>(data)); }
 void switchMenu(void* data) { start_menu(*static_cast<int*>(data)); }
 void arenaList(void*) { cmdParse("arena_list", 0, 0); }
-void personalInfo(void*) { uiHookCall(uiEconomyHooks().infoShowSelf); }
-void changeHandle(void*) { uiHookCall(uiChatHooks().chatHandleChange); }
+void personalInfo(void*) { uiHookCall<&UiEconomyHooks::infoShowSelf>(uiEconomyHooks()); }
+void changeHandle(void*) { uiHookCall<&UiChatHooks::chatHandleChange>(uiChatHooks()); }
 
 void chatHandleDialog(void*) {
     const ChatClientState* chat = chatClientState();
@@ -58,7 +58,7 @@ void chatHandleDialog(void*) {
 
 void channelWindow(void*) {
     windowSetMode(kFriendWindow, kWdwGrowing);
-    UITabControl* tabs = uiHookCall(uiChatHooks().friendsTabControl);
+    UITabControl* tabs = uiHookCall<&UiChatHooks::friendsTabControl>(uiChatHooks());
     if (tabs && uiTabControlCount(tabs) > 3 && uiTabControlGetCurrentIndex(tabs) < 3)
         uiTabControlSelectByData(tabs, tabs->tabs[3]->data);
 }

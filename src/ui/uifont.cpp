@@ -1,4 +1,5 @@
 #include "ui/uifont.h"
+#include "core/standin.h"
 
 #include "core/language/msgformat.h"
 #include "entity/entity.h"
@@ -387,7 +388,7 @@ int widthPixels(TTDrawContext* font, float xScale, float yScale, const char* tex
 int fontPlayerVariantFlags(int flags) {
     if (flags & kPrintNoVariant) return flags;
     const EntMovementServices& movement = entSvcMovement();
-    Entity* e = movement.playerPtr ? movement.playerPtr() : nullptr;
+    Entity* e = VTR_CALL_HOOK(movement, playerPtr);
     if (!e || !e->pl) return flags;
     const int progress = e->pl->roreduzaroProgress;
     if (progress == 1 || progress == 2) flags |= e->pl->playerType == 1 ? kPrintAltVariant2 : kPrintAltVariant;

@@ -1,4 +1,5 @@
 #include "ui/uihelp.h"
+#include "core/standin.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -186,7 +187,7 @@ bool help_Load() {
 
 bool helpViewer(HelpViewer* out) {
     const EntMovementServices& movement = entSvcMovement();
-    Entity* player = movement.playerPtr ? movement.playerPtr() : nullptr;
+    Entity* player = VTR_CALL_HOOK(movement, playerPtr);
     if (!player || !player->pl) return false;
     out->villain = player->pl->playerType == 1;
     out->roreduzaro = player->pl->roreduzaroProgress;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/standin.h"
+
 struct Entity;
 struct UITabControl;
 
@@ -69,6 +71,8 @@ struct UiCharCreateHooks {
 struct UiMissionHooks {
     void (*storyArcContactRefresh)() = nullptr;
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const UiMissionHooks*) { return "no mission data reaches the interface"; }
 
 // Arena, bases, raids and auction.
 inline constexpr int kUiBaseDragStates = 5;
@@ -79,6 +83,8 @@ struct UiBaseHooks {
     void (*setEditMode)(int mode) = nullptr;
     UITabControl* (*inventoryTabs)() = nullptr;  // the base inventory window's tabs
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const UiBaseHooks*) { return "no base data reaches the interface"; }
 
 // Developer tools: world editor and debug overlays.
 struct UiDevHooks {
@@ -130,10 +136,9 @@ const UiBaseHooks& uiBaseHooks();
 const UiDevHooks& uiDevHooks();
 const UiLowerState& uiLowerState();
 
-// Neutral calls: a null member answers false or 0.
-template <typename Fn, typename... Args>
-auto uiHookCall(Fn fn, Args... args) -> decltype(fn(args...)) {
-    using R = decltype(fn(args...));
-    if (!fn) return R();
-    return fn(args...);
+// Neutral calls: a null member answers false or 0, and says once that it is missing.
+inline const char* standInLost(const UiLowerState*) { return "the interface goes without it"; }
+template <auto Member, class T, class... Args>
+auto uiHookCall(const T& table, Args... args) {
+    return standin::call<Member>(table, args...);
 }

@@ -43,7 +43,7 @@ SmfTextDefaults s_tipDefaults;
 
 uint32_t now() { return s_clock ? s_clock() : timerCpuSeconds(); }
 
-void playSound(const char* name) { uiHookCall(uiSoundHooks().play, name, kUiSoundOwner); }
+void playSound(const char* name) { uiHookCall<&UiSoundHooks::play>(uiSoundHooks(), name, kUiSoundOwner); }
 
 void removeWarning() {
     if (s_idle.warning) dialogRemove(kAfkWarningText, &afkWarningOk, nullptr);

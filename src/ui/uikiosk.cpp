@@ -1,4 +1,5 @@
 #include "ui/uikiosk.h"
+#include "core/standin.h"
 
 #include <string>
 
@@ -81,7 +82,7 @@ int kioskBrowserWindow() {
     uiBoxSet(&clip, x + 3 * sc, y + 3 * sc, w - 6 * sc, h - 6 * sc);
     clipperPush(&clip);
     const EntMovementServices& movement = entSvcMovement();
-    const Entity* player = movement.playerPtr ? movement.playerPtr() : nullptr;
+    const Entity* player = VTR_CALL_HOOK(movement, playerPtr);
     AtlasTex* logo = uiArt(kioskLogoName(player ? entGetUISkin(player) : 0));
     const float lw = artWidth(logo) * sc, lh = artHeight(logo) * sc;
     displaySpriteClipped(logo, x + (w - lw) / 2, y + (h - lh) / 2, z, sc, sc, 0xFFFFFF44u);

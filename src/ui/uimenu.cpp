@@ -1,5 +1,6 @@
 // Shell menus, menu switching and the interface's frame step.
 #include "ui/uimenu.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
@@ -58,11 +59,11 @@ Shell s_shell;
 UiStepSlots s_slots;
 
 bool validMenu(int id) { return id >= 0 && id < MENU_COUNT; }
-bool cutscene() { return svcEntities().cutsceneRunning && svcEntities().cutsceneRunning(); }
+bool cutscene() { return VTR_CALL_HOOK(svcEntities(), cutsceneRunning); }
 bool offscreenCapture() {
-    return svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive();
+    return VTR_CALL_HOOK(svcGraphics(), offscreenRenderActive);
 }
-Entity* controlled() { return svcEntities().controlled ? svcEntities().controlled() : nullptr; }
+Entity* controlled() { return VTR_CALL_HOOK(svcEntities(), controlled); }
 bool shellLocked() {
     const Entity* e = controlled();
     return e && e->shellLocked;
@@ -79,7 +80,7 @@ void takeRequest() {
 }
 
 void closeForSwitch(int window, bool sendState) {
-    if (uiHookCall(s_slots.windowOpenOrOpening, window)) uiHookCall(s_slots.windowCloseForSwitch, window, sendState);
+    if (uiHookCall<&UiStepSlots::windowOpenOrOpening>(s_slots, window)) uiHookCall<&UiStepSlots::windowCloseForSwitch>(s_slots, window, sendState);
 }
 
 // The game view's status lines (steps 5 to 11 of the frame).
@@ -89,34 +90,34 @@ void gameViewSteps() {
     const float cx = float(width) * 0.5f, cy = float(height) * 0.5f;
     const int link = commLinkState();
     if (link == kLinkStateDown)
-        uiHookCall(s_slots.printLine, kFontTitle, cx, cy, kStatusZ, 1.0f, kWhite, kStatusBottom, "MapserverDown");
+        uiHookCall<&UiStepSlots::printLine>(s_slots, kFontTitle, cx, cy, kStatusZ, 1.0f, kWhite, kStatusBottom, "MapserverDown");
     else if (link == kLinkStateDisconnected)
-        uiHookCall(s_slots.printLine, kFontTitle, cx, cy, kStatusZ, 1.0f, kWhite, kStatusBottom,
+        uiHookCall<&UiStepSlots::printLine>(s_slots, kFontTitle, cx, cy, kStatusZ, 1.0f, kWhite, kStatusBottom,
                    "MapserverDisconnected");
     setGameState(kGameStatePlay);
     // Developer notices: an override entity in control, or entity placement on.
-    if (Entity* stand = uiHookCall(uiLowerState().overrideEntity)) {
+    if (Entity* stand = uiHookCall<&UiLowerState::overrideEntity>(uiLowerState())) {
         (void)stand;
-        const char* title = uiHookCall(uiLowerState().overrideTakesInput) ? "ModdingPlayer" : "WatchingPlayer";
-        uiHookCall(s_slots.printLine, kFontDefault, cx, kControlY, kStatusZ, 2.0f, kControlTop, kControlBottom, title);
-        uiHookCall(s_slots.printLine, kFontDefault, cx, kControlY + kControlSecondLine, kStatusZ, 1.0f, kControlTop,
+        const char* title = uiHookCall<&UiLowerState::overrideTakesInput>(uiLowerState()) ? "ModdingPlayer" : "WatchingPlayer";
+        uiHookCall<&UiStepSlots::printLine>(s_slots, kFontDefault, cx, kControlY, kStatusZ, 2.0f, kControlTop, kControlBottom, title);
+        uiHookCall<&UiStepSlots::printLine>(s_slots, kFontDefault, cx, kControlY + kControlSecondLine, kStatusZ, 1.0f, kControlTop,
                    kControlBottom, "ReleasePlayer");
     }
     if (g_gameVars.placeentity) {
-        uiHookCall(s_slots.printLine, kFontDefault, cx, kControlY, kStatusZ, 2.0f, kControlTop, kControlBottom,
+        uiHookCall<&UiStepSlots::printLine>(s_slots, kFontDefault, cx, kControlY, kStatusZ, 2.0f, kControlTop, kControlBottom,
                    "Entplacement");
-        uiHookCall(s_slots.printLine, kFontDefault, cx, kControlY + kControlSecondLine, kStatusZ, 1.0f, kControlTop,
+        uiHookCall<&UiStepSlots::printLine>(s_slots, kFontDefault, cx, kControlY + kControlSecondLine, kStatusZ, 1.0f, kControlTop,
                    kControlBottom, "placeentity");
     }
-    const bool notSyncing = uiHookCall(uiLowerState().notSyncing);
-    const bool notPredicting = uiHookCall(uiLowerState().notPredicting);
+    const bool notSyncing = uiHookCall<&UiLowerState::notSyncing>(uiLowerState());
+    const bool notPredicting = uiHookCall<&UiLowerState::notPredicting>(uiLowerState());
     const char* notice = nullptr;
     if (notSyncing && !notPredicting) notice = "not syncing to server";
     else if (notSyncing && notPredicting) notice = "not predicting movement or syncing to server";
     else if (notPredicting) notice = "not predicting movement";
-    if (notice) uiHookCall(s_slots.printLine, kFontDefault, cx, cy, kStatusZ, 1.0f, kNoticeTop, kNoticeBottom, notice);
-    uiHookCall(uiMissionHooks().storyArcContactRefresh);
-    uiHookCall(uiChatHooks().newFeaturesAdvance);
+    if (notice) uiHookCall<&UiStepSlots::printLine>(s_slots, kFontDefault, cx, cy, kStatusZ, 1.0f, kNoticeTop, kNoticeBottom, notice);
+    uiHookCall<&UiMissionHooks::storyArcContactRefresh>(uiMissionHooks());
+    uiHookCall<&UiChatHooks::newFeaturesAdvance>(uiChatHooks());
 }
 
 bool menuMusicPlays(int menu) {
@@ -130,9 +131,9 @@ bool menuMusicPlays(int menu) {
         case MENU_BODY:
         case MENU_LOADCOSTUME:
         case MENU_SAVECOSTUME:
-            return !uiHookCall(uiLowerState().alternateSelected) && !controlledHasDbId();
+            return !uiHookCall<&UiLowerState::alternateSelected>(uiLowerState()) && !controlledHasDbId();
         case MENU_COSTUME:
-            return !uiHookCall(uiLowerState().alternateSelected);
+            return !uiHookCall<&UiLowerState::alternateSelected>(uiLowerState());
         case MENU_REGISTER:
         case MENU_POWER_CUST:
         case MENU_POWER_CUST_POWERPOOL:
@@ -177,46 +178,46 @@ void start_menu(int id) {
         Errorf("start_menu: no menu %d", id);
         return;
     }
-    if (uiHookCall(uiLowerState().shellDisabled)) return;
+    if (uiHookCall<&UiLowerState::shellDisabled>(uiLowerState())) return;
     if (s_shell.current != MENU_GAME) {
-        if (uiHookCall(uiHudHooks().eventQueueWaiting)) return;
+        if (uiHookCall<&UiHudHooks::eventQueueWaiting>(uiHudHooks())) return;
         if (id == MENU_GAME) {
             if (!initClientConnectMap()) return;
             enterGameMenu();
-            if (!controlledHasDbId()) uiHookCall(s_slots.dialogClearQueue, 0);
+            if (!controlledHasDbId()) uiHookCall<&UiStepSlots::dialogClearQueue>(s_slots, 0);
         }
     } else if (id != MENU_GAME) {
-        if (shellLocked() || uiHookCall(uiHudHooks().eventQueueWaiting)) return;
-        const bool send = (cutscene() || !offscreenCapture()) && uiHookCall(uiBaseHooks().editMode) == 0;
+        if (shellLocked() || uiHookCall<&UiHudHooks::eventQueueWaiting>(uiHudHooks())) return;
+        const bool send = (cutscene() || !offscreenCapture()) && uiHookCall<&UiBaseHooks::editMode>(uiBaseHooks()) == 0;
         closeForSwitch(kWindowIdStore, send);
-        if (uiHookCall(s_slots.windowOpenOrOpening, kWindowIdTrade)) {
-            uiHookCall(uiEconomyHooks().sendTradeCancel, 1);
-            uiHookCall(s_slots.windowCloseForSwitch, kWindowIdTrade, send && s_shell.current != MENU_LOGIN);
+        if (uiHookCall<&UiStepSlots::windowOpenOrOpening>(s_slots, kWindowIdTrade)) {
+            uiHookCall<&UiEconomyHooks::sendTradeCancel>(uiEconomyHooks(), 1);
+            uiHookCall<&UiStepSlots::windowCloseForSwitch>(s_slots, kWindowIdTrade, send && s_shell.current != MENU_LOGIN);
         }
     }
-    uiHookCall(uiEconomyHooks().levelSpecClearSlotChoices);
-    uiHookCall(s_slots.fxClearAll);
+    uiHookCall<&UiEconomyHooks::levelSpecClearSlotChoices>(uiEconomyHooks());
+    uiHookCall<&UiStepSlots::fxClearAll>(s_slots);
     uiDropFocus();
     s_shell.requested = id;
 }
 
 int enterGameMenu() {
-    uiHookCall(uiFrontendHooks().clearLoginResetDone);
+    uiHookCall<&UiFrontendHooks::clearLoginResetDone>(uiFrontendHooks());
     setGameState(kGameStatePlay);
     s_shell.current = MENU_GAME;
-    uiHookCall(uiChatHooks().newFeaturesStart);
+    uiHookCall<&UiChatHooks::newFeaturesStart>(uiChatHooks());
     return 1;
 }
 
 void returnToGame() {
     start_menu(MENU_GAME);
-    uiHookCall(s_slots.dialogClearQueue, 0);
-    uiHookCall(s_slots.dialogClearQueue, 1);
-    uiHookCall(s_slots.windowsCloseOnReturn);
+    uiHookCall<&UiStepSlots::dialogClearQueue>(s_slots, 0);
+    uiHookCall<&UiStepSlots::dialogClearQueue>(s_slots, 1);
+    uiHookCall<&UiStepSlots::windowsCloseOnReturn>(s_slots);
     uiGiveUpFocus(__FILE__, "returnToGame", __LINE__);
-    if (uiHookCall(uiBaseHooks().editMode) != 0) {
-        uiHookCall(uiBaseHooks().sendEditMode, 0);
-        uiHookCall(uiBaseHooks().setEditMode, 0);
+    if (uiHookCall<&UiBaseHooks::editMode>(uiBaseHooks()) != 0) {
+        uiHookCall<&UiBaseHooks::sendEditMode>(uiBaseHooks(), 0);
+        uiHookCall<&UiBaseHooks::setEditMode>(uiBaseHooks(), 0);
     }
 }
 
@@ -225,14 +226,14 @@ void serve_menus() {
     if (spriteListCount()) spriteListReset();
     mouseTakeFrameEvents();
 
-    uiHookCall(s_slots.smfUpdate);
+    uiHookCall<&UiStepSlots::smfUpdate>(s_slots);
     if (s_shell.requested >= 0) {
         s_shell.previous = s_shell.current;
         takeRequest();
     }
     const float scale = s_slots.globalScale ? s_slots.globalScale() : 1.0f;
-    uiHookCall(s_slots.setTextScale, scale, scale);
-    if (uiHookCall(uiLowerState().shellDisabled)) {
+    uiHookCall<&UiStepSlots::setTextScale>(s_slots, scale, scale);
+    if (uiHookCall<&UiLowerState::shellDisabled>(uiLowerState())) {
         s_shell.current = MENU_GAME;
         s_shell.requested = -1;
         gameViewSteps();
@@ -243,20 +244,20 @@ void serve_menus() {
     uiMouseCaptured = 0;
     uiMouseBlockPrev = uiMouseBlock;
     uiMouseBlock = 0;
-    uiHookCall(uiLowerState().playerStateStep);
-    uiHookCall(s_slots.afkCheck);
-    uiHookCall(s_slots.countdownDisplay);
-    uiHookCall(uiCharCreateHooks().frameTidy);
-    uiHookCall(s_slots.contextMenuUpdate);
-    uiHookCall(s_slots.dialogDisplay);
+    uiHookCall<&UiLowerState::playerStateStep>(uiLowerState());
+    uiHookCall<&UiStepSlots::afkCheck>(s_slots);
+    uiHookCall<&UiStepSlots::countdownDisplay>(s_slots);
+    uiHookCall<&UiCharCreateHooks::frameTidy>(uiCharCreateHooks());
+    uiHookCall<&UiStepSlots::contextMenuUpdate>(s_slots);
+    uiHookCall<&UiStepSlots::dialogDisplay>(s_slots);
     // A switch asked for during the dialogs takes effect in this frame.
     if (s_shell.requested >= 0) takeRequest();
-    if (shellMenuActive() && uiHookCall(s_slots.windowOpenOrOpening, kWindowIdTrade)) {
-        uiHookCall(uiEconomyHooks().sendTradeCancel, 1);
-        uiHookCall(s_slots.windowCloseForSwitch, kWindowIdTrade, false);
+    if (shellMenuActive() && uiHookCall<&UiStepSlots::windowOpenOrOpening>(s_slots, kWindowIdTrade)) {
+        uiHookCall<&UiEconomyHooks::sendTradeCancel>(uiEconomyHooks(), 1);
+        uiHookCall<&UiStepSlots::windowCloseForSwitch>(s_slots, kWindowIdTrade, false);
     }
-    uiHookCall(uiHudHooks().mapFogUpdate);
-    uiHookCall(s_slots.toolTipsUpdate);
+    uiHookCall<&UiHudHooks::mapFogUpdate>(uiHudHooks());
+    uiHookCall<&UiStepSlots::toolTipsUpdate>(s_slots);
 
     const MenuHandlerFn windowPass = s_shell.handlers[MENU_GAME];
     const MenuHandlerFn handler = menuHandler(s_shell.current);
@@ -264,15 +265,15 @@ void serve_menus() {
         windowPass();
     if (!cutscene() && handler) handler();
 
-    if (controlled()) uiHookCall(s_slots.fxUpdateAll);
+    if (controlled()) uiHookCall<&UiStepSlots::fxUpdateAll>(s_slots);
     setPlayerStanceBits();
-    uiHookCall(s_slots.handleCursor);
+    uiHookCall<&UiStepSlots::handleCursor>(s_slots);
 
     if (menuMusicPlays(s_shell.current)) {
-        uiHookCall(uiSoundHooks().playSpatial, kMenuMusic, kSoundOwnerMusic);
+        uiHookCall<&UiSoundHooks::playSpatial>(uiSoundHooks(), kMenuMusic, kSoundOwnerMusic);
     } else if (const CutsceneState* scene = cutsceneState(); scene && scene->active && scene->music && *scene->music) {
         // Asked for every frame: the keep-alive request, as a restart would hold it at its start.
-        uiHookCall(uiSoundHooks().playSpatial, static_cast<const char*>(scene->music), kSoundOwnerMusic);
+        uiHookCall<&UiSoundHooks::playSpatial>(uiSoundHooks(), static_cast<const char*>(scene->music), kSoundOwnerMusic);
     }
 
     if (g_gameVars.mc) {
@@ -286,7 +287,7 @@ void serve_menus() {
     }
 }
 
-void setPlayerStanceBits() { uiHookCall(s_slots.stanceBits); }
+void setPlayerStanceBits() { uiHookCall<&UiStepSlots::stanceBits>(s_slots); }
 
 void hoverScaleInit(HoverScale* hover) {
     if (!hover) return;

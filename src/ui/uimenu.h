@@ -72,6 +72,8 @@ struct UiStepSlots {
     void (*dialogClearQueue)(int dialogClass) = nullptr;
     void (*fxClearAll)() = nullptr;   // the fading texts and the electric flashes
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const UiStepSlots*) { return "the interface's frame goes without it"; }
 void uiSetStepSlots(const UiStepSlots& slots);
 const UiStepSlots& uiStepSlots();
 

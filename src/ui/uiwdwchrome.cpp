@@ -1,6 +1,7 @@
 // Window chrome (the strip, its buttons, fading, tab flips), dragging, edge resizing, and the
 // child buttons that open attached windows or run commands.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,7 @@ float dt() { return std::max(0.0f, TIMESTEP); }
 
 int option(const char* name) {
     const WindowHooks& h = windowHooks();
-    return h.optionGet ? h.optionGet(name) : 0;
+    return VTR_CALL_HOOK(h, optionGet, name);
 }
 
 bool rightEdge(int code) { return code == 1 || code == 4 || code == 6; }
@@ -79,7 +80,7 @@ void drawSprite(const char* name, float x, float y, float z, float xs, float ys,
 bool hidden(const WindowChildButton& b) {
     if (std::strstr(b.command.c_str(), "toggle pet") && !option("ShowPets")) return true;
     if (b.targetId == kWdwEmail && option("DisableEmail")) return true;
-    if (b.targetId == kWdwConverter && !uiHookCall(windowHooks().hasSalvage, "S_EnhancementConverter")) return true;
+    if (b.targetId == kWdwConverter && !uiHookCall<&WindowHooks::hasSalvage>(windowHooks(), "S_EnhancementConverter")) return true;
     return false;
 }
 
@@ -325,10 +326,10 @@ void windowPinClicked(WindowState* w) {
 void windowCloseClicked(int id) {
     const WindowHooks& h = windowHooks();
     switch (id) {
-    case kWdwContactDialog: uiHookCall(h.contactDialogCancel); break;
-    case kWdwTrade: uiHookCall(uiEconomyHooks().sendTradeCancel, 1); break;
-    case kWdwChatOptions: uiHookCall(h.chatOptionsApply); break;
-    case kWdwOptions: uiHookCall(h.optionsSend); break;
+    case kWdwContactDialog: uiHookCall<&WindowHooks::contactDialogCancel>(h); break;
+    case kWdwTrade: uiHookCall<&UiEconomyHooks::sendTradeCancel>(uiEconomyHooks(), 1); break;
+    case kWdwChatOptions: uiHookCall<&WindowHooks::chatOptionsApply>(h); break;
+    case kWdwOptions: uiHookCall<&WindowHooks::optionsSend>(h); break;
     default: break;
     }
     windowSetMode(id, kWdwShrinking);
@@ -343,7 +344,7 @@ int windowDrawFrame(int id) {
     int chrome = 0;
     if (w->base.mode == kWdwOpen) {
         if (id == kWdwStatus) {
-            if (uiHookCall(uiBaseHooks().editMode) == 0) chrome = statusChrome(w, x, y, z, s);
+            if (uiHookCall<&UiBaseHooks::editMode>(uiBaseHooks()) == 0) chrome = statusChrome(w, x, y, z, s);
         } else if (id == kWdwOptions || !shellMenuActive()) {
             chrome = w->frameless ? plainChrome(w, x, y, z, width, height, s) : fullChrome(w, x, y, z, width, height, s);
         }

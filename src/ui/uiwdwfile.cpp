@@ -1,6 +1,7 @@
 // The window layout file and the server's copy of the layout: both carry the twelve-field head
 // of each saved window's state.
 #include <fcntl.h>
+#include "core/standin.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ constexpr int32_t kReceivedSizeMax = 8192;
 int g_ignoredReceives = 0;
 
 void chatLine(const char* text, int type) {
-    if (svcChat().systemMessage) svcChat().systemMessage(text, type);
+    VTR_CALL_HOOK(svcChat(), systemMessage, text, type);
 }
 
 void chatKey(const char* key, const char* arg, int type) {
@@ -45,7 +46,7 @@ void chatKey(const char* key, const char* arg, int type) {
 
 int optionGet(const char* name) {
     const WindowHooks& h = windowHooks();
-    return h.optionGet ? h.optionGet(name) : 0;
+    return VTR_CALL_HOOK(h, optionGet, name);
 }
 
 bool caseStartsWith(const char* text, const char* prefix) {
@@ -182,7 +183,7 @@ bool bareName(const char* name) {
 // ---- Wire
 
 bool windowSendAllowed() {
-    if (uiHookCall(uiBaseHooks().editMode) != 0) return false;
+    if (uiHookCall<&UiBaseHooks::editMode>(uiBaseHooks()) != 0) return false;
     return !menuIsCurrent(MENU_LOGIN);
 }
 

@@ -1,6 +1,7 @@
 // The per-frame window pass: draw order, the dragged window, content, animation, keeping
 // windows on screen and placing attached windows against their parents.
 #include <algorithm>
+#include "core/standin.h"
 #include <cmath>
 #include <vector>
 
@@ -27,7 +28,7 @@ Pass& pass() {
 
 bool isExtraTray(int id) { return id >= kWdwTray1 && id <= kWdwTray8; }
 
-Entity* controlledEntity() { return svcEntities().controlled ? svcEntities().controlled() : nullptr; }
+Entity* controlledEntity() { return VTR_CALL_HOOK(svcEntities(), controlled); }
 
 // The world editor's panels are processed only while it is on, every other window only while it is off.
 bool editorOn() { return svcDevTools().editorActive(); }

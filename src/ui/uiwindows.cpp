@@ -1,6 +1,7 @@
 // Window definitions and runtime states: the built-in table, default placement by anchor,
 // scale, modes, colours and the name tables of the window commands.
 #include "ui/uiwindows.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,7 +304,7 @@ void windowScreenSize(int* width, int* height) {
 }
 
 uint32_t windowSkinColour() {
-    const Entity* e = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+    const Entity* e = VTR_CALL_HOOK(svcEntities(), controlled);
     switch (entGetUISkin(e)) {
     case kUiSkinTutorial: return 0x707072FFu;
     case kUiSkinVillain: return 0xA62929FFu;
@@ -494,8 +495,8 @@ void windowSetMode(int id, int mode) {
     }
     w->base.mode = mode;
     if (mode == kWdwOpen) windowBringToFront(id);
-    const bool game = menuIsCurrent(MENU_GAME) && !(svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive());
-    const bool cut = svcEntities().cutsceneRunning && svcEntities().cutsceneRunning();
+    const bool game = menuIsCurrent(MENU_GAME) && !(VTR_CALL_HOOK(svcGraphics(), offscreenRenderActive));
+    const bool cut = VTR_CALL_HOOK(svcEntities(), cutsceneRunning);
     if (cut || game) windowSendState(id);
 }
 
@@ -631,7 +632,7 @@ void windowResetDefaults() {
     Manager& m = mgr();
     if (m.hooks.chatWindowUpdateDims) m.hooks.chatWindowUpdateDims();
     windowInitAll(true);
-    const bool hold = svcEntities().controlled && svcEntities().controlled() && shellMenuActive();
+    const bool hold = VTR_CALL_HOOK(svcEntities(), controlled) && shellMenuActive();
     for (int id = 0; id < kWdwBuiltinCount + windowCustomCount(); ++id) {
         WindowState* w = &m.states[id];
         w->base.scale = 1.0f;
@@ -781,7 +782,7 @@ void windowListNames() {
                                                     : "WindowScaleable";
         char line[128];
         std::snprintf(line, sizeof line, "%s %s", key, e.name);
-        if (svcChat().systemMessage) svcChat().systemMessage(line, 3);
+        VTR_CALL_HOOK(svcChat(), systemMessage, line, 3);
     }
 }
 

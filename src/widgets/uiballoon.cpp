@@ -1,5 +1,6 @@
 // Speech balloons, plain text with bad words bleeped, "%" escaping and paragraph drawing.
 #include "widgets/uiballoon.h"
+#include "core/standin.h"
 
 #include "app/services.h"
 #include "entity/entclient.h"
@@ -230,13 +231,13 @@ BalloonResult chatBalloonBuild(const char* text, int chatType, float seconds, in
     }
     const auto& options = uiFrontendHooks();
     const bool showOption = options.optionGet && options.optionGet(kOptionShowBalloons) != 0;
-    const bool cutscene = svcEntities().cutsceneRunning && svcEntities().cutsceneRunning();
+    const bool cutscene = VTR_CALL_HOOK(svcEntities(), cutsceneRunning);
     if (s.empty() || entityId == 0 || !(showOption || cutscene)) return r;
     r.kind = balloonKindForChatType(chatType);
     r.colours[0] = g_style.textColour;
     r.colours[1] = g_style.backgroundColour;
     r.colours[2] = g_style.borderColour;
-    Entity* self = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+    Entity* self = VTR_CALL_HOOK(svcEntities(), controlled);
     if (r.kind == 2 && self && speaker == self)
         for (uint32_t& c : r.colours) c = fadeAlpha(c);
     r.shown = true;

@@ -1,5 +1,6 @@
 // The colour picker and the chat tab colour window.
 #include "widgets/uicolorpicker.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "ui/screenscale.h"
@@ -207,7 +208,7 @@ void chatTabColourOpen(const char* tabName) {
     if (!tab) return;
     s_tab.tab = tab;
     uint32_t first = 0xFFFFFFFFu, second = 0xFFFFFFFFu;
-    if (hooks.chatTabColours) hooks.chatTabColours(tab, &first, &second);
+    VTR_CALL_HOOK(hooks, chatTabColours, tab, &first, &second);
     colorPickerSetColor(first, &s_tab.pickers[0]);
     colorPickerSetColor(second, &s_tab.pickers[1]);
     windowSetMode(kChatTabColourWindow, kWdwGrowing);
@@ -231,7 +232,7 @@ int chatTabColourWindow() {
     uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, white, white,
                 localizedPrintf("PickChannelColors"));
     at += 15 * sc;
-    const char* name = hooks.chatTabName ? hooks.chatTabName(s_tab.tab) : nullptr;
+    const char* name = VTR_CALL_HOOK(hooks, chatTabName, s_tab.tab);
     uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, white, white, name ? name : "");
     const char* labels[2] = {"Color1String", "Color2String"};
     const float gaps[2] = {20, 80};
@@ -248,7 +249,7 @@ int chatTabColourWindow() {
     if (drawStdButton(cx, at, z + 1, bw, 20 * sc, colour, "AppyColors", sc, 0) == kStdButtonClicked) {
         if (hooks.chatTabSetColours)
             hooks.chatTabSetColours(s_tab.tab, s_tab.pickers[0].colour, s_tab.pickers[1].colour);
-        if (hooks.chatSettingsSend) hooks.chatSettingsSend();
+        VTR_CALL_HOOK(hooks, chatSettingsSend);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The dialog queue: queueing with the duplicate rule, the front dialog, removing and clearing,
 // the console answers, the shared entry block and the named dialogs.
 #include "widgets/uidialog.h"
+#include "core/standin.h"
 
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
@@ -329,7 +330,7 @@ std::string dialogCleanName(const char* text, bool allowAt) {
 
 void dialogNamePrompt(bool first) {
     const EntMovementServices& movement = entSvcMovement();
-    Entity* player = movement.playerPtr ? movement.playerPtr() : nullptr;
+    Entity* player = VTR_CALL_HOOK(movement, playerPtr);
     if (!player) {
         s_namePromptPending = false;
         return;

@@ -2,6 +2,7 @@
 // the front dialog, draws its frame, text, check boxes, time line, entry field and buttons, and
 // carries out the answer the player clicks.
 #include "widgets/uidialog.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
@@ -192,7 +193,7 @@ void answer(Dialog* d, DialogCallback callback) {
 }
 
 void playSound(const char* name) {
-    if (uiSoundHooks().playSpatial) uiSoundHooks().playSpatial(name, kSoundOwner);
+    VTR_CALL_HOOK(uiSoundHooks(), playSpatial, name, kSoundOwner);
 }
 
 // One button centred at (x, y); true when clicked.
@@ -272,7 +273,7 @@ void checkRows(Dialog* d, float wx, float wy, float wz, float ww, float wh, floa
         const float top = wy + wh - 6 * scale - kRowHeight * scale * float(i + 1);
         const float bx = wx + 13 * scale;
         bool checked = row->value ? *row->value != 0 : false;
-        if (!row->value && row->optionName) checked = uiHookCall(windowHooks().optionGet, row->optionName) != 0;
+        if (!row->value && row->optionName) checked = uiHookCall<&WindowHooks::optionGet>(windowHooks(), row->optionName) != 0;
         displaySpriteUnscaledClipped(empty, bx, top, wz + 1, scale, scale, tint);
         if (checked) displaySpriteUnscaledClipped(filled, bx, top, wz + 2, scale, scale, tint);
         uiTextPrint(kUiFontDemi9, bx + (artWidth(empty) + 16) * scale, top + 8 * scale, wz + 2, scale, scale,
@@ -605,7 +606,7 @@ int dialogDisplay() {
             break;
         case DIALOG_ARCHITECT_SAVE: {
             const int entries = int(reinterpret_cast<intptr_t>(d->data));
-            bool done = uiHookCall(dialogHooks().saveMenuColumn, wx, wy + 10 * scale, bz, scale, ww, entries) != 0;
+            bool done = uiHookCall<&DialogHooks::saveMenuColumn>(dialogHooks(), wx, wy + 10 * scale, bz, scale, ww, entries) != 0;
             if (!done)
                 done = drawGenericButton(0, translate("CancelString"), nullptr, nullptr, wx + ww / 2 - sw / 2,
                                          wy + wh - 30 * scale - kStdButtonHeight * scale / 2, bz, sw, scale, 0) == 1;

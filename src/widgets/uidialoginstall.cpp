@@ -2,6 +2,7 @@
 // the dialogs the server connections, the shell and entering the game queue. Their callbacks
 // carry no data, so each of their dialogs keeps them in a record of its own, freed with it.
 #include "widgets/uidialog.h"
+#include "core/standin.h"
 
 #include "app/services.h"
 #include "entity/entplayerfull.h"
@@ -51,7 +52,7 @@ void recordCheck(void* data) {
         const int before = c.flag ? (*c.flag ? 1 : 0) : (svcOptions().get ? (svcOptions().get(c.optionId) ? 1 : 0) : 0);
         if (now == before) continue;
         if (c.flag) *c.flag = now;
-        else gameCall(&GameCmdServices::setOption, c.optionId, now);
+        else gameCall<&GameCmdServices::setOption>(c.optionId, now);
         if (c.onChange) c.onChange();
     }
 }
@@ -75,7 +76,7 @@ void queueMapDialog(const MapDialog* m) {
         const MapDialogCheck& c = m->checks[i];
         r->checks[i] = c;
         std::snprintf(r->boxes[i].label, sizeof r->boxes[i].label, "%s", c.caption ? c.caption : "");
-        const int value = c.flag ? *c.flag : (svcOptions().get ? svcOptions().get(c.optionId) : 0);
+        const int value = c.flag ? *c.flag : (VTR_CALL_HOOK(svcOptions(), get, c.optionId));
         r->shown[i] = value ? 1 : 0;
         r->boxes[i].value = &r->shown[i];
     }

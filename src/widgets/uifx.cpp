@@ -88,7 +88,7 @@ void copyText(char* out, size_t size, const char* text) { std::snprintf(out, siz
 
 // The screen the effects scale to: an off-screen target's when one is current.
 void screenSize(int* w, int* h) {
-    if (!uiHookCall(uiLowerState().renderTargetSize, w, h)) windowGetSize(w, h);
+    if (!uiHookCall<&UiLowerState::renderTargetSize>(uiLowerState(), w, h)) windowGetSize(w, h);
     if (*w <= 0) *w = 1;
     if (*h <= 0) *h = 1;
 }
@@ -401,7 +401,7 @@ void attentionText_Update() {
                               nullptr);
         fadingText_Add(float(w / 2), float(h / 4), 5001, 1, a->colour, a->colour, kPrintCenterX | kPrintCenterY,
                        &fontTitle18Scaled, 150, a->target, a->text, 0.01f);
-        if (a->sound[0]) uiHookCall(uiSoundHooks().playSpatial, static_cast<const char*>(a->sound), int(kUiSoundOwner));
+        if (a->sound[0]) uiHookCall<&UiSoundHooks::playSpatial>(uiSoundHooks(), static_cast<const char*>(a->sound), int(kUiSoundOwner));
     }
     a->age += TIMESTEP;
     if (a->age > kAttentionTextAge) s_attention.removeAt(0);

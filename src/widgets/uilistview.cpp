@@ -1,5 +1,6 @@
 // The list view.
 #include "widgets/uilistview.h"
+#include "core/standin.h"
 
 #include "core/language/msgformat.h"
 #include "graphics/atlas.h"
@@ -209,7 +210,7 @@ void listViewRemoveItem(UIListView* list, const void* item) {
 
 void friendListRemoveItem(void* item) {
     const WidgetOwnerHooks& hooks = widgetOwnerHooks();
-    listViewRemoveItem(hooks.friendsList ? hooks.friendsList() : nullptr, item);
+    listViewRemoveItem(VTR_CALL_HOOK(hooks, friendsList), item);
 }
 
 bool listViewRightClickedSelected(const UIListView* list) {

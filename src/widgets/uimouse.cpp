@@ -28,7 +28,7 @@ uint32_t s_nextId = 0;
 int s_wheelForTests = 0;  // notches standing in for the input layer's wheel
 
 bool developerOverlay() {
-    return uiHookCall(uiDevHooks().debugMenuOpen) || uiHookCall(uiDevHooks().debugMenuOwnsMouse);
+    return uiHookCall<&UiDevHooks::debugMenuOpen>(uiDevHooks()) || uiHookCall<&UiDevHooks::debugMenuOwnsMouse>(uiDevHooks());
 }
 bool mouseLook() { return g_canLook != 0; }
 
@@ -94,9 +94,9 @@ void mouseGetPos(int* x, int* y) {
 }
 
 bool mouseInputBlocked() {
-    if (uiHookCall(uiHudHooks().dragInProgress) || uiWindowMoveOrResize || uiMouseBlock) return true;
+    if (uiHookCall<&UiHudHooks::dragInProgress>(uiHudHooks()) || uiWindowMoveOrResize || uiMouseBlock) return true;
     for (int i = 0; i < kUiBaseDragStates; ++i)
-        if (uiHookCall(uiBaseHooks().dragState, i) == 1) return true;
+        if (uiHookCall<&UiBaseHooks::dragState>(uiBaseHooks(), i) == 1) return true;
     return false;
 }
 

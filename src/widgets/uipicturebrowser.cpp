@@ -1,6 +1,7 @@
 // The picture browser: records from their pool, the table by id, captures through the frame's
 // seam, the one animating browser and the framed drawing with its arrows and label.
 #include "widgets/uipicturebrowser.h"
+#include "core/standin.h"
 
 #include "app/cmddebug.h"
 #include "app/mainloop.h"
@@ -47,7 +48,7 @@ bool isStill(const AtlasTex* tex) { return tex && tex != uiArtWhite(); }
 
 void freeModel(PictureBrowserPreview* p) {
     if (p && p->entity) {
-        if (g_seam.freeModel) g_seam.freeModel(p->entity);
+        VTR_CALL_HOOK(g_seam, freeModel, p->entity);
         p->entity = nullptr;
     }
 }
@@ -64,7 +65,7 @@ AtlasTex* capture(PictureBrowser* b, bool framed) {
     if (!p->entity || !g_seam.capture) return uiArtWhite();
     float height = 0, width = 0, centre[3] = {};
     int kind = 0;
-    if (g_seam.modelSize) g_seam.modelSize(p->entity, &height, &width, centre, &kind);
+    VTR_CALL_HOOK(g_seam, modelSize, p->entity, &height, &width, centre, &kind);
     p->target[0] = centre[0];
     p->target[1] = kind == 3 ? 0 : centre[1];
     p->target[2] = centre[2];
@@ -106,7 +107,7 @@ void rebuild(PictureBrowser* b, const void* source, int npcIndex, bool force) {
     p->source = source;
     p->npcIndex = npcIndex;
     p->turn = 0;
-    p->entity = g_seam.makeModel ? g_seam.makeModel(source, npcIndex) : nullptr;
+    p->entity = VTR_CALL_HOOK(g_seam, makeModel, source, npcIndex);
     b->changed = p->entity ? 1 : 0;
     if (!p->entity) return;
     p->placementHeight = -100;

@@ -1,6 +1,7 @@
 // The scroll bar. Worked along the bar ("a") and across it ("c"); a vertical bar maps a to y,
 // a horizontal one to x.
 #include "widgets/uiscrollbar.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -89,7 +90,7 @@ int doScrollBar(ScrollBar* bar, int view, int content, float x, float y, float z
         if (game) {
             colour = ribColour = (windowGetColor(kWdwStatus) & 0xFFFFFF00u) | 0xFFu;
         } else {
-            const Entity* e = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+            const Entity* e = VTR_CALL_HOOK(svcEntities(), controlled);
             switch (entGetUISkin(e)) {
             case kUiSkinTutorial: colour = 0x6E6E6EFFu, ribColour = 0x6E6E6E88u; break;
             case kUiSkinVillain: colour = 0x444444FFu, ribColour = 0x44444488u; break;
@@ -173,7 +174,7 @@ int doScrollBar(ScrollBar* bar, int view, int content, float x, float y, float z
         const float lower = aScale * a - 20 * s, upper = aScale * (a + float(view)) + 20 * s;
         const bool lowerClicked = drawArrowButton(h ? lower : pageTop, h ? pageTop : lower, z + 2, s, 0, false);
         const bool upperClicked = drawArrowButton(h ? upper : pageTop, h ? pageTop : upper, z + 2, s, 1, false);
-        float* page = uiHookCall(uiFrontendHooks().charSelectPagePos);
+        float* page = uiHookCall<&UiFrontendHooks::charSelectPagePos>(uiFrontendHooks());
         if (page && travel != 0) {
             if (lowerClicked && *page > 0) *page -= 500;
             if (upperClicked && *page < 1000) *page += 500;
@@ -220,7 +221,7 @@ int doScrollBar(ScrollBar* bar, int view, int content, float x, float y, float z
         }
         if (over) {
             bar->offset += int(mouseScrollAmount() * s);
-            if (svcGraphics().consoleUsedWheel) svcGraphics().consoleUsedWheel();
+            VTR_CALL_HOOK(svcGraphics(), consoleUsedWheel);
         }
     }
 

@@ -35,7 +35,7 @@ ScrollSelectorRefreshFn g_refresh = nullptr;
 ScrollSelectorPreviewFn g_preview = nullptr;
 int g_showEverything = 0;
 
-void play(const char* name) { uiHookCall(uiSoundHooks().play, name, kUiSoundOwner); }
+void play(const char* name) { uiHookCall<&UiSoundHooks::play>(uiSoundHooks(), name, kUiSoundOwner); }
 
 float listScale() { return scrollSelectorScreenScale(); }
 

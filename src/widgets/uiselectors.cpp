@@ -1,5 +1,6 @@
 // Costume, theme and editor selectors over the scroll selector.
 #include "widgets/uiselectors.h"
+#include "core/standin.h"
 
 #include "core/tokenize.h"
 #include "system/error.h"
@@ -33,7 +34,7 @@ const char* maskName(const SelectorGeoSet* geo, int i) {
     return geo->masks[size_t(i)];
 }
 bool maskOffered(const SelectorPart* part, int i) {
-    return i >= 0 && i < maskCount(part->geo) && !(g_hooks.maskHidden && g_hooks.maskHidden(part->geo, i));
+    return i >= 0 && i < maskCount(part->geo) && !(VTR_CALL_HOOK(g_hooks, maskHidden, part->geo, i));
 }
 // A choice's second texture is its own unless it names a mask.
 bool ownSecondTexture(const SelectorChoice* c) { return c && !isNone(c->texName2) && !sameName(c->texName2, "mask"); }
@@ -89,7 +90,7 @@ const char* textureKey(const SelectorChoice* c) {
 
 void takeDefaultMask(SelectorPart* part) {
     if (part->mask >= 0) return;
-    if (g_hooks.tailorKeepsPart && g_hooks.tailorKeepsPart(part)) return;
+    if (VTR_CALL_HOOK(g_hooks, tailorKeepsPart, part)) return;
     const SelectorChoice* c = choiceAt(part->geo, part->choice);
     if (ownSecondTexture(c)) {
         part->mask = -1;
@@ -103,7 +104,7 @@ void takeDefaultMask(SelectorPart* part) {
 }
 
 void refresh() {
-    if (g_hooks.refreshParts) g_hooks.refreshParts();
+    VTR_CALL_HOOK(g_hooks, refreshParts);
 }
 
 // ---- Row filling by kind
@@ -163,7 +164,7 @@ void fillRows(ScrollSelector* s, void* context) {
     case SS_BONE_SET: {
         auto* region = static_cast<SelectorRegion*>(s->owner);
         for (int i = 0; region->region && i < int(region->region->boneSets.size()); ++i) {
-            if (g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i, true)) continue;
+            if (VTR_CALL_HOOK(g_hooks, boneSetHidden, region->region, i, true)) continue;
             if (i == region->boneSet) s->selected = int(s->items.size());
             scrollSelectorAddItem(s, i, orEmpty(region->region->boneSets[size_t(i)]->displayName), 0, 0, 0, 0, 0, nullptr);
         }
@@ -344,7 +345,7 @@ const char* powersetThemeKey(const char* name) { return themeKey(name, "Powerset
 
 bool costumeChoiceOffered(const SelectorPart* part, int choice) {
     if (!choiceAt(part->geo, choice)) return false;
-    return !(g_hooks.choiceHidden && g_hooks.choiceHidden(part->geo, choice));
+    return !(VTR_CALL_HOOK(g_hooks, choiceHidden, part->geo, choice));
 }
 
 void costumePartApply(SelectorPart* part, int choice, int mask) {
@@ -352,7 +353,7 @@ void costumePartApply(SelectorPart* part, int choice, int mask) {
     if (!c) return;
     const char* tex2 = c->texName2;
     if (takesMask(c)) tex2 = mask >= 0 ? maskName(part->geo, mask) : c->texName2;
-    if (g_hooks.setPartSlot) g_hooks.setPartSlot(part->geo, c->geo, c->texName1, tex2);
+    VTR_CALL_HOOK(g_hooks, setPartSlot, part->geo, c->geo, c->texName1, tex2);
 }
 
 void partStep(SelectorPart* part, bool forward, int kind) {
@@ -413,7 +414,7 @@ const char* shapeBarText(SelectorShape* shape, int mode) {
 }
 
 bool partBarDisabled(int kind, const SelectorPart* part) {
-    if (g_hooks.clothConflict && g_hooks.clothConflict(part)) return true;
+    if (VTR_CALL_HOOK(g_hooks, clothConflict, part)) return true;
     if (kind == SS_PART_VARIANT) return currentRun(part).size() < 2;
     if (kind == SS_PART_MASK) {
         const SelectorChoice* c = choiceAt(part->geo, part->choice);
@@ -425,7 +426,7 @@ bool partBarDisabled(int kind, const SelectorPart* part) {
 
 void partRevert(SelectorPart* part, int kind) {
     int choice = 0, mask = -1;
-    if (g_hooks.tailorOriginal && g_hooks.tailorOriginal(part, &choice, &mask)) {
+    if (VTR_CALL_HOOK(g_hooks, tailorOriginal, part, &choice, &mask)) {
         part->choice = choice;
         part->mask = mask;
     } else if (kind == SS_PART_MASK) {
@@ -444,7 +445,7 @@ void boneSetStep(SelectorRegion* region, bool forward) {
     if (!region->region) return;
     std::vector<int> sets;
     for (int i = 0; i < int(region->region->boneSets.size()); ++i)
-        if (!(g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i, false))) sets.push_back(i);
+        if (!(VTR_CALL_HOOK(g_hooks, boneSetHidden, region->region, i, false))) sets.push_back(i);
     region->boneSet = stepIn(sets, region->boneSet, forward);
     refresh();
 }
@@ -548,7 +549,7 @@ void costumeSetMatch(SelectorCostumeMenu* menu, const std::vector<SelectorNpcPar
                 part.geo = geo;
                 const char* bodyPart = geo->bodyPartName;
                 bool found = false;
-                if (bodyPart && !(g_hooks.bodyPartExcluded && g_hooks.bodyPartExcluded(bodyPart))) {
+                if (bodyPart && !(VTR_CALL_HOOK(g_hooks, bodyPartExcluded, bodyPart))) {
                     for (const SelectorNpcPart& cp : npc) {
                         if (found) break;
                         if (partEmpty(&cp) || !sameName(cp.name, bodyPart)) continue;
@@ -592,7 +593,7 @@ void costumeSetApply(SelectorCostumeMenu* menu, int index) {
     if (index < 0 || index >= int(menu->sets.size())) return;
     const SelectorCostumeSet* set = menu->sets[size_t(index)];
     std::vector<SelectorNpcPart> parts;
-    const bool known = g_hooks.npcCostume && g_hooks.npcCostume(orEmpty(set->npcName), &parts);
+    const bool known = VTR_CALL_HOOK(g_hooks, npcCostume, orEmpty(set->npcName), &parts);
     if (menu->set < 0 && g_hooks.pushSnapshot) g_hooks.pushSnapshot();
     if (known && !parts.empty()) {
         costumeSetMatch(menu, parts, set->npcName);
@@ -609,7 +610,7 @@ void powersetThemeApply(SelectorPowerSet* set) {
         for (SelectorPower* p : set->powers) p->theme = kSelectorOriginalValue;
         return;
     }
-    if (g_hooks.applyPowersetTheme) g_hooks.applyPowersetTheme(set);
+    VTR_CALL_HOOK(g_hooks, applyPowersetTheme, set);
 }
 
 void powersetThemeStep(SelectorPowerSet* set, bool forward) {
@@ -652,7 +653,7 @@ bool boneSetBarAt(SelectorRegion* region, float x, float y, float scale, float w
                                            region->boneSet < int(region->region->boneSets.size())
                                    ? region->region->boneSets[size_t(region->boneSet)]
                                    : nullptr;
-    const bool disabled = !bs || (g_hooks.boneSetClothBlocked && g_hooks.boneSetClothBlocked(region->region, region->boneSet));
+    const bool disabled = !bs || (VTR_CALL_HOOK(g_hooks, boneSetClothBlocked, region->region, region->boneSet));
     OwnerFrame f = selectorOwnerFrame(region, SS_BONE_SET, bs ? orEmpty(bs->displayName) : "", x, y, 5000, scale,
                                       width, disabled, false);
     if (f.chose) {
@@ -712,7 +713,7 @@ bool powerThemeBar(SelectorPower* power, float y, float scale, float width) {
     }
     if (f.bar == kBarPrevious || f.bar == kBarNext) powerThemeStep(power, f.bar == kBarNext);
     if (f.bar == kBarExtra) {
-        if (g_hooks.powerReset) g_hooks.powerReset(power);
+        VTR_CALL_HOOK(g_hooks, powerReset, power);
         scrollSelectorsCloseAll();
     }
     return power->theme != before;

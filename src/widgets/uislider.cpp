@@ -1,5 +1,6 @@
 // The value slider and the zone map's zoom slider.
 #include "widgets/uislider.h"
+#include "core/standin.h"
 
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -31,7 +32,7 @@ float s_zoomGrab = 0;
 
 bool gameView() { return menuCurrent() == MENU_GAME; }
 int uiSkin() {
-    const Entity* e = svcEntities().controlled ? svcEntities().controlled() : nullptr;
+    const Entity* e = VTR_CALL_HOOK(svcEntities(), controlled);
     return entGetUISkin(e);
 }
 

@@ -51,7 +51,7 @@ void clampCurrent(UITabControl* tc) {
 // A tab leaves its control: a drag of it ends (the drag must not outlive the record).
 void freeTab(UITabControl* tc, UITab* tab) {
     if (!tab) return;
-    if (uiTabDragged() == tab) uiHookCall(uiHudHooks().dragClear);
+    if (uiTabDragged() == tab) uiHookCall<&UiHudHooks::dragClear>(uiHudHooks());
     if (tc && tc->onFree) tc->onFree(tab);
     else uiTabFree(tab);
 }
@@ -323,12 +323,12 @@ const char* uiTabControlLabel(const UITabControl* tc, int index) {
 float uiTabControlStripLength(const UITabControl* tc) { return tc && !tc->tabs.empty() ? tc->stripLength : 0; }
 
 float groupTabStripThickness() {
-    const UITabControl* tc = uiHookCall(uiChatHooks().groupTabControl);
+    const UITabControl* tc = uiHookCall<&UiChatHooks::groupTabControl>(uiChatHooks());
     return tc && !tc->tabs.empty() ? tc->stripThickness : 0;
 }
 
 void baseInventorySetTab(int index) {
-    UITabControl* tc = uiHookCall(uiBaseHooks().inventoryTabs);
+    UITabControl* tc = uiHookCall<&UiBaseHooks::inventoryTabs>(uiBaseHooks());
     if (!tc) return;
     tc->current = index >= 0 && index < int(tc->tabs.size()) ? index : 0;
 }
@@ -339,7 +339,7 @@ int uiTabControlCanDrop(const UITabControl* tc, const UITab* dragged) {
 }
 
 int uiTabControlDragHover(UITabControl* tc, const CBox* box, int tab) {
-    if (!tc || !box || !uiHookCall(uiHudHooks().dragInProgress) || !mouseOver(*box)) return 0;
+    if (!tc || !box || !uiHookCall<&UiHudHooks::dragInProgress>(uiHudHooks()) || !mouseOver(*box)) return 0;
     const uint32_t now = s_clock();
     tc->hoverSeen = 1;
     if (tc->hoverTab != tab) {
@@ -357,7 +357,7 @@ void uiTabControlDragHoverEnd(UITabControl* tc) {
     else tc->hoverTab = -1;
 }
 
-UITab* uiTabDragged() { return static_cast<UITab*>(uiHookCall(uiHudHooks().dragObject, kTrayObjTab)); }
+UITab* uiTabDragged() { return static_cast<UITab*>(uiHookCall<&UiHudHooks::dragObject>(uiHudHooks(), kTrayObjTab)); }
 
 void uiTabDragObject(UITab* tab) {
     if (tab && uiHudHooks().dragStart) uiHudHooks().dragStart(kTrayObjTab, tab, "map_tab_inactive.tga", 1);
@@ -523,7 +523,7 @@ void* drawTabControl(UITabControl* tc, float x, float y, float z, float width, f
                 if (at >= 0) select(tc, at);
                 result = moved->data;
                 chosen = true;
-                uiHookCall(uiHudHooks().dragClear);
+                uiHookCall<&UiHudHooks::dragClear>(uiHudHooks());
                 dragged = nullptr;
                 uiMouseCaptured = 1;
                 break;  // the strip changed under the walk
@@ -588,15 +588,15 @@ void* drawTabControl(UITabControl* tc, float x, float y, float z, float width, f
         CBox area;
         BuildCBox(&area, x, y, width, height);
         if (uiWindowMoveOrResize) {
-            uiHookCall(uiHudHooks().dragClear);
+            uiHookCall<&UiHudHooks::dragClear>(uiHudHooks());
         } else if (mouseOver(area) && (!mouseIsDown(kMouseButtonLeft) || g_canLook)) {
             if (dragged->owner == tc) {
                 result = uiTabControlGetCurrentData(tc);
-                uiHookCall(uiHudHooks().dragClear);
+                uiHookCall<&UiHudHooks::dragClear>(uiHudHooks());
             } else {
                 void* data = dragged->data;
                 uiTabMove(tc, dragged);  // frees the dragged record, which ends the drag
-                uiHookCall(uiHudHooks().dragClear);
+                uiHookCall<&UiHudHooks::dragClear>(uiHudHooks());
                 result = data;
             }
             chosen = true;

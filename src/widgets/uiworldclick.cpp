@@ -1,4 +1,5 @@
 #include "widgets/uiworldclick.h"
+#include "core/standin.h"
 
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -63,11 +64,6 @@ int s_askServerId = 0;
 
 double seconds() { return s_clock ? s_clock() : timerTicksToSeconds(timerCpuTicks64()); }
 
-template <typename Fn, typename... Args>
-auto hook(Fn fn, Args... args) -> decltype(fn(args...)) {
-    return uiHookCall(fn, args...);
-}
-
 const char* prop(const GroupDef* def, const char* name) { return def ? groupDefFindPropertyValue(def, name) : nullptr; }
 bool has(const GroupDef* def, const char* name) { return def && groupDefFindProperty(def, name) != nullptr; }
 bool hasValue(const GroupDef* def, const char* name) {
@@ -96,7 +92,7 @@ bool rightFree() { return !mouseIsDown(kMouseButtonRight) || g_canLook; }
 int currentTargetId() {
     int id = 0;
     const MapLinkServices& map = commMapServices();
-    return map.currentTarget && map.currentTarget(&id) ? id : 0;
+    return VTR_CALL_HOOK(map, currentTarget, &id) ? id : 0;
 }
 
 void setTarget(Entity* e) {
@@ -141,7 +137,7 @@ void mouseRay(float length, Vec3 start, Vec3 end) {
     }
     Mat4 cam;
     identityMat4(cam);
-    if (t.cameraMat) t.cameraMat(cam);
+    VTR_CALL_HOOK(t, cameraMat, cam);
     copyVec3(start, cam[3]);
     scaleAddVec3(start, -length, cam[2], end);
 }
@@ -149,16 +145,16 @@ void mouseRay(float length, Vec3 start, Vec3 end) {
 void pickAt(float x, float y, float length, WorldPick* out) {
     *out = WorldPick{};
     cursorPickUnderMouse(x, y, length, &out->result, out->end, nullptr, &out->hitWorld, length, nullptr);
-    if (out->result.tracker) out->extra = hook(s_hooks.objectIdentifier, out->result.tracker);
+    if (out->result.tracker) out->extra = uiHookCall<&WorldClickHooks::objectIdentifier>(s_hooks, out->result.tracker);
 }
 
 void endDrag() {
-    hook(s_hooks.dragEnd);
+    uiHookCall<&WorldClickHooks::dragEnd>(s_hooks);
     s_armed = false;
 }
 
 void tradeYes(void*) {
-    if (s_asking) hook(s_hooks.gift, static_cast<const TrayDrag*>(&s_askDrag), s_askServerId);
+    if (s_asking) uiHookCall<&WorldClickHooks::gift>(s_hooks, static_cast<const TrayDrag*>(&s_askDrag), s_askServerId);
     s_asking = false;
 }
 void tradeNo(void*) { s_asking = false; }
@@ -173,13 +169,13 @@ void doubleClick(const GroupDef* def, const Mat4 mat, int extra, Entity* e) {
         if (def == s_lastObject && since < kDoubleClickSeconds) {
             s_walkObject = def;
             s_walkExtra = extra;
-            hook(uiLowerState().followPoint, static_cast<const float*>(mat[3]), kActionObject);
+            uiHookCall<&UiLowerState::followPoint>(uiLowerState(), static_cast<const float*>(mat[3]), kActionObject);
         }
         s_lastObject = def;
         s_lastEntity = 0;
     } else if (e) {
         const EntityRef ref = erGetRef(e);
-        if (ref == s_lastEntity && since < kDoubleClickSeconds) hook(uiLowerState().followEntity, e);
+        if (ref == s_lastEntity && since < kDoubleClickSeconds) uiHookCall<&UiLowerState::followEntity>(uiLowerState(), e);
         s_lastEntity = ref;
         s_lastObject = nullptr;
     }
@@ -187,7 +183,7 @@ void doubleClick(const GroupDef* def, const Mat4 mat, int extra, Entity* e) {
 
 void targetChangeCheck() {
     const int target = currentTargetId();
-    if (target != s_lastTarget && !hook(s_hooks.confused)) hook(s_hooks.abortQueuedPower);
+    if (target != s_lastTarget && !uiHookCall<&WorldClickHooks::confused>(s_hooks)) uiHookCall<&WorldClickHooks::abortQueuedPower>(s_hooks);
     s_lastTarget = target;
 }
 
@@ -231,7 +227,7 @@ bool objectIgnoredByPick(const GroupDef* def) {
     if (hasValue(def, "Kiosk") || hasValue(def, "Plaque") || has(def, "ArenaKiosk") || has(def, "Interact")) return false;
     if (has(def, "VisitLocation")) {
         const char* v = prop(def, "VisitLocation");
-        return !(v && hook(s_hooks.visitLocation, v));
+        return !(v && uiHookCall<&WorldClickHooks::visitLocation>(s_hooks, v));
     }
     return false;
 }
@@ -239,7 +235,7 @@ bool objectIgnoredByPick(const GroupDef* def) {
 bool objectIsUsable(const GroupDef* def, const Entity* player) {
     if (!def) return false;
     if (hasValue(def, "Kiosk") || hasValue(def, "Plaque") || hasValue(def, "Interact")) return true;
-    if (hasValue(def, "Zowie") && hook(s_hooks.zowie, player)) return true;
+    if (hasValue(def, "Zowie") && uiHookCall<&WorldClickHooks::zowie>(s_hooks, player)) return true;
     if (has(def, "ArenaKiosk") || has(def, "Workshop") || has(def, "Portal")) return true;
     if (isDoorValue(prop(def, "Door"))) return true;
     return has(def, "personal_storage") || has(def, "ArchitectKiosk");
@@ -252,11 +248,11 @@ void entityCursorFlags(Entity* e, Entity* player, bool* selectClick, bool* hover
         const int kind = entKind(e);
         const bool kindOk = kind == kKindNpc || kind == kEntKindPlayer || kind == kEntKindCharacter ||
                             kind == kEntKindCritter || kind == kEntKindByTypeName;
-        const bool baseEdit = hook(uiBaseHooks().editMode) != 0;
+        const bool baseEdit = uiHookCall<&UiBaseHooks::editMode>(uiBaseHooks()) != 0;
         if (!(kindOk && !e->selectionBarred && entIsSelectable(e) && !baseEdit)) {
             *selectClick = false;
             s_underMouse = nullptr;
-            *hover = kind == kKindDoor || kind == kEntKindByTypeName || hook(s_hooks.onInteractiveItem, e);
+            *hover = kind == kKindDoor || kind == kEntKindByTypeName || uiHookCall<&WorldClickHooks::onInteractiveItem>(s_hooks, e);
         }
     }
     if (!phasesMatch(player, e)) *selectClick = *hover = false;
@@ -268,12 +264,12 @@ void cursorOnEntity(Entity* e, Entity* player) {
     entityCursorFlags(e, player, &select, &hover);
     if (select) {
         setTarget(e);
-        if (mouseRightClick()) hook(s_hooks.contextMenuOpen, e);
+        if (mouseRightClick()) uiHookCall<&WorldClickHooks::contextMenuOpen>(s_hooks, e);
     }
     const int kind = entKind(e);
     const float distSq = distance3Squared(player->mat[3], e->mat[3]);
     const float own = interactionDistance(e);
-    const bool interactive = hook(s_hooks.onInteractiveItem, e);
+    const bool interactive = uiHookCall<&WorldClickHooks::onInteractiveItem>(s_hooks, e);
     if (hover) {
         if (kind == kEntKindByTypeName) {
             if (distSq < own * own) cursorSet(nullptr, kCursorHandOpen, 0, 2, 2);
@@ -284,16 +280,16 @@ void cursorOnEntity(Entity* e, Entity* player) {
         }
     }
     if (select || hover) doubleClick(nullptr, nullptr, 0, e);
-    if (!leftPressed() || hook(s_hooks.noInteraction)) return;
-    if (!phasesMatch(player, e) || hook(uiHudHooks().eventQueueWaiting)) return;
+    if (!leftPressed() || uiHookCall<&WorldClickHooks::noInteraction>(s_hooks)) return;
+    if (!phasesMatch(player, e) || uiHookCall<&UiHudHooks::eventQueueWaiting>(uiHudHooks())) return;
     const bool touch = (kind == kEntKindByTypeName && distSq < own * own) ||
-                       ((kind == kKindNpc || interactive || (kind == kEntKindCritter && !hook(s_hooks.isFoe, e))) &&
+                       ((kind == kKindNpc || interactive || (kind == kEntKindCritter && !uiHookCall<&WorldClickHooks::isFoe>(s_hooks, e))) &&
                         distSq < kUseDistanceSq);
     if (touch) {
-        hook(uiLowerState().stopFollow);
+        uiHookCall<&UiLowerState::stopFollow>(uiLowerState());
         if (Packet* p = command(CLIENTINP_TOUCH_NPC)) pktSendBitsPack(p, kTouchNpcIdWidth, uint32_t(e->serverId));
     } else if (kind == kKindDoor && distSq < kUseDistanceSq) {
-        hook(uiLowerState().stopFollow);
+        uiHookCall<&UiLowerState::stopFollow>(uiLowerState());
         dooranim_SendEnterDoor(e->mat[3], nullptr);
     }
 }
@@ -301,23 +297,23 @@ void cursorOnEntity(Entity* e, Entity* player) {
 void cursorOnObject(const GroupDef* def, Entity* player, int extra, const Mat4 hit) {
     if (!objectIsUsable(def, player)) return;
     cursorSet(nullptr, kCursorHandOpen, 0, 2, 2);
-    if (leftPressed() && !hook(s_hooks.noInteraction)) objectClick(player, def, hit[3], extra);
+    if (leftPressed() && !uiHookCall<&WorldClickHooks::noInteraction>(s_hooks)) objectClick(player, def, hit[3], extra);
 }
 
 void objectClick(Entity* player, const GroupDef* def, const Vec3 point, int extra) {
     if (!within(player, point, kUseDistanceSq)) return;
     if (isDoorValue(prop(def, "Door"))) {
         dooranim_SendEnterDoor(point, nullptr);
-        hook(uiLowerState().stopFollow);
+        uiHookCall<&UiLowerState::stopFollow>(uiLowerState());
         return;
     }
     objectInteract(player, def, point, extra);
-    hook(uiLowerState().stopFollow);
+    uiHookCall<&UiLowerState::stopFollow>(uiLowerState());
 }
 
 void objectInteract(Entity* player, const GroupDef* def, const Vec3 point, int extra) {
     if (!def) return;
-    if (const char* name = prop(def, "VisitLocation"); name && !objectIgnoredByPick(def) && hook(s_hooks.visitLocation, name))
+    if (const char* name = prop(def, "VisitLocation"); name && !objectIgnoredByPick(def) && uiHookCall<&WorldClickHooks::visitLocation>(s_hooks, name))
         sendNamed(CLIENTINP_TASK_REACHED_VISIT_LOCATION, name, point);
     if (const char* name = prop(def, "Workshop")) {
         if (Packet* p = command(CLIENTINP_WORKSHOP_INTERACT)) {
@@ -328,12 +324,12 @@ void objectInteract(Entity* player, const GroupDef* def, const Vec3 point, int e
     if (const char* name = prop(def, "ArchitectKiosk")) sendNamed(CLIENTINP_ARCHITECTKIOSK_INTERACT, name, point);
     if (const char* name = prop(def, "Portal")) sendNamed(CLIENTINP_PORTAL_INTERACT, name, nullptr);
     if (const char* name = prop(def, "Plaque")) sendNamed(CLIENTINP_READ_PLAQUE, name, point);
-    if (const char* name = prop(def, "Zowie"); name && hook(s_hooks.zowie, static_cast<const Entity*>(player)))
+    if (const char* name = prop(def, "Zowie"); name && uiHookCall<&WorldClickHooks::zowie>(s_hooks, static_cast<const Entity*>(player)))
         sendNamed(CLIENTINP_ZOWIE, name, point);
     // The map's kiosk name is one argument of the kiosk command, never part of a command line.
-    if (const char* name = prop(def, "Kiosk")) hook(s_hooks.kioskHome, name);
+    if (const char* name = prop(def, "Kiosk")) uiHookCall<&WorldClickHooks::kioskHome>(s_hooks, name);
     BaseItem item{};
-    const bool haveItem = extra && hook(s_hooks.baseItem, extra, &item);
+    const bool haveItem = extra && uiHookCall<&WorldClickHooks::baseItem>(s_hooks, extra, &item);
     if (const char* name = prop(def, "Interact"); name && haveItem) {
         if (Packet* p = command(CLIENTINP_BASE_INTERACT)) {
             pktSendBitsPack(p, kBaseItemIdWidth, uint32_t(item.id));
@@ -343,7 +339,7 @@ void objectInteract(Entity* player, const GroupDef* def, const Vec3 point, int e
     if (hasValue(def, "ArenaKiosk")) command(CLIENTINP_ARENAKIOSK_OPEN);
     if (hasValue(def, "personal_storage") && !(haveItem && (item.storageFlags & 3) == 3)) {
         windowSetMode(kWdwStoredSalvage, kWdwGrowing);
-        hook(s_hooks.rememberStorage, point);
+        uiHookCall<&WorldClickHooks::rememberStorage>(s_hooks, point);
     }
 }
 
@@ -378,7 +374,7 @@ void clickToMove(Entity* player) {
         }
         dropToGround(point);
     }
-    hook(uiLowerState().followPoint, static_cast<const float*>(point), 0);
+    uiHookCall<&UiLowerState::followPoint>(uiLowerState(), static_cast<const float*>(point), 0);
 }
 
 void targetPlacement(Entity* player, const WorldPick& pick) {
@@ -401,7 +397,7 @@ void targetPlacement(Entity* player, const WorldPick& pick) {
         dropToGround(mat[3]);
     }
     flatten(mat);
-    hook(s_hooks.placementStep, static_cast<const Vec3*>(mat));
+    uiHookCall<&WorldClickHooks::placementStep>(s_hooks, static_cast<const Vec3*>(mat));
 }
 
 void entityPlacement(const WorldPick& pick) {
@@ -424,7 +420,7 @@ void dragDrop(const WorldPick& pick, Entity* player) {
         return;
     }
     TrayDrag drag{};
-    if (!hook(s_hooks.dragging, &drag)) {
+    if (!uiHookCall<&WorldClickHooks::dragging>(s_hooks, &drag)) {
         s_armed = false;
         return;
     }
@@ -433,8 +429,8 @@ void dragDrop(const WorldPick& pick, Entity* player) {
     if (s_asking) return endDrag();
     if (Entity* e = s_underMouse) {
         const bool accepted = entKind(e) == kEntKindPlayer ||
-                              (drag.type == kTrayInspiration && hook(s_hooks.mastermindPet, e) &&
-                               !hook(s_hooks.arenaForbidsGift));
+                              (drag.type == kTrayInspiration && uiHookCall<&WorldClickHooks::mastermindPet>(s_hooks, e) &&
+                               !uiHookCall<&WorldClickHooks::arenaForbidsGift>(s_hooks));
         if (accepted) {
             if (drag.type == kTrayEnhancement && drag.combineCount > 0) {
                 s_askDrag = drag;
@@ -443,7 +439,7 @@ void dragDrop(const WorldPick& pick, Entity* player) {
                 dialogQueue(kReallyTradeCombined, DIALOG_YES_NO, 0, 0, "YesString", &tradeYes, "NoString", &tradeNo,
                             nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0, nullptr);
             } else {
-                hook(s_hooks.gift, static_cast<const TrayDrag*>(&drag), e->serverId);
+                uiHookCall<&WorldClickHooks::gift>(s_hooks, static_cast<const TrayDrag*>(&drag), e->serverId);
             }
             return endDrag();
         }
@@ -451,23 +447,23 @@ void dragDrop(const WorldPick& pick, Entity* player) {
     const GroupDef* def = static_cast<const GroupDef*>(pick.result.def);
     if (def && has(def, "Interact") && pick.extra) {
         BaseItem item{};
-        if (!hook(s_hooks.baseItem, pick.extra, &item)) return;  // stays armed
+        if (!uiHookCall<&WorldClickHooks::baseItem>(s_hooks, pick.extra, &item)) return;  // stays armed
         const bool fits = (drag.type == kTraySalvage && item.function == kBinSalvage) ||
                           (drag.type == kTrayInspiration && item.function == kBinInspiration) ||
                           (drag.type == kTrayEnhancement && item.function == kBinEnhancement);
-        if (fits && hook(s_hooks.slotHolds, static_cast<const TrayDrag*>(&drag))) {
-            if (hook(s_hooks.storageWindowBin) != item.id || !windowIsOpen(kWdwBaseStorage)) {
+        if (fits && uiHookCall<&WorldClickHooks::slotHolds>(s_hooks, static_cast<const TrayDrag*>(&drag))) {
+            if (uiHookCall<&WorldClickHooks::storageWindowBin>(s_hooks) != item.id || !windowIsOpen(kWdwBaseStorage)) {
                 objectInteract(player, def, pick.end, pick.extra);
-                hook(s_hooks.setStorageWindowBin, item.id);
+                uiHookCall<&WorldClickHooks::setStorageWindowBin>(s_hooks, item.id);
             }
             const int amount = drag.type == kTraySalvage ? std::min(10000, drag.amount) : 1;
-            hook(s_hooks.binStore, static_cast<const TrayDrag*>(&drag), static_cast<const BaseItem*>(&item), amount);
+            uiHookCall<&WorldClickHooks::binStore>(s_hooks, static_cast<const TrayDrag*>(&drag), static_cast<const BaseItem*>(&item), amount);
         }
         return endDrag();
     }
     if ((drag.type == kTrayPower || drag.type == kTrayMacro || drag.type == kTrayItem) &&
-        hook(s_hooks.slotHolds, static_cast<const TrayDrag*>(&drag)))
-        hook(s_hooks.putBack, static_cast<const TrayDrag*>(&drag));
+        uiHookCall<&WorldClickHooks::slotHolds>(s_hooks, static_cast<const TrayDrag*>(&drag)))
+        uiHookCall<&WorldClickHooks::putBack>(s_hooks, static_cast<const TrayDrag*>(&drag));
     endDrag();
 }
 
@@ -480,7 +476,7 @@ void worldObjectArrived(int action, const Vec3 pos) {
 
 void cursorWorldUpdate(Entity* player) {
     CursorState& cs = cursorState();
-    if (cs.targetMode) hook(s_hooks.targetingStep);
+    if (cs.targetMode) uiHookCall<&WorldClickHooks::targetingStep>(s_hooks);
     const bool placing = g_gameVars.placeentity && currentTargetId() != 0;
     const float length = cs.targetMode ? kWorldPickTargeting : placing ? kWorldPickPlacing : kWorldPickDistance;
     int x = 0, y = 0;
@@ -520,21 +516,21 @@ void handleCursor() {
         cursorApply();
         if (player) {
             TrayDrag drag{};
-            if (hook(s_hooks.dragging, &drag) && (!mouseIsDown(kMouseButtonLeft) || g_canLook)) dragDrop(s_pick, player);
+            if (uiHookCall<&WorldClickHooks::dragging>(s_hooks, &drag) && (!mouseIsDown(kMouseButtonLeft) || g_canLook)) dragDrop(s_pick, player);
             targetChangeCheck();
         }
         return;
     }
     const UiDevHooks& dev = uiDevHooks();
-    const bool busy = hook(dev.debugMenuOpen) || hook(dev.debugMenuOwnsMouse) ||
-                      (svcEntities().cutsceneRunning && svcEntities().cutsceneRunning()) || windowMouseOverAny() ||
-                      hook(uiBaseHooks().editMode) != 0;
+    const bool busy = uiHookCall<&UiDevHooks::debugMenuOpen>(dev) || uiHookCall<&UiDevHooks::debugMenuOwnsMouse>(dev) ||
+                      (VTR_CALL_HOOK(svcEntities(), cutsceneRunning)) || windowMouseOverAny() ||
+                      uiHookCall<&UiBaseHooks::editMode>(uiBaseHooks()) != 0;
     if (gameView && player && !busy) cursorWorldUpdate(player);
     cursorApply();
     if (!player) return;
     TrayDrag drag{};
-    if (hook(s_hooks.dragging, &drag) && (!mouseIsDown(kMouseButtonLeft) || g_canLook)) dragDrop(s_pick, player);
-    else if (!hook(s_hooks.dragging, &drag)) s_armed = false;
+    if (uiHookCall<&WorldClickHooks::dragging>(s_hooks, &drag) && (!mouseIsDown(kMouseButtonLeft) || g_canLook)) dragDrop(s_pick, player);
+    else if (!uiHookCall<&WorldClickHooks::dragging>(s_hooks, &drag)) s_armed = false;
     targetChangeCheck();
 }
 

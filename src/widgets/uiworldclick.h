@@ -86,6 +86,8 @@ struct WorldClickHooks {
     bool (*isFoe)(Entity* critter) = nullptr;
     int (*objectIdentifier)(const void* tracker) = nullptr;  // a base item's identifier; 0 none
 };
+// What a report of a missing member says is lost.
+inline const char* standInLost(const WorldClickHooks*) { return "the world click goes without it"; }
 void worldClickSetHooks(const WorldClickHooks& hooks);
 const WorldClickHooks& worldClickHooks();
 

@@ -1,5 +1,6 @@
 // Automatic grouping of placed geometry.
 #include "world/autogroup.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +49,7 @@ void closeTracker(DefTracker* t) {
     if (!t) return;
     if (t->def) groupDefStamp(t->def);
     trackerGridRemove(t, worldGrid());
-    if (worldSvcGraphics().vistrayRemoveTracker) worldSvcGraphics().vistrayRemoveTracker(t);
+    VTR_CALL_HOOK(worldSvcGraphics(), vistrayRemoveTracker, t);
     trackerClose(t);
 }
 

@@ -1,5 +1,6 @@
 // World collision queries over the collision grid and the models' triangle octrees.
 #include "world/collgrid.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -781,7 +782,7 @@ int probeFilter(DefTracker* t, uint8_t back) {
         return t->count > 0 && t->entries[0].def && (t->entries[0].def->contentFlags & kGroupContentVisTray);
     }
     if (!((def->stateFlags & kGroupStateVolumeTrigger) || (def->contentFlags & kGroupContentVolume)) || !back) return 0;
-    if (worldSvcGraphics().hiddenDynamic && worldSvcGraphics().hiddenDynamic(t)) return 0;
+    if (VTR_CALL_HOOK(worldSvcGraphics(), hiddenDynamic, t)) return 0;
     VolumeList* list = g_probeList;
     if (!list) return 1;
     for (int i = 0; i < list->count; ++i)

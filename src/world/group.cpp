@@ -1,5 +1,6 @@
 // Group definitions, group files and the world record.
 #include "world/group.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -381,7 +382,7 @@ GroupDef* groupDefFindWithLoad(const char* name) {
     GroupDef* def = groupDefFind(name);
     if (def || !name) return def;
     const WorldLoaderServices& loader = worldSvcLoader();
-    const char* library = loader.libraryFileOf ? loader.libraryFileOf(groupBaseName(name)) : nullptr;
+    const char* library = VTR_CALL_HOOK(loader, libraryFileOf, groupBaseName(name));
     if (!library) return nullptr;
     char text[kGroupPathSize];
     std::snprintf(text, sizeof text, "%s", library);
@@ -391,9 +392,9 @@ GroupDef* groupDefFindWithLoad(const char* name) {
     if (std::strlen(text) + 4 >= sizeof text) return nullptr;
     std::strcat(text, ".txt");
     GroupFile* file = groupFileFindOrCreate(text);
-    if (loader.loadFile) loader.loadFile(file);
+    VTR_CALL_HOOK(loader, loadFile, file);
     groupRecalcFile(file);
-    if (loader.checkBounds) loader.checkBounds(groupBaseName(name));
+    VTR_CALL_HOOK(loader, checkBounds, groupBaseName(name));
     return groupDefFind(name);
 }
 
@@ -817,9 +818,9 @@ void groupResetWorld() {
     GroupInfo* g = current();
     call(worldSvcGraphics().vistrayFree);
     const WorldPhysicsServices& physics = worldSvcPhysics();
-    if (physics.scenePresent && physics.scenePresent()) {
+    if (VTR_CALL_HOOK(physics, scenePresent)) {
         conPrintf("Shutting down novodex...");
-        const bool ok = physics.shutdownScene && physics.shutdownScene();
+        const bool ok = VTR_CALL_HOOK(physics, shutdownScene);
         conPrintf("%s\n", ok ? "success" : "failed");
     }
     for (int i = 0; i < g->refMax; ++i) {

@@ -1,5 +1,6 @@
 // World physics shapes and actor spores (see groupnovodex.h).
 #include "world/groupnovodex.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -118,7 +119,7 @@ int freeShapesOf(GroupDef* def, std::unordered_set<GroupDef*>& seen) {
     if (!def || !seen.insert(def).second) return 0;
     int count = 0;
     if (def->physicsShape) {
-        if (worldSvcPhysics().releaseDefShape) worldSvcPhysics().releaseDefShape(def);
+        VTR_CALL_HOOK(worldSvcPhysics(), releaseDefShape, def);
         def->physicsShape = nullptr;
         count = 1;
     }
@@ -191,7 +192,7 @@ bool withinReach(const NxActorSpore* spore, const Vec3 pos) {
 
 void releaseGrown(NxGrownSpore* grown) {
     if (grown->spore && grown->spore->def) --grown->spore->def->physicsGrown;
-    if (worldSvcPhysics().queueActorRelease) worldSvcPhysics().queueActorRelease(grown->actor);
+    VTR_CALL_HOOK(worldSvcPhysics(), queueActorRelease, grown->actor);
     mpFree(grownPool(), grown);
 }
 
@@ -212,7 +213,7 @@ int groupLoadPhysicsShapes() {
     int count = 0;
     for (int i = 0; i < info->refCount; ++i)
         if (info->refs[i]) count += shapeOfDef(info->refs[i]->def, seen);
-    if (worldSvcPhysics().freeCookingBuffer) worldSvcPhysics().freeCookingBuffer();
+    VTR_CALL_HOOK(worldSvcPhysics(), freeCookingBuffer);
     conPrintf("done: %d shapes created.\n", count);
     return count;
 }
@@ -259,7 +260,7 @@ void groupUpdateActorSpores(int slot) {
     if (slot < 0 || slot >= kSporeGrowSlots) return;
     GrowSlot& g = s.slots[slot];
     Vec3 pos;
-    g.entity = worldSvcPhysics().controlledEntity ? worldSvcPhysics().controlledEntity(pos) : nullptr;
+    g.entity = VTR_CALL_HOOK(worldSvcPhysics(), controlledEntity, pos);
     if (!g.entity || !s.grid) return;
     if (!s.nearSet) s.nearSet = stashTableCreateAddress(kSporeQueryMax, __FILE__, __LINE__);
 

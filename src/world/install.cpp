@@ -3,6 +3,7 @@
 // geometry loader and reloads, the world's handlers of the map link, and its answers to the
 // entity code's collision and targeting queries.
 #include "anim/entseqadapter.h"
+#include "core/standin.h"
 #include "anim/georeload.h"
 #include "anim/lodload.h"
 #include "anim/lodtable.h"
@@ -46,7 +47,7 @@ void worldEntityFreed(Entity* e) {
     if (!seq->libraryPiece) seqCreateLibraryPieces(seq, e);
     const GroupDef* piece = static_cast<const GroupDef*>(seq->libraryPiece);
     if (!piece || (piece->contentFlags & kWorldLinkFlags) != kWorldLinkFlags) return;
-    if (worldSvcGraphics().vistrayResetAll) worldSvcGraphics().vistrayResetAll();
+    VTR_CALL_HOOK(worldSvcGraphics(), vistrayResetAll);
     groupDynBuildList();
     entClearWorldLinks();
 }

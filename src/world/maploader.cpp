@@ -1,5 +1,6 @@
 // Map and library file loading.
 #include "world/maploader.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -722,7 +723,7 @@ int binMapImage(const char* folder, FileScanData* data) {
     for (const char* word : {"_audio", "mapstats", "_layer_", "autosave", "clientsave",
                              "city name guide", "in this dir"})
         if (strstri(data->name, word)) return 0;
-    if (worldSvcGraphics().mapImage) worldSvcGraphics().mapImage(path.c_str());
+    VTR_CALL_HOOK(worldSvcGraphics(), mapImage, path.c_str());
     return 0;
 }
 
@@ -772,7 +773,7 @@ void finishReset(int flags) {
     for (int i = 0; i < g->refMax; ++i)
         if (g->refs[i]) trackerFreeRenderData(g->refs[i]);
     for (int i = 0; i < groupExtraTrackerCount(); ++i) trackerFreeRenderData(groupExtraTracker(i));
-    if (worldSvcBases().freeRenderCaches) worldSvcBases().freeRenderCaches();
+    VTR_CALL_HOOK(worldSvcBases(), freeRenderCaches);
     if (flags & kGroupResetBounds) groupRefsRegrid();
 }
 

@@ -1,6 +1,7 @@
 // Map regions, marker pairs and the zone map's picture scale; the walks over the loaded world
 // for extents and encounter markers; the minimap description.
 #include "world/minimap.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,12 +399,12 @@ namespace {
 int computeExtents(bool collectRegions) {
     const WorldBaseServices& bases = worldSvcBases();
     MapBaseGrid grid{};
-    if (bases.baseGrid && bases.baseGrid(&grid)) {
+    if (VTR_CALL_HOOK(bases, baseGrid, &grid)) {
         grid.floorHeight = 0;
         extentsFromGrid(grid);
         return g_extents.kind;
     }
-    if (bases.editorGrid && bases.editorGrid(&grid)) {
+    if (VTR_CALL_HOOK(bases, editorGrid, &grid)) {
         const int width = int((grid.maxX - grid.minX + 2) * grid.blockSize);
         const int height = int((grid.maxZ - grid.minZ + 2) * grid.blockSize);
         if (g_extents.kind != kMapExtentsFixedGrid || g_extents.width != width || g_extents.height != height)

@@ -1,5 +1,6 @@
 // The object-library index and its caches.
 #include "world/objlib.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -513,7 +514,7 @@ void objectLibraryRegisterBasePieces() {
     for (int i = 0; i < eaSize(&g_index.names); ++i)
         if (std::strncmp(g_index.names[i]->name, "_base_", 6) == 0 && bases.registerPiece)
             bases.registerPiece(g_index.names[i]->name);
-    if (bases.finishPieces) bases.finishPieces();
+    VTR_CALL_HOOK(bases, finishPieces);
 }
 
 void objectLibraryResetForTests() {

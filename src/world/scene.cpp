@@ -1,6 +1,7 @@
 // The scene file: its parse tables, loading with its defaults and after-rules, reloading, and
 // the render thread's copy.
 #include "world/scene.h"
+#include "core/standin.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -237,9 +238,9 @@ void sceneReloadOnChange(const char* path) {
     if (path) fileWaitForExclusiveAccess(path);
     errorLogFileReload(path);
     sceneLoad(g_fileName);
-    if (worldSvcTextures().applySwaps) worldSvcTextures().applySwaps();
-    if (worldSvcGraphics().applyWorldTexSwaps) worldSvcGraphics().applyWorldTexSwaps();
-    if (worldSvcGraphics().sceneReloaded) worldSvcGraphics().sceneReloaded();
+    VTR_CALL_HOOK(worldSvcTextures(), applySwaps);
+    VTR_CALL_HOOK(worldSvcGraphics(), applyWorldTexSwaps);
+    VTR_CALL_HOOK(worldSvcGraphics(), sceneReloaded);
     clientErrorf("Scene file reloaded");
 }
 

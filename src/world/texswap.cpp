@@ -1,5 +1,6 @@
 // Def texture swaps and texture words.
 #include "world/texswap.h"
+#include "core/standin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ bool isCubemap(const BasicTexture* tex) {
 
 uint32_t bindTarget(const BasicTexture* tex) {
     const WorldTextureServices& t = worldSvcTextures();
-    return t.bindTarget ? t.bindTarget(tex) : 0;
+    return VTR_CALL_HOOK(t, bindTarget, tex);
 }
 
 // Whether two found textures may stand for each other; reports why not.
@@ -77,8 +78,8 @@ TexSwap* createTexSwap(const char* source, const char* dest, int composite) {
         const BasicTexture* sTex = static_cast<BasicTexture*>(s);
         const BasicTexture* dTex = static_cast<BasicTexture*>(d);
         if (composite) {
-            sTex = t.bindBase ? t.bindBase(static_cast<TexBind*>(s)) : nullptr;
-            dTex = t.bindBase ? t.bindBase(static_cast<TexBind*>(d)) : nullptr;
+            sTex = VTR_CALL_HOOK(t, bindBase, static_cast<TexBind*>(s));
+            dTex = VTR_CALL_HOOK(t, bindBase, static_cast<TexBind*>(d));
         }
         if (sTex && dTex && !kindsAgree(source, dest, sTex, dTex, !composite)) return nullptr;
     }
@@ -176,7 +177,7 @@ void groupDefSetTexWords(GroupDef* def) {
         } else {
             if (def->replaceTex[0] && t.findComposite) bind = t.findComposite(def->replaceTex[0]);
             if (bind) {
-                if (t.bindLoadLayers) t.bindLoadLayers(bind, kTexWordUseFlags, 0);
+                VTR_CALL_HOOK(t, bindLoadLayers, bind, kTexWordUseFlags, 0);
             } else if (t.whiteBind) {
                 bind = t.whiteBind();
             }

@@ -1,5 +1,6 @@
 // Trackers: opening, closing, refreshing, grid filing, ids and paths.
 #include "world/tracker.h"
+#include "core/standin.h"
 
 #include <cmath>
 #include <cstdio>
@@ -259,12 +260,12 @@ void trackerClose(DefTracker* t) {
     if (!t) return;
     const WorldGraphicsServices& gfx = worldSvcGraphics();
     trackerGridRemove(t, worldGrid());
-    if (gfx.vistrayRemoveTracker) gfx.vistrayRemoveTracker(t);
+    VTR_CALL_HOOK(gfx, vistrayRemoveTracker, t);
     if (VisTray* tray = t->visTray) {
         t->visTray = nullptr;
-        if (gfx.vistrayRemoveListedTracker) gfx.vistrayRemoveListedTracker(t, tray);
+        VTR_CALL_HOOK(gfx, vistrayRemoveListedTracker, t, tray);
     }
-    if (worldSvcEditor().onTrackerClose) worldSvcEditor().onTrackerClose(t);
+    VTR_CALL_HOOK(worldSvcEditor(), onTrackerClose, t);
     trackerFreeRenderData(t);
     for (DefTracker* a = t; a; a = a->parent) {
         if (!a->lightGrid) continue;
@@ -275,7 +276,7 @@ void trackerClose(DefTracker* t) {
     }
     if (t->def && (t->def->contentFlags & kGroupContentVisTray) && gfx.vistrayDestroyForTracker) gfx.vistrayDestroyForTracker(t);
     if (t->fx) {
-        if (worldSvcEffects().deleteSoft) worldSvcEffects().deleteSoft(t->fx);
+        VTR_CALL_HOOK(worldSvcEffects(), deleteSoft, t->fx);
         t->fx = 0;
     }
     std::free(t->editInfo);
@@ -410,7 +411,7 @@ void trackerFreeRenderData(DefTracker* t) {
     if (!t) return;
     const WorldGraphicsServices& gfx = worldSvcGraphics();
     for (int i = 0; i < eaSize(&t->renderData); ++i)
-        if (gfx.releaseRenderData) gfx.releaseRenderData(t->renderData[i]);
+        VTR_CALL_HOOK(gfx, releaseRenderData, t->renderData[i]);
     eaDestroy(&t->renderData);
     if (t->vertexColors && gfx.releaseVertexColors) gfx.releaseVertexColors(t->vertexColors);
     t->vertexColors = nullptr;
@@ -444,10 +445,10 @@ void trackerGridAdd(DefTracker* t, GroupDef* def, Grid* grid, int type) {
 
 void trackerGridAddRef(DefTracker* t) {
     if (!t || !t->def || t->gridIdx) return;
-    if (worldSvcLoader().ensureLoaded) worldSvcLoader().ensureLoaded(t->def);
+    VTR_CALL_HOOK(worldSvcLoader(), ensureLoaded, t->def);
     trackerUpdateMidRadius(t);
     trackerGridAdd(t, t->def, worldGrid(), kTrackerGridUnopened);
-    if (worldSvcGraphics().vistrayAddTracker) worldSvcGraphics().vistrayAddTracker(t);
+    VTR_CALL_HOOK(worldSvcGraphics(), vistrayAddTracker, t);
 }
 
 void trackerGridExpand(DefTracker* t, Grid* grid) {
@@ -483,16 +484,16 @@ void groupRefsRegrid() {
         DefTracker* t = g->refs[i];
         if (!t || !t->def) continue;
         trackerGridRemove(t, worldGrid());
-        if (gfx.vistrayRemoveTracker) gfx.vistrayRemoveTracker(t);
+        VTR_CALL_HOOK(gfx, vistrayRemoveTracker, t);
     }
     for (int i = 0; i < g->refMax; ++i) {
         DefTracker* t = g->refs[i];
         if (!t || !t->def) continue;
-        if (worldSvcLoader().ensureLoaded) worldSvcLoader().ensureLoaded(t->def);
+        VTR_CALL_HOOK(worldSvcLoader(), ensureLoaded, t->def);
         trackerUpdateMidRadius(t);
         if (t->gridIdx) continue;
         trackerGridAdd(t, t->def, worldGrid(), kTrackerGridUnopened);
-        if (gfx.vistrayAddTracker) gfx.vistrayAddTracker(t);
+        VTR_CALL_HOOK(gfx, vistrayAddTracker, t);
     }
 }
 
@@ -530,7 +531,7 @@ void groupFreeCollisionTracker(DefTracker* t, bool freeDef) {
 void trackerFreeAllRenderData() {
     GroupInfo* g = groupInfo();
     for (int i = 0; i < g->refCount; ++i) trackerFreeRenderData(g->refs[i]);
-    if (worldSvcBases().freeRenderCaches) worldSvcBases().freeRenderCaches();
+    VTR_CALL_HOOK(worldSvcBases(), freeRenderCaches);
 }
 
 void trackerPrintStats() {

@@ -1,5 +1,6 @@
 // Receiving the world from the map server, and loading a map from disk without one.
 #include "world/worldreceive.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -241,7 +242,7 @@ bool readDefFields(Packet* pkt, GroupDef* def) {
 bool receiveBase(Packet* pkt) {
     if (pktGetBits(pkt, 1) == 0) {
         const Vec3 zero = {0, 0, 0};
-        if (!(g_svc.baseReceive && g_svc.baseReceive(pkt, -1, true, zero))) {
+        if (!(VTR_CALL_HOOK(g_svc, baseReceive, pkt, -1, true, zero))) {
             if (bad(pkt)) return false;
             g_map.worldUpdateRequested = true;
             pktSendBitsPack(commInputPacket(), 1, CLIENTINP_REQ_WORLD_UPDATE);
@@ -266,10 +267,10 @@ bool receiveBase(Packet* pkt) {
         Vec3 offset;
         for (int k = 0; k < 3; ++k) offset[k] = pktGetF32(pkt);
         if (bad(pkt)) return false;
-        if (g_svc.baseReceive) g_svc.baseReceive(pkt, int(i) + 1, i + 1 == count, offset);
+        VTR_CALL_HOOK(g_svc, baseReceive, pkt, int(i) + 1, i + 1 == count, offset);
         if (bad(pkt)) return false;
     }
-    if (g_svc.baseRaidLayout) g_svc.baseRaidLayout(layout, a.data(), b.data(), int(count));
+    VTR_CALL_HOOK(g_svc, baseRaidLayout, layout, a.data(), b.data(), int(count));
     return true;
 }
 
@@ -359,7 +360,7 @@ void rebuildCutSceneCameras() {
     const int n = eaSize(&g_map.cutSceneCameras);
     if (n) g_map.cutSceneMats = static_cast<Mat4*>(std::calloc(size_t(n), sizeof(Mat4)));
     for (int i = 0; i < n; ++i) trackerGetMat(g_map.cutSceneMats[i], g_map.cutSceneCameras[i]);
-    if (g_svc.editorCutSceneCamerasChanged) g_svc.editorCutSceneCamerasChanged();
+    VTR_CALL_HOOK(g_svc, editorCutSceneCamerasChanged);
 }
 
 // What the editor had selected, named so that it survives the rebuild of the trackers, with
@@ -393,7 +394,7 @@ SavedSelection saveSelection() {
         for (int i = 0; i < edit.selectedCount; ++i) keep(editor.selectedAt(i));
     else
         keep(edit.selected);
-    s.hasTransient = editor.saveTransient && editor.saveTransient(s.transient);
+    s.hasTransient = VTR_CALL_HOOK(editor, saveTransient, s.transient);
     return s;
 }
 
@@ -420,7 +421,7 @@ void restoreSelection(SavedSelection* s, bool restore) {
 
 void stopPhysics() {
     const WorldPhysicsServices& physics = worldSvcPhysics();
-    if (physics.scenePresent && physics.scenePresent() && physics.shutdownScene) physics.shutdownScene();
+    if (VTR_CALL_HOOK(physics, scenePresent) && physics.shutdownScene) physics.shutdownScene();
 }
 
 void restartPhysics() { call(worldSvcPhysics().restartScene); }
@@ -597,7 +598,7 @@ void worldReceiveGroups(Packet* pkt) {
     if (full) worldFinishLoad(false);
     groupRecalcAll();
     groupWorldChanged();
-    if (full && !(g_svc.baseHasRooms && g_svc.baseHasRooms())) {
+    if (full && !(VTR_CALL_HOOK(g_svc, baseHasRooms))) {
         groupPrebuildCollision();
         restartPhysics();
     }

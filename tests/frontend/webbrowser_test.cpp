@@ -333,10 +333,10 @@ protected:
 TEST_F(WebBrowserInstalled, ConsoleAndServerOpenPages) {
     menu(MENU_GAME);
     windowInitAll(true);
-    playerCall(&PlayerCmdServices::browserOpenUrl, "https://www.vtr.example/a");
+    playerCall<&PlayerCmdServices::browserOpenUrl>("https://www.vtr.example/a");
     EXPECT_TRUE(webBrowserState().open);
     EXPECT_EQ(windowGetMode(kWebWindow), kWdwGrowing);
-    playerCall(&PlayerCmdServices::browserOpenUrl, "https://www.vtr.example/b");
+    playerCall<&PlayerCmdServices::browserOpenUrl>("https://www.vtr.example/b");
     EXPECT_EQ(only(FakeWeb::get().take(), "goto"),
               (std::vector<std::string>{"goto https://www.vtr.example/a", "goto https://www.vtr.example/b"}));
     EXPECT_TRUE(svcFrontend().webBrowserBusy());
@@ -365,10 +365,10 @@ TEST_F(WebBrowserInstalled, ConsoleAndServerOpenPages) {
     EXPECT_FLOAT_EQ(webBrowserState().y, y + 43);
 
     // The data fetch of the console command reaches the engine only for trusted pages.
-    playerCall(&PlayerCmdServices::webGetResetData, "https://www.vtr.example/data", [](int, const char*) {});
-    playerCall(&PlayerCmdServices::webGetResetData, "http://evil.test/data", [](int, const char*) {});
+    playerCall<&PlayerCmdServices::webGetResetData>("https://www.vtr.example/data", [](int, const char*) {});
+    playerCall<&PlayerCmdServices::webGetResetData>("http://evil.test/data", [](int, const char*) {});
     EXPECT_EQ(only(FakeWeb::get().take(), "fetch"), std::vector<std::string>{"fetch https://www.vtr.example/data"});
-    EXPECT_TRUE(playerCall(&PlayerCmdServices::webBrowserStarted));
+    EXPECT_TRUE(playerCall<&PlayerCmdServices::webBrowserStarted>());
 }
 
 // A data fetch made with no page open is answered on a later tick: the frame loop's idle step

@@ -189,6 +189,7 @@ TEST_F(ColourWiring, TheEditorFrameRunsTheFogColourPairAndTheHealthControls) {
     editColourResetForTests();
     editDestructResetForTests();
     editResetForTests();
+    devtoolsInstall();  // the program's editor wiring again, as the tests after this one find it
     g_gameVars.useNewColorPicker = savedNewPicker;
 }
 

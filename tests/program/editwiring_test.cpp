@@ -19,6 +19,7 @@
 #include "bases/basekit.h"
 #include "character/itemdict.h"
 #include "core/estring.h"
+#include "devtools/install.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
 #include "devtools/editprompt.h"
@@ -55,7 +56,15 @@
 namespace {
 
 using clienttest::Program;
-using EditWiring = Program;
+// Each test resets the editor, which empties the slots the program filled: they go back in
+// after it, as the tests after these find them.
+class EditWiring : public Program {
+protected:
+    void TearDown() override {
+        devtoolsInstall();
+        Program::TearDown();
+    }
+};
 
 TEST_F(EditWiring, EditTurnsTheEditorOnForEveryoneWhoAsksAndQuittingTurnsItOff) {
     const int savedCanEdit = g_gameVars.canEdit;

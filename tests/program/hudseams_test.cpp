@@ -281,12 +281,12 @@ TEST_F(HudSeams, TheLoadingBarIsDrawnAsAStatusBar) {
 // choice only while it is open, and the close step shuts it.
 TEST_F(HudSeams, DoorChoicesFollowTheMapSelectWindow) {
     mapSelectResetForTests();
-    EXPECT_FALSE(playerCall(&PlayerCmdServices::doorChoiceBaseMode));
+    EXPECT_FALSE(playerCall<&PlayerCmdServices::doorChoiceBaseMode>());
     mapSelectOpen();
     windowSetMode(kWdwMapSelect, kWdwOpen);
-    EXPECT_TRUE(playerCall(&PlayerCmdServices::doorChoiceBaseMode));
-    playerCall(&PlayerCmdServices::closeDoorChoice);
-    EXPECT_FALSE(playerCall(&PlayerCmdServices::doorChoiceBaseMode));
+    EXPECT_TRUE(playerCall<&PlayerCmdServices::doorChoiceBaseMode>());
+    playerCall<&PlayerCmdServices::closeDoorChoice>();
+    EXPECT_FALSE(playerCall<&PlayerCmdServices::doorChoiceBaseMode>());
     EXPECT_NE(windowGetMode(kWdwMapSelect), kWdwOpen);
     mapSelectResetForTests();
 }

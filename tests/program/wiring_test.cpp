@@ -3,6 +3,8 @@
 // member whose owner is linked into the program is installed; a member whose owner is not built
 // yet is still the table's neutral value, and its row names that subsystem. An issue that
 // builds an owner installs its members; one that moves a member to another owner edits its row.
+// Every struct of three or more functions in the headers of src/ is a table here or is named as
+// none; a new member or table is one line.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -137,7 +142,7 @@
 #include "app/renderqueue.h"
 #include "app/pophelp.h"
 #include "app/services.h"
-#include "app/standin.h"
+#include "core/standin.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/genericinv.h"
@@ -232,7 +237,36 @@
 #include "entity/entnetfx.h"
 #include "world/worldservices.h"
 #include "support/testutil.h"
+#include "support/child.h"
+#include "app/mainloop.h"
+#include "file/archiveprovider.h"
+#include "app/entry.h"
+#include "frontend/webbrowser.h"
+#include "system/log.h"
 #include "world/scene.h"
+#include "bases/baseedit.h"
+#include "core/estring.h"
+#include "devtools/editcmd.h"
+#include "devtools/editmsg.h"
+#include "devtools/editstate.h"
+#include "devtools/entdebug.h"
+#include "devtools/tklist.h"
+#include "file/archiveprovider.h"
+#include "file/pig.h"
+#include "fx/clothnode.h"
+#include "fx/fxdebris.h"
+#include "graphics/gfxframe.h"
+#include "graphics/sky.h"
+#include "platform/steamclient.h"
+#include "platform/web/webengine.h"
+#include "renderer/gpucounters.h"
+#include "renderer/rdrfeaturechange.h"
+#include "renderer/rdrsprite.h"
+#include "renderthread/rtmodel.h"
+#include "sound/sndplayback.h"
+#include "ui/uiart.h"
+#include "world/groupdyn.h"
+#include "world/maploader.h"
 #include "../graphics/queuerecorder.h"
 #include "../renderer/texkit.h"
 
@@ -240,238 +274,259 @@ namespace {
 
 // ---- The tables
 
-// kFromSnapshot: a member counts as installed once it differs from what it held before the
-// installs (nothing, or the table's stand-in). kBuiltIn: the table starts out holding its own
-// target's functions (those reach what is installed elsewhere), so any member not null counts.
-enum TableKind { kFromSnapshot, kBuiltIn };
-
+// A table starts out as its owner makes it: empty, a table of stand-ins, or its own target's
+// functions (which reach what is installed elsewhere). builtIn, where given, makes that table
+// afresh; otherwise it is what the table held before anything was installed.
 struct Table {
     const char* name;
     std::size_t size;
     const void* (*current)();  // null: the table is not there (a pointer never set)
-    TableKind kind;
+    const void* (*builtIn)();
 };
 
-#define TABLE(T, expr, kind) {#T, sizeof(T), []() -> const void* { return expr; }, kind}
+#define TABLE(T, expr) {#T, sizeof(T), []() -> const void* { return expr; }, nullptr}
+#define TABLE_BUILTIN(T, expr, made) \
+    {#T, sizeof(T), []() -> const void* { return expr; }, []() -> const void* { static const T own = made; return &own; }}
 
 const Table kTables[] = {
-    TABLE(AuctionHooks, &auctionHooks(), kFromSnapshot),
-    TABLE(BadgeWindowHooks, &badgeWindowHooks(), kFromSnapshot),
-    TABLE(EconomyHooks, &economyHooks(), kFromSnapshot),
-    TABLE(SalvageBaseHooks, &salvageBaseHooks(), kFromSnapshot),
-    TABLE(TradeHooks, &tradeHooks(), kFromSnapshot),
-    TABLE(GiftHooks, &giftHooks(), kFromSnapshot),
-    TABLE(InfoHooks, &infoHooks(), kFromSnapshot),
-    TABLE(PictureCaptureSeam, &pictureBrowserCaptureSeam(), kFromSnapshot),
-    TABLE(PortraitHooks, &portraitHooks(), kFromSnapshot),
-    TABLE(SelectorEditorHooks, &selectorEditorHooks(), kFromSnapshot),
-    TABLE(WaypointHooks, &waypointHooks(), kFromSnapshot),
-    TABLE(CompassHooks, &compassHooks(), kFromSnapshot),
-    TABLE(ArenaWindowServices, &arenaWindowServices(), kFromSnapshot),
-    TABLE(GeoRendererHooks, geoRendererHooks(), kFromSnapshot),
-    TABLE(GeoFrameHooks, geoFrameHooks(), kFromSnapshot),
-    TABLE(GeoReleaseHooks, geoReleaseHooks(), kFromSnapshot),
-    TABLE(GeoReloadHooks, geoReloadHooks(), kFromSnapshot),
-    TABLE(GfxTreeServices, gfxTreeServices(), kFromSnapshot),
-    TABLE(ModelReductionHooks, &modelReductionHooks(), kFromSnapshot),
-    TABLE(SeqServices, seqServices(), kFromSnapshot),
-    TABLE(SeqInstServices, &seqInstServices(), kFromSnapshot),
-    TABLE(SeqSkelServices, seqSkelServices(), kFromSnapshot),
-    TABLE(RenderTreeEntityServices, rendertreeEntityServices(), kFromSnapshot),
-    TABLE(RenderTreeSplatServices, rendertreeSplatServices(), kFromSnapshot),
-    TABLE(ShadowMapViewportServices, shadowMapViewportServices(), kFromSnapshot),
-    TABLE(ShadowMapSceneServices, shadowMapSceneServices(), kFromSnapshot),
-    TABLE(TrickServices, trickServices(), kFromSnapshot),
-    TABLE(DevCmdServices, &devCmdServices(), kFromSnapshot),
-    TABLE(KeymapServices, &keymapServices(), kFromSnapshot),
-    TABLE(OptionsWindowHooks, &optionsWindowHooks(), kFromSnapshot),
-    TABLE(PopHelpServices, &popHelpServices(), kFromSnapshot),
-    TABLE(TexWordFontHooks, &texWordFontHooks(), kFromSnapshot),
-    TABLE(TwEditDialogs, &twEditDialogs(), kFromSnapshot),
-    TABLE(TwEditHooks, &twEditHooks(), kFromSnapshot),
-    TABLE(AnimationServices, &svcAnimation(), kFromSnapshot),
-    TABLE(BaseServices, &svcBases(), kFromSnapshot),
-    TABLE(CharCreateServices, &svcCharCreate(), kFromSnapshot),
-    TABLE(CharacterServices, &svcCharacters(), kFromSnapshot),
-    TABLE(ChatServices, &svcChat(), kFromSnapshot),
-    TABLE(ConnectionServices, &svcConnections(), kFromSnapshot),
-    TABLE(CostumeServices, &svcCostumes(), kFromSnapshot),
-    TABLE(DemoServices, &svcDemo(), kFromSnapshot),
-    TABLE(DevToolsServices, &svcDevTools(), kFromSnapshot),
-    TABLE(EconomyServices, &svcEconomy(), kFromSnapshot),
-    TABLE(EntityServices, &svcEntities(), kFromSnapshot),
-    TABLE(FontServices, &svcFonts(), kFromSnapshot),
-    TABLE(FrontendServices, &svcFrontend(), kFromSnapshot),
-    TABLE(QuitResetHooks, &quitResetHooks(), kFromSnapshot),
-    TABLE(FxServices, &svcFx(), kFromSnapshot),
-    TABLE(GraphicsServices, &svcGraphics(), kFromSnapshot),
-    TABLE(HudServices, &svcHud(), kFromSnapshot),
-    TABLE(MissionServices, &svcMissions(), kFromSnapshot),
-    TABLE(MovementServices, &svcMovement(), kFromSnapshot),
-    TABLE(OptionServices, &svcOptions(), kFromSnapshot),
-    TABLE(RenderQueueServices, &svcRenderQueue(), kFromSnapshot),
-    TABLE(ShellServices, &svcShell(), kFromSnapshot),
-    TABLE(SoundServices, &svcSound(), kFromSnapshot),
-    TABLE(SoundHost, &sndHost(), kFromSnapshot),
-    TABLE(SocialCharacterHooks, &socialCharacterHooks(), kFromSnapshot),
-    TABLE(SocialRecipeHooks, &socialRecipeHooks(), kFromSnapshot),
-    TABLE(SocialSupergroupHooks, &socialSupergroupHooks(), kFromSnapshot),
-    TABLE(SgRaidHooks, &sgRaidHooks(), kFromSnapshot),
-    TABLE(SocialInfoHooks, &socialInfoHooks(), kFromSnapshot),
-    TABLE(SocialTargetHooks, &socialTargetHooks(), kFromSnapshot),
-    TABLE(SocialHudHooks, &socialHudHooks(), kFromSnapshot),
-    TABLE(SocialAccountHooks, &socialAccountHooks(), kFromSnapshot),
-    TABLE(EmailPlayerHooks, &emailPlayerHooks(), kFromSnapshot),
-    TABLE(NewFeaturesHooks, &newFeaturesHooks(), kFromSnapshot),
-    TABLE(ChatModelHooks, &chatModelHooks(), kFromSnapshot),
-    TABLE(ChatRouteHooks, &chatRouteHooks(), kFromSnapshot),
-    TABLE(ChatSettingsHooks, &chatSettingsHooks(), kFromSnapshot),
-    TABLE(ChatWindowHooks, &chatWindowHooks(), kFromSnapshot),
-    TABLE(ChatClientHooks, &chatClientHooks(), kFromSnapshot),
-    TABLE(TextureServices, &svcTextures(), kFromSnapshot),
-    TABLE(UiServices, &svcUi(), kFromSnapshot),
-    TABLE(WidgetServices, &svcWidgets(), kFromSnapshot),
-    TABLE(WorldServices, &svcWorld(), kFromSnapshot),
-    TABLE(CharEntityLinks, &charEntityLinks(), kFromSnapshot),
-    TABLE(CharRuleLinks, &charRuleLinks(), kFromSnapshot),
-    TABLE(CharServices, &charServices(), kFromSnapshot),
-    TABLE(CharNetServices, &charNetServices(), kFromSnapshot),
-    TABLE(GenericInvServices, &genericinv_Services(), kFromSnapshot),
-    TABLE(LoadDefHooks, &loaddef_Hooks(), kFromSnapshot),
-    TABLE(PowerInfoServices, &powerInfoServices(), kFromSnapshot),
-    TABLE(MenuCharacterHooks, menuCharacterHooks(), kFromSnapshot),
-    TABLE(MenuEntityHooks, menuEntityHooks(), kFromSnapshot),
-    TABLE(MenuSteamHooks, menuSteamHooks(), kFromSnapshot),
-    TABLE(ScriptVarsHooks, scriptVarsHooks(), kFromSnapshot),
-    TABLE(SharedMemoryMonitorHooks, sharedMemoryMonitorHooks(), kFromSnapshot),
-    TABLE(CostumeApplyHooks, &costumeApplyHooks(), kBuiltIn),
-    TABLE(CostumeDevHooks, &costumeDevHooks(), kFromSnapshot),
-    TABLE(CostumeCharacterHooks, &costumeCharacterHooks(), kFromSnapshot),
-    TABLE(CostumeEditorHooks, &costumeMenuEditorHooks(), kFromSnapshot),
-    TABLE(CostumeSgHooks, &costumeSgHooks(), kFromSnapshot),
-    TABLE(TailorHooks, &costumeTailorHooks(), kFromSnapshot),
-    TABLE(MenuFileWidgetHooks, &menuFilesWidgetHooks(), kFromSnapshot),
-    TABLE(NpcHooks, &npcHooks(), kFromSnapshot),
-    TABLE(PccServices, &pccServices(), kFromSnapshot),
-    TABLE(RecipeHooks, &recipeHooks(), kFromSnapshot),
-    TABLE(EntLoadServices, &entSvcLoad(), kFromSnapshot),
-    TABLE(DoorGfxServices, &doorGfxServices(), kFromSnapshot),
-    TABLE(EntFontServices, &entSvcFont(), kFromSnapshot),
-    TABLE(EntDrawServices, &entSvcDraw(), kFromSnapshot),
-    TABLE(EntFxServices, &entSvcFx(), kFromSnapshot),
-    TABLE(EntPhysicsServices, &entSvcPhysics(), kFromSnapshot),
-    TABLE(EntRenderServices, &entSvcRender(), kFromSnapshot),
-    TABLE(EntScreenServices, &entSvcScreens(), kFromSnapshot),
-    TABLE(EntTextureServices, &entSvcTextures(), kFromSnapshot),
-    TABLE(EntLookAnimServices, &entLookAnim(), kFromSnapshot),
-    TABLE(EntLookCostumeServices, &entLookCostume(), kFromSnapshot),
-    TABLE(EntLookRuleServices, &entLookRules(), kFromSnapshot),
-    TABLE(EntLookUiServices, &entLookUi(), kFromSnapshot),
-    TABLE(EntPartHooks, &entParts(), kFromSnapshot),
-    TABLE(EntPlayerFullServices, &entPlayerFullServices(), kFromSnapshot),
-    TABLE(EntSeqServices, &entSvcSeq(), kFromSnapshot),
-    TABLE(EntAnimationServices, &entSvcAnimation(), kFromSnapshot),
-    TABLE(EntCharacterServices, &entSvcCharacter(), kFromSnapshot),
-    TABLE(EntChatServices, &entSvcChat(), kFromSnapshot),
-    TABLE(EntCostumeServices, &entSvcCostume(), kFromSnapshot),
-    TABLE(EntDevServices, &entSvcDev(), kFromSnapshot),
-    TABLE(EntGraphicsServices, &entSvcGraphics(), kFromSnapshot),
-    TABLE(EntHudServices, &entSvcHud(), kFromSnapshot),
-    TABLE(EntMissionServices, &entSvcMission(), kFromSnapshot),
-    TABLE(EntMovementServices, &entSvcMovement(), kFromSnapshot),
-    TABLE(EntWorldServices, &entSvcWorld(), kFromSnapshot),
-    TABLE(EntTargetServices, &entSvcTarget(), kFromSnapshot),
-    TABLE(GameStartServices, &gameStartServices(), kFromSnapshot),
-    TABLE(RandomCharacterHooks, &randomCharacter_Hooks(), kFromSnapshot),
-    TABLE(BadgeHooks, &badgeHooks(), kFromSnapshot),
-    TABLE(MovementHooks, &movementHooks(), kFromSnapshot),
-    TABLE(FollowHooks, &followHooks(), kFromSnapshot),
-    TABLE(FxGeoPhysicsHooks, &fxGeoPhysicsHooks(), kFromSnapshot),
-    TABLE(FxGeoHooks, &fxGeoHooks(), kFromSnapshot),
-    TABLE(PartHooks, &partHooks(), kFromSnapshot),
-    TABLE(PlayerHooks, &playerHooks(), kFromSnapshot),
-    TABLE(PlayerStateHooks, &playerStateHooks(), kFromSnapshot),
-    TABLE(ViewHooks, &playerViewHooks(), kFromSnapshot),
-    TABLE(VolumeHooks, &volumeHooks(), kFromSnapshot),
-    TABLE(SockLogHooks, sockLogHooks(), kFromSnapshot),
-    TABLE(NwServices, &nwServices(), kFromSnapshot),
-    TABLE(DbClientHooks, &dbHooks(), kFromSnapshot),
-    TABLE(GameCmdServices, &commGameCmdServices(), kFromSnapshot),
-    TABLE(MapLinkServices, &commMapServices(), kFromSnapshot),
-    TABLE(PlayerCmdServices, &commPlayerCmdServices(), kFromSnapshot),
-    TABLE(ErrorLogHooks, errorLogHooks(), kFromSnapshot),
-    TABLE(ClipboardHooks, clipboardHooks(), kFromSnapshot),
-    TABLE(CmdTextParserHooks, cmdTextParserHooks(), kFromSnapshot),
-    TABLE(MapMissionServices, mapMissionServices(), kFromSnapshot),
-    TABLE(WorldReceiveServices, &worldReceiveServices(), kFromSnapshot),
-    TABLE(WorldBaseServices, &worldSvcBases(), kFromSnapshot),
-    TABLE(WorldDefServices, &worldSvcDefs(), kBuiltIn),
-    TABLE(WorldEditorServices, &worldSvcEditor(), kFromSnapshot),
-    TABLE(WorldEffectServices, &worldSvcEffects(), kFromSnapshot),
-    TABLE(WorldEntityServices, &worldSvcEntities(), kFromSnapshot),
-    TABLE(WorldGraphicsServices, &worldSvcGraphics(), kFromSnapshot),
-    TABLE(WorldLoaderServices, &worldSvcLoader(), kBuiltIn),
-    TABLE(WorldPhysicsServices, &worldSvcPhysics(), kFromSnapshot),
-    TABLE(WorldTextureServices, &worldSvcTextures(), kFromSnapshot),
-    TABLE(RtHooks, &rtHooks(), kFromSnapshot),
-    TABLE(RtPlatform, &rtPlatform(), kBuiltIn),
-    TABLE(RdrViewHooks, &rdrViewHooks(), kFromSnapshot),
-    TABLE(ReflectionDebugHooks, &reflectionDebugHooks(), kFromSnapshot),
-    TABLE(RtClothHooks, &rtClothHooks(), kFromSnapshot),
-    TABLE(RdrClothServices, &rdrClothServices(), kFromSnapshot),
-    TABLE(GfxFrameSteps, &gfxFrameSteps(), kFromSnapshot),
-    TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
-    TABLE(GroupDrawHooks, &groupDrawHooks(), kFromSnapshot),
-    TABLE(EditBaseSaveHooks, &editBaseSaveHooks(), kFromSnapshot),
-    TABLE(EntDebugHooks, &entDebugHooks(), kFromSnapshot),
-    TABLE(EditPromptHooks, &editPromptHooks(), kFromSnapshot),
-    TABLE(EditSwapHooks, &editSwapHooks(), kFromSnapshot),
-    TABLE(MapGenEnvironment, &mapGenEnvironment(), kFromSnapshot),
-    TABLE(MapGenWindowHooks, &mapGenWindowHooks(), kFromSnapshot),
-    TABLE(AtlasUiHooks, &atlasUiHooks(), kFromSnapshot),
-    TABLE(CameraHooks, &camHooks(), kFromSnapshot),
-    TABLE(UiStepSlots, &uiStepSlots(), kFromSnapshot),
-    TABLE(ImageCaptureHooks, &imageCaptureHooks(), kFromSnapshot),
-    TABLE(LoginStepHooks, &loginStepHooks(), kFromSnapshot),
-    TABLE(FxEngineHooks, &fxEngineHooks(), kFromSnapshot),
-    TABLE(FxInfoHooks, &fxInfoHooks(), kFromSnapshot),
-    TABLE(FxPhysicsHooks, &fxPhysicsHooks(), kFromSnapshot),
-    TABLE(LoadScreenUiHooks, &loadScreenUiHooks(), kFromSnapshot),
-    TABLE(UiFrontendHooks, &uiFrontendHooks(), kFromSnapshot),
-    TABLE(GfxSettingsHooks, &gfxSettingsHooks(), kFromSnapshot),
-    TABLE(UiHudHooks, &uiHudHooks(), kFromSnapshot),
-    TABLE(UiSoundHooks, &uiSoundHooks(), kFromSnapshot),
-    TABLE(UiChatHooks, &uiChatHooks(), kFromSnapshot),
-    TABLE(UiEconomyHooks, &uiEconomyHooks(), kFromSnapshot),
-    TABLE(UiCharCreateHooks, &uiCharCreateHooks(), kFromSnapshot),
-    TABLE(NameTitleHooks, &nameTitleHooks(), kFromSnapshot),
-    TABLE(LoginCreationHooks, &loginCreationHooks(), kFromSnapshot),
-    TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks(), kFromSnapshot),
-    TABLE(RegisterHooks, &registerHooks(), kFromSnapshot),
-    TABLE(CostumeCritterHooks, &costumeCritterHooks(), kFromSnapshot),
-    TABLE(BodyCritterHooks, &bodyCritterHooks(), kFromSnapshot),
-    TABLE(GenderCritterHooks, &genderCritterHooks(), kFromSnapshot),
-    TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
-    TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
-    TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
-    TABLE(UiToolkitServices, &uiToolkitServices(), kFromSnapshot),
-    TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
-    TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
-    TABLE(CustomWindowHooks, &customWindowHooks(), kFromSnapshot),
-    TABLE(HelpHooks, &helpHooks(), kFromSnapshot),
-    TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
-    TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
-    TABLE(DialogHooks, &dialogHooks(), kFromSnapshot),
-    TABLE(WorldClickHooks, &worldClickHooks(), kFromSnapshot),
-    TABLE(HudHooks, &hudHooks(), kFromSnapshot),
-    TABLE(AutomapWorldHooks, &automapWorldHooks(), kFromSnapshot),
-    TABLE(AutomapHooks, &automapHooks(), kFromSnapshot),
-    TABLE(MapRenderHooks, &mapRenderHooks(), kFromSnapshot),
-    TABLE(MapWindowHooks, &mapWindowHooks(), kFromSnapshot),
-    TABLE(EntMenuHooks, &entMenuHooks(), kFromSnapshot),
-    TABLE(PlateHooks, &plateHooks(), kFromSnapshot),
-    TABLE(PowerRulesVillains, &powerRulesVillains(), kFromSnapshot),
-
+    TABLE(AuctionHooks, &auctionHooks()),
+    TABLE(BadgeWindowHooks, &badgeWindowHooks()),
+    TABLE(EconomyHooks, &economyHooks()),
+    TABLE(SalvageBaseHooks, &salvageBaseHooks()),
+    TABLE(TradeHooks, &tradeHooks()),
+    TABLE(GiftHooks, &giftHooks()),
+    TABLE(InfoHooks, &infoHooks()),
+    TABLE(PictureCaptureSeam, &pictureBrowserCaptureSeam()),
+    TABLE(PortraitHooks, &portraitHooks()),
+    TABLE(SelectorEditorHooks, &selectorEditorHooks()),
+    TABLE(WaypointHooks, &waypointHooks()),
+    TABLE(CompassHooks, &compassHooks()),
+    TABLE(ArenaWindowServices, &arenaWindowServices()),
+    TABLE(GeoRendererHooks, geoRendererHooks()),
+    TABLE(GeoFrameHooks, geoFrameHooks()),
+    TABLE(GeoReleaseHooks, geoReleaseHooks()),
+    TABLE(GeoReloadHooks, geoReloadHooks()),
+    TABLE(GfxTreeServices, gfxTreeServices()),
+    TABLE(ModelReductionHooks, &modelReductionHooks()),
+    TABLE(SeqServices, seqServices()),
+    TABLE(SeqInstServices, &seqInstServices()),
+    TABLE(SeqSkelServices, seqSkelServices()),
+    TABLE(RenderTreeEntityServices, rendertreeEntityServices()),
+    TABLE(RenderTreeSplatServices, rendertreeSplatServices()),
+    TABLE(ShadowMapViewportServices, shadowMapViewportServices()),
+    TABLE(ShadowMapSceneServices, shadowMapSceneServices()),
+    TABLE(TrickServices, trickServices()),
+    TABLE(DevCmdServices, &devCmdServices()),
+    TABLE(KeymapServices, &keymapServices()),
+    TABLE(OptionsWindowHooks, &optionsWindowHooks()),
+    TABLE(PopHelpServices, &popHelpServices()),
+    TABLE(TexWordFontHooks, &texWordFontHooks()),
+    TABLE(TwEditDialogs, &twEditDialogs()),
+    TABLE(TwEditHooks, &twEditHooks()),
+    TABLE(AnimationServices, &svcAnimation()),
+    TABLE(BaseServices, &svcBases()),
+    TABLE(CharCreateServices, &svcCharCreate()),
+    TABLE(CharacterServices, &svcCharacters()),
+    TABLE(ChatServices, &svcChat()),
+    TABLE(ConnectionServices, &svcConnections()),
+    TABLE(CostumeServices, &svcCostumes()),
+    TABLE(DemoServices, &svcDemo()),
+    TABLE(DevToolsServices, &svcDevTools()),
+    TABLE(EconomyServices, &svcEconomy()),
+    TABLE(EntityServices, &svcEntities()),
+    TABLE(FontServices, &svcFonts()),
+    TABLE(FrontendServices, &svcFrontend()),
+    TABLE(QuitResetHooks, &quitResetHooks()),
+    TABLE(FxServices, &svcFx()),
+    TABLE(GraphicsServices, &svcGraphics()),
+    TABLE(HudServices, &svcHud()),
+    TABLE(MissionServices, &svcMissions()),
+    TABLE(MovementServices, &svcMovement()),
+    TABLE(OptionServices, &svcOptions()),
+    TABLE(RenderQueueServices, &svcRenderQueue()),
+    TABLE(ShellServices, &svcShell()),
+    TABLE(SoundServices, &svcSound()),
+    TABLE(SoundHost, &sndHost()),
+    TABLE(SocialCharacterHooks, &socialCharacterHooks()),
+    TABLE(SocialRecipeHooks, &socialRecipeHooks()),
+    TABLE(SocialSupergroupHooks, &socialSupergroupHooks()),
+    TABLE(SgRaidHooks, &sgRaidHooks()),
+    TABLE(SocialInfoHooks, &socialInfoHooks()),
+    TABLE(SocialTargetHooks, &socialTargetHooks()),
+    TABLE(SocialHudHooks, &socialHudHooks()),
+    TABLE(SocialAccountHooks, &socialAccountHooks()),
+    TABLE(EmailPlayerHooks, &emailPlayerHooks()),
+    TABLE(NewFeaturesHooks, &newFeaturesHooks()),
+    TABLE(ChatModelHooks, &chatModelHooks()),
+    TABLE(ChatRouteHooks, &chatRouteHooks()),
+    TABLE(ChatSettingsHooks, &chatSettingsHooks()),
+    TABLE(ChatWindowHooks, &chatWindowHooks()),
+    TABLE(ChatClientHooks, &chatClientHooks()),
+    TABLE(TextureServices, &svcTextures()),
+    TABLE(UiServices, &svcUi()),
+    TABLE(WidgetServices, &svcWidgets()),
+    TABLE(WorldServices, &svcWorld()),
+    TABLE(CharEntityLinks, &charEntityLinks()),
+    TABLE(CharRuleLinks, &charRuleLinks()),
+    TABLE(CharServices, &charServices()),
+    TABLE(CharNetServices, &charNetServices()),
+    TABLE(GenericInvServices, &genericinv_Services()),
+    TABLE(LoadDefHooks, &loaddef_Hooks()),
+    TABLE(PowerInfoServices, &powerInfoServices()),
+    TABLE(MenuCharacterHooks, menuCharacterHooks()),
+    TABLE(MenuEntityHooks, menuEntityHooks()),
+    TABLE(MenuSteamHooks, menuSteamHooks()),
+    TABLE(ScriptVarsHooks, scriptVarsHooks()),
+    TABLE(SharedMemoryMonitorHooks, sharedMemoryMonitorHooks()),
+    TABLE_BUILTIN(CostumeApplyHooks, &costumeApplyHooks(), CostumeApplyHooks{}),
+    TABLE(CostumeDevHooks, &costumeDevHooks()),
+    TABLE(CostumeCharacterHooks, &costumeCharacterHooks()),
+    TABLE(CostumeEditorHooks, &costumeMenuEditorHooks()),
+    TABLE(CostumeSgHooks, &costumeSgHooks()),
+    TABLE(TailorHooks, &costumeTailorHooks()),
+    TABLE(MenuFileWidgetHooks, &menuFilesWidgetHooks()),
+    TABLE(NpcHooks, &npcHooks()),
+    TABLE(PccServices, &pccServices()),
+    TABLE(RecipeHooks, &recipeHooks()),
+    TABLE(EntLoadServices, &entSvcLoad()),
+    TABLE(DoorGfxServices, &doorGfxServices()),
+    TABLE(EntFontServices, &entSvcFont()),
+    TABLE(EntDrawServices, &entSvcDraw()),
+    TABLE(EntFxServices, &entSvcFx()),
+    TABLE(EntPhysicsServices, &entSvcPhysics()),
+    TABLE(EntRenderServices, &entSvcRender()),
+    TABLE(EntScreenServices, &entSvcScreens()),
+    TABLE(EntTextureServices, &entSvcTextures()),
+    TABLE(EntLookAnimServices, &entLookAnim()),
+    TABLE(EntLookCostumeServices, &entLookCostume()),
+    TABLE(EntLookRuleServices, &entLookRules()),
+    TABLE(EntLookUiServices, &entLookUi()),
+    TABLE(EntPartHooks, &entParts()),
+    TABLE(EntPlayerFullServices, &entPlayerFullServices()),
+    TABLE(EntSeqServices, &entSvcSeq()),
+    TABLE(EntAnimationServices, &entSvcAnimation()),
+    TABLE(EntCharacterServices, &entSvcCharacter()),
+    TABLE(EntChatServices, &entSvcChat()),
+    TABLE(EntCostumeServices, &entSvcCostume()),
+    TABLE(EntDevServices, &entSvcDev()),
+    TABLE(EntGraphicsServices, &entSvcGraphics()),
+    TABLE(EntHudServices, &entSvcHud()),
+    TABLE(EntMissionServices, &entSvcMission()),
+    TABLE(EntMovementServices, &entSvcMovement()),
+    TABLE(EntWorldServices, &entSvcWorld()),
+    TABLE(EntTargetServices, &entSvcTarget()),
+    TABLE(GameStartServices, &gameStartServices()),
+    TABLE(RandomCharacterHooks, &randomCharacter_Hooks()),
+    TABLE(BadgeHooks, &badgeHooks()),
+    TABLE(MovementHooks, &movementHooks()),
+    TABLE(FollowHooks, &followHooks()),
+    TABLE(FxGeoPhysicsHooks, &fxGeoPhysicsHooks()),
+    TABLE(FxGeoHooks, &fxGeoHooks()),
+    TABLE(PartHooks, &partHooks()),
+    TABLE(PlayerHooks, &playerHooks()),
+    TABLE(PlayerStateHooks, &playerStateHooks()),
+    TABLE(ViewHooks, &playerViewHooks()),
+    TABLE(VolumeHooks, &volumeHooks()),
+    TABLE(SockLogHooks, sockLogHooks()),
+    TABLE(NwServices, &nwServices()),
+    TABLE(DbClientHooks, &dbHooks()),
+    TABLE(GameCmdServices, &commGameCmdServices()),
+    TABLE(MapLinkServices, &commMapServices()),
+    TABLE(PlayerCmdServices, &commPlayerCmdServices()),
+    TABLE(ErrorLogHooks, errorLogHooks()),
+    TABLE(ClipboardHooks, clipboardHooks()),
+    TABLE(CmdTextParserHooks, cmdTextParserHooks()),
+    TABLE(MapMissionServices, mapMissionServices()),
+    TABLE(WorldReceiveServices, &worldReceiveServices()),
+    TABLE(WorldBaseServices, &worldSvcBases()),
+    TABLE_BUILTIN(WorldDefServices, &worldSvcDefs(), WorldDefServices{&groupDynBuildList}),
+    TABLE(WorldEditorServices, &worldSvcEditor()),
+    TABLE(WorldEffectServices, &worldSvcEffects()),
+    TABLE(WorldEntityServices, &worldSvcEntities()),
+    TABLE(WorldGraphicsServices, &worldSvcGraphics()),
+    TABLE_BUILTIN(WorldLoaderServices, &worldSvcLoader(), groupLoaderServices()),
+    TABLE(WorldPhysicsServices, &worldSvcPhysics()),
+    TABLE(WorldTextureServices, &worldSvcTextures()),
+    TABLE(RtHooks, &rtHooks()),
+    TABLE_BUILTIN(RtPlatform, &rtPlatform(), rtPlatformDefaults()),
+    TABLE(RdrViewHooks, &rdrViewHooks()),
+    TABLE(ReflectionDebugHooks, &reflectionDebugHooks()),
+    TABLE(RtClothHooks, &rtClothHooks()),
+    TABLE(RdrClothServices, &rdrClothServices()),
+    TABLE(GfxFrameSteps, &gfxFrameSteps()),
+    TABLE(GfxUpperHooks, &gfxUpperHooks()),
+    TABLE(GroupDrawHooks, &groupDrawHooks()),
+    TABLE(EditBaseSaveHooks, &editBaseSaveHooks()),
+    TABLE(EntDebugHooks, &entDebugHooks()),
+    TABLE(EditPromptHooks, &editPromptHooks()),
+    TABLE(EditSwapHooks, &editSwapHooks()),
+    TABLE(MapGenEnvironment, &mapGenEnvironment()),
+    TABLE(MapGenWindowHooks, &mapGenWindowHooks()),
+    TABLE(AtlasUiHooks, &atlasUiHooks()),
+    TABLE(CameraHooks, &camHooks()),
+    TABLE(UiStepSlots, &uiStepSlots()),
+    TABLE(ImageCaptureHooks, &imageCaptureHooks()),
+    TABLE(LoginStepHooks, &loginStepHooks()),
+    TABLE(FxEngineHooks, &fxEngineHooks()),
+    TABLE(FxInfoHooks, &fxInfoHooks()),
+    TABLE(FxPhysicsHooks, &fxPhysicsHooks()),
+    TABLE(LoadScreenUiHooks, &loadScreenUiHooks()),
+    TABLE(UiFrontendHooks, &uiFrontendHooks()),
+    TABLE(GfxSettingsHooks, &gfxSettingsHooks()),
+    TABLE(UiHudHooks, &uiHudHooks()),
+    TABLE(UiSoundHooks, &uiSoundHooks()),
+    TABLE(UiChatHooks, &uiChatHooks()),
+    TABLE(UiEconomyHooks, &uiEconomyHooks()),
+    TABLE(UiCharCreateHooks, &uiCharCreateHooks()),
+    TABLE(NameTitleHooks, &nameTitleHooks()),
+    TABLE(LoginCreationHooks, &loginCreationHooks()),
+    TABLE(CreatorPowerInfoHooks, &creatorPowerInfoHooks()),
+    TABLE(RegisterHooks, &registerHooks()),
+    TABLE(CostumeCritterHooks, &costumeCritterHooks()),
+    TABLE(BodyCritterHooks, &bodyCritterHooks()),
+    TABLE(GenderCritterHooks, &genderCritterHooks()),
+    TABLE(UiMissionHooks, &uiMissionHooks()),
+    TABLE(UiBaseHooks, &uiBaseHooks()),
+    TABLE(UiDevHooks, &uiDevHooks()),
+    TABLE(UiToolkitServices, &uiToolkitServices()),
+    TABLE(UiLowerState, &uiLowerState()),
+    TABLE(WindowHooks, &windowHooks()),
+    TABLE(CustomWindowHooks, &customWindowHooks()),
+    TABLE(HelpHooks, &helpHooks()),
+    TABLE(SmfImageHooks, &smfImageHooks()),
+    TABLE(WidgetOwnerHooks, &widgetOwnerHooks()),
+    TABLE(DialogHooks, &dialogHooks()),
+    TABLE(WorldClickHooks, &worldClickHooks()),
+    TABLE(HudHooks, &hudHooks()),
+    TABLE(AutomapWorldHooks, &automapWorldHooks()),
+    TABLE(AutomapHooks, &automapHooks()),
+    TABLE(MapRenderHooks, &mapRenderHooks()),
+    TABLE(MapWindowHooks, &mapWindowHooks()),
+    TABLE(EntMenuHooks, &entMenuHooks()),
+    TABLE(PlateHooks, &plateHooks()),
+    TABLE(PowerRulesVillains, &powerRulesVillains()),
+    TABLE(BaseEditEnv, &baseEditEnv()),
+    TABLE(ClothNodeEnv, &clothNodeEnv()),
+    TABLE(FxDebrisEnv, &fxDebrisEnv()),
+    TABLE(GfxClock, &gfxClock()),
+    TABLE(RtModelPaths, &rtModelPaths()),
+    TABLE(RdrFeatureChangeHooks, &rdrFeatureChangeHooks()),
+    TABLE(EStringAllocators, estrGetAllocators()),
+    TABLE(SoundPlaybackOps, &sndPlayback()),
+    TABLE(PlatSteamProvider, platSteamProvider()),
+    TABLE(WebEngine, &webBrowserEngine()),
+    TABLE(FileArchiveProvider, fileArchiveProvider()),
+    TABLE(PigHogReader, pigHogReader()),
+    TABLE(GpuCounterProvider, &gpuCounterProvider()),
+    TABLE(EditClipboardHooks, &editClipboardHooks()),
+    TABLE(EditCmdHooks, &editCmdHooks()),
+    TABLE(EditEnvironment, &editEnvironment()),
+    TABLE(EditToolkitHooks, &editToolkitHooks()),
+    TABLE(EditUpdateSlots, &editUpdateSlots()),
+    TABLE(EntDebugSteps, &entDebugSteps()),
+    TABLE(SkyHooks, &skyHooks()),
+    TABLE(RdrSpriteSource, &rdrSpriteSource()),
+    TABLE(UiTextSeam, &uiTextSeam()),
 };
 
 // ---- The rows: (table, member, owner). The owner is the folder of src/ of the subsystem that
@@ -479,15 +534,19 @@ const Table kTables[] = {
 // 28, which have no folder).
 //   ROW      installed by the program's install sequence once its owner is linked; until then
 //            it keeps the table's neutral value.
+//   BUILTIN  the table's own function, which its owner builds the table with and nothing
+//            replaces: it must still be that function after the installs.
 //   STARTED  installed by its owner when that part of it starts at run time (the log, the
-//            memory monitor), not by the install sequence.
+//            memory monitor...), not by the install sequence; the row names the start, one of
+//            kStarts, which the test runs as the program does.
 //   LATER    its owner is linked but the part of it that fills the member is not built yet:
 //            the row names that part, one of kUnbuiltParts; still neutral. The change that
 //            builds the part takes it off the list, and its rows become ROWs.
-//   OVERRIDE an optional replacement of a routine the table's subsystem carries itself (used
-//            while the member is neutral); its owner may install one or leave it neutral.
+//   FALLBACK nothing in the program fills it: the table's own subsystem does what the row's note
+//            says while it is neutral (only tests put their own in). It must stay neutral
+//            through the installs and every start.
 
-enum RowKind { kInstall, kAtStart, kLater, kOverride };
+enum RowKind { kInstall, kBuiltInMember, kAtStart, kLater, kFallback };
 
 struct Row {
     const char* table;
@@ -495,7 +554,7 @@ struct Row {
     std::size_t offset;
     const char* owner;
     RowKind kind;
-    const char* part = nullptr;
+    const char* part = nullptr;  // LATER: the unbuilt part; STARTED: the start; FALLBACK: the note
 };
 
 // The parts of linked subsystems that are not built yet, by (owner, part).
@@ -554,6 +613,19 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},  // the raid records, their server commands, the compass texts (in no piece)
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
+    // The world editor's parts that fill these are not written yet: the cut of the selection
+    // into a placement, the property panel's table, the trick, texture and definition lookups
+    // behind the "edit" commands, the picking flags' slot, the map load and import dialog, and
+    // the camera info display.
+    {"devtools", "editor clipboard cut"},
+    {"devtools", "property panel table"},
+    {"devtools", "editor source lookups"},
+    {"devtools", "editor picking flags"},
+    {"devtools", "editor map load and import"},
+    {"devtools", "camera info display"},
+    {"movement", "camera volume luminance"},  // what the camera volume gives the sky: not read yet
+    // Whether the creation screens show their figure behind the interface: not told yet.
+    {"charcreate", "creation figure behind the interface"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -564,9 +636,10 @@ bool unbuiltPart(const char* owner, const char* part) {
 }
 
 #define ROW(T, m, owner) {#T, #m, offsetof(T, m), owner, kInstall}
-#define STARTED(T, m, owner) {#T, #m, offsetof(T, m), owner, kAtStart}
+#define BUILTIN(T, m, owner) {#T, #m, offsetof(T, m), owner, kBuiltInMember}
+#define STARTED(T, m, owner, start) {#T, #m, offsetof(T, m), owner, kAtStart, start}
 #define LATER(T, m, owner, part) {#T, #m, offsetof(T, m), owner, kLater, part}
-#define OVERRIDE(T, m, owner) {#T, #m, offsetof(T, m), owner, kOverride}
+#define FALLBACK(T, m, owner, note) {#T, #m, offsetof(T, m), owner, kFallback, note}
 
 const Row kRows[] = {
     // ---- economy/auctioncat.h
@@ -711,8 +784,8 @@ const Row kRows[] = {
     ROW(GeoFrameHooks, occlusionClear, "graphics"),
     ROW(GeoFrameHooks, occlusionDropModel, "graphics"),
     ROW(GeoFrameHooks, resetWeldedModels, "graphics"),
-    STARTED(GeoReleaseHooks, groupResetAll, "world"),
-    STARTED(GeoReleaseHooks, freeAllLods, "world"),
+    STARTED(GeoReleaseHooks, groupResetAll, "world", "the object library index"),
+    STARTED(GeoReleaseHooks, freeAllLods, "world", "the object library index"),
     // ---- anim/georeload.h
     ROW(GeoReloadHooks, freeLodsAndLooseModels, "anim"),
     ROW(GeoReloadHooks, reloadFile, "anim"),
@@ -1131,12 +1204,12 @@ const Row kRows[] = {
     ROW(TexWordFontHooks, draw, "font"),
     // ---- renderer/twedit.h: what the text-on-texture editor asks of the desktop and the layers above
     ROW(TwEditDialogs, ask, "devtools"),
-    OVERRIDE(TwEditDialogs, confirm, "devtools"),  // else the desktop's modal box
+    FALLBACK(TwEditDialogs, confirm, "devtools", "the desktop's modal box"),
     ROW(TwEditDialogs, openFile, "devtools"),
     ROW(TwEditDialogs, saveFile, "devtools"),
     ROW(TwEditDialogs, pickColour, "devtools"),
-    OVERRIDE(TwEditDialogs, beep, "sound"),           // else the terminal's bell
-    OVERRIDE(TwEditDialogs, frameInput, "devtools"),  // a scripted session's typing
+    FALLBACK(TwEditDialogs, beep, "sound", "the terminal's bell"),
+    FALLBACK(TwEditDialogs, frameInput, "devtools", "the window's own typing"),
     ROW(TwEditHooks, cursorSet, "widgets"),
     ROW(TwEditHooks, debugTextFlush, "graphics"),
     ROW(TwEditHooks, openMenu, "devtools"),
@@ -1424,17 +1497,17 @@ const Row kRows[] = {
     ROW(ScriptVarsHooks, lookup, "textparser"),
     ROW(ScriptVarsHooks, getString, "textparser"),
     // ---- core/sharedmem.h
-    STARTED(SharedMemoryMonitorHooks, active, "core"),
-    STARTED(SharedMemoryMonitorHooks, flagShared, "core"),
-    STARTED(SharedMemoryMonitorHooks, trackAlloc, "core"),
-    STARTED(SharedMemoryMonitorHooks, trackFree, "core"),
+    STARTED(SharedMemoryMonitorHooks, active, "core", "the memory monitor"),
+    STARTED(SharedMemoryMonitorHooks, flagShared, "core", "the memory monitor"),
+    STARTED(SharedMemoryMonitorHooks, trackAlloc, "core", "the memory monitor"),
+    STARTED(SharedMemoryMonitorHooks, trackFree, "core", "the memory monitor"),
     // ---- costume/costumeapply.h
     ROW(CostumeApplyHooks, textureExists, "costume"),
     ROW(CostumeApplyHooks, fxHidden, "fx"),
-    ROW(CostumeApplyHooks, applyScales, "costume"),
-    ROW(CostumeApplyHooks, addFx, "costume"),
-    ROW(CostumeApplyHooks, deleteFx, "costume"),
-    ROW(CostumeApplyHooks, newSeq, "costume"),
+    BUILTIN(CostumeApplyHooks, applyScales, "costume"),
+    BUILTIN(CostumeApplyHooks, addFx, "costume"),
+    BUILTIN(CostumeApplyHooks, deleteFx, "costume"),
+    BUILTIN(CostumeApplyHooks, newSeq, "costume"),
     // ---- costume/costumedev.h
     ROW(CostumeDevHooks, readImageToolCostume, "graphics"),
     ROW(CostumeDevHooks, writeImageToolCostume, "graphics"),
@@ -1696,8 +1769,8 @@ const Row kRows[] = {
     ROW(EntSeqServices, librarySphere, "anim"),
     ROW(EntSeqServices, lookupStaticLights, "graphics"),
     // ---- entity/entservices.h
-    STARTED(EntAnimationServices, forEachStateBit, "anim"),
-    STARTED(EntAnimationServices, stateBitFromName, "anim"),
+    STARTED(EntAnimationServices, forEachStateBit, "anim", "the state bits"),
+    STARTED(EntAnimationServices, stateBitFromName, "anim", "the state bits"),
     ROW(EntAnimationServices, seqReplace, "anim"),
     ROW(EntAnimationServices, setAnimList, "anim"),
     ROW(EntAnimationServices, applyCostumeScales, "anim"),
@@ -1898,9 +1971,9 @@ const Row kRows[] = {
     ROW(VolumeHooks, findInside, "movement"),
     ROW(VolumeHooks, surfaceHit, "movement"),
     // ---- net/sock.h
-    STARTED(SockLogHooks, categoryEnabled, "system"),
-    STARTED(SockLogHooks, categoryWrite, "system"),
-    STARTED(SockLogHooks, logFolder, "system"),
+    STARTED(SockLogHooks, categoryEnabled, "system", "the log"),
+    STARTED(SockLogHooks, categoryWrite, "system", "the log"),
+    STARTED(SockLogHooks, logFolder, "system", "the log"),
     // ---- physics/nwwrapper.h
     ROW(NwServices, fxDebrisInit, "fx"),
     ROW(NwServices, fxDebrisFreeAll, "fx"),
@@ -2309,27 +2382,27 @@ const Row kRows[] = {
     ROW(RtClothHooks, liveObjects, "fx"),
     ROW(RtClothHooks, debugView, "fx"),
     ROW(RdrClothServices, source, "fx"),
-    ROW(RtPlatform, createContext, "renderthread"),
-    ROW(RtPlatform, destroyContext, "renderthread"),
-    ROW(RtPlatform, makeCurrent, "renderthread"),
-    ROW(RtPlatform, loadApi, "renderthread"),
-    ROW(RtPlatform, swap, "renderthread"),
-    ROW(RtPlatform, setSwapInterval, "renderthread"),
-    ROW(RtPlatform, getGammaRamp, "renderthread"),
-    ROW(RtPlatform, setGammaRamp, "renderthread"),
-    ROW(RtPlatform, milliseconds, "renderthread"),
-    ROW(RtPlatform, sleepMs, "renderthread"),
-    ROW(RtPlatform, pixelFormats, "renderthread"),
-    ROW(RtPlatform, displayDevices, "renderthread"),
-    ROW(RtPlatform, glxExtensions, "renderthread"),
-    ROW(RtPlatform, gluVersion, "renderthread"),
-    ROW(RtPlatform, gluExtensions, "renderthread"),
-    ROW(RtPlatform, stateFolder, "renderthread"),
+    BUILTIN(RtPlatform, createContext, "renderthread"),
+    BUILTIN(RtPlatform, destroyContext, "renderthread"),
+    BUILTIN(RtPlatform, makeCurrent, "renderthread"),
+    BUILTIN(RtPlatform, loadApi, "renderthread"),
+    BUILTIN(RtPlatform, swap, "renderthread"),
+    BUILTIN(RtPlatform, setSwapInterval, "renderthread"),
+    BUILTIN(RtPlatform, getGammaRamp, "renderthread"),
+    BUILTIN(RtPlatform, setGammaRamp, "renderthread"),
+    BUILTIN(RtPlatform, milliseconds, "renderthread"),
+    BUILTIN(RtPlatform, sleepMs, "renderthread"),
+    BUILTIN(RtPlatform, pixelFormats, "renderthread"),
+    BUILTIN(RtPlatform, displayDevices, "renderthread"),
+    BUILTIN(RtPlatform, glxExtensions, "renderthread"),
+    BUILTIN(RtPlatform, gluVersion, "renderthread"),
+    BUILTIN(RtPlatform, gluExtensions, "renderthread"),
+    BUILTIN(RtPlatform, stateFolder, "renderthread"),
     // ---- system/error.h
-    STARTED(ErrorLogHooks, logFolder, "system"),
-    STARTED(ErrorLogHooks, categoryEnabled, "system"),
-    STARTED(ErrorLogHooks, categoryWrite, "system"),
-    STARTED(ErrorLogHooks, shutdown, "system"),
+    STARTED(ErrorLogHooks, logFolder, "system", "the log"),
+    STARTED(ErrorLogHooks, categoryEnabled, "system", "the log"),
+    STARTED(ErrorLogHooks, categoryWrite, "system", "the log"),
+    STARTED(ErrorLogHooks, shutdown, "system", "the log"),
     // ---- system/sysinfo.h
     ROW(ClipboardHooks, setText, "app"),
     ROW(ClipboardHooks, getText, "app"),
@@ -2379,7 +2452,7 @@ const Row kRows[] = {
     ROW(WorldBaseServices, rootTracker, "bases"),
     ROW(WorldBaseServices, baseGrid, "bases"),
     ROW(WorldBaseServices, editorGrid, "bases"),
-    ROW(WorldDefServices, rebuildDynamicList, "world"),
+    BUILTIN(WorldDefServices, rebuildDynamicList, "world"),
     ROW(WorldEditorServices, onTrackerClose, "devtools"),
     ROW(WorldEditorServices, layerList, "devtools"),
     ROW(WorldEditorServices, selectedAt, "devtools"),
@@ -2405,14 +2478,14 @@ const Row kRows[] = {
     ROW(WorldGraphicsServices, hiddenDynamic, "graphics"),
     ROW(WorldGraphicsServices, loadUpdate, "graphics"),
     ROW(WorldGraphicsServices, sceneReloaded, "graphics"),
-    ROW(WorldLoaderServices, ensureLoaded, "world"),
-    ROW(WorldLoaderServices, loadFile, "world"),
-    ROW(WorldLoaderServices, libraryFileOf, "world"),
-    ROW(WorldLoaderServices, addLibraryDef, "world"),
-    ROW(WorldLoaderServices, checkBounds, "world"),
-    ROW(WorldLoaderServices, clearLoadedFlags, "world"),
+    BUILTIN(WorldLoaderServices, ensureLoaded, "world"),
+    BUILTIN(WorldLoaderServices, loadFile, "world"),
+    BUILTIN(WorldLoaderServices, libraryFileOf, "world"),
+    BUILTIN(WorldLoaderServices, addLibraryDef, "world"),
+    BUILTIN(WorldLoaderServices, checkBounds, "world"),
+    BUILTIN(WorldLoaderServices, clearLoadedFlags, "world"),
     ROW(WorldLoaderServices, clearCachedValues, "graphics"),
-    ROW(WorldLoaderServices, recalcLod, "world"),
+    BUILTIN(WorldLoaderServices, recalcLod, "world"),
     ROW(WorldLoaderServices, minimapBuild, "world"),
     ROW(WorldPhysicsServices, scenePresent, "physics"),
     ROW(WorldPhysicsServices, shutdownScene, "physics"),
@@ -2455,12 +2528,12 @@ const Row kRows[] = {
     ROW(LoginStepHooks, visitorTransferPending, "frontend"),
     ROW(LoginStepHooks, webBrowserClose, "frontend"),
     ROW(LoginStepHooks, webOpenUrl, "frontend"),
-    OVERRIDE(LoginStepHooks, drawArrowTab, "charcreate"),
-    OVERRIDE(LoginStepHooks, drawSelectionTab, "charcreate"),
-    OVERRIDE(ImageCaptureHooks, drawFrame, "graphics"),
-    OVERRIDE(ImageCaptureHooks, readPixels, "graphics"),
-    OVERRIDE(ImageCaptureHooks, loadMap, "graphics"),
-    OVERRIDE(ImageCaptureHooks, buildMinimap, "graphics"),
+    FALLBACK(LoginStepHooks, drawArrowTab, "charcreate", "the login screen's own tab"),
+    FALLBACK(LoginStepHooks, drawSelectionTab, "charcreate", "the login screen's own tab"),
+    FALLBACK(ImageCaptureHooks, drawFrame, "graphics", "the graphics frame"),
+    FALLBACK(ImageCaptureHooks, readPixels, "graphics", "the render thread's read-back"),
+    FALLBACK(ImageCaptureHooks, loadMap, "graphics", "the world's map load"),
+    FALLBACK(ImageCaptureHooks, buildMinimap, "graphics", "the world's minimap build"),
     ROW(ImageCaptureHooks, suspendClip, "graphics"),
     ROW(ImageCaptureHooks, resumeClip, "graphics"),
     ROW(UiStepSlots, smfUpdate, "font"),
@@ -2556,20 +2629,20 @@ const Row kRows[] = {
     // ---- devtools/editprompt.h, editswap.h, mapgen.h, mapgenwin.h: the program hands over
     // the sound table's files and the developer data root; the rest fall back to the
     // platform's dialogs, the texture tables, the clock and the console.
-    OVERRIDE(EditPromptHooks, openTexture, "devtools"),
-    OVERRIDE(EditPromptHooks, gameCommand, "devtools"),
+    FALLBACK(EditPromptHooks, openTexture, "devtools", "the platform's file dialog"),
+    FALLBACK(EditPromptHooks, gameCommand, "devtools", "the console"),
     ROW(EditPromptHooks, soundFile, "sound"),
-    OVERRIDE(EditSwapHooks, findTexture, "devtools"),
-    OVERRIDE(EditSwapHooks, findBind, "devtools"),
-    OVERRIDE(EditSwapHooks, listFolder, "devtools"),
-    OVERRIDE(EditSwapHooks, randomBelow, "devtools"),
-    OVERRIDE(MapGenEnvironment, nowMs, "devtools"),
-    OVERRIDE(MapGenEnvironment, print, "devtools"),
+    FALLBACK(EditSwapHooks, findTexture, "devtools", "the texture tables"),
+    FALLBACK(EditSwapHooks, findBind, "devtools", "the texture tables"),
+    FALLBACK(EditSwapHooks, listFolder, "devtools", "the file layer's folder listing"),
+    FALLBACK(EditSwapHooks, randomBelow, "devtools", "the system's random numbers"),
+    FALLBACK(MapGenEnvironment, nowMs, "devtools", "the system clock"),
+    FALLBACK(MapGenEnvironment, print, "devtools", "the console"),
     ROW(MapGenEnvironment, dataRoot, "character"),
-    OVERRIDE(MapGenWindowHooks, enterText, "devtools"),
-    OVERRIDE(MapGenWindowHooks, chooseFolder, "devtools"),
-    OVERRIDE(MapGenWindowHooks, alert, "devtools"),
-    OVERRIDE(MapGenWindowHooks, makeMap, "devtools"),
+    FALLBACK(MapGenWindowHooks, enterText, "devtools", "the platform's text dialog"),
+    FALLBACK(MapGenWindowHooks, chooseFolder, "devtools", "the platform's folder dialog"),
+    FALLBACK(MapGenWindowHooks, alert, "devtools", "the platform's message box"),
+    FALLBACK(MapGenWindowHooks, makeMap, "devtools", "the map generator itself"),
     ROW(GroupDrawHooks, zoInitFrame, "graphics"),
     ROW(GroupDrawHooks, zoTestBox, "graphics"),
     ROW(GroupDrawHooks, zoAddOccluder, "graphics"),
@@ -2582,9 +2655,9 @@ const Row kRows[] = {
     ROW(GroupDrawHooks, vistrayDrawTray, "graphics"),
     ROW(GroupDrawHooks, shadowMapCaster, "graphics"),
     ROW(GroupDrawHooks, pieceBinds, "graphics"),
-    OVERRIDE(GroupDrawHooks, addModel, "graphics"),  // else the model goes to the render tree
+    FALLBACK(GroupDrawHooks, addModel, "graphics", "the render tree"),
     ROW(GroupDrawHooks, basePiece, "bases"),
-    STARTED(GroupDrawHooks, visibleObject, "devtools"),  // for the first frame of a "search_visible" run
+    STARTED(GroupDrawHooks, visibleObject, "devtools", "a search_visible run"),  // its first frame only
     ROW(GroupDrawHooks, editorFloatingGroups, "devtools"),
     ROW(GroupDrawHooks, baseEditOverlay, "bases"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
@@ -2600,8 +2673,8 @@ const Row kRows[] = {
     ROW(GfxUpperHooks, drawBackground, "ui"),
     ROW(GfxUpperHooks, debugPointsDraw, "devtools"),
     // ---- graphics/gfxsettings.h: the presets fall back to the options code's own
-    OVERRIDE(GfxSettingsHooks, ambientPreset, "frontend"),
-    OVERRIDE(GfxSettingsHooks, shadowPreset, "frontend"),
+    FALLBACK(GfxSettingsHooks, ambientPreset, "frontend", "the options code's own preset"),
+    FALLBACK(GfxSettingsHooks, shadowPreset, "frontend", "the options code's own preset"),
     ROW(GfxSettingsHooks, soundVolumes, "sound"),
     ROW(GfxSettingsHooks, physicsStarted, "physics"),
     ROW(GfxSettingsHooks, physicsRestart, "physics"),
@@ -2967,7 +3040,246 @@ const Row kRows[] = {
     ROW(ChatClientHooks, ignoreSet, "social"),
     ROW(ChatClientHooks, ignoreRemove, "social"),
     ROW(ChatClientHooks, friendAt, "social"),
-
+    // ---- bases/baseedit.h
+    BUILTIN(BaseEditEnv, mouseRay, "bases"),
+    BUILTIN(BaseEditEnv, castRay, "bases"),
+    BUILTIN(BaseEditEnv, playerPos, "bases"),
+    BUILTIN(BaseEditEnv, seconds, "bases"),
+    BUILTIN(BaseEditEnv, timeStep, "bases"),
+    BUILTIN(BaseEditEnv, mouseOverWindow, "bases"),
+    BUILTIN(BaseEditEnv, mouseIn3DView, "bases"),
+    BUILTIN(BaseEditEnv, interfaceHoldsMouse, "bases"),
+    BUILTIN(BaseEditEnv, buttonHeld, "bases"),
+    BUILTIN(BaseEditEnv, mouseDelta, "bases"),
+    BUILTIN(BaseEditEnv, turnKey, "bases"),
+    BUILTIN(BaseEditEnv, lookHeld, "bases"),
+    BUILTIN(BaseEditEnv, itemVisible, "bases"),
+    // ---- fx/clothnode.h
+    BUILTIN(ClothNodeEnv, isOwn, "fx"),
+    BUILTIN(ClothNodeEnv, playerSeq, "fx"),
+    BUILTIN(ClothNodeEnv, seqWind, "fx"),
+    BUILTIN(ClothNodeEnv, frameNumber, "fx"),
+    BUILTIN(ClothNodeEnv, frameStep, "fx"),
+    BUILTIN(ClothNodeEnv, frameStepUnscaled, "fx"),
+    // ---- fx/fxdebris.h
+    ROW(FxDebrisEnv, physicsActive, "physics"),
+    ROW(FxDebrisEnv, bodyKnown, "physics"),
+    ROW(FxDebrisEnv, bodyAsleep, "physics"),
+    ROW(FxDebrisEnv, bodyPose, "physics"),
+    ROW(FxDebrisEnv, releaseBody, "physics"),
+    ROW(FxDebrisEnv, pushBody, "physics"),
+    BUILTIN(FxDebrisEnv, ownerAlive, "fx"),
+    BUILTIN(FxDebrisEnv, playerPosition, "fx"),
+    // ---- graphics/gfxframe.h
+    BUILTIN(GfxClock, ticks, "graphics"),
+    BUILTIN(GfxClock, ticksPerSecond, "graphics"),
+    BUILTIN(GfxClock, sleepMs, "graphics"),
+    BUILTIN(GfxClock, wallMs, "graphics"),
+    // ---- renderthread/rtmodel.h
+    BUILTIN(RtModelPaths, multiTexture, "renderthread"),
+    BUILTIN(RtModelPaths, water, "renderthread"),
+    BUILTIN(RtModelPaths, bump, "renderthread"),
+    // ---- renderer/rdrfeaturechange.h
+    BUILTIN(RdrFeatureChangeHooks, reloadTricks, "renderer"),
+    BUILTIN(RdrFeatureChangeHooks, freeGeometry, "renderer"),
+    BUILTIN(RdrFeatureChangeHooks, resetEntityGraphics, "renderer"),
+    // ---- core/estring.h
+    BUILTIN(EStringAllocators, allocate, "core"),
+    BUILTIN(EStringAllocators, reallocate, "core"),
+    BUILTIN(EStringAllocators, free, "core"),
+    // ---- sound/sndplayback.h
+    ROW(SoundPlaybackOps, startRequest, "sound"),
+    ROW(SoundPlaybackOps, updateChannels, "sound"),
+    ROW(SoundPlaybackOps, refillStreams, "sound"),
+    ROW(SoundPlaybackOps, deviceInit, "sound"),
+    ROW(SoundPlaybackOps, deviceShutdown, "sound"),
+    ROW(SoundPlaybackOps, releaseChannelsOf, "sound"),
+    ROW(SoundPlaybackOps, stopVoicesOf, "sound"),
+    // ---- platform/steamclient.h
+    BUILTIN(PlatSteamProvider, init, "platform"),
+    BUILTIN(PlatSteamProvider, shutdown, "platform"),
+    BUILTIN(PlatSteamProvider, setCallbacks, "platform"),
+    BUILTIN(PlatSteamProvider, runCallbacks, "platform"),
+    BUILTIN(PlatSteamProvider, appId, "platform"),
+    BUILTIN(PlatSteamProvider, requestCurrentStats, "platform"),
+    BUILTIN(PlatSteamProvider, setAchievement, "platform"),
+    BUILTIN(PlatSteamProvider, getAchievement, "platform"),
+    BUILTIN(PlatSteamProvider, clearAchievement, "platform"),
+    BUILTIN(PlatSteamProvider, resetAllStats, "platform"),
+    BUILTIN(PlatSteamProvider, storeStats, "platform"),
+    BUILTIN(PlatSteamProvider, getAuthSessionTicket, "platform"),
+    BUILTIN(PlatSteamProvider, cancelAuthTicket, "platform"),
+    BUILTIN(PlatSteamProvider, steamId, "platform"),
+    BUILTIN(PlatSteamProvider, personaName, "platform"),
+    // ---- platform/web/webengine.h
+    BUILTIN(WebEngine, systemInit, "platform"),
+    BUILTIN(WebEngine, create, "platform"),
+    BUILTIN(WebEngine, setPartner, "platform"),
+    BUILTIN(WebEngine, gotoUrl, "platform"),
+    BUILTIN(WebEngine, triggerAction, "platform"),
+    BUILTIN(WebEngine, mouseEvent, "platform"),
+    BUILTIN(WebEngine, wheelEvent, "platform"),
+    BUILTIN(WebEngine, keyEvent, "platform"),
+    BUILTIN(WebEngine, activate, "platform"),
+    BUILTIN(WebEngine, deactivate, "platform"),
+    BUILTIN(WebEngine, tick, "platform"),
+    BUILTIN(WebEngine, tickInactive, "platform"),
+    BUILTIN(WebEngine, render, "platform"),
+    BUILTIN(WebEngine, authorize, "platform"),
+    BUILTIN(WebEngine, setSessionTicket, "platform"),
+    BUILTIN(WebEngine, destroy, "platform"),
+    BUILTIN(WebEngine, getResetData, "platform"),
+    BUILTIN(WebEngine, resetDataDestroy, "platform"),
+    // ---- file/archiveprovider.h
+    STARTED(FileArchiveProvider, archiveCount, "file", "the data folders"),
+    STARTED(FileArchiveProvider, addNewArchives, "file", "the data folders"),
+    STARTED(FileArchiveProvider, archivePath, "file", "the data folders"),
+    STARTED(FileArchiveProvider, entryCount, "file", "the data folders"),
+    STARTED(FileArchiveProvider, entryInfo, "file", "the data folders"),
+    STARTED(FileArchiveProvider, findEntry, "file", "the data folders"),
+    STARTED(FileArchiveProvider, acquire, "file", "the data folders"),
+    STARTED(FileArchiveProvider, release, "file", "the data folders"),
+    STARTED(FileArchiveProvider, setChangeHandlers, "file", "the data folders"),
+    STARTED(FileArchiveProvider, open, "file", "the data folders"),
+    STARTED(FileArchiveProvider, close, "file", "the data folders"),
+    STARTED(FileArchiveProvider, read, "file", "the data folders"),
+    STARTED(FileArchiveProvider, getc, "file", "the data folders"),
+    STARTED(FileArchiveProvider, gets, "file", "the data folders"),
+    STARTED(FileArchiveProvider, seek, "file", "the data folders"),
+    STARTED(FileArchiveProvider, tell, "file", "the data folders"),
+    STARTED(FileArchiveProvider, size, "file", "the data folders"),
+    STARTED(FileArchiveProvider, freeIdle, "file", "the data folders"),
+    STARTED(FileArchiveProvider, lockReads, "file", "the data folders"),
+    STARTED(FileArchiveProvider, unlockReads, "file", "the data folders"),
+    STARTED(FileArchiveProvider, freeBuffer, "file", "the data folders"),
+    // ---- file/pig.h
+    STARTED(PigHogReader, open, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, destroy, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, path, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, numFiles, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, fileName, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, fileSize, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, timestamp, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, checksum, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, headerData, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, isSpecialFile, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, find, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, extract, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, readEntry, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, setCallbacks, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, acquireMutex, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, releaseMutex, "file", "the archives' first look-up"),
+    STARTED(PigHogReader, printInfo, "file", "the archives' first look-up"),
+    // ---- renderer/gpucounters.h
+    FALLBACK(GpuCounterProvider, shutdown, "renderer", "no counters"),
+    FALLBACK(GpuCounterProvider, start, "renderer", "no counters"),
+    FALLBACK(GpuCounterProvider, stop, "renderer", "no counters"),
+    FALLBACK(GpuCounterProvider, perFrame, "renderer", "no counters"),
+    FALLBACK(GpuCounterProvider, display, "renderer", "no counters"),
+    // ---- devtools/editmsg.h
+    LATER(EditClipboardHooks, cutSelection, "devtools", "editor clipboard cut"),
+    ROW(EditClipboardHooks, recentMapAdd, "devtools"),
+    LATER(EditClipboardHooks, panelTable, "devtools", "property panel table"),
+    LATER(EditClipboardHooks, panelApply, "devtools", "property panel table"),
+    // ---- devtools/editcmd.h
+    LATER(EditCmdHooks, trickSource, "devtools", "editor source lookups"),
+    ROW(EditCmdHooks, textureSource, "devtools"),
+    ROW(EditCmdHooks, materialFolder, "devtools"),
+    ROW(EditCmdHooks, modelTextureCount, "devtools"),
+    ROW(EditCmdHooks, recentMap, "devtools"),
+    ROW(EditCmdHooks, copyAutoLodParams, "devtools"),
+    ROW(EditCmdHooks, lodEditorOpen, "devtools"),
+    ROW(EditCmdHooks, libraryShow, "devtools"),
+    ROW(EditCmdHooks, texWordsEditor, "devtools"),
+    LATER(EditCmdHooks, texWordsApply, "devtools", "editor source lookups"),
+    FALLBACK(EditCmdHooks, editable, "devtools", "every file counts as editable: no source control here"),
+    LATER(EditCmdHooks, reloadDefinitions, "devtools", "editor source lookups"),
+    FALLBACK(EditCmdHooks, branchName, "devtools", "no source-control branch here"),
+    ROW(EditCmdHooks, npcFile, "devtools"),
+    // ---- devtools/editstate.h
+    FALLBACK(EditEnvironment, nowMs, "devtools", "the steady clock"),
+    ROW(EditEnvironment, serverIsLocal, "devtools"),
+    ROW(EditEnvironment, popupsAllowed, "devtools"),
+    ROW(EditEnvironment, yesNo, "devtools"),
+    ROW(EditEnvironment, debugMenuOpen, "devtools"),
+    ROW(EditEnvironment, sleepMs, "devtools"),
+    ROW(EditEnvironment, rightClicked, "devtools"),
+    ROW(EditEnvironment, modifierHeld, "devtools"),
+    ROW(EditEnvironment, mouseCapture, "devtools"),
+    ROW(EditEnvironment, debugText, "devtools"),
+    // ---- devtools/tklist.h
+    ROW(EditToolkitHooks, editorOn, "devtools"),
+    ROW(EditToolkitHooks, takeEditorClick, "devtools"),
+    ROW(EditToolkitHooks, viewMouseOff, "devtools"),
+    ROW(EditToolkitHooks, showAll, "devtools"),
+    ROW(EditToolkitHooks, clearActiveLayer, "devtools"),
+    ROW(EditToolkitHooks, lookHeld, "devtools"),
+    ROW(EditToolkitHooks, cameraDragging, "devtools"),
+    FALLBACK(EditToolkitHooks, input, "devtools", "the interface's mouse and the desktop"),
+    // ---- devtools/editstate.h
+    LATER(EditUpdateSlots, selectNotSelectable, "devtools", "editor picking flags"),
+    ROW(EditUpdateSlots, menus, "devtools"),
+    ROW(EditUpdateSlots, libraryLoading, "devtools"),
+    ROW(EditUpdateSlots, libraryRetry, "devtools"),
+    ROW(EditUpdateSlots, pick, "devtools"),
+    LATER(EditUpdateSlots, openFileDialog, "devtools", "editor map load and import"),
+    ROW(EditUpdateSlots, fileRequests, "devtools"),
+    ROW(EditUpdateSlots, propertyCopyPaste, "devtools"),
+    ROW(EditUpdateSlots, selectionOps, "devtools"),
+    ROW(EditUpdateSlots, colourPairs, "devtools"),
+    ROW(EditUpdateSlots, propertyRequests, "devtools"),
+    ROW(EditUpdateSlots, textureSwap, "devtools"),
+    ROW(EditUpdateSlots, missionGenerator, "devtools"),
+    ROW(EditUpdateSlots, soundRequests, "devtools"),
+    ROW(EditUpdateSlots, propertyPanel, "devtools"),
+    ROW(EditUpdateSlots, lasso, "devtools"),
+    ROW(EditUpdateSlots, selectionRequests, "devtools"),
+    ROW(EditUpdateSlots, destructible, "devtools"),
+    ROW(EditUpdateSlots, findProperty, "devtools"),
+    ROW(EditUpdateSlots, clipboard, "devtools"),
+    ROW(EditUpdateSlots, transform, "devtools"),
+    ROW(EditUpdateSlots, status, "devtools"),
+    ROW(EditUpdateSlots, contextMenu, "devtools"),
+    ROW(EditUpdateSlots, pleaseWait, "devtools"),
+    ROW(EditUpdateSlots, foundSoundsClear, "devtools"),
+    ROW(EditUpdateSlots, pastePreviewDrop, "devtools"),
+    ROW(EditUpdateSlots, hasPastePreview, "devtools"),
+    ROW(EditUpdateSlots, propertiesRefresh, "devtools"),
+    // ---- devtools/entdebug.h
+    ROW(EntDebugSteps, entDebugInfoText, "devtools"),
+    ROW(EntDebugSteps, netGraph, "devtools"),
+    ROW(EntDebugSteps, bitGraph, "devtools"),
+    ROW(EntDebugSteps, scriptDebugInfo, "devtools"),
+    ROW(EntDebugSteps, performanceInfo, "devtools"),
+    ROW(EntDebugSteps, encounterStats, "devtools"),
+    ROW(EntDebugSteps, clientStuff, "devtools"),
+    ROW(EntDebugSteps, debugCameraEditor, "devtools"),
+    ROW(EntDebugSteps, debugButtons, "devtools"),
+    LATER(EntDebugSteps, cameraInfo, "devtools", "camera info display"),
+    ROW(EntDebugSteps, beaconDebugButtons, "devtools"),
+    ROW(EntDebugSteps, physicsRecording2D, "devtools"),
+    ROW(EntDebugSteps, beaconLines, "devtools"),
+    ROW(EntDebugSteps, debugPowerArea, "devtools"),
+    ROW(EntDebugSteps, entDebugLines, "devtools"),
+    ROW(EntDebugSteps, aStarRecording, "devtools"),
+    ROW(EntDebugSteps, encounterBeacons, "devtools"),
+    ROW(EntDebugSteps, physicsRecording3D, "devtools"),
+    // ---- graphics/sky.h
+    ROW(SkyHooks, mapKindFlags, "graphics"),
+    ROW(SkyHooks, mapName, "graphics"),
+    ROW(SkyHooks, lwcStage, "graphics"),
+    LATER(SkyHooks, volumeLuminance, "movement", "camera volume luminance"),
+    ROW(SkyHooks, volumeFadeCount, "graphics"),
+    // ---- renderer/rdrsprite.h
+    ROW(RdrSpriteSource, next, "ui"),
+    ROW(RdrSpriteSource, get, "ui"),
+    ROW(RdrSpriteSource, reset, "ui"),
+    LATER(RdrSpriteSource, figureBehind, "charcreate", "creation figure behind the interface"),
+    // ---- ui/uiart.h
+    ROW(UiTextSeam, width, "ui"),
+    ROW(UiTextSeam, height, "ui"),
+    ROW(UiTextSeam, print, "ui"),
+    ROW(UiTextSeam, setOutline, "ui"),
 };
 
 // Every subsystem a row may name: the folders of the subsystem map.
@@ -3024,14 +3336,71 @@ const void* memberValue(const unsigned char* table, std::size_t offset) {
     return value;
 }
 
-bool installed(const Row& row) {
+// The member now, and what its table held there as its owner made it.
+const void* memberNow(const Row& row) {
     const Table* t = tableNamed(row.table);
-    const std::size_t index = std::size_t(t - kTables);
-    const void* now = memberValue(static_cast<const unsigned char*>(t->current()), row.offset);
-    if (!now) return false;
-    if (t->kind == kBuiltIn) return true;
-    return now != memberValue(snapshots()[index].data(), row.offset);
+    return memberValue(static_cast<const unsigned char*>(t->current()), row.offset);
 }
+const void* memberAsMade(const Row& row) {
+    const Table* t = tableNamed(row.table);
+    if (t->builtIn) return memberValue(static_cast<const unsigned char*>(t->builtIn()), row.offset);
+    return memberValue(snapshots()[std::size_t(t - kTables)].data(), row.offset);
+}
+bool installed(const Row& row) { return memberNow(row) && memberNow(row) != memberAsMade(row); }
+bool neutral(const Row& row) { return memberNow(row) == memberAsMade(row); }
+
+// What is wrong with a row after the installs; started: after every start of kStarts too.
+std::string rowFault(const Row& row, bool started) {
+    const std::string owner = row.owner;
+    switch (row.kind) {
+    case kInstall:
+        if (linked().count(owner)) return installed(row) ? "" : "is not installed (" + owner + ")";
+        return installed(row) ? "is installed, but its row waits on \"" + owner + "\", which is not built" : "";
+    case kBuiltInMember:
+        return memberNow(row) && neutral(row) ? "" : "is no longer the function its table was built with (" + owner + ")";
+    case kAtStart:
+        if (!started) return neutral(row) ? "" : "is installed before \"" + std::string(row.part) + "\": make it a ROW";
+        return installed(row) ? "" : "is not installed by \"" + std::string(row.part) + "\" (" + owner + ")";
+    case kLater:
+        return neutral(row) ? "" : "is installed, but its row waits on the unbuilt \"" + std::string(row.part) + "\" of " + owner;
+    case kFallback:
+        return neutral(row) ? "" : "is filled by the program, not left to " + std::string(row.part) + ": give it a ROW";
+    }
+    return "has no kind";
+}
+
+std::string faults(bool started) {
+    std::string text;
+    int count = 0;
+    for (const Row& row : kRows) {
+        const std::string fault = rowFault(row, started);
+        if (fault.empty()) continue;
+        text += std::string("\n  ") + row.table + "." + row.member + " " + fault;
+        ++count;
+    }
+    return count ? std::to_string(count) + " rows do not hold:" + text : "";
+}
+
+// The program's own starts of the parts that install the STARTED rows, as it makes them, in a
+// scratch game folder.
+struct Start {
+    const char* name;
+    void (*run)();
+};
+const Start kStarts[] = {
+    {"the memory monitor", [] { appInstallCrashHooks(); }},  // the entry's first step
+    {"the data folders", [] { fileDataDirInit(); }},
+    {"the log", [] { logInit("game"); }},
+    {"the object library index", [] { svcWorld().loadLibraryIndex(); }},
+    {"the state bits", [] { svcAnimation().loadStateBits(); }},
+    {"the archives' first look-up", [] { fileArchiveProvider()->archiveCount(); }},
+    // The editor's "search_visible" tabulation (the setting the command sets): the frame
+    // after it collects what the world walk draws.
+    {"a search_visible run", [] {
+         g_searchVisible = 2;
+         svcDevTools().searchResults();
+     }},
+};
 
 TEST(Wiring, EveryTableIsListedWholeOnce) {
     std::set<std::string> names;
@@ -3059,6 +3428,11 @@ TEST(Wiring, EveryRowNamesASubsystem) {
             EXPECT_TRUE(unbuiltPart(row.owner, row.part))
                 << row.table << "." << row.member << " waits on \"" << (row.part ? row.part : "") << "\", which is no unbuilt part of " << row.owner;
         }
+        if (row.kind == kAtStart) {
+            bool named = false;
+            for (const Start& s : kStarts) named = named || std::strcmp(s.name, row.part) == 0;
+            EXPECT_TRUE(named) << row.table << "." << row.member << " is installed by \"" << row.part << "\", which is no start the test makes";
+        }
     }
     // A part off the list is built: what waited on it is installed. One still listed is waited on.
     for (const UnbuiltPart& u : kUnbuiltParts) {
@@ -3072,29 +3446,135 @@ TEST(Wiring, EveryRowNamesASubsystem) {
 
 TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
     appInstallProgram();
-    std::vector<std::string> missing, unexpected;
+    std::string text;
     for (const Row& row : kRows) {
-        const std::string name = std::string(row.table) + "." + row.member;
-        const bool set = installed(row);
-        if (row.kind == kAtStart || row.kind == kOverride) continue;
-        if (row.kind == kLater) {
-            if (set) unexpected.push_back(name + " (waits on the unbuilt \"" + row.part + "\" of " + row.owner + ")");
-            continue;
-        }
-        if (linked().count(row.owner)) {
-            if (!set) missing.push_back(name + " (" + row.owner + ")");
-        } else if (set) {
-            unexpected.push_back(name + " (waits on \"" + row.owner + "\", which is not built)");
-        }
+        // Whether a part has started depends on the tests before: see the fresh process below.
+        if (row.kind == kAtStart) continue;
+        const std::string fault = rowFault(row, false);
+        if (!fault.empty()) text += std::string("\n  ") + row.table + "." + row.member + " " + fault;
     }
-    auto lines = [](const std::vector<std::string>& v) {
-        std::string text;
-        for (const std::string& s : v) text += "\n  " + s;
-        return text;
-    };
-    EXPECT_TRUE(missing.empty()) << missing.size() << " members of linked owners are not installed:" << lines(missing);
-    EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " members are installed but their rows say they wait; give them their owners:"
-                                    << lines(unexpected);
+    EXPECT_TRUE(text.empty()) << text;
+}
+
+// The STARTED rows are neutral after the installs and installed once the program's parts have
+// started; the FALLBACK rows stay neutral all along. In a process of its own: what a start sets
+// stays set for the rest of a process.
+TEST(Wiring, ThePartsStartedInstallTheirRows) {
+    vtrtest::ProcessResult r = vtrtest::runTestInFreshProcess("WiringFresh.ThePartsStartedInstallTheirRows");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
+}
+
+TEST(WiringFresh, ThePartsStartedInstallTheirRows) {
+    if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by Wiring.ThePartsStartedInstallTheirRows in a process of its own";
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    appInstallProgram();
+    EXPECT_EQ(faults(false), "");
+    for (const Start& s : kStarts) s.run();
+    EXPECT_EQ(faults(true), "");
+}
+
+// ---- Every table in the headers
+
+// The structs of three or more function members in src/ that are no hook or service table.
+struct NotATable {
+    const char* name;
+    const char* why;
+};
+const NotATable kNotTables[] = {
+    // Records handed to one call or kept per object, never installed.
+    {"ContainerStore", "a container's own store"},
+    {"CreationNavStep", "one step of the step bar"},
+    {"GroupDefTraverser", "one walk's state"},
+    {"MapDialog", "one queued dialog"},
+    {"NpcDefListView", "one list handed to the sort"},
+    {"Viewport", "one view"},
+    {"SoundDecoderOps", "one voice's decoder"},
+    {"PlatSteamCallbacks", "the events handed to a provider"},
+    {"NvpmApi", "the vendor counter library's calls, handed over with it (none on this system)"},
+    // A test's slot: the program always runs the real functions (the slot is left null).
+    {"CpuProbe", "test slot"},
+    {"TimerClock", "test slot"},
+    {"SysSpecsProbe", "test slot"},
+    {"VerifyUi", "test slot"},
+    {"LodEditGetVrml", "test slot"},
+    {"RdrBadCardActions", "test slot"},
+    {"EditColourEnv", "test slot"},
+    {"DisplayDriver", "test slot"},
+    {"CursorBackend", "test slot"},
+    {"TexBindEnv", "test slot"},
+    {"InputDevices", "test slot"},
+};
+
+struct HeaderStruct {
+    std::string header;   // under src/
+    int functionMembers = 0;
+};
+
+// Every struct declared at the top of a header of src/, with its function members counted.
+const std::map<std::string, HeaderStruct>& headerStructs() {
+    static const std::map<std::string, HeaderStruct> found = [] {
+        std::map<std::string, HeaderStruct> out;
+        const std::regex open(R"(^struct (\w+)( final)? \{)");
+        const std::regex member(R"(^    [^ /].*\(\*\s*\w+\)\s*\()");
+        const std::filesystem::path src = std::filesystem::path(VTR_SOURCE_DIR) / "src";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+            if (entry.path().extension() != ".h") continue;
+            std::ifstream in(entry.path());
+            std::string line, name;
+            std::smatch m;
+            while (std::getline(in, line)) {
+                if (name.empty()) {
+                    if (!std::regex_search(line, m, open)) continue;
+                    name = m[1];
+                    out[name].header = std::filesystem::relative(entry.path(), src).string();
+                    if (line.find("};") != std::string::npos) name.clear();
+                } else if (line.rfind("};", 0) == 0) {
+                    name.clear();
+                } else if (std::regex_search(line, member)) {
+                    ++out[name].functionMembers;
+                }
+            }
+        }
+        return out;
+    }();
+    return found;
+}
+
+// A new table of functions gets its TABLE line and its rows, or a line in kNotTables.
+TEST(Wiring, EveryTableOfFunctionsInTheHeadersIsListed) {
+    ASSERT_GT(headerStructs().size(), 100u) << "the headers of " << VTR_SOURCE_DIR << "/src were not read";
+    std::string missing;
+    for (const auto& [name, s] : headerStructs()) {
+        if (s.functionMembers < 3 || tableNamed(name.c_str())) continue;
+        bool excused = false;
+        for (const NotATable& n : kNotTables) excused = excused || name == n.name;
+        if (!excused) missing += "\n  " + name + " (" + s.header + ", " + std::to_string(s.functionMembers) + " function members)";
+    }
+    EXPECT_TRUE(missing.empty()) << "tables of functions the wiring test does not list:" << missing;
+    for (const NotATable& n : kNotTables) {
+        const auto at = headerStructs().find(n.name);
+        EXPECT_TRUE(at != headerStructs().end() && at->second.functionMembers >= 3) << n.name << " is gone: take it off kNotTables";
+        EXPECT_EQ(tableNamed(n.name), nullptr) << n.name << " is listed both as a table and as none";
+    }
+}
+
+// The list of every table with its header and the subsystems that fill it, printed with
+// VTR_LIST_TABLES=1 (ARCHITECTURE.md points here instead of keeping a list).
+TEST(Wiring, ListsEveryTableWithItsOwners) {
+    std::ostringstream list;
+    for (const Table& t : kTables) {
+        std::map<std::string, int> owners;
+        for (const Row& row : kRows)
+            if (std::strcmp(row.table, t.name) == 0) ++owners[row.owner];
+        const auto at = headerStructs().find(t.name);
+        EXPECT_TRUE(at != headerStructs().end()) << t.name << " is declared in no header of src/";
+        list << t.name << "  " << (at != headerStructs().end() ? at->second.header : "?") << "  <-";
+        for (const auto& [owner, n] : owners) list << " " << owner << " (" << n << ")";
+        list << "\n";
+    }
+    if (std::getenv("VTR_LIST_TABLES")) std::printf("%s", list.str().c_str());
 }
 
 // A stand-in the program still calls says so once, naming the member and what is lost.
@@ -3114,6 +3594,35 @@ TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     ASSERT_EQ(logged().size(), 1u);
     EXPECT_NE(logged()[0].find("MissionServices.updateObjectiveSound is not installed: no mission data"), std::string::npos)
         << logged()[0];
+}
+
+// A table whose members start out null says the same, once a member, at its first call: the
+// map server's floater texts ask for their scales, whose part is not built.
+struct EmptySeamTable {
+    int (*count)(int) = nullptr;
+    void (*clear)() = nullptr;
+    void (*other)() = nullptr;
+};
+const char* standInLost(const EmptySeamTable*) { return "the Veraviri counts stay 0"; }
+
+TEST(Wiring, AnEmptyMemberSaysOnceWhatIsMissing) {
+    appInstallProgram();
+    // Once a process: an earlier test of the same process may have shown floaters already.
+    standin::Named<&GameCmdServices::floaterScales>::reported = false;
+    logged().clear();
+    conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
+    const EmptySeamTable table;
+    EXPECT_EQ(standin::call<&EmptySeamTable::count>(table, 3), 0);
+    EXPECT_EQ(standin::call<&EmptySeamTable::count>(table, 4), 0);
+    standin::call<&EmptySeamTable::clear>(table);
+    FloaterScales scales{};
+    for (int i = 0; i < 2; ++i) gameCall<&GameCmdServices::floaterScales>(&scales);
+    conSetLinePrinter(nullptr);
+    ASSERT_EQ(logged().size(), 3u);
+    EXPECT_EQ(logged()[0], "EmptySeamTable.count is not installed: the Veraviri counts stay 0");
+    EXPECT_EQ(logged()[1], "EmptySeamTable.clear is not installed: the Veraviri counts stay 0");
+    EXPECT_EQ(logged()[2], "GameCmdServices.floaterScales is not installed: the map server's command does nothing of it");
+    logged().clear();
 }
 
 // A scratch game folder for the sound tests and the sound thread's device on OpenAL Soft's
@@ -3172,12 +3681,12 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     popHelpServices().playSound("clue1");
     devCmdServices().playSound("clue1", 12);
     devCmdServices().stopSound(12, 0.5f);
-    gameCall(&GameCmdServices::play, "clue1", 40, 0.5f);
-    gameCall(&GameCmdServices::fadeOwner, 40, 2.0f);
+    gameCall<&GameCmdServices::play>("clue1", 40, 0.5f);
+    gameCall<&GameCmdServices::fadeOwner>(40, 2.0f);
     const int spatial[5] = {100, 100000, 1, 1, 5};
-    gameCall(&GameCmdServices::playSpatial, "Veraviri_loop", kSndIdMusic, spatial);
-    EXPECT_EQ(gameCall(&GameCmdServices::soundFlags, "Veraviri_loop"), kSndFileLoop | kSndFileMusic);
-    EXPECT_FALSE(gameCall(&GameCmdServices::soundDisabled));
+    gameCall<&GameCmdServices::playSpatial>("Veraviri_loop", kSndIdMusic, spatial);
+    EXPECT_EQ(gameCall<&GameCmdServices::soundFlags>("Veraviri_loop"), kSndFileLoop | kSndFileMusic);
+    EXPECT_FALSE(gameCall<&GameCmdServices::soundDisabled>());
     // The interface's menu music is kept alive every frame; its clicks start afresh.
     uiSoundHooks().playSpatial("Veraviri_loop", kSoundOwnerMusic);
     uiSoundHooks().play("clue1", kSoundOwnerInterface);

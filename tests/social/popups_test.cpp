@@ -118,11 +118,11 @@ TEST_F(Popups, TheQueueIsCapped) {
 
 TEST_F(Popups, NewFeaturesOpenOnlyForANewerVersion) {
     self->pl->newFeatureVersion = 4;
-    uiHookCall(uiChatHooks().newFeaturesStart);
+    uiHookCall<&UiChatHooks::newFeaturesStart>(uiChatHooks());
     EXPECT_EQ(newFeaturesState(), kNewFeaturesWaiting);
     ASSERT_NE(g_received, nullptr);
     g_received(4, "Nothing new");
-    uiHookCall(uiChatHooks().newFeaturesAdvance);
+    uiHookCall<&UiChatHooks::newFeaturesAdvance>(uiChatHooks());
     EXPECT_EQ(newFeaturesState(), kNewFeaturesIdle);
     EXPECT_NE(windowGetMode(kNewFeaturesWindow), kWdwGrowing);
     EXPECT_EQ(commInputPacket()->stream.bitLength, 0u) << "nothing sent for the same version";

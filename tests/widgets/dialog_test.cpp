@@ -371,7 +371,7 @@ TEST_F(InstalledDialogs, OwnersRemoveAndClearTheirDialogs) {
     commMapServices().dialogQueue(&b);
     ASSERT_EQ(queued(), 2);
     EXPECT_STREQ(dialogQueueList()[0]->label2, "AcceptNow");
-    gameCall(&GameCmdServices::dialogRemoveByButtons, &yes, &no);
+    gameCall<&GameCmdServices::dialogRemoveByButtons>(&yes, &no);
     ASSERT_EQ(queued(), 1);
     EXPECT_STREQ(dialogQueueList()[0]->text, "other");
 
@@ -386,10 +386,10 @@ TEST_F(InstalledDialogs, OwnersRemoveAndClearTheirDialogs) {
     EXPECT_EQ(queued(), 0);
     EXPECT_EQ(g_plain, (std::vector<std::string>{"no"})) << "the OK notice's answer on clearing";
 
-    gameCall(&GameCmdServices::moralChoice, "Spare", "Strike", "", "", &yes, &no);
+    gameCall<&GameCmdServices::moralChoice>("Spare", "Strike", "", "", &yes, &no);
     ASSERT_EQ(queued(), 1);
     EXPECT_EQ(dialogQueueList()[0]->type, DIALOG_MORAL_CHOICE);
-    gameCall(&GameCmdServices::dialogClearQueue, 0);
+    gameCall<&GameCmdServices::dialogClearQueue>(0);
     EXPECT_EQ(queued(), 0);
 }
 
@@ -399,8 +399,8 @@ TEST_F(InstalledDialogs, TheFrameStepRunsTheDisplayAndTheFullUpdateAsksForAName)
     ASSERT_NE(uiStepSlots().toolTipsUpdate, nullptr);
     withPlayer([] { entPlayerFullServices().namePrompt(); });
     ASSERT_EQ(queued(), 1);
-    EXPECT_STREQ(gameCall(&GameCmdServices::dialogEditText), "Veraviri");
-    gameCall(&GameCmdServices::namePromptDone);
+    EXPECT_STREQ(gameCall<&GameCmdServices::dialogEditText>(), "Veraviri");
+    gameCall<&GameCmdServices::namePromptDone>();
     EXPECT_FALSE(dialogNamePromptPending());
 }
 

@@ -1,13 +1,16 @@
 // Stand-ins that say what is missing. A table whose members start out as stand-ins (neutral
 // answers until an owner installs the member) installs, for every member still left to its
 // stand-in, a caller of it that says once, at the first call, which member of which table is
-// missing and what is lost while it is.
+// missing and what is lost while it is. A table whose members start out null is called through
+// standin::call, which says the same once at the first call of a null member.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 // Writes "<table>.<member> is not installed: <lost>" as a console line, once the program's
 // install sequence has turned the reports on (appInstallProgram): the unit tests of the layers,
@@ -95,3 +98,72 @@ void installSkipFirst(Table& slot, const Table& table, const Table& defaults, co
 // &Table::member, every one of them.
 #define VTR_INSTALL_WITH_STAND_INS(slot, table, defaults, tableName, lost, ...) \
     ::standin::install<__VA_ARGS__>(slot, table, defaults, tableName, lost, #__VA_ARGS__)
+
+// ---- Tables whose members start out null
+
+// What a table loses while a member is null, for its report; a table's header may give its own
+// by declaring standInLost(const T*).
+inline const char* standInLost(const void*) { return "what it does is skipped"; }
+
+namespace standin {
+
+// "T" and "m" of the member pointer Member (&T::m), read once from the compiler's name of this
+// function ("... [with auto Member = &T::m; ...]").
+template <auto Member>
+struct Named {
+    static inline char table[64] = {};
+    static inline char member[64] = {};
+    static inline std::atomic<bool> reported{false};
+
+    static void name() {
+        const char* text = __PRETTY_FUNCTION__;
+        const char* at = std::strstr(text, "Member = &");
+        if (!at) return;
+        at += std::strlen("Member = &");
+        const char* end = at;
+        while (*end && *end != ';' && *end != ']' && *end != ' ') ++end;
+        const char* colons = nullptr;
+        for (const char* p = at; p + 1 < end; ++p)
+            if (p[0] == ':' && p[1] == ':') colons = p;
+        if (!colons) return;
+        const char* start = at;
+        for (const char* p = at; p + 1 < colons; ++p)
+            if (p[0] == ':' && p[1] == ':') start = p + 2;  // a namespace before the table
+        std::size_t n = std::min<std::size_t>(std::size_t(colons - start), sizeof table - 1);
+        std::memcpy(table, start, n);
+        table[n] = '\0';
+        n = std::min<std::size_t>(std::size_t(end - (colons + 2)), sizeof member - 1);
+        std::memcpy(member, colons + 2, n);
+        member[n] = '\0';
+    }
+};
+
+// Says once that Member of T is null, naming it and what T loses.
+template <auto Member, class T>
+void missing() {
+    using N = Named<Member>;
+    if (N::reported.exchange(true, std::memory_order_relaxed)) return;
+    N::name();
+    standInReport(N::table, N::member, standInLost(static_cast<const T*>(nullptr)));
+}
+
+// Calls table.*Member; a null member answers R{} (0, false, null) and says so once.
+template <auto Member, class T, class... A>
+auto call(const T& table, A&&... args) -> decltype((table.*Member)(std::forward<A>(args)...)) {
+    using R = decltype((table.*Member)(std::forward<A>(args)...));
+    const auto fn = table.*Member;
+    if (!fn) {
+        missing<Member, T>();
+        if constexpr (std::is_void_v<R>) return;
+        else return R{};
+    }
+    return fn(std::forward<A>(args)...);
+}
+
+}  // namespace standin
+
+// standin::call of table.member, the table's type taken from the expression:
+// VTR_CALL_HOOK(g_hooks, dragEnd, x, y) calls g_hooks.dragEnd(x, y), or says once that it is
+// missing. The arguments are evaluated either way.
+#define VTR_CALL_HOOK(table, member, ...) \
+    ::standin::call<&std::remove_cvref_t<decltype(table)>::member>(table __VA_OPT__(, ) __VA_ARGS__)
