@@ -1,9 +1,9 @@
 // The folders a started client keeps its settings, data, state and caches in: fresh for each
 // start, so that no client a test starts reads or changes the user's own (a loading-progress
-// record left by a killed run would show the next start the crash prompt). A program that
-// includes this also points its own home and XDG folders at a scratch folder before main, so
-// that nothing it starts without these folders reaches the user's either; clientFoldersTrapTouched
-// tells whether a client wrote there.
+// record left by a killed run would show the next start the crash prompt). A test may also point
+// the test program's own home and XDG folders at a scratch folder (trapUserFolders), so that
+// nothing it starts without folders of its own reaches the user's either, and ask afterwards
+// whether a client wrote there.
 #pragma once
 
 #include "support/testutil.h"
@@ -33,18 +33,20 @@ inline TempDir& clientFoldersTrap() {
     static TempDir trap;
     return trap;
 }
-inline const bool kClientFoldersTrapped = [] {
-    for (const std::string& entry : clientFolderEnv(clientFoldersTrap().path())) {
-        const size_t eq = entry.find('=');
-        setenv(entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, 1);
-    }
-    return true;
-}();
+// Points this program's home and XDG folders at the trap (once; the environment stays so).
+inline void trapUserFolders() {
+    static const bool trapped = [] {
+        for (const std::string& entry : clientFolderEnv(clientFoldersTrap().path())) {
+            const size_t eq = entry.find('=');
+            setenv(entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, 1);
+        }
+        return true;
+    }();
+    (void)trapped;
+}
 
-// Whether anything made the client's folder ("vtr") under the program's own stand-in for the
-// user's folders.
+// Whether anything made the client's folder ("vtr") in the trap.
 inline bool clientFoldersTrapTouched() {
-    (void)kClientFoldersTrapped;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(clientFoldersTrap().path(), ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
@@ -57,7 +59,6 @@ inline bool clientFoldersTrapTouched() {
 class ClientFolders {
 public:
     std::vector<std::string> env(const std::vector<std::string>& given = {}) const {
-        (void)kClientFoldersTrapped;
         std::vector<std::string> out = given;
         for (const std::string& entry : clientFolderEnv(dir_.path())) {
             const std::string name = entry.substr(0, entry.find('=') + 1);

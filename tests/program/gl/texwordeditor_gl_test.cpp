@@ -31,6 +31,7 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,13 @@ EndTexWord
 )";
 
 int g_frames = 0;
+// Frames in a row that began with nothing on its way: no words being composed, no texture being
+// loaded in the background (on a busy machine they arrive frames later).
+int g_quietFrames = 0;
+bool g_gaveUp = false;
+// Only ends a wait that would never end.
+constexpr auto kGiveUp = std::chrono::seconds(120);
+std::chrono::steady_clock::time_point g_giveUpAt;
 std::vector<uint8_t>* g_shot = nullptr;
 int g_shotW = 0, g_shotH = 0;
 
@@ -113,14 +121,21 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     std::vector<uint8_t> shot;
     g_shot = &shot;
     g_frames = 0;
+    g_quietFrames = 0;
+    g_gaveUp = false;
+    g_giveUpAt = std::chrono::steady_clock::now() + kGiveUp;
     TwEditDialogs d;
     d.confirm = [](const char*) { return true; };
     d.beep = [](int, int) {};
     d.frameInput = [] {
         ++g_frames;
         if (g_frames == 1) twEditCommand("layerextents 1", 0, 0);
-        if (g_frames == 4) {
-            // Three frames were drawn and shown: the window holds the last.
+        const bool quiet = texWordsPendingCount() == 0 && texPendingLoads() == 0;
+        g_quietFrames = quiet ? g_quietFrames + 1 : 0;
+        g_gaveUp = std::chrono::steady_clock::now() > g_giveUpAt;
+        if (g_frames >= 4 && (g_quietFrames >= 3 || g_gaveUp)) {
+            // Frames were drawn and shown with everything the preview asked for in place: the
+            // window holds the last.
             const PlatGlApi& gl = platGl();
             g_shot->assign(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
             gl.ReadBuffer(GL_BACK);
@@ -138,7 +153,8 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     g_startup.renderThreadMode = savedMode;
     g_shot = nullptr;
 
-    EXPECT_EQ(g_frames, 4);
+    EXPECT_GE(g_frames, 4);
+    EXPECT_FALSE(g_gaveUp) << "the preview's words and textures were still on their way";
     ASSERT_EQ(shot.size(), size_t(g_shotW) * size_t(g_shotH) * 4);
     EXPECT_TRUE(vtrtest::matchesGolden("program_texword_editor", shot, g_shotW, g_shotH));
 
