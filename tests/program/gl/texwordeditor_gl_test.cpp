@@ -75,6 +75,7 @@ int g_frames = 0;
 // Frames in a row that began with nothing on its way: no words being composed, no texture being
 // loaded in the background (on a busy machine they arrive frames later).
 int g_quietFrames = 0;
+int g_extentsAt = 0;  // the frame that began the extents' editing
 bool g_gaveUp = false;
 // Only ends a wait that would never end.
 constexpr auto kGiveUp = std::chrono::seconds(120);
@@ -122,6 +123,7 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     g_shot = &shot;
     g_frames = 0;
     g_quietFrames = 0;
+    g_extentsAt = 0;
     g_gaveUp = false;
     g_giveUpAt = std::chrono::steady_clock::now() + kGiveUp;
     TwEditDialogs d;
@@ -129,18 +131,27 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     d.beep = [](int, int) {};
     d.frameInput = [] {
         ++g_frames;
-        if (g_frames == 1) twEditCommand("layerextents 1", 0, 0);
         const bool quiet = texWordsPendingCount() == 0 && texPendingLoads() == 0;
         g_quietFrames = quiet ? g_quietFrames + 1 : 0;
         g_gaveUp = std::chrono::steady_clock::now() > g_giveUpAt;
-        if (g_frames >= 4 && (g_quietFrames >= 3 || g_gaveUp)) {
-            // Frames were drawn and shown with everything the preview asked for in place: the
-            // window holds the last.
-            const PlatGlApi& gl = platGl();
-            g_shot->assign(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
-            gl.ReadBuffer(GL_BACK);
-            gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, g_shot->data());
-            gl.ReadBuffer(GL_BACK);
+        // The layer's extents are edited once the layout and its pictures are in.
+        if (!g_extentsAt) {
+            if (g_quietFrames < 2 && !g_gaveUp) return;
+            twEditCommand("layerextents 1", 0, 0);
+            g_extentsAt = g_frames;
+            g_quietFrames = 0;
+            return;
+        }
+        if (g_frames < g_extentsAt + 3 || (g_quietFrames < 3 && !g_gaveUp)) return;
+        // Frames were drawn and shown with nothing on its way: the window holds the last. It
+        // is taken once two in a row are alike (a late texture changes the picture).
+        const PlatGlApi& gl = platGl();
+        std::vector<uint8_t> now(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
+        gl.ReadBuffer(GL_BACK);
+        gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, now.data());
+        const bool settled = now == *g_shot;
+        *g_shot = std::move(now);
+        if (settled || g_gaveUp) {
             twEditCommand("quit", 0, 0);  // applies the extents and leaves that mode
             twEditCommand("quit", 0, 0);
         }
