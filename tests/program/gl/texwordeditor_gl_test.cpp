@@ -86,7 +86,12 @@ int g_shotW = 0, g_shotH = 0;
 // No game frame runs: the loop gives the render thread the window's viewport itself.
 TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines) {
     vtrtest::keepDesktopLibrariesLoaded();
-    if (!std::getenv("DISPLAY") || !platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display with OpenGL";
+    // An X server of its own: the pointer and the keys other tests press on a shared display
+    // would reach the editor (its title line shows the mouse, its extents follow it).
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    if (!platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
     vtrtest::TempDir dir;
     vtrtest::ScopedCwd cwd{dir.path()};
     for (const char* builtin : {"white", "grey", "black", "invisible"})
