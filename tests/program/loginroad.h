@@ -45,6 +45,7 @@ using namespace authtest;
 inline constexpr uint32_t kGrantCookie = 0x5EED1234;
 inline constexpr uint32_t kGrantAccount = 777;
 inline constexpr uint32_t kMapCookie = 0x0000CAFE;
+inline constexpr int kCharServerKnockWaitMs = 120000;
 
 class LoginRoadScript : public Program {
 protected:
@@ -134,9 +135,15 @@ protected:
                 pktFree(p);
             }
             s.note(s.gone() ? "closed" : "open");
-        });
+        },
+            // The client knocks only after the login, the agreement and the server list, whose
+            // frames a busy machine draws slowly; the wait ends at the knock.
+            kCharServerKnockWaitMs);
         const int charPort = charServer.port();
         AccountServer account;
+        // The agreement and the server list come between the requests, drawn slowly on a busy
+        // machine; meanwhile the client waits on a clock the test holds.
+        account.requestWaitMs = 60000;
         account.run([charPort](AccountServer& s) {
             s.protocolVersion(0x13572468, 30810, serverKey(0));
             Bytes req;

@@ -31,6 +31,9 @@
 
 #include <GL/gl.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,13 +74,28 @@ EndTexWord
 )";
 
 int g_frames = 0;
+// Frames in a row that began with nothing on its way: no words being composed, no texture being
+// loaded in the background (on a busy machine they arrive frames later).
+int g_quietFrames = 0;
+int g_extentsAt = 0;  // the frame that began the extents' editing
+bool g_gaveUp = false;
+// The age the status line is drawn at.
+constexpr double kStatusAgeSeconds = 0.06;
+// Only ends a wait that would never end.
+constexpr auto kGiveUp = std::chrono::seconds(120);
+std::chrono::steady_clock::time_point g_giveUpAt;
 std::vector<uint8_t>* g_shot = nullptr;
 int g_shotW = 0, g_shotH = 0;
 
 // No game frame runs: the loop gives the render thread the window's viewport itself.
 TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines) {
     vtrtest::keepDesktopLibrariesLoaded();
-    if (!std::getenv("DISPLAY") || !platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display with OpenGL";
+    // An X server of its own: the pointer and the keys other tests press on a shared display
+    // would reach the editor (its title line shows the mouse, its extents follow it).
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    if (!platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
     vtrtest::TempDir dir;
     vtrtest::ScopedCwd cwd{dir.path()};
     for (const char* builtin : {"white", "grey", "black", "invisible"})
@@ -113,19 +131,42 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     std::vector<uint8_t> shot;
     g_shot = &shot;
     g_frames = 0;
+    g_quietFrames = 0;
+    g_extentsAt = 0;
+    g_gaveUp = false;
+    g_giveUpAt = std::chrono::steady_clock::now() + kGiveUp;
     TwEditDialogs d;
     d.confirm = [](const char*) { return true; };
     d.beep = [](int, int) {};
     d.frameInput = [] {
         ++g_frames;
-        if (g_frames == 1) twEditCommand("layerextents 1", 0, 0);
-        if (g_frames == 4) {
-            // Three frames were drawn and shown: the window holds the last.
-            const PlatGlApi& gl = platGl();
-            g_shot->assign(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
-            gl.ReadBuffer(GL_BACK);
-            gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, g_shot->data());
-            gl.ReadBuffer(GL_BACK);
+        const bool quiet = texWordsPendingCount() == 0 && texPendingLoads() == 0;
+        g_quietFrames = quiet ? g_quietFrames + 1 : 0;
+        g_gaveUp = std::chrono::steady_clock::now() > g_giveUpAt;
+        // The layer's extents are edited once the layout and its pictures are in.
+        if (!g_extentsAt) {
+            if (g_quietFrames < 2 && !g_gaveUp) return;
+            twEditCommand("layerextents 1", 0, 0);
+            g_extentsAt = g_frames;
+            g_quietFrames = 0;
+            return;
+        }
+        // The status line fades with the clock: however long a busy machine takes over the
+        // frames, it is drawn as it is a moment after the command (the golden's, its fade a
+        // level or two below full; a later draw within a tenth of a second stays in tolerance).
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        twEditState().statusTime = double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - kStatusAgeSeconds;
+        if (g_frames < g_extentsAt + 3 || (g_quietFrames < 3 && !g_gaveUp)) return;
+        // Frames were drawn and shown with nothing on its way: the window holds the last. It
+        // is taken once two in a row are alike (a late texture changes the picture).
+        const PlatGlApi& gl = platGl();
+        std::vector<uint8_t> drawn(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
+        gl.ReadBuffer(GL_BACK);
+        gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+        const bool settled = drawn == *g_shot;
+        *g_shot = std::move(drawn);
+        if (settled || g_gaveUp) {
             twEditCommand("quit", 0, 0);  // applies the extents and leaves that mode
             twEditCommand("quit", 0, 0);
         }
@@ -138,7 +179,8 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     g_startup.renderThreadMode = savedMode;
     g_shot = nullptr;
 
-    EXPECT_EQ(g_frames, 4);
+    EXPECT_GE(g_frames, 4);
+    EXPECT_FALSE(g_gaveUp) << "the preview's words and textures were still on their way";
     ASSERT_EQ(shot.size(), size_t(g_shotW) * size_t(g_shotH) * 4);
     EXPECT_TRUE(vtrtest::matchesGolden("program_texword_editor", shot, g_shotW, g_shotH));
 
