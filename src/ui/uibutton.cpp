@@ -1,6 +1,7 @@
 // Image buttons and small controls.
 #include "ui/uibutton.h"
 
+#include "core/language/msgformat.h"
 #include "graphics/atlas.h"
 #include "ui/uiart.h"
 #include "ui/uiframe.h"
@@ -462,6 +463,8 @@ bool drawHeaderBar(const char* caption, float x, float y, float z, float width, 
     };
     row(L, M, R);
     row(FL, FM, FR);
+    // The caption is a message key, shown as its sentence.
+    if (caption) caption = localizedPrintf(caption);
     uiTextPrint(kUiFontTitle, x, y, z + 1, 0.9f * s, 0.9f * s, kUiPrintCentre, text, text, caption);
     return mouseClickHit(&box, kMouseButtonLeft);
 }

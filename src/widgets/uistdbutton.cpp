@@ -2,6 +2,7 @@
 #include "widgets/uistdbutton.h"
 
 #include "app/mainloop.h"
+#include "core/language/msgformat.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "world/worldreceive.h"
@@ -161,6 +162,8 @@ int drawStdButton(float x, float y, float z, float width, float height, uint32_t
               xs * p * width - s * caps);
 
     if (text) {
+        // The label is a message key: the player reads its sentence.
+        text = localizedPrintf(text);
         float scale = textScale;
         const float wide = uiTextWidth(kUiFontDefault, textScale, text);
         if (wide > width - 5 && wide > 0) scale = textScale * (width - 5) / wide;

@@ -361,6 +361,27 @@ TEST_F(FormatTest, LocalizedPrintfRotatesFifteenBuffers) {
     localizedSetMainStore(nullptr);
 }
 
+// A screen that shows a key its message files lack says so once a key on the console; texts
+// handed on as they are, lookups meant as text and other stores say nothing.
+TEST_F(FormatTest, AMissingKeyOfTheMainStoreIsReportedOnceAKey) {
+    StorePtr store = makeStore("\"Here\", \"found\"\r\n");
+    StorePtr other = makeStore("");
+    localizedSetMainStore(store.get());
+    testing::internal::CaptureStdout();
+    EXPECT_STREQ(localizedPrintf("ReportOnceVeraviriKey"), "ReportOnceVeraviriKey");
+    localizedPrintf("ReportOnceVeraviriKey");
+    char buffer[64];
+    msPrintf(store.get(), buffer, sizeof buffer, "ReportOnceVeraviriKey");
+    msPrintf(store.get(), buffer, sizeof buffer, "ReportOnceOtherKey");
+    localizedPrintf("Here");
+    for (const char* text : {"60%", "800x600", "Ilsa Morrow", "Line\nbreak", ""}) localizedPrintf(text);
+    localizedPrintfEx(MSPRINTF_KEY_IS_TEXT, "ReportOnceAsText");
+    msPrintf(other.get(), buffer, sizeof buffer, "ReportOnceElsewhere");
+    const std::string out = testing::internal::GetCapturedStdout();
+    localizedSetMainStore(nullptr);
+    EXPECT_EQ(out, "Missing message key: \"ReportOnceVeraviriKey\"\nMissing message key: \"ReportOnceOtherKey\"\n");
+}
+
 TEST_F(FormatTest, KoreanParticles) {
     struct Case {
         char16_t last;

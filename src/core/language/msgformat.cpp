@@ -2,9 +2,12 @@
 // typed-parameter handlers, script variables and the rotating result buffers.
 #include "core/language/msgformat.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/arrayold.h"
@@ -330,6 +333,24 @@ void msPrintParam(const FormatCall& call, const char* clause, char* out, int out
     copyOut(out, outSize, fullName.c_str());
 }
 
+// A screen that looks up a key its message files lack shows the key itself: said once a key, on
+// the console, so that a missing sentence is found. A key is one word that begins with a letter:
+// texts handed on as they are (a server's line, a name, a value such as "60%") are not reported.
+void reportMissingKey(MessageStore* store, const char* key, int depth, int flags) {
+    if (depth != 0 || (flags & MSPRINTF_KEY_IS_TEXT) || !store || store != localizedGetMainStore()) return;
+    const unsigned char first = static_cast<unsigned char>(*key);
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) || std::strpbrk(key, " \t\r\n%"))
+        return;
+    static std::mutex guard;
+    static std::unordered_set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (!reported.insert(key).second) return;
+    }
+    std::printf("Missing message key: \"%s\"\n", key);
+    std::fflush(stdout);
+}
+
 void formatToString(MessageStore* store, const char* key, ArrayOld* params, ScriptVarsTable* vars, int depth,
                     int flags, va_list* args, std::string* result) {
     msMessageMissing = false;
@@ -346,6 +367,7 @@ void formatToString(MessageStore* store, const char* key, ArrayOld* params, Scri
         if (!(flags & MSPRINTF_KEY_IS_TEXT)) {
             // Keys may come from a server: shown as they are, never used as a format.
             msMessageMissing = true;
+            reportMissingKey(store, key, depth, flags);
             result->assign(key);
             return;
         }
