@@ -7,6 +7,7 @@
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/jpegio.h"
+#include "platform/fileio.h"
 #include "platform/fs.h"
 #include "renderer/rdrrequests.h"
 #include "system/image.h"
@@ -117,6 +118,9 @@ std::string gfxScreenshotWrite(const std::string& folder, bool movieFrame, const
         conPrintf("Screenshot: the folder '%s' could not be made\n", folder.c_str());
         return "";
     }
+    // Each picture has a name of its own: what killed writes left is swept for every name of
+    // the kind, not only the next one.
+    fioRemoveStaleTempFilesLike(folder.c_str(), movieFrame ? "movie_" : "screenshot_", kFileStaleTempSeconds);
     for (int i = 0; i < kScreenshotNameTries; ++i) {
         const std::string path = gfxScreenshotNextName(&g_naming, folder, movieFrame, timeText, extension);
         bool exists = false;

@@ -259,19 +259,25 @@ bool fioMakeTempFileBeside(const char* target, char* path, std::size_t size) {
     return false;
 }
 
-int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds) {
-    if (!target || !*target) return 0;
-    std::string folder, base;
-    splitPath(target, &folder, &base);
-    const std::string prefix = "." + base + ".";
+namespace {
+
+// The temporary files in folder whose name is "." + the name of a target that begins with
+// targetPrefix (the whole target name when exact) + "." + the six letters; removed as
+// fioRemoveStaleTempFiles says.
+int removeStaleTempFilesIn(const std::string& folder, const std::string& targetPrefix, bool exact,
+                           int minAgeSeconds) {
+    const std::string prefix = "." + targetPrefix;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return 0;
     int removed = 0;
     const time_t now = time(nullptr);
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.find_first_not_of(kTempLetters, prefix.size()) != std::string::npos)
+        const std::size_t minimum = prefix.size() + 1 + kTempSuffixLength;
+        if (exact ? name.size() != minimum : name.size() < minimum) continue;
+        const std::size_t letters = name.size() - kTempSuffixLength;
+        if (name.compare(0, prefix.size(), prefix) != 0 || name[letters - 1] != '.' ||
+            name.find_first_not_of(kTempLetters, letters) != std::string::npos)
             continue;
         std::string path = folder + "/" + name;
         int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
@@ -285,6 +291,20 @@ int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds) {
     }
     closedir(dir);
     return removed;
+}
+
+}  // namespace
+
+int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds) {
+    if (!target || !*target) return 0;
+    std::string folder, base;
+    splitPath(target, &folder, &base);
+    return removeStaleTempFilesIn(folder, base, true, minAgeSeconds);
+}
+
+int fioRemoveStaleTempFilesLike(const char* folder, const char* namePrefix, int minAgeSeconds) {
+    if (!folder || !*folder || !namePrefix || !*namePrefix) return 0;
+    return removeStaleTempFilesIn(folder, namePrefix, false, minAgeSeconds);
 }
 
 namespace {

@@ -87,6 +87,9 @@ bool fioMakeTempFileBeside(const char* target, char* path, std::size_t size);
 // minAgeSeconds. A writer takes the lock on its file as soon as it has opened it, and the age
 // covers the moment before. Answers how many were removed.
 int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds);
+// The same for every target in folder whose name begins with namePrefix, for writers that make
+// a new name each time (a sweep for the one target would never meet a name again).
+int fioRemoveStaleTempFilesLike(const char* folder, const char* namePrefix, int minAgeSeconds);
 // Renames from over to and syncs the folder, so that after a crash to is either the old file
 // or the whole new one (from must have been synced first); false when the rename failed.
 bool fioReplaceFile(const char* from, const char* to);

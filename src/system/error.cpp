@@ -23,7 +23,6 @@ constexpr const char kStatusLookupsOff[] = "UNKNOWN";
 // The version-control status table's entry for a failed connection: this program never
 // reaches a version-control server, so every lookup ends there.
 constexpr const char kStatusConnectFailed[] = "Perforce failed to connect to Perforce.";
-constexpr const char kLastAuthorLabel[] = "Last Author/Status:";
 constexpr const char kErrorLogName[] = "errorLogLastRun";
 constexpr std::uintmax_t kErrorLogMaxBytes = 200000;
 constexpr std::size_t kIgnoreListMax = 127;
@@ -217,7 +216,9 @@ void errorFilenameVf(const char* path, const char* format, va_list args) {
     formatTo(message, format, args);
     bool raiseFlag = true;
     if (path && *path) {
-        formatTo(text, "File: %s\n%s%s\n%s", path, kLastAuthorLabel, versionControlStatus(), message.c_str());
+        // No version-control tool is configured in this program: a "Last Author/Status:" line
+        // would only say that the lookup failed.
+        formatTo(text, "File: %s\n%s", path, message.c_str());
         errorLogFileError(path);
         raiseFlag = !versionControlOff();
     } else {
@@ -312,7 +313,7 @@ void fatalErrorFilenamef(const char* path, const char* format, ...) {
     va_end(args);
     if (!path || !*path) fatalErrorPrintf("%s", message);
     std::string text;
-    formatTo(text, "File: %s\n%s%s\n\n%s", path, kLastAuthorLabel, versionControlStatus(), message);
+    formatTo(text, "File: %s\n\n%s", path, message);
     fatalErrorPrintf("%s", text.c_str());
 }
 

@@ -600,6 +600,9 @@ FileRecord* findRecord(const std::string& path, bool gzip, bool textMode, bool d
 
 bool openRecord(FileRecord* rec) {
     std::string path = fullPath(rec);
+    // The folder made at start-up may have gone (a new working folder, a cleaned game folder),
+    // and a named log may lie in a subfolder of its own.
+    makeDirectoriesForFile(path.c_str());
     int error = 0;
     for (int i = 0; i < kOpenAttempts && !rec->file; ++i) {
         if (i) threadSleepMs(kWaitStepMs);

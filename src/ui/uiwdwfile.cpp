@@ -14,6 +14,7 @@
 
 #include "app/cmdgamevars.h"
 #include "app/services.h"
+#include "file/fileops.h"
 #include "net/bitstream.h"
 #include "net/packet.h"
 #include "platform/settingsstore.h"
@@ -357,23 +358,9 @@ bool windowsLayoutApply(const char* text, size_t size) {
 }
 
 bool windowFileReplace(const std::string& path, const std::string& text) {
-    // The old file stays whole until the new one is complete on disk.
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    // The old file stays whole until the new one is complete on disk; temporary files of saves
+    // that were killed are swept first.
+    return fileWriteReplacing(path.c_str(), text.data(), text.size());
 }
 
 bool windowsSave(const char* name) {

@@ -4,6 +4,7 @@
 
 #include "xclient.h"
 
+#include "support/clientfolders.h"
 #include "support/testutil.h"
 
 #include <signal.h>
@@ -16,6 +17,15 @@
 namespace apptest {
 
 inline constexpr int kClientRunTimeoutMs = 30000;
+
+// Runs the client as runProcess does, with settings, data, state and cache folders of this start's
+// own (the env given wins where it names one of them): it never reads or changes the user's.
+inline vtrtest::ProcessResult runClientProcess(const std::vector<std::string>& argv, const std::string& cwd,
+                                               const std::vector<std::string>& env,
+                                               const vtrtest::ProcessWatch& watch = {}) {
+    const vtrtest::ClientFolders folders;
+    return vtrtest::runProcess(argv, cwd, folders.env(env), watch);
+}
 inline constexpr const char* kDoneLoading = "Done loading.";
 
 // Runs the client; once its output says "Done loading." (or the ready text given) it is sent
@@ -27,7 +37,7 @@ inline vtrtest::ProcessResult runClientThroughLoop(const std::vector<std::string
                                                    const std::string& ready = kDoneLoading) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientRunTimeoutMs);
     bool asked = false, killed = false;
-    return vtrtest::runProcess(argv, cwd, env, [=](const vtrtest::ProcessResult& sofar) mutable {
+    return runClientProcess(argv, cwd, env, [=](const vtrtest::ProcessResult& sofar) mutable {
         if (!asked && sofar.out.find(ready) != std::string::npos) {
             asked = true;
             return SIGTERM;
@@ -54,7 +64,7 @@ inline WindowRun runClientInWindow(const std::vector<std::string>& argv, const s
     WindowRun run;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientRunTimeoutMs);
     bool killed = false;
-    run.result = vtrtest::runProcess(argv, cwd, env, [&](const vtrtest::ProcessResult& sofar) {
+    run.result = runClientProcess(argv, cwd, env, [&](const vtrtest::ProcessResult& sofar) {
         if (std::chrono::steady_clock::now() > deadline) {
             if (killed) return 0;
             killed = true;

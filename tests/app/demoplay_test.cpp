@@ -13,6 +13,7 @@
 #include "core/estring.h"
 #include "core/stuffbuff.h"
 #include "support/child.h"
+#include "clientrun.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
@@ -673,7 +674,7 @@ vtrtest::ProcessResult runHeadless(const vtrtest::TempDir& dir, std::vector<std:
     // "-nogui" last: an option takes the words after it as its values.
     args.insert(args.begin(), VTR_CLIENT_PATH);
     args.push_back("-nogui");
-    return vtrtest::runProcess(args, dir.path(),
+    return apptest::runClientProcess(args, dir.path(),
                                {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy",
                                 "XDG_CONFIG_HOME=" + dir.file("config")},
                                [&](const vtrtest::ProcessResult&) {
@@ -727,7 +728,7 @@ TEST(VtrClient, AHandWrittenDemoPlaysHeadlessAndEndsWithItsResults) {
               "500 5   DEL\n");
     bool killed = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    vtrtest::ProcessResult r = vtrtest::runProcess(
+    vtrtest::ProcessResult r = apptest::runClientProcess(
         {VTR_CLIENT_PATH, "-nogui", "-demoplay", "duel", "-demoloop", "2", "-demofps", "30"},
         dir.path(),
         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy",

@@ -202,7 +202,7 @@ TEST(VtrClient, RefusesToRunUnlessLaunchedAndExitsWithZero) {
     for (const Words& args : {Words{}, Words{"-console"}, Words{"-project"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = vtrtest::runProcess(argv, dir.path(), kHeadless);
+        auto r = apptest::runClientProcess(argv, dir.path(), kHeadless);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, kRefusal);
         EXPECT_EQ(r.out.find("Running"), std::string::npos);
@@ -250,7 +250,7 @@ TEST(VtrClient, WithoutADesktopItSaysSoAndEnds) {
 TEST(VtrClient, ACommandLineCutShortSaysSo) {
     vtrtest::TempDir dir;
     dir.write("cmdline.txt", "-x" + std::string(988, 'a') + "\n");
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), kHeadless);
+    auto r = apptest::runClientProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), kHeadless);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err.find("Dovrik Launcher"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("its last 1 argument(s) are left out"), std::string::npos) << r.err;

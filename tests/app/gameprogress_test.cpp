@@ -196,7 +196,7 @@ TEST(VtrClient, ACrashDuringLoadingIsReportedAtTheNextStart) {
     vtrtest::TempDir dir;
     std::vector<std::string> env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy",
                                     "XDG_CONFIG_HOME=" + dir.file("config")};
-    auto crashed = vtrtest::runProcess(
+    auto crashed = apptest::runClientProcess(
         {VTR_CLIENT_PATH, "-quillan", "-forceCrashCheck", "-testgameprogress", kBeforeRenderThreadStep}, dir.path(), env);
     EXPECT_NE(crashed.exitCode, 0) << crashed.out << crashed.err;
     EXPECT_NE(crashed.err.find("Game Progress:\nINIT: Before renderThreadStart"), std::string::npos) << crashed.err;

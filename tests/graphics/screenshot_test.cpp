@@ -2,6 +2,7 @@
 // the safe names of dumps.
 #include "graphics/screenshot.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,33 @@ TEST_F(Screenshots, AFileOfAnEarlierRunIsNeverReplaced) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/screenshot_U.png"));
     for (const auto& e : std::filesystem::directory_iterator(folder))
         EXPECT_NE(e.path().filename().string()[0], '.') << "no temporary file is left";
+}
+
+// A write killed before its rename leaves ".<name>.XXXXXX" beside a name that is never used
+// again: the next picture sweeps those of every screenshot and movie frame once they are old,
+// and leaves a fresh one (a writer may still own it) and other files alone.
+TEST_F(Screenshots, WhatKilledWritesLeftIsSweptByTheNextPicture) {
+    const std::string folder = dir.file("shots");
+    std::filesystem::create_directories(folder);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    const struct {
+        const char* name;
+        bool aged, swept;
+    } cases[] = {
+        {".screenshot_A.tga.Ab3xZ9", true, true},
+        {".screenshot_A_1.jpg.q0q0q0", true, true},
+        {".movie_00007.jpg.ZZZZZZ", true, true},
+        {".screenshot_B.tga.fresh1", false, false},
+        {".notes.txt.Ab3xZ9", true, false},
+        {".screenshot_C.tga.toolong7", true, false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder + "/" + c.name) << "half";
+        if (c.aged) std::filesystem::last_write_time(folder + "/" + c.name, old);
+    }
+    EXPECT_EQ(write(folder, false, "T", "tga"), folder + "/screenshot_T.tga");
+    EXPECT_EQ(write(folder, true, "", "jpg"), folder + "/movie_00001.jpg");
+    for (const auto& c : cases) EXPECT_EQ(!std::filesystem::exists(folder + "/" + c.name), c.swept) << c.name;
 }
 
 TEST_F(Screenshots, AFolderThatCannotBeWrittenIsReported) {

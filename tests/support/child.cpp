@@ -43,6 +43,8 @@ Child::Child(const std::function<int()>& body) {
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        // A group of its own: whatever it starts ends with it (see finish).
+        setsid();
         dup2(inPipe[0], 0);
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
@@ -62,6 +64,7 @@ Child::Child(const std::function<int()>& body) {
 
 Child::~Child() {
     if (!finished_ && pid_ > 0) {
+        kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
         finish();
     }
@@ -110,13 +113,12 @@ bool Child::running() {
 ProcessResult Child::finish() {
     if (finished_) return result_;
     closeInput();
-    drainPipes(out_, err_, result_.out, result_.err);
-    out_ = err_ = -1;
-    if (!reaped_)
-        while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-        }
-    result_.exitCode = exitCodeFromStatus(status_);
     finished_ = true;
+    const int out = out_, err = err_;
+    out_ = err_ = -1;
+    finishChildGroup(pid_, out, err, result_.out, result_.err, &status_, {}, reaped_);
+    reaped_ = true;
+    result_.exitCode = exitCodeFromStatus(status_);
     return result_;
 }
 

@@ -14,8 +14,9 @@ namespace vtrtest {
 class Child {
 public:
     // Forks; the child runs body and exits with its result (body may also end the process).
+    // The child leads a process group of its own; what it leaves in it is killed once it ended.
     explicit Child(const std::function<int()>& body);
-    ~Child();   // kills a child that is still running
+    ~Child();   // kills a child that is still running, and its group
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
@@ -23,7 +24,9 @@ public:
     void closeInput();
     // Reads standard error until it holds needle; false when the child closed it first.
     bool waitForErr(const std::string& needle);
+    const std::string& errSoFar() const { return result_.err; }
     bool running();
+    int pid() const { return int(pid_); }
     // Closes the input, reads everything the child writes and waits for it.
     ProcessResult finish();
 

@@ -42,6 +42,10 @@ using ProcessWatch = std::function<int(const ProcessResult& sofar)>;
 // without a slash is looked up in PATH first, as a shell does (execve alone would take it as a
 // file of cwd, and a program that fails to start exits 127).
 // extraEnv entries "NAME=value" replace NAME in the environment; an entry "NAME=" removes it.
+// The program leads a session and process group of its own and dies with the test program; a
+// signal the watch answers goes to the whole group, and whatever is left of the group when the
+// program has ended (or the watch threw) is killed, so that nothing it started keeps the pipes
+// and the test waiting.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& cwd = {},
                          const std::vector<std::string>& extraEnv = {}, const ProcessWatch& watch = {});
 
@@ -49,6 +53,14 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
 // after each read and about every 50 ms.
 void drainPipes(int outFd, int errFd, std::string& out, std::string& err,
                 const std::function<void()>& tick = {});
+// For a child that leads a process group of its own: reads both descriptors (closing them) until
+// the child has ended and they report their end, killing what is left of the group as soon as the
+// child has ended, then reaps the child. A descriptor held open by a process outside the group
+// is given up a few seconds after the child ended. tick runs as for drainPipes; when it throws,
+// the group is killed and the child reaped all the same. *status gets the child's waitpid
+// status; reaped says the child was reaped before and *status already holds it.
+void finishChildGroup(int pid, int outFd, int errFd, std::string& out, std::string& err, int* status,
+                      const std::function<void()>& tick = {}, bool reaped = false);
 // The exit status of a waitpid status, or 128 + signal number when killed by a signal.
 int exitCodeFromStatus(int status);
 

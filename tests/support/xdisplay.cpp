@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -68,7 +69,9 @@ VirtualDisplay::VirtualDisplay(const char* screen) {
         return;
     }
     if (pid == 0) {
-        // The server goes when the test program goes, however it ends.
+        // The server goes when the test program goes, however it ends; it leads a group of its
+        // own, which goes with it.
+        setsid();
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         int null = open("/dev/null", O_RDWR);
@@ -99,7 +102,7 @@ VirtualDisplay::VirtualDisplay(const char* screen) {
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
-        kill(pid, SIGKILL);
+        kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         why_ = "Xvfb did not start";
         return;
@@ -114,8 +117,10 @@ VirtualDisplay::VirtualDisplay(const char* screen) {
 VirtualDisplay::~VirtualDisplay() {
     if (pid_ <= 0) return;
     unsetenv("DISPLAY");
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    kill(-pid_, SIGTERM);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    kill(-pid_, SIGKILL);
 }
 
 bool xdotool(const std::vector<std::string>& args) {

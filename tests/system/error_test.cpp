@@ -143,7 +143,7 @@ TEST_F(Errors, DataFileErrorsNameTheFileAndCountZero) {
     ErrorFilenamef("defs/powers.def", "bad value %d", 3);
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(g_reports[0].text,
-              std::string("File: defs/powers.def\nLast Author/Status:") + kFailedStatus + "\nbad value 3");
+              "File: defs/powers.def\nbad value 3");
     EXPECT_EQ(g_reports[0].count, 0);
     EXPECT_TRUE(g_reports[0].fileFlag);
     EXPECT_FALSE(errorGetFileFlag());
@@ -166,7 +166,7 @@ TEST_F(Errors, DataFileErrorsNameTheFileAndCountZero) {
     errorSetVersionControlOffHook([] { return true; });
     errorFilenamef("a.txt", "y");
     ASSERT_EQ(g_reports.size(), 5u);
-    EXPECT_EQ(g_reports[4].text, "File: a.txt\nLast Author/Status:UNKNOWN\ny");
+    EXPECT_EQ(g_reports[4].text, "File: a.txt\ny");
     EXPECT_FALSE(g_reports[4].fileFlag);
     EXPECT_GT(g_reports[4].count, 0);
 }
@@ -186,8 +186,8 @@ TEST_F(Errors, ConsoleLinesForFileErrors) {
     errorDuplicatef("Texture Trick", "shiny", "one.txt", "two.txt");
     ASSERT_EQ(g_reports.size(), 1u);
     std::string s = kFailedStatus;
-    EXPECT_EQ(g_reports[0].text, "File: two.txt\nLast Author/Status:" + s +
-                                     "\nDuplicate Texture Trick shiny found in:\none.txt (" + s + ") and\ntwo.txt (" +
+    EXPECT_EQ(g_reports[0].text, "File: two.txt"
+                                 "\nDuplicate Texture Trick shiny found in:\none.txt (" + s + ") and\ntwo.txt (" +
                                      s + ")");
 }
 
@@ -256,7 +256,7 @@ TEST(FatalError, FileTextIsLoggedBeforeShutdown) {
         },
         "\n");
     EXPECT_EQ(r.exitCode, 255);
-    std::string text = std::string("File: defs/x.def\nLast Author/Status:") + kFailedStatus + "\n\nbroken badly";
+    std::string text = "File: defs/x.def\n\nbroken badly";
     EXPECT_EQ(vtrtest::withoutSanitizerNotes(r.err), "\n\n" + text + "\nhit return to exit..\n");
     EXPECT_EQ(r.out, "log 0: Shutting down from fatal error \"" + text + "\"\nlog stopped\n");
 }

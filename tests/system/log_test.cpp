@@ -237,6 +237,21 @@ TEST_F(LogTest, NamedLinesCarryTheDateTheProcessAndARunningLineNumber) {
 }
 
 std::vector<std::string> g_packetCalls;
+// A folder that went away after start-up (a new working folder, a cleaned game folder), and a
+// named log in a subfolder of its own: each file's folders are made before its first line.
+TEST_F(LogTest, TheFoldersOfAFileAreMadeBeforeItsFirstLine) {
+    fs::remove_all(dir_.path());
+    vtrtest::ErrorCapture errors;
+    const int64_t before = logGetDroppedCount();
+    packetLogPrintf("sent %d bytes", 7);
+    logNamedPrintf("chat/veraviri", "said %s", "hello");
+    logFlush();
+    EXPECT_EQ(logGetDroppedCount(), before);
+    EXPECT_EQ(errors.count(), 0u);
+    EXPECT_NE(read("packets.log").find(" sent 7 bytes\n"), std::string::npos);
+    EXPECT_NE(read("chat/veraviri.log").find(" said hello\n"), std::string::npos);
+}
+
 void recordPacketLine(const char* file, const char* format, va_list args) {
     char text[256];
     std::vsnprintf(text, sizeof(text), format, args);

@@ -264,7 +264,7 @@ TEST_F(ReadFiles, ErrorsInTextReadFromStringsSkipTheFileStatusLookup) {
     Hero hero{};
     EXPECT_FALSE(ParserReadText("x\ninclude defs/bad.txt\n", kHero, &hero));
     ASSERT_TRUE(errors.saw("got oops, expected integer value in defs/bad.txt, line 1"));
-    EXPECT_TRUE(errors.saw("Last Author/Status:UNKNOWN"));
+    EXPECT_FALSE(errors.saw("Last Author/Status:"));   // no version-control tool is configured
     StructClearFields(kHero, &hero);
 
     // Read from a tokenizer over the file itself, the lookup is made.
@@ -274,7 +274,8 @@ TEST_F(ReadFiles, ErrorsInTextReadFromStringsSkipTheFileStatusLookup) {
     ASSERT_NE(tok, nullptr);
     EXPECT_FALSE(ParserReadTokenizer(tok, kHero, &hero, nullptr));
     tokenizerDestroy(tok);
-    EXPECT_FALSE(errors.saw("Last Author/Status:UNKNOWN"));
+    EXPECT_TRUE(errors.saw("File: defs/hero.txt"));
+    EXPECT_FALSE(errors.saw("Last Author/Status:"));
     StructClearFields(kHero, &hero);
     parserClearErrorFlag();
 }

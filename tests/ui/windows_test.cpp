@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -273,6 +274,18 @@ TEST_F(Windows, AKilledSaveLeavesAWholeFile) {
         const std::string now = read("wdw.txt");
         EXPECT_TRUE(now == old || now == fresh) << attempt << ": " << now.size() << " bytes";
     }
+    // What the killed saves left beside the file, once old enough that no living save can own
+    // it, is swept by the next save.
+    std::string path;
+    ASSERT_TRUE(windowsLayoutPath(nullptr, &path));
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    ASSERT_TRUE(windowsSave(nullptr));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"wdw.txt"});
 }
 
 // ---- Server copy

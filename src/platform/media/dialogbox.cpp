@@ -61,6 +61,7 @@ bool platDialogBox(const char* caption, const char* text, PlatBoxIcon icon, cons
     box.buttons = data.data();
     CursorShown cursor;
     int id = -1;
+    platForkedChildrenEndWithParent();
     if (SDL_ShowMessageBox(&box, &id) != 0) return false;
     if (pressed) *pressed = id;
     return true;

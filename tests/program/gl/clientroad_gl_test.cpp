@@ -29,6 +29,7 @@
 #include "protocol/authclient.h"
 #include "protocol/charserver.h"
 #include "protocol/mapserver.h"
+#include "support/clientfolders.h"
 #include "support/ownplayerupdate.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
@@ -251,12 +252,15 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
         {"game", after(2000), [&] { shot("game"); }},
         {"done", after(500), [] {}},
     };
+    // Settings, data and caches of the run's own, never the user's.
+    vtrtest::trapUserFolders();
+    const vtrtest::ClientFolders folders;
     size_t at = 0;
     stepStart = Clock::now();
     const Clock::time_point start = Clock::now();
     const vtrtest::ProcessResult client = vtrtest::runProcess(
         {VTR_CLIENT_PROGRAM, "-project", "VtR", "-auth", dotted(accountIp)}, game.path(),
-        {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "HOME=" + game.file("home")},
+        folders.env({"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"}),
         [&](const vtrtest::ProcessResult&) -> int {
             mapServer.pump();
             if (Clock::now() - start > kGiveUp) return SIGKILL;
@@ -268,6 +272,7 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
             return 0;
         });
     account.join();
+    EXPECT_FALSE(vtrtest::clientFoldersTrapTouched()) << "the client wrote to the test program's own folders";
     const std::vector<std::string> notes = charServer.finish();
     const std::string out = client.out.substr(client.out.size() > 4000 ? client.out.size() - 4000 : 0) + "\n" +
                             client.err.substr(client.err.size() > 4000 ? client.err.size() - 4000 : 0) +

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/clientfolders.h"
 #include "support/gl/glharness.h"
 #include "support/testutil.h"
 #include "support/xdisplay.h"
@@ -65,6 +66,10 @@ struct HeldRun {
 // the demo's time of day.
 HeldRun playHeld(const char* holdMs, float hour = -1) {
     HeldRun run;
+    // Settings, data and caches of this run's own: a record a killed run left in the user's
+    // store would show this one the crash prompt.
+    vtrtest::trapUserFolders();
+    const vtrtest::ClientFolders folders;
     const std::string import = vtrtest::findProgram("import");
     // A copy of the run folder: the client writes its logs and caches where it runs.
     vtrtest::TempDir game;
@@ -89,7 +94,7 @@ HeldRun playHeld(const char* holdMs, float hour = -1) {
     const auto start = std::chrono::steady_clock::now();
     auto nextCapture = start + kCaptureEvery;
     run.client = vtrtest::runProcess(
-        {VTR_CLIENT_PROGRAM, "-project", "VtR", "-demoplay", "sample", "-demopause", holdMs, "-demofps", "30"}, game.path(), {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"},
+        {VTR_CLIENT_PROGRAM, "-project", "VtR", "-demoplay", "sample", "-demopause", holdMs, "-demofps", "30"}, game.path(), folders.env({"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"}),
         [&](const vtrtest::ProcessResult&) -> int {
             const auto t = std::chrono::steady_clock::now();
             if (t - start > kGiveUp) return SIGKILL;
@@ -103,6 +108,7 @@ HeldRun playHeld(const char* holdMs, float hour = -1) {
             run.settled = alike >= 2;
             return run.settled ? SIGKILL : 0;
         });
+    EXPECT_FALSE(vtrtest::clientFoldersTrapTouched()) << "the client wrote to the test program's own folders";
     return run;
 }
 

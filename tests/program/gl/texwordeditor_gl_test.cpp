@@ -31,6 +31,7 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,14 @@ EndTexWord
 )";
 
 int g_frames = 0;
+// Frames in a row that began with nothing on its way: no words being composed, no texture being
+// loaded in the background (on a busy machine they arrive frames later).
+int g_quietFrames = 0;
+int g_extentsAt = 0;  // the frame that began the extents' editing
+bool g_gaveUp = false;
+// Only ends a wait that would never end.
+constexpr auto kGiveUp = std::chrono::seconds(120);
+std::chrono::steady_clock::time_point g_giveUpAt;
 std::vector<uint8_t>* g_shot = nullptr;
 int g_shotW = 0, g_shotH = 0;
 
@@ -113,19 +122,36 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     std::vector<uint8_t> shot;
     g_shot = &shot;
     g_frames = 0;
+    g_quietFrames = 0;
+    g_extentsAt = 0;
+    g_gaveUp = false;
+    g_giveUpAt = std::chrono::steady_clock::now() + kGiveUp;
     TwEditDialogs d;
     d.confirm = [](const char*) { return true; };
     d.beep = [](int, int) {};
     d.frameInput = [] {
         ++g_frames;
-        if (g_frames == 1) twEditCommand("layerextents 1", 0, 0);
-        if (g_frames == 4) {
-            // Three frames were drawn and shown: the window holds the last.
-            const PlatGlApi& gl = platGl();
-            g_shot->assign(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
-            gl.ReadBuffer(GL_BACK);
-            gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, g_shot->data());
-            gl.ReadBuffer(GL_BACK);
+        const bool quiet = texWordsPendingCount() == 0 && texPendingLoads() == 0;
+        g_quietFrames = quiet ? g_quietFrames + 1 : 0;
+        g_gaveUp = std::chrono::steady_clock::now() > g_giveUpAt;
+        // The layer's extents are edited once the layout and its pictures are in.
+        if (!g_extentsAt) {
+            if (g_quietFrames < 2 && !g_gaveUp) return;
+            twEditCommand("layerextents 1", 0, 0);
+            g_extentsAt = g_frames;
+            g_quietFrames = 0;
+            return;
+        }
+        if (g_frames < g_extentsAt + 3 || (g_quietFrames < 3 && !g_gaveUp)) return;
+        // Frames were drawn and shown with nothing on its way: the window holds the last. It
+        // is taken once two in a row are alike (a late texture changes the picture).
+        const PlatGlApi& gl = platGl();
+        std::vector<uint8_t> now(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
+        gl.ReadBuffer(GL_BACK);
+        gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, now.data());
+        const bool settled = now == *g_shot;
+        *g_shot = std::move(now);
+        if (settled || g_gaveUp) {
             twEditCommand("quit", 0, 0);  // applies the extents and leaves that mode
             twEditCommand("quit", 0, 0);
         }
@@ -138,7 +164,8 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
     g_startup.renderThreadMode = savedMode;
     g_shot = nullptr;
 
-    EXPECT_EQ(g_frames, 4);
+    EXPECT_GE(g_frames, 4);
+    EXPECT_FALSE(g_gaveUp) << "the preview's words and textures were still on their way";
     ASSERT_EQ(shot.size(), size_t(g_shotW) * size_t(g_shotH) * 4);
     EXPECT_TRUE(vtrtest::matchesGolden("program_texword_editor", shot, g_shotW, g_shotH));
 
