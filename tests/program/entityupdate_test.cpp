@@ -4,6 +4,7 @@
 // wears its look on a sequencer of its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,11 @@
 #include "hud/trays.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
+#include "support/ownplayerfull.h"
 #include "support/ownplayerupdate.h"
+#include "ui/uihooks.h"
+#include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 #include "../graphics/queuerecorder.h"
 
 namespace {
@@ -198,6 +203,95 @@ TEST_F(EntityUpdateSession, TheFirstFullUpdateMakesTheOwnPlayerOfItsClass) {
     for (const maptest::InputMessage& m : server.inputs)
         for (const maptest::ClientCommand& c : m.commands) told = told || c.id == CLIENTINP_RECEIVED_CHARACTER;
     EXPECT_TRUE(told);
+}
+
+// The whole first full update of a character that never chose keys: the sample folder's default
+// key set becomes current, and the HUD's windows, first placed on the login's reference screen,
+// are placed again on the game's 800 x 600, lie on it and open as the server's copy says.
+TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlacesTheHudOnScreen) {
+    namespace fs = std::filesystem;
+    fs::create_directories(game.file("data/bin"));
+    fs::copy_file(fs::path(VTR_SOURCE_DIR) / "run/data/bin/kb.bin", game.file("data/bin/kb.bin"));
+    fileResetForTests();
+    fileDataDirInit();
+    keybind_loadProfileByName("", nullptr);  // no sets yet: what earlier tests bound goes
+    keybind_loadDefaults(false);             // the start-up stage's load
+    ASSERT_GT(eaSize(&keybindDefaults()->profiles), 0) << "the sample folder's kb.bin";
+    const UiLowerState savedLower = uiLowerState();
+    UiLowerState lower = savedLower;
+    lower.renderTargetSize = [](int* w, int* h) {
+        *w = 800;
+        *h = 600;
+        return true;
+    };
+    uiSetLowerState(lower);
+    struct Restore {
+        UiLowerState lower;
+        std::string kb;
+        ~Restore() {
+            uiSetLowerState(lower);
+            // The process's later tests start without default keys.
+            std::filesystem::remove(kb);
+            keybind_loadDefaults(false);
+            keybind_loadProfileByName("", nullptr);
+        }
+    } restore{savedLower, game.file("data/bin/kb.bin")};
+    menuResetForTests();      // the login menu, as the process starts
+    svcUi().windowInitAll();  // the start-up stage's, on the login's screen
+    // A window's rectangle from its stored anchor point and its size.
+    struct Rect {
+        float x, y, right, bottom;
+    };
+    auto rect = [](int id) {
+        float x = 0, y = 0;
+        windowGetAnchoredPos(id, &x, &y);
+        const WindowState* w = windowState(id);
+        return Rect{x, y, x + float(w->base.width) * w->base.scale, y + float(w->base.height) * w->base.scale};
+    };
+    for (const KeyBind& kb : keybindGameProfile()->keys)
+        for (const char* c : kb.command) ASSERT_EQ(c, nullptr) << "no keys before the game";
+
+    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+    server.fullUpdateBody = [](Packet* p) { wholeFullUpdate(p, "class_veravi", "Zuvari"); };
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    frame(server);
+    Entity* me = entOwnPlayer();
+    ASSERT_NE(me, nullptr);
+    EXPECT_STREQ(me->name, "Veraviri");
+    ASSERT_NE(me->pl, nullptr);
+    ASSERT_NE(me->pl->keyBinds, nullptr) << "the key profile block was read";
+    EXPECT_EQ(server.of(CLIENT_READY).size(), 1u) << "the scene's end after the whole update";
+
+    struct Bound {
+        int code;
+        int variant;
+        const char* command;
+    };
+    for (const Bound& b : {Bound{17, 0, "+forward"}, Bound{30, 0, "+turnleft"}, Bound{32, 0, "+turnright"},
+                           Bound{28, 0, "startchat"}, Bound{1, 0, "windowcloseextra$$menu"},
+                           Bound{2, 0, "powexec_slot 1"}, Bound{15, 0, "target_enemy_next"}}) {
+        const char* c = keybindGameProfile()->keys[b.code].command[b.variant];
+        ASSERT_NE(c, nullptr) << b.code;
+        EXPECT_STREQ(c, b.command) << b.code;
+    }
+
+    for (int id : {kWdwStatus, kWdwTray, kWdwChat, kWdwTarget, kWdwCompass}) {
+        const Rect r = rect(id);
+        EXPECT_GE(r.x, 0) << id;
+        EXPECT_GE(r.y, 0) << id;
+        EXPECT_LE(r.right, 800) << id;
+        EXPECT_LE(r.bottom, 600) << id;
+    }
+    // The game starts, and its first frames show the HUD open.
+    svcEntities().startGame();
+    for (int i = 0; i < 3; ++i) {
+        frame(server);
+        serve_menus();
+    }
+    for (int id : {kWdwStatus, kWdwTray, kWdwChat, kWdwTarget, kWdwCompass})
+        EXPECT_EQ(windowState(id)->base.mode, kWdwOpen) << id << ": open as the server's copy has it";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "--plaza" the plaza of the run folder (run/ in the source tree): its data under "data" and its
 // demo under "client_demos", or with "--portrait" the portraits' costumed figure
 // (tests/data/portrait).
+#include "keysdesc.h"
 #include "logindesc.h"
 #include "plazadesc.h"
 #include "portraitdesc.h"
@@ -10,6 +11,7 @@
 #include "anim/trick.h"
 #include "anim/trickload.h"
 #include "app/demo.h"
+#include "app/keybind.h"
 #include "app/services.h"
 #include "core/earray.h"
 #include "core/estring.h"
@@ -18,6 +20,7 @@
 #include "file/pigwriter.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserload.h"
+#include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
 #include "textparser/structops.h"
 #include "world/mapformat.h"
@@ -145,6 +148,17 @@ bool writeTrickBin() {
     return ok;
 }
 
+// The default key bindings, as the bin "kb.bin" the client loads at start-up (their ".kb" source
+// is not part of the folder: the client never parses it).
+bool writeKeyBin() {
+    KeyProfileSet set{};
+    bool ok = ParserReadText(keys::profileText().c_str(), kKeyProfileSetTable, &set) != 0;
+    const std::string bin = "/" + (std::filesystem::current_path() / "data/bin/kb.bin").string();
+    ok = ok && ParserWriteBinaryFile(nullptr, bin.c_str(), kKeyProfileSetTable, &set, nullptr, 0);
+    keybindFreeProfileSet(&set);
+    return ok;
+}
+
 // The object library and the scene file go in an archive: the client reads those folders from
 // archives only.
 bool writeLibraryArchive(const std::filesystem::path& path) {
@@ -201,6 +215,7 @@ bool writePlaza(const std::filesystem::path& run) {
     UpdateObjectLibraryBin(true);
     if (!std::filesystem::exists(std::filesystem::path("data") / kObjLibBinPath)) return false;
     if (!writeTrickBin()) return false;
+    if (!writeKeyBin()) return false;
     const bool demo = writeDemo();
     fileResetForTests();
     return demo;

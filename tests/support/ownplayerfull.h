@@ -1,0 +1,216 @@
+// The whole of the own player's full update as the map server writes it, for a stand-in map
+// server talking to the client: the start of ownplayerupdate.h (the entities, the character
+// of its class and origin) and then every block the client reads after the character's full
+// statistics (trays, name, texts, pop-up help, the server's copy of the window layout, rewards,
+// chat settings, titles, the key profile, options, friends...), and the tail of SERVER_ALLENTS.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "entity/entplayer.h"
+#include "entity/entplayerfull.h"
+#include "entity/tray.h"
+#include "movement/badges.h"
+#include "protocol/playersettings.h"
+#include "social/chatsettings.h"
+#include "support/ownplayerupdate.h"
+#include "ui/uiwindows.h"
+
+namespace ownplayer {
+
+// A window's record as the server keeps it (what CLIENTINP_WINDOW carried).
+struct ServerWindow {
+    int id = 0;
+    WdwBase base{};
+    bool hasSize = false;
+};
+
+// The server's copy of a new character's layout: the HUD's windows open where the client's own
+// defaults put them on a screen of that size (status and tray right, chat and tray at the bottom,
+// the compass centred).
+inline std::vector<ServerWindow> defaultHudWindows(int width = 800, int height = 600) {
+    std::vector<ServerWindow> out;
+    const int at[][3] = {{kWdwStatus, width, 0}, {kWdwTarget, 0, 0}, {kWdwTray, width, height},
+                         {kWdwChat, 0, height}, {kWdwCompass, width / 2, 0}};
+    for (const auto& [id, x, y] : at) {
+        ServerWindow w;
+        w.id = id;
+        w.base.x = x;
+        w.base.y = y;
+        w.base.mode = kWdwOpen;
+        w.base.scale = 1.0f;
+        out.push_back(w);
+    }
+    return out;
+}
+
+// A window's record as CLIENTINP_WINDOW carried it to the stand-in (maptest's values: the
+// at-default bit, the id, x, y, mode, attached, colour, back colour, maximised, the size bit,
+// the size when given, the scale's bits); none for a window sent as at its default.
+inline bool serverWindowFrom(const std::vector<uint32_t>& v, ServerWindow* out) {
+    if (v.size() < 2 || v[0] || v.size() < 11) return false;
+    ServerWindow w;
+    w.id = int(v[1]);
+    w.base.x = int32_t(v[2]);
+    w.base.y = int32_t(v[3]);
+    w.base.mode = int32_t(v[4]);
+    w.base.attached = int32_t(v[5]);
+    w.base.colour = v[6];
+    w.base.backColour = v[7];
+    w.base.maximised = int32_t(v[8]);
+    w.hasSize = v[9] != 0;
+    size_t at = 10;
+    if (w.hasSize) {
+        if (v.size() < 13) return false;
+        w.base.width = int32_t(v[10]);
+        w.base.height = int32_t(v[11]);
+        at = 12;
+    }
+    std::memcpy(&w.base.scale, &v[at], sizeof w.base.scale);
+    *out = w;
+    return true;
+}
+
+struct FullRest {
+    // The trays block (tray_Receive's form); none: every slot empty.
+    std::function<void(Packet*)> trays;
+    const char* name = "Veraviri";
+    // The server's copy of the window layout: windows it does not name arrive without content.
+    std::vector<ServerWindow> windows = defaultHudWindows();
+    // The player's chosen key profile: empty for a character that never chose one.
+    const char* keyProfile = "";
+};
+
+inline void windowRecord(Packet* p, const ServerWindow* w) {
+    const WdwBase b = w ? w->base : WdwBase{};
+    pack(p, 1, uint32_t(b.x));
+    pack(p, 1, uint32_t(b.y));
+    pack(p, 1, uint32_t(b.mode));  // 0: no content, the window keeps its defaults
+    pack(p, 1, uint32_t(b.attached));
+    pack(p, 1, b.colour);
+    pack(p, 1, b.backColour);
+    bits(p, 1, uint32_t(b.maximised));
+    const bool sized = w && w->hasSize;
+    bits(p, 1, sized);
+    if (sized) {
+        pack(p, 1, uint32_t(b.width));
+        pack(p, 1, uint32_t(b.height));
+    }
+    pktSendOptionalF32(p, w ? b.scale : 0.0f);
+}
+
+inline void emptyTrays(Packet* p) {
+    for (int i = 0; i < kTrayWindows; ++i) bits(p, 32, 0);
+    bits(p, 32, 0);  // single trays
+    for (int i = 0; i < kTrayBuilds * kTrayBuildSlots; ++i) bits(p, kTrayTypeBits, kTrayItemType_None);
+    bits(p, 1, 0);  // no default power
+}
+
+// Everything of the own player's section after its full statistics, and the rest of the
+// message.
+inline void fullUpdateRest(Packet* p, const FullRest& r = {}) {
+    if (r.trays) r.trays(p);
+    else emptyTrays(p);
+    bits(p, 1, 0);  // tray mode: the first tray only
+    bits(p, 1, 0);
+    str(p, r.name);
+    str(p, "");  // battle cry, description
+    str(p, "");
+    for (int i = 0; i < kEntPopHelpWords + kEntPopHelpExtraWords; ++i) bits(p, 32, 0);
+    for (int id = 0; id < kPlayerFullWindows; ++id) {
+        pack(p, 1, uint32_t(id));
+        const ServerWindow* kept = nullptr;
+        for (const ServerWindow& w : r.windows)
+            if (w.id == id) kept = &w;
+        windowRecord(p, kept);
+    }
+    autoInt(p, 0);  // two empty reward lists
+    autoInt(p, 0);
+    bits(p, 10, 0);
+    bits(p, 10, 0);
+    bits(p, 1, 0);  // no supergroup costume
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 32, 0);
+    bits(p, 32, 0);  // inspiration rows: the character's own
+    bits(p, 32, 0);
+    // The chat settings as the client last sent them: the default tabs under their names.
+    bits(p, 1, 0);  // no help tab change
+    ChatSettings chat{};
+    chatSettingsDefaults(&chat);
+    chat.flags |= kChatSettingsValid;
+    chatSettingsUpgrade(&chat);
+    const char* tabNames[] = {"Global", "Chat", "Help", "Combat"};
+    for (int i = 0; i < 4; ++i) std::snprintf(chat.tabs[i].name, sizeof chat.tabs[i].name, "%s", tabNames[i]);
+    chatSettingsWrite(p, chat, 0);
+    pack(p, 5, 0);  // titles: none
+    str(p, "");
+    str(p, "");
+    str(p, "");
+    autoInt(p, 0);
+    autoInt(p, 0);
+    bits(p, 32, 0);
+    str(p, "");
+    str(p, "");  // description, battle cry
+    str(p, "");
+    str(p, "");  // comment
+    str(p, r.keyProfile);  // the key profile: no bindings of the player's own
+    for (int i = 0; i < kKeyProfileSlots; ++i) {
+        str(p, "");
+        bits(p, 32, 0);
+        bits(p, 32, 0);
+    }
+    bits(p, 1, 0);  // a character without saved options
+    bits(p, 1, 0);
+    pktSendF32(p, 0.0f);
+    pktSendF32(p, 0.0f);
+    for (int i = 0; i < kPlayerFullUiValues; ++i) pack(p, 9, 0);
+    bits(p, 1, 0);
+    bits(p, 2, 0);
+    pack(p, 1, 1);  // friends: a full list, empty
+    pack(p, 1, 0);
+    for (int i = 0; i < kCombatMonitorCount; ++i) {
+        bits(p, 1, 0);
+        bits(p, 1, 0);
+    }
+    bits(p, 1, 0);  // the name stands
+    // The message's tail behind the own player's section.
+    bits(p, 1, 0);  // no power information
+    bits(p, 1, 0);
+    bits(p, 1, 0);  // no power modes
+    pack(p, 4, 0);  // badges
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    for (int i = 0; i < kBadgeMonitorMax; ++i) {  // the badge monitor: empty
+        bits(p, 1, 0);
+        bits(p, 1, 0);
+    }
+    pack(p, 1, 0);  // inventories: no item records,
+    autoInt(p, 1);  // the auction inventory
+    static AuctionInventory auction{};
+    auction.inventorySize = 3;
+    ParserSendStruct(p, ParseAuctionInventory, nullptr, &auction, true, false, true);
+    pack(p, 1, 0);  // no invention
+    str(p, "");     // workshop
+    bits(p, 1, 1);  // no team list
+    pack(p, 1, 0);  // no supergroup
+    bits(p, 1, 1);  // no league
+    bits(p, 1, 0);  // no attribute descriptions
+    pack(p, 1, 0);  // no dynamic world objects
+    bits(p, 1, 0);  // no sky fade
+    bits(p, 1, 0);  // no movement values
+    pack(p, 1, 0);  // no game commands
+}
+
+// The body of SERVER_ALLENTS after its id, whole.
+inline void wholeFullUpdate(Packet* p, const char* className, const char* originName, const FullRest& r = {}) {
+    fullUpdate(p, className, originName);
+    fullUpdateRest(p, r);
+}
+
+}  // namespace ownplayer
