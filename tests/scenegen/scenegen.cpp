@@ -2,6 +2,7 @@
 // "--plaza" the plaza of the run folder (run/ in the source tree): its data under "data" and its
 // demo under "client_demos", or with "--portrait" the portraits' costumed figure
 // (tests/data/portrait).
+#include "creationdesc.h"
 #include "keysdesc.h"
 #include "logindesc.h"
 #include "plazadesc.h"
@@ -13,6 +14,9 @@
 #include "app/demo.h"
 #include "app/keybind.h"
 #include "app/services.h"
+#include "character/classes.h"
+#include "character/origins.h"
+#include "character/powerdict.h"
 #include "core/earray.h"
 #include "core/estring.h"
 #include "file/file.h"
@@ -25,6 +29,7 @@
 #include "textparser/structops.h"
 #include "world/mapformat.h"
 #include "world/objlib.h"
+#include "support/textparser/databin.h"
 
 #include <unistd.h>
 
@@ -159,6 +164,30 @@ bool writeKeyBin() {
     return ok;
 }
 
+// The character data as the data build makes it: the definitions parsed with the loaders' own
+// tables into the bins under "data/bin" (the client reads these alone), their sources dropped.
+bool writeCharacterBins(const std::filesystem::path& run) {
+    const std::filesystem::path source = run / "data" / "charsrc";
+    bool ok = put(source / "origins/origins.def", creation::originsText());
+    ok = put(source / "classes/classes.def", creation::classesText()) && ok;
+    ok = put(source / "powers/veraviri.categories", creation::categoriesText()) && ok;
+    ok = put(source / "powers/veraviri.powersets", creation::setsText()) && ok;
+    ok = put(source / "powers/veraviri.powers", creation::powersText()) && ok;
+    const std::string bin = (run / "data" / "bin").string() + "/";
+    ok = ok && vtrtest::writeDataBin<CharacterOrigins>(ParseCharacterOrigins, "charsrc/origins", ".def",
+                                                       bin + "origins.bin");
+    ok = ok && vtrtest::writeDataBin<CharacterClasses>(ParseCharacterClasses, "charsrc/classes", ".def",
+                                                       bin + "classes.bin");
+    ok = ok && vtrtest::writeDataBin<PowerDictionary>(ParsePowerCategoryList, "charsrc/powers", ".categories",
+                                                      bin + "powercats.bin");
+    ok = ok && vtrtest::writeDataBin<PowerDictionary>(ParseBasePowerSetList, "charsrc/powers", ".powersets",
+                                                      bin + "powersets.bin");
+    ok = ok && vtrtest::writeDataBin<PowerDictionary>(ParseBasePowerList, "charsrc/powers", ".powers",
+                                                      bin + "powers.bin");
+    std::filesystem::remove_all(source);
+    return ok;
+}
+
 // The object library and the scene file go in an archive: the client reads those folders from
 // archives only.
 bool writeLibraryArchive(const std::filesystem::path& path) {
@@ -203,6 +232,13 @@ bool writePlaza(const std::filesystem::path& run) {
                  ok;
     ok = put(data / "texts/English/menuMessages.ms", loginart::messageFile()) && ok;
     ok = put(data / plaza::kTrickPath, plaza::trickText()) && ok;
+    for (const loginart::FlatArt& art : creation::kArt)
+        ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"), bytes(loginart::artFile(art))) &&
+             ok;
+    ok = put(data / creation::kArchetypeTablePath, creation::archetypeTable()) && ok;
+    ok = put(data / "texts/English/origins/veraviri.ms", creation::messageFile(creation::originTexts())) && ok;
+    ok = put(data / "texts/English/classes/veraviri.ms", creation::messageFile(creation::classTexts())) && ok;
+    ok = put(data / "texts/English/powers/veraviri.ms", creation::messageFile(creation::powerTexts())) && ok;
     const std::string map = mapText();
     ok = !map.empty() && put(data / plaza::kMapPath, map) && ok;
     if (!ok) return false;
@@ -216,6 +252,7 @@ bool writePlaza(const std::filesystem::path& run) {
     if (!std::filesystem::exists(std::filesystem::path("data") / kObjLibBinPath)) return false;
     if (!writeTrickBin()) return false;
     if (!writeKeyBin()) return false;
+    if (!writeCharacterBins(run)) return false;
     const bool demo = writeDemo();
     fileResetForTests();
     return demo;

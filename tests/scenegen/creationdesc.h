@@ -1,0 +1,146 @@
+// The run folder's character data: invented origins, archetypes (classes), primary and secondary
+// power categories with their sets and powers, the archetype table of the creation screens and
+// the English names of all of them. The generator parses the definitions with the loaders' own
+// tables into the bins the client reads.
+#pragma once
+
+#include "logindesc.h"
+
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace creation {
+
+// The sample character of the stand-in map server is of these.
+inline constexpr const char* kClass = "Ravoni_Blaster";
+inline constexpr const char* kOrigin = "Vorali";
+inline constexpr const char* kArchetypeTablePath = "menu/archetypes.txt";
+
+inline const char* originsText() {
+    return "Origin\n{\n\tName Vorali\n\tDisplayName \"ORG_Vorali\"\n\tDisplayHelp \"ORG_Vorali_Help\"\n"
+           "\tDisplayShortHelp \"ORG_Vorali_Short\"\n}\n\n"
+           "Origin\n{\n\tName Quenti\n\tDisplayName \"ORG_Quenti\"\n\tDisplayHelp \"ORG_Quenti_Help\"\n"
+           "\tDisplayShortHelp \"ORG_Quenti_Short\"\n}\n";
+}
+
+inline const char* classesText() {
+    return "Class\n{\n\tName Ravoni_Blaster\n\tDisplayName \"CLS_Ravoni\"\n\tDisplayHelp \"CLS_Ravoni_Help\"\n"
+           "\tDisplayShortHelp \"CLS_Ravoni_Short\"\n\tPrimaryCategory Arcane_Blast\n"
+           "\tSecondaryCategory Arcane_Guard\n\tAttribBase\n\t{\n\t\tHitPoints 90\n\t\tEndurance 100\n\t}\n"
+           "\tAttribMin\n\t{\n\t\tHitPoints 1\n\t}\n\tAttribMaxTable\n\t{\n\t\tHitPoints 90 100 110\n"
+           "\t\tEndurance 100 100 100\n\t}\n\tAttribMaxMaxTable\n\t{\n\t\tHitPoints 200 220 240\n\t}\n}\n\n"
+           "Class\n{\n\tName Tessari_Warden\n\tDisplayName \"CLS_Tessari\"\n\tDisplayHelp \"CLS_Tessari_Help\"\n"
+           "\tDisplayShortHelp \"CLS_Tessari_Short\"\n\tPrimaryCategory Arcane_Guard\n"
+           "\tSecondaryCategory Arcane_Blast\n\tAttribBase\n\t{\n\t\tHitPoints 120\n\t\tEndurance 100\n\t}\n"
+           "\tAttribMin\n\t{\n\t\tHitPoints 1\n\t}\n\tAttribMaxTable\n\t{\n\t\tHitPoints 120 130 140\n"
+           "\t\tEndurance 100 100 100\n\t}\n\tAttribMaxMaxTable\n\t{\n\t\tHitPoints 260 280 300\n\t}\n}\n";
+}
+
+inline const char* categoriesText() {
+    return "PowerCategory Arcane_Blast\n{\n\tDisplayName \"PC_Arcane_Blast\"\n\tDisplayHelp \"PC_Arcane_Blast_Help\"\n"
+           "\tPowerSets Arcane_Blast.Flame Arcane_Blast.Frost\n}\n\n"
+           "PowerCategory Arcane_Guard\n{\n\tDisplayName \"PC_Arcane_Guard\"\n\tDisplayHelp \"PC_Arcane_Guard_Help\"\n"
+           "\tPowerSets Arcane_Guard.Ward\n}\n";
+}
+
+inline const char* setsText() {
+    return "PowerSet Arcane_Blast.Flame\n{\n\tName Flame\n\tDisplayName \"PS_Flame\"\n\tDisplayHelp \"PS_Flame_Help\"\n"
+           "\tDisplayShortHelp \"PS_Flame_Short\"\n"
+           "\tPowers Arcane_Blast.Flame.Scorch Arcane_Blast.Flame.Sear\n\tAvailable 0 0\n}\n\n"
+           "PowerSet Arcane_Blast.Frost\n{\n\tName Frost\n\tDisplayName \"PS_Frost\"\n\tDisplayHelp \"PS_Frost_Help\"\n"
+           "\tDisplayShortHelp \"PS_Frost_Short\"\n\tPowers Arcane_Blast.Frost.Rime\n\tAvailable 0\n}\n\n"
+           "PowerSet Arcane_Guard.Ward\n{\n\tName Ward\n\tDisplayName \"PS_Ward\"\n\tDisplayHelp \"PS_Ward_Help\"\n"
+           "\tDisplayShortHelp \"PS_Ward_Short\"\n"
+           "\tPowers Arcane_Guard.Ward.Bulwark Arcane_Guard.Ward.Mend\n\tAvailable 0 1\n}\n";
+}
+
+inline std::string power(const char* full, const char* name, const char* key, const char* type, const char* target,
+                         float recharge) {
+    return std::string("Power ") + full + "\n{\n\tName " + name + "\n\tDisplayName \"" + key + "\"\n\tDisplayHelp \"" +
+           key + "_Help\"\n\tDisplayShortHelp \"" + key + "_Short\"\n\tType " + type + "\n\tTarget " + target +
+           "\n\tRange 60\n\tRechargeTime " + std::to_string(int(recharge)) +
+           "\n\tEnduranceCost 5\n\tShowInInventory true\n}\n\n";
+}
+
+inline std::string powersText() {
+    return power("Arcane_Blast.Flame.Scorch", "Scorch", "P_Scorch", "kClick", "kEnemy", 4) +
+           power("Arcane_Blast.Flame.Sear", "Sear", "P_Sear", "kClick", "kEnemy", 8) +
+           power("Arcane_Blast.Frost.Rime", "Rime", "P_Rime", "kClick", "kEnemy", 6) +
+           power("Arcane_Guard.Ward.Bulwark", "Bulwark", "P_Bulwark", "kToggle", "kCaster", 2) +
+           power("Arcane_Guard.Ward.Mend", "Mend", "P_Mend", "kClick", "kCaster", 10);
+}
+
+// The archetype table of the creation screens: class, playstyles, six ratings, picture word.
+inline const char* archetypeTable() {
+    return "# class  playstyles  survival,melee,ranged,control,support,pets  picture\n"
+           "Ravoni_Blaster 2 4,2,9,3,2,0 -\n"
+           "Tessari_Warden 0,1 9,6,2,3,4,0 -\n";
+}
+
+// Flat interface art of the creation screens, white where the screens tint it: the sizes give
+// the tabs and buttons the boxes a click lands in.
+inline constexpr loginart::FlatArt kArt[] = {
+    {"selectiontabsharp_mid", 16, 40, 255, 255, 255},   {"selectiontabsharp_mid_2", 16, 40, 255, 255, 255},
+    {"selectiontabsharp_mid_3", 16, 40, 255, 255, 255}, {"selectiontabsharp_tip", 16, 40, 255, 255, 255},
+    {"selectiontabsharp_tip_2", 16, 40, 255, 255, 255}, {"selectiontabsharp_tip_3", 16, 40, 255, 255, 255},
+    {"selectiontabsharp_end", 16, 40, 255, 255, 255},   {"selectiontabsharp_end_2", 16, 40, 255, 255, 255},
+    {"selectiontabsharp_end_3", 16, 40, 255, 255, 255},
+};
+
+// The English names, by the message store folder they go in.
+inline std::vector<std::pair<std::string, std::string>> originTexts() {
+    return {{"Vorali", "Vorali"},
+            {"ORG_Vorali", "Vorali"},
+            {"ORG_Vorali_Help", "Born under the twin lamps of Vorali, you draw strength from old light."},
+            {"ORG_Vorali_Short", "Old light"},
+            {"Quenti", "Quenti"},
+            {"ORG_Quenti", "Quenti"},
+            {"ORG_Quenti_Help", "Trained in the Quenti workshops, you trust what your hands have made."},
+            {"ORG_Quenti_Short", "Made by hand"}};
+}
+inline std::vector<std::pair<std::string, std::string>> classTexts() {
+    return {{"Ravoni_Blaster", "Ravoni"},
+            {"CLS_Ravoni", "Ravoni"},
+            {"CLS_Ravoni_Help", "The Ravoni strike from afar and guard themselves with wards."},
+            {"CLS_Ravoni_Short", "Ranged damage"},
+            {"Tessari_Warden", "Tessari"},
+            {"CLS_Tessari", "Tessari"},
+            {"CLS_Tessari_Help", "The Tessari stand in front and take the blows meant for others."},
+            {"CLS_Tessari_Short", "Protection"}};
+}
+inline std::vector<std::pair<std::string, std::string>> powerTexts() {
+    std::vector<std::pair<std::string, std::string>> t = {
+        {"PC_Arcane_Blast", "Arcane Blast"},
+        {"PC_Arcane_Blast_Help", "Attacks of arcane force."},
+        {"PC_Arcane_Guard", "Arcane Guard"},
+        {"PC_Arcane_Guard_Help", "Wards against harm."},
+        {"PS_Flame", "Flame"},
+        {"PS_Flame_Help", "Burn your foes from a distance."},
+        {"PS_Flame_Short", "Fire at range"},
+        {"PS_Frost", "Frost"},
+        {"PS_Frost_Help", "Chill your foes to the bone."},
+        {"PS_Frost_Short", "Cold at range"},
+        {"PS_Ward", "Ward"},
+        {"PS_Ward_Help", "Shield yourself with woven light."},
+        {"PS_Ward_Short", "Self protection"},
+    };
+    for (const auto& [key, name, help] :
+         {std::tuple{"P_Scorch", "Scorch", "A quick bolt of flame."}, std::tuple{"P_Sear", "Sear", "A slow, hot blast."},
+          std::tuple{"P_Rime", "Rime", "A shard of ice."}, std::tuple{"P_Bulwark", "Bulwark", "A ward that lasts while on."},
+          std::tuple{"P_Mend", "Mend", "Heals your own wounds."}}) {
+        t.push_back({key, name});
+        t.push_back({std::string(key) + "_Help", help});
+        t.push_back({std::string(key) + "_Short", help});
+    }
+    return t;
+}
+
+inline std::string messageFile(const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::string out;
+    for (const auto& [key, text] : texts) out += "\"" + key + "\", \"" + text + "\"\r\n";
+    return out;
+}
+
+}  // namespace creation
