@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,18 +33,17 @@
 #include <string>
 #include <vector>
 
-#include "character/classes.h"
-#include "character/origins.h"
 #include "net/pktfield.h"
 #include "protocol/accountserver.h"
 #include "protocol/authclient.h"
 #include "protocol/charserver.h"
 #include "protocol/mapserver.h"
+#include "support/clientfolders.h"
 #include "support/gl/glharness.h"
+#include "support/ownplayerfull.h"
 #include "support/ownplayerupdate.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
-#include "support/textparser/databin.h"
 #include "support/xdisplay.h"
 #include "system/mathutil.h"
 
@@ -120,16 +120,19 @@ public:
         int outPipe[2], errPipe[2];
         if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return;
         std::fflush(nullptr);
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
-            setpgid(0, 0);
+            // A group of its own, for the kill of everything it starts; and gone with the test.
+            setsid();
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(125);
             dup2(outPipe[1], 1);
             dup2(errPipe[1], 2);
             if (chdir(cwd.c_str()) != 0) _exit(126);
             execve(argp[0], argp.data(), envp.data());
             _exit(127);
         }
-        if (pid_ > 0) setpgid(pid_, pid_);  // whichever of the two runs first
         close(outPipe[1]);
         close(errPipe[1]);
         fds_[0] = outPipe[0];
@@ -137,14 +140,9 @@ public:
         for (int fd : fds_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     ~ClientProcess() {
-        if (pid_ > 0) {
-            kill(-pid_, SIGKILL);
-            if (!reaped_)
-                while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-                }
-        }
-        for (int fd : fds_)
-            if (fd >= 0) close(fd);
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGKILL);
+        vtrtest::finishChildGroup(pid_, fds_[0], fds_[1], out, err, &status_, {}, reaped_);
     }
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;
@@ -296,23 +294,6 @@ void prepareGameFolder(vtrtest::TempDir& game) {
         ownplayer::writeGameData(game);
     }
     fs::remove_all(fs::path(game.path()) / "data" / "Defs");
-    fs::copy(fs::path(VTR_TEST_DATA_DIR) / "character" / "defs", fs::path(game.path()) / "data" / "defs",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
-    fs::create_directories(game.file("data/originsrc"));
-    game.write("data/classsrc/classes.def",
-               "Class\n{\n\tName Ravoni_Blaster\n\tDisplayName \"CLS_Ravoni\"\n\tAllowedOrigins SkillType00\n"
-               "\tPrimaryCategory Arcane_Blast\n\tSecondaryCategory Arcane_Guard\n"
-               "\tAttribBase\n\t{\n\t\tHitPoints 90\n\t\tEndurance 100\n\t}\n}\n");
-    fs::rename(fs::path(game.path()) / "data" / "defs" / "origins.def", game.file("data/originsrc/origins.def"));
-    fs::remove(fs::path(game.path()) / "data" / "defs" / "classes.def");
-    {
-        const vtrtest::ScopedCwd cwd(game.path());
-        ASSERT_TRUE(vtrtest::writeDataBin<CharacterClasses>(ParseCharacterClasses, "classsrc", ".def",
-                                                            game.file("data/bin/classes.bin")));
-        ASSERT_TRUE(vtrtest::writeDataBin<CharacterOrigins>(ParseCharacterOrigins, "originsrc", ".def",
-                                                            game.file("data/bin/origins.bin")));
-    }
-    for (const char* folder : {"classsrc", "originsrc"}) fs::remove_all(fs::path(game.path()) / "data" / folder);
     // The free faces under the game's font names, as scripts/run.sh installs them.
     const vtrtest::ProcessResult fonts = vtrtest::runProcess(
         {"bash", (fs::path(VTR_SOURCE_DIR) / "scripts" / "install-fonts.sh").string(), "--game", game.path()});
@@ -369,7 +350,23 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     maptest::MapServer mapServer;
     mapServer.otherProcess = true;
     mapServer.sceneBody = [&](Packet* p) { writeMapLoad(p, mapPath, plaza); };
-    mapServer.fullUpdateBody = [](Packet* p) { ownplayer::fullUpdate(p, "Ravoni_Blaster", "Vorali"); };
+    // The server's copy of the character's windows: what the client sends of them comes back on
+    // its next entry.
+    std::vector<ownplayer::ServerWindow> windows = ownplayer::defaultHudWindows();
+    mapServer.fullUpdateBody = [&](Packet* p) {
+        for (const maptest::InputMessage& m : mapServer.inputs)
+            for (const maptest::ClientCommand& c : m.commands) {
+                ownplayer::ServerWindow w;
+                if (c.id != CLIENTINP_WINDOW || !ownplayer::serverWindowFrom(c.values, &w)) continue;
+                bool known = false;
+                for (ownplayer::ServerWindow& kept : windows)
+                    if (kept.id == w.id) kept = w, known = true;
+                if (!known) windows.push_back(w);
+            }
+        ownplayer::FullRest rest;
+        rest.windows = windows;
+        ownplayer::wholeFullUpdate(p, "Ravoni_Blaster", "Vorali", rest);
+    };
     const int mapPort = mapServer.port();
 
     // What the character server's child has seen so far, a line each, for the script's waits.
@@ -473,10 +470,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     const fs::path shots = fs::path(VTR_SHOT_DIR);
     fs::create_directories(shots);
     for (const fs::directory_entry& e : fs::directory_iterator(shots)) fs::remove(e.path());
-    const std::string settings = game.file("settings");
-    fs::create_directories(settings);
-    const std::vector<std::string> clientEnv = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe",
-                                                "HOME=" + game.file("home"), "XDG_CONFIG_HOME=" + settings};
+    const vtrtest::ClientFolders folders;  // the same for the client's second start
+    const std::vector<std::string> clientEnv = folders.env({"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
     auto client = std::make_unique<ClientProcess>(
         std::vector<std::string>{VTR_CLIENT_PROGRAM, "-project", "VtR", "-auth", dotted(accountIp)}, game.path(),
         clientEnv);
