@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmdcontrol.h"
 #include "net/pktfield.h"
 #include "protocol/accountserver.h"
 #include "protocol/authclient.h"
@@ -311,6 +312,8 @@ struct Step {
     const char* golden = nullptr;  // tests/data/gl/<golden>.png, or none
     std::function<void()> act = [] {};
     const char* pending = nullptr;
+    // For a pending step the session can go round: what the player does instead.
+    std::function<void()> otherwise = nullptr;
 };
 
 // What a CLIENT_INPUT's client commands carry.
@@ -321,11 +324,11 @@ bool anyCommand(const maptest::MapServer& map, int id, const std::string& text =
     return false;
 }
 
-// A key change of the given control in any CLIENT_INPUT (kinds 0 to 5 are the movement keys).
-bool anyKeyChange(const maptest::MapServer& map, int kind, int pressed) {
-    for (const maptest::InputMessage& m : map.inputs)
-        for (const maptest::Change& c : m.controls.changes)
-            if (c.kind == kind && c.value == pressed) return true;
+// A change of the given kind (and value, unless -1) in a CLIENT_INPUT from the first'th on.
+bool anyKeyChange(const maptest::MapServer& map, int kind, int value, size_t first = 0) {
+    for (size_t i = first; i < map.inputs.size(); ++i)
+        for (const maptest::Change& c : map.inputs[i].controls.changes)
+            if (c.kind == kind && (value < 0 || c.value == value)) return true;
     return false;
 }
 
@@ -490,7 +493,23 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     };
     auto inGame = [&] { return anyCommand(mapServer, CLIENTINP_RECEIVED_CHARACTER); };
     auto printed = [&](const std::string& text) { return client->out.find(text) != std::string::npos; };
-    size_t connectsBefore = 0;
+    size_t connectsBefore = 0, inputsBefore = 0;
+    // The character turned: a yaw the input messages from the first'th on carry differs from the
+    // one before them.
+    auto turned = [&](size_t first) {
+        int before = -1;
+        for (size_t i = 0; i < mapServer.inputs.size(); ++i) {
+            const maptest::Controls& c = mapServer.inputs[i].controls;
+            int yaw = c.angles ? c.yaw : -1;
+            for (const maptest::Change& ch : c.changes)
+                if (ch.kind == kControlChangeYaw) yaw = ch.value;
+            if (yaw < 0) continue;
+            if (i >= first && before >= 0 && yaw != before) return true;
+            if (i < first) before = yaw;
+            if (i >= first && before < 0) before = yaw;
+        }
+        return false;
+    };
     // The boxes the client showed: each prints its text first.
     auto boxes = [&] {
         size_t n = 0;
@@ -517,47 +536,75 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          "session_02_agreement", [] { click(951, 713); }},
         {"2c the server list", [&] { return accountHeard("list"); }, "session_03_servers", [] { click(820, 281); }},
         {"2d the queue", [&] { return accountHeard("play") && charServerHeard("connect"); }, nullptr},
-        {"2e the character select with an empty slot", [&] { return charServerHeard("list"); }, "session_04_charselect",
-         [] { click(970, 741); }},
+        {"2e the character select with an empty slot", [&] { return charServerHeard("list"); }, "session_04_charselect"},
+        // 3. Character creation from the empty slot; until its screens can be played the
+        // session goes on with the listed character.
+        {"3 character creation on the sample data", nullptr, nullptr, [] {},
+         "the creation screens played with clicks and typing (s1-create)", [] { click(970, 741); }},
         // 4. The map: the full update read, the world drawn with the character and the HUD.
         {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
         {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map",
-         [] {}, "the plaza and the character drawn with the HUD inside the window (s1-game, s1-create)"},
-        // 5. Walking.
-        {"5a W held", [] { return true; }, nullptr,
-         [] { vtrtest::xdotool({"keydown", "w"}); }, "default key bindings in the sample folder (s1-game)"},
-        {"5b CLIENT_INPUT carries W pressed", [&] { return anyKeyChange(mapServer, 0, 1); }, nullptr,
-         [] { vtrtest::xdotool({"keyup", "w"}); }, "default key bindings in the sample folder (s1-game)"},
-        {"5c CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, 0, 0); }, "session_06_walked",
-         [] {}, "default key bindings in the sample folder (s1-game)"},
-        // 6. Chat.
+         [] {}, "the plaza and a living character drawn with the HUD inside the window (s1-game, s1-create)"},
+        // 5. Walking: W held for a second of the client's own input (ten paced messages), a turn.
+        {"5a W pressed", [] { return true; }, nullptr,
+         [&] {
+             inputsBefore = mapServer.inputs.size();
+             vtrtest::xdotool({"keydown", "w"});
+         }},
+        {"5b CLIENT_INPUT carries W pressed and the movement steps",
+         [&] {
+             return anyKeyChange(mapServer, kControlKeyForward, 1, inputsBefore) && anyKeyChange(mapServer, kControlChangeStep, -1, inputsBefore) &&
+                    mapServer.inputs.size() >= inputsBefore + 10;
+         },
+         nullptr,
+         [&] {
+             inputsBefore = mapServer.inputs.size();
+             vtrtest::xdotool({"keydown", "d"});
+         }},
+        {"5c a turn", [&] { return turned(inputsBefore); }, nullptr,
+         [&] {
+             inputsBefore = mapServer.inputs.size();
+             vtrtest::xdotool({"keyup", "d", "keyup", "w"});
+         },
+         "a living character that turns: the yaw never changes (s1-create's character with hit points, s1-game)",
+         [] { vtrtest::xdotool({"keyup", "d", "keyup", "w"}); }},
+        {"5d CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
+         "session_06_walked"},
+        // 6. Chat: Enter, a typed line, Enter.
         {"6a the chat line", [] { return true; }, nullptr,
          [] {
              key("Return");
              type("Hello Veraviri");
              key("Return");
-         },
-         "Enter opens the chat line (s1-game)"},
+         }},
         {"6b the map server received the line", [&] { return anyCommand(mapServer, CLIENTINP_SVRCMD, "Hello Veraviri"); },
-         "session_07_chat", [] {}, "Enter opens the chat line (s1-game)"},
+         "session_07_chat", [] {}, "Enter opens the chat line (s1-game)", [] {}},
+        // 7. A power from the tray, a target.
+        {"7 a tray slot's power and a target", nullptr, nullptr, [] {},
+         "the sample character's powers in its tray and the HUD's tray inside the window (s1-create, s1-game)", [] {}},
+        // 8. The options.
+        {"8 an option changed, saved and sent", nullptr, nullptr, [] {},
+         "the options window opened from the menu in the game (s1-front, s1-game)", [] {}},
+        // 9. A window dragged by its title, where the player left it on the next start.
+        {"9 a dragged window on the next start", nullptr, nullptr, [] {},
+         "the HUD's windows inside the window, dragged by their titles (s1-game)", [] {}},
         // 10. Leaving to the character select, playing again, quitting to the desktop.
         {"10a quit to the character select", [] { return true; }, nullptr,
          [&] {
              connectsBefore = mapServer.of(CLIENT_CONNECT).size();
+             key("slash");  // the chat line, with the command's slash
+             type("quittocharacterselect");
              key("Return");
-             type("/quittocharacterselect");
-             key("Return");
-         },
-         "quit to the character select (s1-game)"},
+         }},
         {"10b the map link closes", [&] { return !mapServer.of(CLIENT_QUIT).empty(); }, "session_10_charselect_again",
          [] { click(970, 741); }, "quit to the character select (s1-game)"},
         {"10c Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
          [&] {
-             key("Return");
-             type("/quit");
+             key("slash");
+             type("quit");
              key("Return");
          },
-         "quit to the character select (s1-game)"},
+         "Play again after quitting to the character select (s1-game)"},
         {"10d quit to the desktop: exit 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr,
          [] {}, "quit to the desktop (s1-game)"},
         {"10e no child left behind", [&] { return client->groupGone(); }, nullptr},
@@ -585,22 +632,36 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     };
     std::vector<uint8_t> screen;
     const std::string scratch = game.file("screen.rgba");
-    for (const Step& step : steps) {
+    // A pending step that fails ends the session, unless the player can go round it: its
+    // group (the steps of its number) is left, and the session goes on after it.
+    std::string leftGroup;
+    auto group = [](const std::string& name) { return name.substr(0, name.find_first_not_of("0123456789")); };
+    bool goRound = false;
+    // Plays one step: true when it passed; otherwise stop said why.
+    auto play = [&](const Step& step) {
+        goRound = false;
         auto stop = [&](const std::string& why) {
-            (step.pending ? skipped : failure) = "step \"" + step.name + "\" " + why +
-                                                 (step.pending ? std::string(" (waits for: ") + step.pending + ")" : "");
+            const std::string text = "step \"" + step.name + "\" " + why +
+                                     (step.pending ? std::string(" (waits for: ") + step.pending + ")" : "");
+            if (!step.pending) failure = text;
+            else skipped += (skipped.empty() ? "" : "\n") + text;
+            goRound = step.pending && step.otherwise;
         };
+        if (!step.ready) {
+            stop("cannot be played yet");
+            return false;
+        }
         // The first step waits for the window's first frame (a loaded machine starts slowly).
         if (&step == &steps.front() &&
             !waitFor([&] { return anythingDrawn(screen = captureScreen(import, scratch)); }, kStepLimit)) {
             stop("never saw the client's window");
-            break;
+            return false;
         }
         if (!waitFor(step.ready, kStepLimit)) {
             const size_t box = client->err.find("msgAlert: ");
             stop("timed out waiting for its condition" +
                  (box == std::string::npos ? std::string() : "; the client showed a box: " + client->err.substr(box, 120)));
-            break;
+            return false;
         }
         const std::string png = (shots / ("session_" + std::to_string(passed.size() + 1) + ".png")).string();
         if (step.golden) {
@@ -614,7 +675,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                 screen = captureScreen(import, scratch);
                 vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
                 stop(std::string("has no golden ") + golden + " (VTR_UPDATE_GOLDENS=1 makes it); the screen is " + png);
-                break;
+                return false;
             }
             // The screen settles on the golden (or, when goldens are being made, on itself).
             std::vector<uint8_t> previous;
@@ -639,7 +700,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                 const ::testing::AssertionResult compared =
                     vtrtest::matchesGolden(step.golden, screen, kScreenWidth, kScreenHeight);
                 stop(std::string("shows no ") + step.golden + ": " + compared.message() + "; the screen is " + png);
-                break;
+                return false;
             }
         } else if (!(screen = captureScreen(import, scratch)).empty()) {
             vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
@@ -649,16 +710,27 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             std::string text;
             for (const std::string& k : keys) text += "\n  " + k;
             stop("looked up message keys the sample folder lacks:" + text);
-            break;
+            return false;
         }
         if (boxes() > 0) {
             stop("saw the client show a box: " + client->err.substr(client->err.find("msgAlert: "), 200));
-            break;
+            return false;
         }
-        passed.push_back(step.name + " (at " +
-                         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count()) +
-                         " s)");
-        step.act();
+        return true;
+    };
+    for (const Step& step : steps) {
+        if (!leftGroup.empty() && group(step.name) == leftGroup) continue;
+        leftGroup.clear();
+        if (play(step)) {
+            passed.push_back(step.name + " (at " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count()) +
+                             " s)");
+            step.act();
+            continue;
+        }
+        if (!goRound) break;
+        leftGroup = group(step.name);
+        step.otherwise();
     }
     keepConsole();
     const std::string lastOutput = client->out.substr(client->out.size() > 3000 ? client->out.size() - 3000 : 0) +
@@ -684,10 +756,13 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
 
     std::string prefix;
     for (const std::string& p : passed) prefix += "\n  passed: " + p;
+    prefix += "\nthe map server heard:";
+    for (const maptest::Received& r : mapServer.received)
+        if (r.command != CLIENT_INPUT) prefix += " " + std::to_string(r.command);
     std::string heard = "\nthe character server noted:";
     for (const std::string& n : notes) heard += "\n  " + n;
     if (!failure.empty())
-        ADD_FAILURE() << failure << prefix << heard << "\nthe client's console (all of it in "
+        ADD_FAILURE() << failure << (skipped.empty() ? "" : "\n" + skipped) << prefix << heard << "\nthe client's console (all of it in "
                       << (shots / "session_console.txt").string() << "):\n" << lastOutput;
     else if (!skipped.empty())
         GTEST_SKIP() << skipped << prefix;
