@@ -31,8 +31,12 @@ void deskLeave() {
     platWindowLeaveFullScreen(g_gameWindow.window);
 }
 
+bool deskCanFullScreen() {
+    return platWindowCanFullScreen(g_gameWindow.window);
+}
+
 const DisplayDriver kDesktop = {&platDisplayDesktopMode, &platDisplayCurrentMode, &deskMode,
-                                &deskEnter, &deskLeave};
+                                &deskEnter, &deskLeave, &deskCanFullScreen};
 const DisplayDriver* g_driver = &kDesktop;
 
 struct ModeCache {
@@ -111,10 +115,28 @@ void fallBackToDesktop(int* width, int* height, int* refresh, bool* checkRefresh
     svcGraphics().storeScreenSettings(&settings);
 }
 
+// A desktop that cannot show full screen keeps the window where it is, at its size: the settings
+// in force say so (and so does what the client reports of its screen). Nothing the player chose
+// failed, so nothing is shown.
+bool stayWindowed(int* width, int* height, int* refresh, int* x, int* y) {
+    if (!g_driver->canFullScreen || g_driver->canFullScreen()) return false;
+    platWindowGetClientSize(g_gameWindow.window, width, height);
+    platWindowGetPosition(g_gameWindow.window, x, y);
+    *refresh = 0;
+    ScreenSettings settings = {*width, *height, 0, false, *x, *y};
+    svcGraphics().storeScreenSettings(&settings);
+    return true;
+}
+
 void placeWindow(bool fullScreen, int x, int y, int width, int height) {
     PlatWindow* window = g_gameWindow.window;
     platWindowSetBordered(window, !fullScreen);
-    if (fullScreen) return;  // the full-screen mode places the window itself
+    if (fullScreen) {
+        // The full-screen mode places the window itself; its client area is the mode's size.
+        g_gameWindow.width = width;
+        g_gameWindow.height = height;
+        return;
+    }
     platWindowSetClientSize(window, width, height);
     platWindowSetPosition(window, x, y);
 }
@@ -186,9 +208,21 @@ int winEnumDisplayModes(DisplayMode* desktop, const DisplayMode** modes) {
     return g_cache.count;
 }
 
+void winDefaultFullScreenSize(int* width, int* height) {
+    DisplayMode desktop;
+    const DisplayMode* modes = nullptr;
+    const int count = winEnumDisplayModes(&desktop, &modes);
+    for (int i = 0; i < count; ++i)
+        if (modes[i].width == *width && modes[i].height == *height) return;
+    if (desktop.width <= 0 || desktop.height <= 0) return;
+    *width = desktop.width;
+    *height = desktop.height;
+}
+
 void winSetDisplayMode(int* width, int* height, int* refresh, int x, int y, bool fullScreen) {
     bool nested = beginChange();
     bool checkRefresh = *refresh >= kRefreshCheckMin;
+    if (fullScreen && stayWindowed(width, height, refresh, &x, &y)) fullScreen = false;
     if (fullScreen) {
         DisplayMode desktop;
         const DisplayMode* modes = nullptr;
@@ -227,6 +261,10 @@ void winChangeDisplayMode(int* width, int* height, int* refresh, int x, int y, b
         g_gameWindow.resizing = false;
     }
     bool checkRefresh = *refresh >= kRefreshCheckMin;
+    if (fullScreen && stayWindowed(width, height, refresh, &x, &y)) {
+        fullScreen = false;
+        g_gameWindow.fullScreen = false;
+    }
     if (fullScreen) {
         DisplayMode desktop;
         const DisplayMode* modes = nullptr;

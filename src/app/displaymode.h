@@ -22,6 +22,10 @@ struct DisplayMode {
 // the cached list, enumerated on the first call; with no 32-bit mode the four fallback sizes.
 // Answers the count; *modes points into the cache (read-only).
 int winEnumDisplayModes(DisplayMode* desktop, const DisplayMode** modes);
+// The full-screen size a first start asks for: the given size when a listed mode has it, else
+// the desktop's own (a desktop that cannot change its mode, as most Linux desktops, shows the game
+// at its size without a complaint about a size the player never chose).
+void winDefaultFullScreenSize(int* width, int* height);
 
 // Start-up: the saved size must be listed exactly. On return the size and refresh are the
 // ones in use.
@@ -60,5 +64,6 @@ struct DisplayDriver {
     bool (*mode)(int index, PlatDisplayMode* mode) = nullptr;  // false past the last
     PlatModeChange (*enterFullScreen)(int width, int height, int refresh) = nullptr;
     void (*leaveFullScreen)() = nullptr;
+    bool (*canFullScreen)() = nullptr;  // none: the desktop can
 };
 void winSetDisplayDriver(const DisplayDriver* driver);

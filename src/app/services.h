@@ -98,6 +98,7 @@ struct ScreenSettings {
     int width, height, refresh;
     bool fullScreen;
     int x;  // the window's horizontal position, or kScreenKeepX
+    int y = kScreenKeepX;  // its vertical position, or kScreenKeepX
 };
 
 // Graphics frame and camera.

@@ -485,6 +485,7 @@ void gfxGetDefaultSettings(GfxSettings* out) {
     out->renderScaleX = out->renderScaleY = 1.0f;
     out->screenX = 1024;
     out->screenY = 768;
+    winDefaultFullScreenSize(&out->screenX, &out->screenY);
     out->refreshRate = 60;
     out->fullScreen = 1;
     out->valid = 1;

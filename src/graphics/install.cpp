@@ -131,6 +131,7 @@ void installSettings() {
         saved->refreshRate = g_screen.refresh = screen->refresh;
         saved->fullScreen = g_screen.fullScreen = screen->fullScreen;
         if (screen->x != kScreenKeepX) saved->screenXPos = g_screen.x = screen->x;
+        if (screen->y != kScreenKeepX) saved->screenYPos = g_screen.y = screen->y;
         gameSettingsSave();
     };
     svcSetGraphics(g);

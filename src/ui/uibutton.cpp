@@ -463,8 +463,8 @@ bool drawHeaderBar(const char* caption, float x, float y, float z, float width, 
     };
     row(L, M, R);
     row(FL, FM, FR);
-    // The caption is a message key, shown as its sentence.
-    if (caption) caption = localizedPrintf(caption);
+    // A caption that is a message key is shown as its sentence.
+    if (caption && msHasMessage(localizedGetMainStore(), caption)) caption = localizedPrintf(caption);
     uiTextPrint(kUiFontTitle, x, y, z + 1, 0.9f * s, 0.9f * s, kUiPrintCentre, text, text, caption);
     return mouseClickHit(&box, kMouseButtonLeft);
 }

@@ -104,7 +104,7 @@ TEST_F(GameCmdTest, VariableRowsReturnOneAndSharedArgumentsRequireTheirWords) {
     EXPECT_FLOAT_EQ(g_gameVars.fov, 70);
     // Both words of "bind" only feed its handler: the bare name is a usage error.
     EXPECT_EQ(cmdGameHandle("bind"), 0);
-    EXPECT_TRUE(contains(rec().console, "IncorrectUsage"));
+    EXPECT_TRUE(contains(rec().console, "bind takes 2 words, not 0."));
     const Cmd* bind = nullptr;
     for (const Cmd* row = g_gameCmdTable; row->name && !bind; ++row)
         if (std::string(row->name) == "bind") bind = row;

@@ -63,7 +63,7 @@ TEST_F(CmdParseTest, BindSaveIsTakenBeforeAnyProfile) {
 
 TEST_F(CmdParseTest, UnknownCommandsGoToTheMapServerWhileTheLinkIsUp) {
     EXPECT_EQ(cmdGameHandle("sg_invite Veraviri"), 0);
-    EXPECT_TRUE(contains(rec().console, "UnknownCommandString"));
+    EXPECT_TRUE(contains(rec().console, "Unknown command: sg_invite Veraviri"));
     EXPECT_TRUE(rec().toServer.empty());
 
     rec().console.clear();
@@ -78,7 +78,7 @@ TEST_F(CmdParseTest, UnknownCommandsGoToTheMapServerWhileTheLinkIsUp) {
     rec().toServer.clear();
     EXPECT_EQ(cmdGameHandle("bind"), 0);
     EXPECT_TRUE(rec().toServer.empty());
-    EXPECT_TRUE(contains(rec().console, "IncorrectUsage"));
+    EXPECT_TRUE(contains(rec().console, "bind takes 2 words, not 0."));
 }
 
 TEST_F(CmdParseTest, VariablesSetQueryAndTheFirstPersonFlagIsSent) {

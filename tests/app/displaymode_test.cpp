@@ -18,6 +18,7 @@ struct Driver {
     PlatDisplayMode current = {1280, 1024, 32, 60};
     std::vector<PlatDisplayMode> modes;
     PlatModeChange answer = PlatModeChange::Done;
+    bool canFullScreen = true;
     std::vector<PlatDisplayMode> entered;  // refresh as asked
     int left = 0;
 };
@@ -47,6 +48,7 @@ const DisplayDriver kDriver = {
             return g_driver.answer;
         },
     .leaveFullScreen = [] { ++g_driver.left; },
+    .canFullScreen = [] { return g_driver.canFullScreen; },
 };
 
 class DisplayModes : public apptest::HeadlessGameWindow {
@@ -123,7 +125,7 @@ TEST_F(DisplayModes, StartUpNeedsTheExactSizeAndRunTimeTakesTheNearest) {
     EXPECT_EQ(g_driver.entered[0].refresh, 0);
     EXPECT_TRUE(g_gameWindow.fullScreen);
 
-    EXPECT_NE(alerts().find("ResolutionNotSupported"), std::string::npos);
+    EXPECT_NE(alerts().find("The screen cannot show 1280 x 1000 in full screen"), std::string::npos);
     testing::internal::CaptureStderr();
 
     // At run time the nearest listed size is taken; of two as near, the later.
@@ -188,7 +190,7 @@ TEST_F(DisplayModes, ARefusedChangeLeavesAWindowOf800By600AtTheCorner) {
     platWindowGetClientSize(g_gameWindow.window, &cw, &ch);
     EXPECT_EQ(cw, 800);
     EXPECT_EQ(ch, 600);
-    EXPECT_NE(alerts().find("FullscreenFailure"), std::string::npos);
+    EXPECT_NE(alerts().find("The screen could not change to full screen (the graphics driver refused the change)"), std::string::npos);
     testing::internal::CaptureStderr();
     // The render thread heard of the change before it, and the window was shown after it.
     EXPECT_EQ(apptest::renderIds().front(), kRenderCmdModeChange);
@@ -213,11 +215,60 @@ TEST_F(DisplayModes, LeavingFullScreenIgnoresTheSizeEventsMeanwhile) {
     EXPECT_EQ(y, 20);
 }
 
+// A desktop that cannot show full screen (an X display without a window manager) keeps the
+// window where and as it is, silently, and the settings in force say so.
+TEST_F(DisplayModes, ADesktopWithoutFullScreenKeepsTheWindowAsItIs) {
+    platWindowSetClientSize(g_gameWindow.window, 800, 600);
+    platWindowSetPosition(g_gameWindow.window, 100, 100);
+    g_driver.canFullScreen = false;
+    int w = 1024, h = 768, refresh = 60;
+    winSetDisplayMode(&w, &h, &refresh, 0, 0, true);
+    EXPECT_TRUE(g_driver.entered.empty());
+    EXPECT_FALSE(g_gameWindow.fullScreen);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(refresh, 0);
+    int x = -1, y = -1;
+    platWindowGetPosition(g_gameWindow.window, &x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
+    ASSERT_EQ(g_stored.size(), 1u);
+    EXPECT_EQ(g_stored[0].width, 800);
+    EXPECT_EQ(g_stored[0].height, 600);
+    EXPECT_FALSE(g_stored[0].fullScreen);
+    EXPECT_EQ(g_stored[0].x, 100);
+    EXPECT_EQ(g_stored[0].y, 100);
+    // Asked again at run time (Alt+Enter), the same.
+    winChangeDisplayMode(&w, &h, &refresh, 100, 100, true, false);
+    EXPECT_TRUE(g_driver.entered.empty());
+    EXPECT_FALSE(g_gameWindow.fullScreen);
+    EXPECT_EQ(alerts(), "");
+    testing::internal::CaptureStderr();
+}
+
+// A first start asks for 1024 x 768 where the desktop offers it, else for the desktop's own size.
+TEST_F(DisplayModes, TheFirstStartsSizeIsOneTheDesktopOffers) {
+    int w = 1024, h = 768;
+    winDefaultFullScreenSize(&w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    winSetDisplayDriver(&kDriver);  // a fresh list
+    g_driver.modes = {{1280, 1024, 32, 0}};
+    winDefaultFullScreenSize(&w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 1024);
+    int refresh = 60;
+    winSetDisplayMode(&w, &h, &refresh, 0, 0, true);
+    EXPECT_TRUE(g_gameWindow.fullScreen);
+    EXPECT_EQ(alerts(), "");
+    testing::internal::CaptureStderr();
+}
+
 TEST_F(DisplayModes, ADesktopBelow32BitsIsReportedForAWindow) {
     g_driver.current.bitsPerPixel = 16;
     int w = 800, h = 600, refresh = 0;
     winSetDisplayMode(&w, &h, &refresh, 0, 0, false);
-    EXPECT_NE(alerts().find("RunIn32BitorDie"), std::string::npos);
+    EXPECT_NE(alerts().find("Set the desktop to 32-bit colour"), std::string::npos);
     testing::internal::CaptureStderr();
 }
 

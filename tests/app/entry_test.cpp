@@ -222,7 +222,7 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
         EXPECT_EQ(r.exitCode, 0) << args[0];
         EXPECT_EQ(r.out.find(apptest::kDoneLoading) == std::string::npos, demo) << r.out;
         // "quillan" is a developer's command: a player's command line is told it is unknown.
-        EXPECT_EQ(r.err, args[0] == "-quillan" ? "CommandLineErr" : "") << args[0];
+        EXPECT_EQ(r.err, args[0] == "-quillan" ? "The command-line option \"quillan 1\" was not accepted." : "") << args[0];
         EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
     }
     // "-project" names the application, and with it the client's own settings key.
@@ -542,8 +542,10 @@ TEST(RunCommandLineCommands, ARefusedCommandIsReportedAndTheRestStillRun) {
     g_startupAccessLevel = 10;
     Ran ran = runCommands(nullptr, {"-bogus", "-quillan"});
     EXPECT_EQ(ran.commands, (Words{"bogus 1 at level 10", "quillan 1 at level 10"}));
-    // Without the message stores the key stands for its text.
-    EXPECT_EQ(ran.out, "bogus 1\nwinMsgAlert: CommandLineErr\nquillan 1\nwinMsgAlert: CommandLineErr\n");
+    // Without the message stores the client's own English sentence stands for the message.
+    EXPECT_EQ(ran.out,
+              "bogus 1\nwinMsgAlert: The command-line option \"bogus 1\" was not accepted.\nquillan 1\n"
+              "winMsgAlert: The command-line option \"quillan 1\" was not accepted.\n");
     EXPECT_EQ(g_startupAccessLevel, 0);
     resetStartup();
 }
@@ -768,7 +770,7 @@ TEST(VtrClient, QuillanAloneStartsAndOptionsBecomeCommands) {
     vtrtest::TempDir dir;
     auto r = runClient({"-quillan", "+maxfps", "30", "-renderthread", "0"}, dir.path(), dir.file("config"));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "CommandLineErr");
+    EXPECT_EQ(r.err, "The command-line option \"quillan 1\" was not accepted.");
     EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
     // Each reaches the game command table, which knows "quillan" only at a developer's level.
     // The console lines of stand-ins the start calls (a member whose owner is not built) may
@@ -778,9 +780,11 @@ TEST(VtrClient, QuillanAloneStartsAndOptionsBecomeCommands) {
         end = r.out.find('\n', at);
         if (end == std::string::npos) end = r.out.size();
         const std::string line = r.out.substr(at, end - at);
-        if (line.find(" is not installed: ") == std::string::npos) commands += line + "\n";
+        if (line.find(" is not installed: ") == std::string::npos && line.rfind("Missing message key: ", 0) != 0)
+            commands += line + "\n";
     }
-    EXPECT_NE(commands.find("\nquillan 1\nUnknownCommandString\nmaxfps 30\nrenderthread 0\n"), std::string::npos)
+    // The folder has no message files: the client's own sentence says the command is unknown.
+    EXPECT_NE(commands.find("\nquillan 1\nUnknown command: quillan 1\nmaxfps 30\nrenderthread 0\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Done loading."), std::string::npos) << r.out;
 }

@@ -256,7 +256,7 @@ TEST(InitEngine, UnreadableTextureHeadersEndTheStart) {
         initEngine();
     });
     EXPECT_EQ(run.exitCode, 255) << run.out;
-    EXPECT_NE(run.err.find("BadInstall"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The game's files are incomplete or damaged."), std::string::npos) << run.err;
 }
 
 // The saved settings are taken when they lie in their ranges; otherwise the machine's defaults

@@ -351,6 +351,63 @@ void reportMissingKey(MessageStore* store, const char* key, int depth, int flags
     std::fflush(stdout);
 }
 
+// English sentences of the messages the start itself and the login screen need, for a game folder
+// whose message files are missing or damaged. Each format takes the arguments its callers pass.
+struct BuiltInSentence {
+    const char* key;
+    const char* format;
+};
+constexpr BuiltInSentence kBuiltInSentences[] = {
+    {"BadInstall", "The game's files are incomplete or damaged. Install the game again."},
+    {"CommandLineErr", "The command-line option \"%s\" was not accepted."},
+    {"IncorrectUsage", "%s takes %d words, not %d. %s"},
+    {"UnknownCommandString", "Unknown command: %s"},
+    {"DirectInputDied", "The keyboard and mouse could not be opened."},
+    {"RegistryMunged", "The saved settings were damaged; the game starts with its default settings."},
+    {"ResolutionNotSupported", "The screen cannot show %d x %d in full screen; the game uses the desktop's %d x %d."},
+    {"FullscreenFailure", "The screen could not change to full screen (%s); the game goes on in a window."},
+    {"UnsupportedGraphics", "the display does not offer that mode"},
+    {"DriverFailed", "the graphics driver refused the change"},
+    {"UnknownFailure", "an unknown failure"},
+    {"RunIn32BitorDie", "Set the desktop to 32-bit colour: the game may look wrong in fewer colours."},
+    {"AccountString", "Account name"},
+    {"PasswordString", "Password"},
+    {"RememberAccountName", "Remember account name"},
+    {"LinkToExistingAccountString", "Link an existing account"},
+    {"LoginString", "Log in"},
+    {"ExitString", "Exit"},
+    {"CreateAccountString", "Create an account"},
+    {"ManageAccountString", "Manage your account"},
+    {"SettingsString", "Settings"},
+    {"OkString", "OK"},
+    {"YesString", "Yes"},
+    {"NoString", "No"},
+    {"CancelString", "Cancel"},
+    {"AccountInfoRequired", "Enter your account name and password."},
+    {"AuthConnectFail", "The account server cannot be reached."},
+    {"AuthTimeout", "The account server did not answer."},
+};
+
+const char* builtInSentence(const char* key) {
+    for (const BuiltInSentence& s : kBuiltInSentences)
+        if (nocase::equal(s.key, key)) return s.format;
+    return nullptr;
+}
+
+void formatBuiltIn(const char* format, va_list* args, std::string* result) {
+    va_list sizing;
+    va_copy(sizing, *args);
+    const int needed = std::vsnprintf(nullptr, 0, format, sizing);
+    va_end(sizing);
+    if (needed <= 0) {
+        result->clear();
+        return;
+    }
+    result->assign(size_t(needed) + 1, '\0');
+    std::vsnprintf(result->data(), result->size(), format, *args);
+    result->resize(size_t(needed));
+}
+
 void formatToString(MessageStore* store, const char* key, ArrayOld* params, ScriptVarsTable* vars, int depth,
                     int flags, va_list* args, std::string* result) {
     msMessageMissing = false;
@@ -358,7 +415,9 @@ void formatToString(MessageStore* store, const char* key, ArrayOld* params, Scri
     if (!key) return;
     if (!store) {
         msMessageMissing = true;
-        result->assign(key);
+        const char* builtIn = localizedGetMainStore() ? nullptr : builtInSentence(key);
+        if (builtIn && !(flags & MSPRINTF_KEY_IS_TEXT)) formatBuiltIn(builtIn, args, result);
+        else result->assign(key);
         return;
     }
     MessageEntry* entry = findWithPrefixes(store, key, flags);
@@ -368,7 +427,9 @@ void formatToString(MessageStore* store, const char* key, ArrayOld* params, Scri
             // Keys may come from a server: shown as they are, never used as a format.
             msMessageMissing = true;
             reportMissingKey(store, key, depth, flags);
-            result->assign(key);
+            const char* builtIn = store == localizedGetMainStore() ? builtInSentence(key) : nullptr;
+            if (builtIn) formatBuiltIn(builtIn, args, result);
+            else result->assign(key);
             return;
         }
         text = key;

@@ -4,6 +4,9 @@
 #include "platform/media/mediainternal.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -14,6 +17,21 @@ void fromSdl(const SDL_DisplayMode& in, PlatDisplayMode* out) {
     out->height = in.h;
     out->bitsPerPixel = int(SDL_BYTESPERPIXEL(in.format)) * 8;
     out->refresh = in.refresh_rate;
+}
+
+// Whether a window manager runs on the window's X display (it names itself on the root window).
+bool x11HasWindowManager(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       count > 0;
+    if (data) XFree(data);
+    return found;
 }
 
 }  // namespace
@@ -69,6 +87,15 @@ PlatModeChange platWindowEnterFullScreen(PlatWindow* window, int width, int heig
         return PlatModeChange::Failed;
     }
     return PlatModeChange::Done;
+}
+
+bool platWindowCanFullScreen(const PlatWindow* window) {
+    if (!window) return false;
+    MediaVideoLock lock(mediaVideoMutex());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window->sdl, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    return info.info.x11.display && x11HasWindowManager(info.info.x11.display);
 }
 
 void platWindowLeaveFullScreen(PlatWindow* window) {

@@ -23,5 +23,8 @@ enum class PlatModeChange {
 };
 // Covers the screen with the window in the mode of that size (and refresh, when not 0).
 PlatModeChange platWindowEnterFullScreen(PlatWindow* window, int width, int height, int refresh);
+// Whether the desktop can show the window full screen: SDL asks the window manager for it, and an
+// X display without one (a virtual or kiosk display) leaves the window as it was.
+bool platWindowCanFullScreen(const PlatWindow* window);
 // Back to a desktop window, and the screen to the desktop's mode.
 void platWindowLeaveFullScreen(PlatWindow* window);
