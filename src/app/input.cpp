@@ -120,7 +120,16 @@ void pressOrRelease(int code, bool down, uint32_t time) {
 }
 
 // The keys a focused edit box uses for itself.
+// A key of the main keyboard that types a character: the digit row, the letter rows with their
+// punctuation, and the space bar.
+bool typingKey(int c) {
+    return (c >= 2 && c <= 13) || (c >= 16 && c <= 27) || (c >= 30 && c <= 41) || (c >= 43 && c <= 53) || c == 57;
+}
+
 bool editBoxKey(int c) {
+    // What the player types into the box is not also a bound command (W walking, 1 firing a
+    // power while a chat line is written).
+    if (typingKey(c)) return true;
     switch (c) {
         case INP_ESCAPE:
         case INP_HOME:

@@ -34,6 +34,7 @@ struct InputLine {
     std::vector<std::string> history;  // newest first
     int historyPos = -1;               // -1: none
     bool skipFirstKey = false;
+    bool startFrame = false;  // a start command took the focus: its own key is this frame's
     int fontSize = 12;
 };
 InputLine g_line;
@@ -257,13 +258,67 @@ bool chatInputKeys(const int* codes, int count) {
 
 bool chatInputPassesKey(int code) { return inpKeyRoutingOpen(code); }
 
+namespace {
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+void eraseLastCharacter(std::string& text) {
+    size_t n = text.size();
+    while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xC0) == 0x80) --n;  // continuation bytes
+    text.resize(n > 0 ? n - 1 : 0);
+}
+
+}  // namespace
+
+bool chatInputTypeFrame() {
+    if (g_line.startFrame) {
+        // The key that started the line (Enter, "/") is not typed into it.
+        g_line.startFrame = false;
+        g_line.skipFirstKey = false;
+        return false;
+    }
+    std::vector<int> keys;
+    for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {
+        if (r->type == kInpTextKey) {
+            if (r->code == INP_BACKSPACE) eraseLastCharacter(g_line.text);
+            else keys.push_back(r->code);
+            continue;
+        }
+        // Control characters arrive as keys; the wide form carries one UTF-16 unit.
+        const uint32_t c = uint32_t(r->code);
+        if (c < 32 || (c >= 0xD800 && c <= 0xDFFF)) continue;
+        std::string typed = g_line.text;
+        appendUtf8(typed, c);
+        if (typed.size() <= size_t(kChatInputMaxLength)) g_line.text = std::move(typed);
+    }
+    g_line.cursor = int(g_line.text.size());
+    return chatInputKeys(keys.data(), int(keys.size()));
+}
+
 void chatStartInput(const char* text, bool skipFirstKey) {
     if (!entOwnPlayer()) return;
     // Another edit box that locked its focus keeps it.
     if (!uiFocusIsFree() && !uiHasFocus(&g_focusToken) && uiFocusFlag() != 0) return;
     chatInputCreate();
+    // Enter is bound to "startchat" and also ends the line: pressed in a line being written,
+    // it is the line's own key, not the start of another.
+    const bool writing = uiHasFocus(&g_focusToken);
     chatInputFocus(true);
-    g_line.skipFirstKey = skipFirstKey;
+    if (!writing) {
+        g_line.skipFirstKey = skipFirstKey;
+        g_line.startFrame = true;
+    }
     if (text) chatInputSetText(text);
 }
 

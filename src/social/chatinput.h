@@ -33,6 +33,10 @@ void chatInputEnter();
 // The frame's key presses while the line has the focus (key codes of the input layer). Returns
 // whether one of them asked for Enter, which the window carries out after drawing.
 bool chatInputKeys(const int* codes, int count);
+// The frame's typed text and keys into the focused line (the chat window's draw, while the line
+// has the focus): characters are appended, Backspace takes the last one back, the keys go to
+// chatInputKeys. Returns whether Enter was asked for.
+bool chatInputTypeFrame();
 // Whether a key press goes on to the key bindings while an edit box has the focus.
 bool chatInputPassesKey(int code);
 

@@ -357,8 +357,10 @@ void drawInputLine(const Frame& f, float labelWidth) {
     else if (mouseDownAny(0) && !mouseCollision(&box)) chatInputFocus(false);
     fontSet(&defaultFont);
     fontColor(0xffffffffu, 0xffffffffu);
+    const bool enter = chatInputHasFocus() && chatInputTypeFrame();
     printTextRaw(box.lx + 6 * f.scale, box.hy - (chatFontSize() >= 17 ? 6 : 8) * f.scale, f.z + 4, f.scale, f.scale, 0,
                  chatInputText().c_str());
+    if (enter) chatInputEnter();
 }
 
 float drawChannelLabel(const Frame& f) {

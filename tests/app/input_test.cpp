@@ -365,19 +365,20 @@ TEST_F(Input, AFocusedEditBoxKeepsItsOwnKeysFromTheBindings) {
     };
     const std::vector<Case> cases = {
         {INP_NUMPAD8, false, false}, {INP_NUMPAD8, true, true}, {INP_ESCAPE, true, false},
-        {INP_LEFT, true, false},     {INP_A, true, true},       {INP_A, false, true},
+        {INP_LEFT, true, false},     {INP_A, true, false},      {INP_A, false, false},
+        {57, false, false},          {2, true, false},          {59, true, true},  // space, 1, F1
     };
     for (const Case& c : cases) {
         g_dev.numLock = c.numLock;
         EXPECT_EQ(inpKeyRoutingOpen(c.code), c.routed) << c.code << " num lock " << c.numLock;
     }
-    // Ctrl with A, X, C, V belongs to the box while Num Lock is on.
+    // The keys that type into the box belong to it, Ctrl held or not.
     g_dev.numLock = true;
     keyEvent(INP_LCONTROL, true);
     frame();
     EXPECT_FALSE(inpKeyRoutingOpen(INP_A));
     g_dev.numLock = false;
-    EXPECT_TRUE(inpKeyRoutingOpen(INP_A));
+    EXPECT_FALSE(inpKeyRoutingOpen(INP_A));
 
     keyEvent(INP_NUMPAD8, true);
     frame();

@@ -23,6 +23,7 @@
 #include "character/character.h"
 #include "entity/entclient.h"
 #include "ui/uimenu.h"
+#include "widgets/uifocus.h"
 #include "graphics/atlas.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -179,6 +180,8 @@ protected:
         // login one a fixture asks for on its way out) undoes the next test's menu in its
         // first frame.
         menuResetForTests();
+        // A box a test left focused would keep the next test's typing keys from the bindings.
+        uiDropFocus();
         // Commands a test queued and never sent would go out with the next test's connection.
         commNewInputPacket();
         // So would its sound requests (a stop needs no sound data) with the next sound start.

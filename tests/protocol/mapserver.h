@@ -330,6 +330,12 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 c.values.push_back(scaleBits);
                 break;
             }
+            case CLIENTINP_SEND_SELECTED_CHAT_TABS:
+                // The selected tab of both panes of the five chat windows, the current window
+                // and whether its bottom pane holds the current tab.
+                for (int i = 0; i < 11; ++i) c.values.push_back(pktGetBitsPack(inner, 1));
+                c.values.push_back(pktGetBits(inner, 1));
+                break;
             case CLIENTINP_REQUEST_WAYPOINT:
                 for (int i = 0; i < 3; ++i) c.values.push_back(pktGetBits(inner, 32));  // the position's bits
                 c.values.push_back(pktGetBitsPack(inner, 1));

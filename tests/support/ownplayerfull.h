@@ -41,6 +41,8 @@ inline std::vector<ServerWindow> defaultHudWindows(int width = 800, int height =
         w.base.x = x;
         w.base.y = y;
         w.base.mode = kWdwOpen;
+        w.base.colour = 0x3399FFFFu;  // the hero skin's window colour
+        w.base.backColour = 136;
         w.base.scale = 1.0f;
         out.push_back(w);
     }
