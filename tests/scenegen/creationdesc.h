@@ -6,6 +6,7 @@
 
 #include "logindesc.h"
 
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -88,6 +89,97 @@ inline constexpr loginart::FlatArt kArt[] = {
     {"selectiontabsharp_end", 16, 40, 255, 255, 255},   {"selectiontabsharp_end_2", 16, 40, 255, 255, 255},
     {"selectiontabsharp_end_3", 16, 40, 255, 255, 255},
 };
+
+// Shaped interface art: a 16 x 16 image with alpha, stretched by the screens to the size its
+// header records (the size the screens lay out and hit-test with), white where they tint it.
+enum class Shape { Fill, Ring, Disc, Figure };
+struct ShapedArt {
+    const char* name;
+    int width, height;  // as laid out
+    Shape shape;
+    int build;  // of a figure: its width in the image
+};
+
+inline constexpr ShapedArt kShapedArt[] = {
+    {"genderselecttab_base_0", 96, 96, Shape::Disc, 0},    {"genderselecttab_base_1", 96, 96, Shape::Disc, 0},
+    {"genderselecttab_base_2", 96, 96, Shape::Disc, 0},    {"genderselecttab_frame_0", 96, 96, Shape::Ring, 0},
+    {"icon_body_male_0", 64, 64, Shape::Figure, 6},        {"icon_body_male_1", 64, 64, Shape::Figure, 6},
+    {"icon_body_female_0", 64, 64, Shape::Figure, 4},      {"icon_body_female_1", 64, 64, Shape::Figure, 4},
+    {"icon_body_huge_0", 64, 64, Shape::Figure, 10},       {"icon_body_huge_1", 64, 64, Shape::Figure, 10},
+    {"bodycirculartab_base_0", 56, 56, Shape::Disc, 0},    {"bodycirculartab_base_1", 56, 56, Shape::Disc, 0},
+    {"bodycirculartab_base_2", 56, 56, Shape::Disc, 0},    {"bodycirculartab_frame_0", 56, 56, Shape::Ring, 0},
+    {"icon_body_slim_0", 40, 40, Shape::Figure, 3},        {"icon_body_slim_1", 40, 40, Shape::Figure, 3},
+    {"icon_body_average_0", 40, 40, Shape::Figure, 5},     {"icon_body_average_1", 40, 40, Shape::Figure, 5},
+    {"icon_body_athletic_0", 40, 40, Shape::Figure, 7},    {"icon_body_athletic_1", 40, 40, Shape::Figure, 7},
+    {"icon_body_heavy_0", 40, 40, Shape::Figure, 9},       {"icon_body_heavy_1", 40, 40, Shape::Figure, 9},
+    {"arrowtab_tip_0", 16, 56, Shape::Fill, 0},            {"arrowtab_tip_1", 16, 56, Shape::Fill, 0},
+    {"arrowtab_tip_2", 16, 56, Shape::Fill, 0},            {"arrowtab_mid_0", 16, 56, Shape::Fill, 0},
+    {"arrowtab_mid_1", 16, 56, Shape::Fill, 0},            {"arrowtab_mid_2", 16, 56, Shape::Fill, 0},
+    {"arrowtab_end_0", 16, 56, Shape::Fill, 0},            {"arrowtab_end_1", 16, 56, Shape::Fill, 0},
+    {"arrowtab_end_2", 16, 56, Shape::Fill, 0},
+};
+
+inline textest::Bytes shapedArtFile(const ShapedArt& art) {
+    constexpr int kSide = 16;
+    textest::Bytes data;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = float(x) + 0.5f - kSide / 2.0f, dy = float(y) + 0.5f - kSide / 2.0f;
+            const float r = dx * dx + dy * dy;
+            bool on = true;
+            if (art.shape == Shape::Ring) on = x < 2 || y < 2 || x >= kSide - 2 || y >= kSide - 2;
+            else if (art.shape == Shape::Disc) on = r <= 7.5f * 7.5f;
+            else if (art.shape == Shape::Figure)
+                on = (r <= 4.0f && y < 5) || (y >= 5 && y < 15 && 2 * std::abs(dx) <= float(art.build));
+            const uint8_t alpha = on ? 255 : 0;
+            data.insert(data.end(), {255, 255, 255, alpha});
+        }
+    textest::Header header;
+    header.width = art.width;
+    header.height = art.height;
+    header.alpha = 1;
+    return textest::textureFile(header, std::string("interface/") + art.name, {},
+                                textest::ddsPayload(textest::rgba8888(), kSide, kSide, 1, data));
+}
+
+// The costume menu of the three body types: one origin set, a skin palette, a body palette and
+// three regions over the invented figure's models (its bone library file and textures).
+inline std::string costumeBody(const char* name) {
+    auto info = [](const char* display, const char* geo, const char* tex) {
+        return std::string("\t\t\t\t\tInfo\n\t\t\t\t\t\tDisplayName \"") + display + "\"\n\t\t\t\t\t\tGeo \"" + geo +
+               "\"\n\t\t\t\t\t\tTex1 \"" + tex + "\"\n\t\t\t\t\t\tTex2 \"none\"\n\t\t\t\t\tEndTex\n";
+    };
+    auto region = [&](const char* region, const char* set, const char* part, const std::string& infos) {
+        return std::string("\t\tRegion\n\t\t\tName \"") + region + "\"\n\t\t\tBoneSet\n\t\t\t\tName \"" + set +
+               "\"\n\t\t\t\tDisplayName \"" + set + "\"\n\t\t\t\tGeoSet\n\t\t\t\t\tDisplayName \"" + part +
+               "\"\n\t\t\t\t\tBodyPart " + part + "\n\t\t\t\t\tNumColor 2\n" + infos +
+               "\t\t\t\tEndGeoSet\n\t\t\tEndBoneSet\n\t\tEndRegion\n";
+    };
+    std::string t = std::string("Costume\n\tName ") + name + "\n\tOrigin\n\t\tName All\n\t\tSkinPalette\n";
+    for (const char* c : {"250 220 200", "230 190 160", "190 150 120", "150 110 80"}) t += std::string("\t\t\tColor ") + c + "\n";
+    t += "\t\tEndPalette\n\t\tBodyPalette\n\t\t\tName Main\n";
+    for (const char* c : {"31 31 31", "227 227 227", "200 40 30", "40 160 60", "40 70 200", "230 200 40"})
+        t += std::string("\t\t\tColor ") + c + "\n";
+    t += "\t\tEnd\n";
+    t += region("Head", "Faces", "Head",
+                info("Plain", "veraviri_body.geo/GEO_Veraviri_Head", "!Veraviri_skin") +
+                    info("Masked", "veraviri_body.geo/GEO_Veraviri_Head", "!Veraviri_suit"));
+    t += region("Upper Body", "Tunics", "Chest",
+                info("Tunic", "veraviri_body.geo/GEO_Veraviri_Chest", "!Veraviri_suit") +
+                    info("Bare", "veraviri_body.geo/GEO_Veraviri_Chest", "!Veraviri_skin"));
+    t += region("Lower Body", "Trousers", "Pants",
+                info("Trousers", "veraviri_body.geo/GEO_Veraviri_Legs", "!Veraviri_suit") +
+                    info("Bare legs", "veraviri_body.geo/GEO_Veraviri_Legs", "!Veraviri_skin"));
+    return t + "\tEnd\nEnd\n\n";
+}
+inline std::string costumeMenuText() { return costumeBody("Male") + costumeBody("Female") + costumeBody("Huge"); }
+
+// The three body types' entity types all stand on the invented figure's sequencer.
+inline std::string entTypeText() {
+    return "Type\n\tSequencer veraviri.txt\n\tSequencerType Veraviri\n\tSelection Bones\n\tCapsuleSize 1.5 4.6 1.5\n"
+           "\tMinimumAmbient 0.3\nEnd\n";
+}
+inline constexpr const char* kBodyEntTypes[] = {"male", "fem", "huge", "Veraviri_Figure"};
 
 // The English names, by the message store folder they go in.
 inline std::vector<std::pair<std::string, std::string>> originTexts() {

@@ -17,6 +17,10 @@
 #include "character/classes.h"
 #include "character/origins.h"
 #include "character/powerdict.h"
+#include "anim/enttype.h"
+#include "anim/seqdef.h"
+#include "costume/bodypart.h"
+#include "costume/costumemenu.h"
 #include "core/earray.h"
 #include "core/estring.h"
 #include "file/file.h"
@@ -184,6 +188,23 @@ bool writeCharacterBins(const std::filesystem::path& run) {
                                                       bin + "powersets.bin");
     ok = ok && vtrtest::writeDataBin<PowerDictionary>(ParseBasePowerList, "charsrc/powers", ".powers",
                                                       bin + "powers.bin");
+    // The invented figure: body parts, the costume menu, the sequencer and the entity types.
+    for (const auto& [path, text] : portrait::texts()) {
+        if (path.rfind("menu/costume/", 0) == 0) ok = put(source / "bodyparts/veraviri.bp", text) && ok;
+        else if (path.rfind("sequencers/", 0) == 0 && path.size() > 4 && path.substr(path.size() - 4) == ".txt")
+            ok = put(source / "sequencers/veraviri.txt", text) && ok;
+    }
+    for (const char* type : creation::kBodyEntTypes)
+        ok = put(source / "ent_types" / (std::string(type) + ".txt"), creation::entTypeText()) && ok;
+    ok = put(source / "costume/Costume.ctm", creation::costumeMenuText()) && ok;
+    ok = ok && vtrtest::writeDataBin<BodyPartList>(ParseBodyPartList, "charsrc/bodyparts", ".bp", bin + "BodyParts.bin");
+    ok = ok && vtrtest::writeDataBin<CostumeMenuList>(ParseCostumeMenuList, "charsrc/costume", ".ctm", bin + "costume.bin");
+    ok = ok && vtrtest::writeDataBin<EntTypeList>(ParseEntTypeList, "charsrc/ent_types", ".txt", bin + "ent_types.bin");
+    ok = ok && vtrtest::writeDataBin<SequencerList>(ParseSequencerList, "charsrc/sequencers", ".txt",
+                                                    bin + "sequencers.bin", [](SequencerList* list) {
+                                                        for (int i = 0; i < eaSize(&list->sequencers); ++i)
+                                                            seqPreprocessSequencer(list->sequencers[i]);
+                                                    });
     std::filesystem::remove_all(source);
     return ok;
 }
@@ -235,6 +256,15 @@ bool writePlaza(const std::filesystem::path& run) {
     for (const loginart::FlatArt& art : creation::kArt)
         ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"), bytes(loginart::artFile(art))) &&
              ok;
+    for (const creation::ShapedArt& art : creation::kShapedArt)
+        ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"),
+                 bytes(creation::shapedArtFile(art))) &&
+             ok;
+    ok = put(data / portrait::kGeoPath, vtrtest::geoWriteFile(portrait::geometry())) && ok;
+    ok = put(data / portrait::kSkeletonPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/SKEL", 2, true))) && ok;
+    ok = put(data / portrait::kStandPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/STAND", 2, false))) && ok;
+    ok = put(data / "texture_library/portrait/Veraviri_suit.texture", bytes(portrait::suit())) && ok;
+    ok = put(data / "texture_library/portrait/Veraviri_skin.texture", bytes(portrait::skin())) && ok;
     ok = put(data / creation::kArchetypeTablePath, creation::archetypeTable()) && ok;
     ok = put(data / "texts/English/origins/veraviri.ms", creation::messageFile(creation::originTexts())) && ok;
     ok = put(data / "texts/English/classes/veraviri.ms", creation::messageFile(creation::classTexts())) && ok;
