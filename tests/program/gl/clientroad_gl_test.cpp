@@ -45,6 +45,9 @@ constexpr uint32_t kGrantCookie = 0x5EED1234;
 constexpr uint32_t kGrantAccount = 777;
 constexpr uint32_t kMapCookie = 0x0000CAFE;
 constexpr auto kGiveUp = std::chrono::seconds(200);
+// A step whose condition never comes (a box the client shows in the way, say) ends the run long
+// before ctest's limit: the report names the step and keeps the client's output.
+constexpr auto kStepGiveUp = std::chrono::seconds(90);
 
 // The client's window: 800 x 600 at (100, 100) on the virtual screen; the screens are laid out
 // in units of a 1024 x 768 screen.
@@ -263,7 +266,7 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
         folders.env({"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"}),
         [&](const vtrtest::ProcessResult&) -> int {
             mapServer.pump();
-            if (Clock::now() - start > kGiveUp) return SIGKILL;
+            if (Clock::now() - start > kGiveUp || Clock::now() - stepStart > kStepGiveUp) return SIGKILL;
             if (at >= steps.size()) return SIGKILL;
             if (!steps[at].ready()) return 0;
             steps[at].act();
