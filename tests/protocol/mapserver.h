@@ -11,7 +11,6 @@
 #include "net/sock.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapcmds.h"
-#include "social/chatmodel.h"
 #include "support/netfixtures.h"
 #include "system/timing.h"
 
@@ -356,10 +355,6 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 break;
             case CLIENTINP_REQUEST_REJOIN_INSTANCE: c.values.push_back(pktGetBits(inner, 1)); break;
             case CLIENTINP_VISITED_MAP_CELL: c.values.push_back(pktGetBitsPack(inner, 8)); break;
-            case CLIENTINP_SEND_SELECTED_CHAT_TABS:  // each chat window's two panes, the current window and pane
-                for (int i = 0; i < 2 * kChatWindowCount + 1; ++i) c.values.push_back(pktGetBitsPack(inner, 1));
-                c.values.push_back(pktGetBits(inner, 1));
-                break;
             default: ADD_FAILURE() << "client command " << c.id << " unknown to the test server"; return out;
         }
         out.push_back(c);

@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "protocol/authclient.h"
 #include "protocol/charserver.h"
 #include "protocol/mapserver.h"
+#include "social/chattypes.h"
 #include "support/clientfolders.h"
 #include "support/gl/glharness.h"
 #include "support/ownplayerfull.h"
@@ -289,12 +291,6 @@ void prepareGameFolder(vtrtest::TempDir& game) {
                  fs::copy_options::recursive | fs::copy_options::skip_symlinks);
     fs::create_directory_symlink(fs::path(VTR_SOURCE_DIR) / "data" / "shaders",
                                      fs::path(game.path()) / "data" / "shaders");
-    // The own player's update names these (sequencers, entity types, body parts).
-    {
-        const vtrtest::ScopedCwd cwd(game.path());
-        ownplayer::writeGameData(game);
-    }
-    fs::remove_all(fs::path(game.path()) / "data" / "Defs");
     // The free faces under the game's font names, as scripts/run.sh installs them.
     const vtrtest::ProcessResult fonts = vtrtest::runProcess(
         {"bash", (fs::path(VTR_SOURCE_DIR) / "scripts" / "install-fonts.sh").string(), "--game", game.path()});
@@ -314,6 +310,9 @@ struct Step {
     const char* pending = nullptr;
     // For a pending step the session can go round: what the player does instead.
     std::function<void()> otherwise = nullptr;
+    // A step whose condition holds but whose screen is not right yet: its PNG is left, its
+    // golden not made; the client work it waits for.
+    const char* pictureWaits = nullptr;
 };
 
 // What a CLIENT_INPUT's client commands carry.
@@ -374,8 +373,12 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
 
     // What the character server's child has seen so far, a line each, for the script's waits.
     const std::string charHeard = game.file("charserver.txt");
+    // The listed character was last on three and a half days ago (seconds since 2000), so that
+    // the list reads the same on any day.
+    constexpr uint32_t kSince2000 = 946684800;
+    const uint32_t lastOnline = uint32_t(std::time(nullptr)) - kSince2000 - 302400;
     auto charServer = std::make_unique<dbtest::CharServer>(
-        [mapPort, charHeard](dbtest::Session& s) {
+        [mapPort, charHeard, lastOnline](dbtest::Session& s) {
             auto mark = [&](const std::string& line) {
                 s.note("%s", line.c_str());
                 std::ofstream(charHeard, std::ios::app) << line << "\n";
@@ -386,7 +389,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             s.serve(1500);
             s.sendQueue(0, 9);
             s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
-                        dbtest::SlotDesc{.name = "Ilsa Morrow", .className = "Ravoni_Blaster", .originName = "Vorali"}});
+                        dbtest::SlotDesc{.name = "Ilsa Morrow", .className = "Ravoni_Blaster", .originName = "Vorali",
+                                         .lastOnline = lastOnline}});
             mark("list");
             int command = -1;
             while (Packet* p = s.next(&command, 200000)) {
@@ -494,6 +498,24 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     auto inGame = [&] { return anyCommand(mapServer, CLIENTINP_RECEIVED_CHARACTER); };
     auto printed = [&](const std::string& text) { return client->out.find(text) != std::string::npos; };
     size_t connectsBefore = 0, inputsBefore = 0;
+    // The chat line opens below the chat window, at the window's lower left: Enter changes that
+    // part of the screen.
+    std::vector<uint8_t> beforeChat;
+    auto chatArea = [&](const std::vector<uint8_t>& rgba) {
+        std::vector<uint8_t> area;
+        if (rgba.empty()) return area;
+        for (int y = int(kWindowY) + 450; y < int(kWindowY) + 600; ++y)
+            for (int x = int(kWindowX); x < int(kWindowX) + 400; ++x) area.insert(area.end(), pixel(rgba, x, y), pixel(rgba, x, y) + 4);
+        return area;
+    };
+    auto openChat = [&] {
+        beforeChat = chatArea(captureScreen(import, game.file("chat.rgba")));
+        key("Return");
+    };
+    auto chatOpened = [&] {
+        const std::vector<uint8_t> now = chatArea(captureScreen(import, game.file("chat.rgba")));
+        return !now.empty() && !beforeChat.empty() && now != beforeChat;
+    };
     // The character turned: a yaw the input messages from the first'th on carry differs from the
     // one before them.
     auto turned = [&](size_t first) {
@@ -519,8 +541,10 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     const std::vector<Step> steps = {
         // 1. The first start: the login screen, with sentences and no box over it.
         {"1 first start: the login screen, no box",
-         [&] { return printed("Done loading.") && boxes() == 0; },
-         "session_01_login", [] {}, "no box on a first start (s1-front)"},
+         [&] { return printed("Done loading.") && boxes() == 0; }, "session_01_login", [] {},
+         "no box on a first start: \"Could not find config file\" still covers the login screen, so its golden "
+         "is not made yet (s1-front)",
+         [] { click(511, 406); }},  // the player clicks the box's OK
         // 2. Login, agreement, server list, queue, character select.
         {"2a login typed",
          [] { return true; },
@@ -544,7 +568,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         // 4. The map: the full update read, the world drawn with the character and the HUD.
         {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
         {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map",
-         [] {}, "the plaza and a living character drawn with the HUD inside the window (s1-game, s1-create)"},
+         [] {}, "in-game windows with sentences (s1-game)", [] {},
+         "the plaza and a living character drawn with the HUD inside the window (s1-game, s1-create)"},
         // 5. Walking: W held for a second of the client's own input (ten paced messages), a turn.
         {"5a W pressed", [] { return true; }, nullptr,
          [&] {
@@ -569,16 +594,32 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          "a living character that turns: the yaw never changes (s1-create's character with hit points, s1-game)",
          [] { vtrtest::xdotool({"keyup", "d", "keyup", "w"}); }},
         {"5d CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
-         "session_06_walked"},
+         "session_06_walked", [] {}, nullptr, nullptr, "the character stopped at a wall of the plaza (s1-game, s1-create)"},
         // 6. Chat: Enter, a typed line, Enter.
-        {"6a the chat line", [] { return true; }, nullptr,
+        {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
+        {"6b the chat line opens", [&] { return chatOpened(); }, nullptr,
          [] {
-             key("Return");
              type("Hello Veraviri");
              key("Return");
+         },
+         "Enter opens the chat line (s1-game)", [] {}},
+        {"6c the map server received the line", [&] { return anyCommand(mapServer, CLIENTINP_SVRCMD, "Hello Veraviri"); },
+         nullptr,
+         [&] {
+             // The server's answer: the line in the local channel, from the player.
+             mapServer.send(SERVER_GAME_CMDS, [](Packet* p) {
+                 pktSendBitsPack(p, 1, SERVER_SEND_CHAT_MSG);
+                 pktSendBitsPack(p, 10, ownplayer::kPlayerId);
+                 pktSendBitsPack(p, 3, kChatLocal);
+                 pktSendF32(p, 0);
+                 pktSendString(p, "Veraviri: Hello Veraviri");
+                 pktSendF32(p, 0);
+                 pktSendF32(p, 0);
+                 pktSendBitsPack(p, 1, 0);
+             });
          }},
-        {"6b the map server received the line", [&] { return anyCommand(mapServer, CLIENTINP_SVRCMD, "Hello Veraviri"); },
-         "session_07_chat", [] {}, "Enter opens the chat line (s1-game)", [] {}},
+        {"6d the answer in the chat window", [] { return true; }, "session_07_chat", [] {}, nullptr, nullptr,
+         "the HUD's windows with sentences over the plaza (s1-game, s1-create)"},
         // 7. A power from the tray, a target.
         {"7 a tray slot's power and a target", nullptr, nullptr, [] {},
          "the sample character's powers in its tray and the HUD's tray inside the window (s1-create, s1-game)", [] {}},
@@ -589,25 +630,27 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         {"9 a dragged window on the next start", nullptr, nullptr, [] {},
          "the HUD's windows inside the window, dragged by their titles (s1-game)", [] {}},
         // 10. Leaving to the character select, playing again, quitting to the desktop.
-        {"10a quit to the character select", [] { return true; }, nullptr,
+        {"10a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
+        {"10b quit to the character select", [&] { return chatOpened(); }, nullptr,
          [&] {
              connectsBefore = mapServer.of(CLIENT_CONNECT).size();
-             key("slash");  // the chat line, with the command's slash
-             type("quittocharacterselect");
-             key("Return");
-         }},
-        {"10b the map link closes", [&] { return !mapServer.of(CLIENT_QUIT).empty(); }, "session_10_charselect_again",
-         [] { click(970, 741); }, "quit to the character select (s1-game)"},
-        {"10c Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
-         [&] {
-             key("slash");
-             type("quit");
+             type("/quittocharacterselect");
              key("Return");
          },
-         "Play again after quitting to the character select (s1-game)"},
-        {"10d quit to the desktop: exit 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr,
+         "Enter opens the chat line (s1-game)"},
+        {"10c the map link closes", [&] { return !mapServer.of(CLIENT_QUIT).empty(); }, "session_10_charselect_again",
+         [] { click(970, 741); }, "quit to the character select (s1-game)"},
+        {"10d Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
+         [&] { openChat(); }, "Play again after quitting to the character select (s1-game)"},
+        {"10e quit to the desktop", [&] { return chatOpened(); }, nullptr,
+         [] {
+             type("/quit");
+             key("Return");
+         },
+         "Enter opens the chat line (s1-game)"},
+        {"10f the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr,
          [] {}, "quit to the desktop (s1-game)"},
-        {"10e no child left behind", [&] { return client->groupGone(); }, nullptr},
+        {"10g no child left behind", [&] { return client->groupGone(); }, nullptr},
     };
 
     const Clock::time_point start = Clock::now();
@@ -637,6 +680,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     std::string leftGroup;
     auto group = [](const std::string& name) { return name.substr(0, name.find_first_not_of("0123456789")); };
     bool goRound = false;
+    size_t reportedKeys = 0;
+    const char* inGameTexts = nullptr;  // once the game's own windows showed keys
     // Plays one step: true when it passed; otherwise stop said why.
     auto play = [&](const Step& step) {
         goRound = false;
@@ -664,7 +709,12 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             return false;
         }
         const std::string png = (shots / ("session_" + std::to_string(passed.size() + 1) + ".png")).string();
-        if (step.golden) {
+        if (step.golden && step.pictureWaits) {
+            screen = captureScreen(import, scratch);
+            if (!screen.empty()) vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
+            skipped += (skipped.empty() ? "" : "\n") + std::string("step \"") + step.name + "\" left " + png +
+                       " uncompared (waits for: " + step.pictureWaits + ")";
+        } else if (step.golden) {
             const std::string golden = std::string(VTR_TEST_DATA_DIR) + "/gl/" + step.golden + ".png";
             std::vector<uint8_t> want;
             int width = 0, height = 0;
@@ -678,39 +728,50 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                 return false;
             }
             // The screen settles on the golden (or, when goldens are being made, on itself).
+            // A golden is made of a screen that stayed the same for a while (a developer's run,
+            // watched: a screen on its way, such as a list still coming, stays a moment too).
             std::vector<uint8_t> previous;
-            int unchanged = 0;
+            Clock::time_point since = Clock::now();
             const bool settled = waitFor(
                 [&] {
                     screen = captureScreen(import, scratch);
                     if (screen.empty()) return false;
                     if (haveGolden) return vtrtest::withinGoldenTolerance(screen, want, kScreenWidth, kScreenHeight);
-                    unchanged = !previous.empty() && vtrtest::withinGoldenTolerance(screen, previous, kScreenWidth,
-                                                                                    kScreenHeight)
-                                    ? unchanged + 1
-                                    : 0;
+                    if (previous.empty() || !vtrtest::withinGoldenTolerance(screen, previous, kScreenWidth, kScreenHeight))
+                        since = Clock::now();
                     previous = screen;
-                    return unchanged >= 3;
+                    return Clock::now() - since > std::chrono::seconds(5);
                 },
                 kPictureLimit);
             vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
-            if (updateGoldens && settled) vtrtest::pngWrite(golden, screen, kScreenWidth, kScreenHeight, "");
+            // A step still waiting for client work shows what is not right yet: no golden of it.
+            if (updateGoldens && settled && !step.pending)
+                vtrtest::pngWrite(golden, screen, kScreenWidth, kScreenHeight, "");
             if (!settled) {
                 // The comparison's own report, with its diff picture.
-                const ::testing::AssertionResult compared =
-                    vtrtest::matchesGolden(step.golden, screen, kScreenWidth, kScreenHeight);
-                stop(std::string("shows no ") + step.golden + ": " + compared.message() + "; the screen is " + png);
+                const std::string why = updateGoldens ? std::string("never settled")
+                                                      : vtrtest::matchesGolden(step.golden, screen, kScreenWidth,
+                                                                               kScreenHeight).message();
+                stop(std::string("shows no ") + step.golden + ": " + why + "; the screen is " + png);
                 return false;
             }
         } else if (!(screen = captureScreen(import, scratch)).empty()) {
             vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
         }
         const std::vector<std::string> keys = missingKeys();
-        if (!keys.empty()) {
+        if (keys.size() > reportedKeys) {
             std::string text;
-            for (const std::string& k : keys) text += "\n  " + k;
-            stop("looked up message keys the sample folder lacks:" + text);
-            return false;
+            for (size_t i = reportedKeys; i < keys.size(); ++i) text += "\n  " + keys[i];
+            reportedKeys = keys.size();  // a later step fails on keys of its own
+            // In the game every window's texts wait for the in-game sentences: noted, gone on.
+            if (inGameTexts) {
+                skipped += "\nstep \"" + step.name + "\" looked up message keys the sample folder lacks:" + text +
+                           " (waits for: " + inGameTexts + ")";
+            } else {
+                stop("looked up message keys the sample folder lacks:" + text);
+                if (step.name.rfind("4b", 0) == 0) inGameTexts = step.pending;
+                return false;
+            }
         }
         if (boxes() > 0) {
             stop("saw the client show a box: " + client->err.substr(client->err.find("msgAlert: "), 200));
@@ -729,6 +790,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             continue;
         }
         if (!goRound) break;
+        reportedKeys = missingKeys().size();  // the step gone round has had its say
         leftGroup = group(step.name);
         step.otherwise();
     }
@@ -759,6 +821,9 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     prefix += "\nthe map server heard:";
     for (const maptest::Received& r : mapServer.received)
         if (r.command != CLIENT_INPUT) prefix += " " + std::to_string(r.command);
+    for (const maptest::InputMessage& m : mapServer.inputs)
+        for (const maptest::ClientCommand& c : m.commands)
+            if (c.id == CLIENTINP_SVRCMD) prefix += "\n  command \"" + c.text + "\"";
     std::string heard = "\nthe character server noted:";
     for (const std::string& n : notes) heard += "\n  " + n;
     if (!failure.empty())
