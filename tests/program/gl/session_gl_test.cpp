@@ -489,6 +489,62 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                                                                          << client->err;
     };
 
+    const Clock::time_point start = Clock::now();
+    std::string failure, skipped;
+    std::vector<std::string> passed;
+    auto missingKeys = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(client->out + client->err);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(kMissingKeyReport) != std::string::npos) lines.push_back(line);
+        return lines;
+    };
+    // Runs the stand-ins and reads the client until the condition holds; false when the time is up.
+    auto waitFor = [&](const std::function<bool()>& condition, Clock::duration limit) {
+        const Clock::time_point until = std::min(Clock::now() + limit, start + kSessionLimit);
+        for (;;) {
+            mapServer.pump();
+            client->read(20);
+            if (condition()) return true;
+            if (Clock::now() > until) return false;
+        }
+    };
+    std::vector<uint8_t> screen;
+    const std::string scratch = game.file("screen.rgba");
+    // A pending step that fails ends the session, unless the player can go round it: its
+    // group (the steps of its number) is left, and the session goes on after it.
+    std::string leftGroup;
+    auto group = [](const std::string& name) { return name.substr(0, name.find_first_not_of("0123456789")); };
+    // The screen stays the same (within the goldens' tolerance) for the time given; it is in
+    // screen then.
+    auto settle = [&](Clock::duration still) {
+        std::vector<uint8_t> previous;
+        Clock::time_point since = Clock::now();
+        return waitFor(
+            [&] {
+                screen = captureScreen(import, scratch);
+                if (screen.empty()) return false;
+                if (previous.empty() || !vtrtest::withinGoldenTolerance(screen, previous, kScreenWidth, kScreenHeight))
+                    since = Clock::now();
+                previous = screen;
+                return Clock::now() - since > still;
+            },
+            kPictureLimit);
+    };
+    // The boxes of a first start, as the player answers them: the graphics question (Cancel)
+    // and the complaint box (OK), told apart by the height of their blue frame in the window.
+    auto answerBoxes = [&] {
+        for (int box = 0; box < 4 && settle(std::chrono::seconds(2)); ++box) {
+            int lowest = -1;
+            for (int y = 330; y < 480; ++y) {
+                const uint8_t* c = pixel(screen, 480, y);
+                if (c[0] < 70 && c[1] > 100 && c[1] < 150 && c[2] > 220) lowest = y;
+            }
+            if (lowest < 0) return;
+            if (lowest > 438) vtrtest::xdotool({"mousemove", "498", "430", "click", "1"});
+            else vtrtest::xdotool({"mousemove", "499", "417", "click", "1"});
+        }
+    };
     auto charServerHeard = [&](const std::string& line) {
         std::istringstream in(vtrtest::readFile(charHeard));
         for (std::string l; std::getline(in, l);)
@@ -498,8 +554,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     auto inGame = [&] { return anyCommand(mapServer, CLIENTINP_RECEIVED_CHARACTER); };
     auto printed = [&](const std::string& text) { return client->out.find(text) != std::string::npos; };
     size_t connectsBefore = 0, inputsBefore = 0;
-    // The chat line opens below the chat window, at the window's lower left: Enter changes that
-    // part of the screen.
+    // The chat window and its line lie at the window's lower left: the line opening and a new
+    // message change that part of the screen.
     std::vector<uint8_t> beforeChat;
     auto chatArea = [&](const std::vector<uint8_t>& rgba) {
         std::vector<uint8_t> area;
@@ -512,7 +568,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         beforeChat = chatArea(captureScreen(import, game.file("chat.rgba")));
         key("Return");
     };
-    auto chatOpened = [&] {
+    auto chatChanged = [&] {
         const std::vector<uint8_t> now = chatArea(captureScreen(import, game.file("chat.rgba")));
         return !now.empty() && !beforeChat.empty() && now != beforeChat;
     };
@@ -544,10 +600,10 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          [&] { return printed("Done loading.") && boxes() == 0; }, "session_01_login", [] {},
          "no box on a first start: \"Could not find config file\" still covers the login screen, so its golden "
          "is not made yet (s1-front)",
-         [] { click(511, 406); }},  // the player clicks the box's OK
+         [&] { answerBoxes(); }},
         // 2. Login, agreement, server list, queue, character select.
         {"2a login typed",
-         [] { return true; },
+         [&] { return settle(std::chrono::seconds(2)); },
          nullptr,
          [] {
              click(700, 310);
@@ -597,7 +653,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          "session_06_walked", [] {}, nullptr, nullptr, "the character stopped at a wall of the plaza (s1-game, s1-create)"},
         // 6. Chat: Enter, a typed line, Enter.
         {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
-        {"6b the chat line opens", [&] { return chatOpened(); }, nullptr,
+        {"6b the chat line opens", [&] { return chatChanged(); }, nullptr,
          [] {
              type("Hello Veraviri");
              key("Return");
@@ -607,6 +663,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          nullptr,
          [&] {
              // The server's answer: the line in the local channel, from the player.
+             beforeChat = chatArea(captureScreen(import, game.file("chat.rgba")));
              mapServer.send(SERVER_GAME_CMDS, [](Packet* p) {
                  pktSendBitsPack(p, 1, SERVER_SEND_CHAT_MSG);
                  pktSendBitsPack(p, 10, ownplayer::kPlayerId);
@@ -618,7 +675,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                  pktSendBitsPack(p, 1, 0);
              });
          }},
-        {"6d the answer in the chat window", [] { return true; }, "session_07_chat", [] {}, nullptr, nullptr,
+        {"6d the answer in the chat window", [&] { return chatChanged(); }, "session_07_chat", [] {}, nullptr, nullptr,
          "the HUD's windows with sentences over the plaza (s1-game, s1-create)"},
         // 7. A power from the tray, a target.
         {"7 a tray slot's power and a target", nullptr, nullptr, [] {},
@@ -631,7 +688,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          "the HUD's windows inside the window, dragged by their titles (s1-game)", [] {}},
         // 10. Leaving to the character select, playing again, quitting to the desktop.
         {"10a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
-        {"10b quit to the character select", [&] { return chatOpened(); }, nullptr,
+        {"10b quit to the character select", [&] { return chatChanged(); }, nullptr,
          [&] {
              connectsBefore = mapServer.of(CLIENT_CONNECT).size();
              type("/quittocharacterselect");
@@ -642,7 +699,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          [] { click(970, 741); }, "quit to the character select (s1-game)"},
         {"10d Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
          [&] { openChat(); }, "Play again after quitting to the character select (s1-game)"},
-        {"10e quit to the desktop", [&] { return chatOpened(); }, nullptr,
+        {"10e quit to the desktop", [&] { return chatChanged(); }, nullptr,
          [] {
              type("/quit");
              key("Return");
@@ -653,32 +710,6 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         {"10g no child left behind", [&] { return client->groupGone(); }, nullptr},
     };
 
-    const Clock::time_point start = Clock::now();
-    std::string failure, skipped;
-    std::vector<std::string> passed;
-    auto missingKeys = [&] {
-        std::vector<std::string> lines;
-        std::istringstream in(client->out + client->err);
-        for (std::string line; std::getline(in, line);)
-            if (line.find(kMissingKeyReport) != std::string::npos) lines.push_back(line);
-        return lines;
-    };
-    // Runs the stand-ins and reads the client until the condition holds; false when the time is up.
-    auto waitFor = [&](const std::function<bool()>& condition, Clock::duration limit) {
-        const Clock::time_point until = std::min(Clock::now() + limit, start + kSessionLimit);
-        for (;;) {
-            mapServer.pump();
-            client->read(20);
-            if (condition()) return true;
-            if (Clock::now() > until) return false;
-        }
-    };
-    std::vector<uint8_t> screen;
-    const std::string scratch = game.file("screen.rgba");
-    // A pending step that fails ends the session, unless the player can go round it: its
-    // group (the steps of its number) is left, and the session goes on after it.
-    std::string leftGroup;
-    auto group = [](const std::string& name) { return name.substr(0, name.find_first_not_of("0123456789")); };
     bool goRound = false;
     size_t reportedKeys = 0;
     const char* inGameTexts = nullptr;  // once the game's own windows showed keys
@@ -722,7 +753,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             const bool haveGolden = !updateGoldens && vtrtest::pngRead(golden, &want, &width, &height, &version) &&
                                     width == kScreenWidth && height == kScreenHeight;
             if (!haveGolden && !updateGoldens) {
-                screen = captureScreen(import, scratch);
+                settle(std::chrono::seconds(2));
                 vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
                 stop(std::string("has no golden ") + golden + " (VTR_UPDATE_GOLDENS=1 makes it); the screen is " + png);
                 return false;
@@ -730,19 +761,15 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             // The screen settles on the golden (or, when goldens are being made, on itself).
             // A golden is made of a screen that stayed the same for a while (a developer's run,
             // watched: a screen on its way, such as a list still coming, stays a moment too).
-            std::vector<uint8_t> previous;
-            Clock::time_point since = Clock::now();
-            const bool settled = waitFor(
-                [&] {
-                    screen = captureScreen(import, scratch);
-                    if (screen.empty()) return false;
-                    if (haveGolden) return vtrtest::withinGoldenTolerance(screen, want, kScreenWidth, kScreenHeight);
-                    if (previous.empty() || !vtrtest::withinGoldenTolerance(screen, previous, kScreenWidth, kScreenHeight))
-                        since = Clock::now();
-                    previous = screen;
-                    return Clock::now() - since > std::chrono::seconds(5);
-                },
-                kPictureLimit);
+            const bool settled =
+                haveGolden ? waitFor(
+                                 [&] {
+                                     screen = captureScreen(import, scratch);
+                                     return !screen.empty() &&
+                                            vtrtest::withinGoldenTolerance(screen, want, kScreenWidth, kScreenHeight);
+                                 },
+                                 kPictureLimit)
+                           : settle(std::chrono::seconds(5));
             vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
             // A step still waiting for client work shows what is not right yet: no golden of it.
             if (updateGoldens && settled && !step.pending)
