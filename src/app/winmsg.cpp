@@ -10,6 +10,7 @@
 #include "platform/media/desktopdialog.h"
 #include "platform/media/dialogbox.h"
 #include "platform/media/msgbox.h"
+#include "system/dialogsize.h"
 #include "system/error.h"
 #include "system/errordialog.h"
 #include "system/osutil.h"
@@ -35,6 +36,8 @@ PlatBoxIcon boxIcon(DialogIcon icon) {
     return PlatBoxIcon::None;
 }
 
+constexpr int kDesktopBoxColumns = 80;
+
 // A desktop box has one text: the responsible line stands above the message.
 bool showDesktopBox(const DialogBoxRequest* request, int* pressed) {
     std::string text;
@@ -43,6 +46,9 @@ bool showDesktopBox(const DialogBoxRequest* request, int* pressed) {
         text += "\n\n";
     }
     if (request->text) text += request->text;
+    // The desktop's box grows with its longest line and never wraps: a long message would be
+    // wider than the screen, both its ends cut.
+    text = dialogWrapLines(text.c_str(), kDesktopBoxColumns);
     std::vector<PlatBoxButton> buttons;
     for (int i = 0; i < request->buttonCount; ++i) {
         const DialogButton& b = request->buttons[i];

@@ -34,3 +34,37 @@ int dialogTextFitLength(const char* text, int max) {
     while (max > 0 && (static_cast<unsigned char>(text[max]) & 0xC0) == 0x80) --max;
     return max;
 }
+
+std::string dialogWrapLines(const char* text, int columns) {
+    std::string out;
+    if (!text) return out;
+    if (columns < 1) return text;
+    int lineLength = 0;
+    for (const char* p = text; *p;) {
+        if (*p == '\n') {
+            out += '\n';
+            lineLength = 0;
+            ++p;
+            continue;
+        }
+        const char* end = p;
+        while (*end && *end != ' ' && *end != '\n') ++end;
+        const int word = int(end - p);
+        if (lineLength > 0 && lineLength + 1 + word > columns) {
+            out += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            out += ' ';
+            ++lineLength;
+        }
+        out.append(p, size_t(word));
+        lineLength += word;
+        p = end;
+        // The blanks between words: one stands for them, or the break does.
+        if (*p == ' ') {
+            while (*p == ' ') ++p;
+            if (!*p || *p == '\n') continue;
+        }
+    }
+    return out;
+}

@@ -7,7 +7,9 @@
 #include "creationfixture.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,6 +215,24 @@ TEST_F(BodyModel, AMissingFileSaysSoAndLeavesTheSliders) {
     defaultBodyCfgLoad();
     EXPECT_EQ(dialogs(), std::vector<std::string>{"Could not find config file"});
     EXPECT_EQ(creation().bodySliders[3], 0.5f);
+}
+
+// The sample game folder ships its configurations as the text and the bin the client reads, the
+// bin made from the text by the client's own writer (VTR_UPDATE_GOLDENS=1 makes it again): the
+// start says nothing of a missing file.
+TEST_F(BodyModel, TheSampleFolderShipsItsConfigurationsAsTheBinOfTheirText) {
+    const std::filesystem::path run = std::filesystem::path(VTR_SOURCE_DIR) / "run" / "data";
+    const std::string text = vtrtest::readFile((run / kBodyConfigFile).string());
+    ASSERT_FALSE(text.empty()) << run / kBodyConfigFile;
+    install(kBodyConfigFile, kBodyConfigBin, text.c_str(), ParseBodyConfigList, sizeof(BodyConfigList));
+    const std::string made = vtrtest::readFile(dir.file(std::string("data/bin/") + kBodyConfigBin));
+    const std::filesystem::path shipped = run / "bin" / kBodyConfigBin;
+    if (const char* update = std::getenv("VTR_UPDATE_GOLDENS"); update && update[0] == '1')
+        std::ofstream(shipped, std::ios::binary) << made;
+    EXPECT_EQ(vtrtest::readFile(shipped.string()), made) << shipped << " is not the bin of its text";
+    defaultBodyCfgLoad();
+    EXPECT_TRUE(dialogs().empty());
+    EXPECT_GE(eaSize(&bodyConfigs().configs), 1);
 }
 
 TEST_F(BodyModel, ApplyingAConfigurationAnimatesEverySliderInTwentyTicksAndFollowsItsBodyType) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -381,6 +382,41 @@ TEST_F(LoaderTest, MissingBinIsBuiltFromTheTextsAndReadNextTime) {
     store = load(0);
     EXPECT_EQ(textOf(store, "Greet"), "Hello");
     EXPECT_EQ(paramNamesOf(store, "Greet"), std::vector<std::string>{"Hero|%E"});
+}
+
+// A message file changed after the bin was made (a game folder updated since the last start)
+// is read again, and the bin made anew; an unchanged folder keeps reading the bin.
+TEST_F(LoaderTest, ABinOlderThanAMessageFileIsMadeAgainFromTheTexts) {
+    dir.write("texts/English/main.ms", "\"Greet\", \"Hello\"\r\n");
+    dir.write("texts/main.types", "\"Greet\" {Hero, %E}\n");
+    dir.write("texts/English/extra/more.ms", "\"More\", \"extra\"\r\n");
+    load(0);
+    const std::string binFile = dir.file("bin/clientmessages-en.bin");
+    const auto made = std::filesystem::last_write_time(binFile);
+    for (const char* changed : {"texts/English/main.ms", "texts/English/extra/more.ms", "texts/main.types"}) {
+        SCOPED_TRACE(changed);
+        dir.write("texts/English/main.ms", std::string("\"Greet\", \"Hello from ") + changed + "\"\r\n");
+        dir.write("texts/English/extra/more.ms", std::string("\"More\", \"extra from ") + changed + "\"\r\n");
+        // Only the one file is newer than the bin.
+        for (const char* f : {"texts/English/main.ms", "texts/English/extra/more.ms", "texts/main.types"})
+            std::filesystem::last_write_time(dir.file(f), made - std::chrono::seconds(10));
+        std::filesystem::last_write_time(binFile, made);
+        std::filesystem::last_write_time(dir.file(changed), made + std::chrono::seconds(10));
+        destroyMessageStore(slot);
+        slot = nullptr;
+        MessageStore* store = load(0);
+        EXPECT_EQ(textOf(store, "Greet"), std::string("Hello from ") + changed);
+        EXPECT_EQ(textOf(store, "More"), std::string("extra from ") + changed);
+        EXPECT_GE(std::filesystem::last_write_time(binFile), made);
+    }
+    // Nothing newer than the bin: the bin is read, whatever the texts say now.
+    dir.write("texts/English/main.ms", "\"Greet\", \"Changed without a newer date\"\r\n");
+    for (const char* f : {"texts/English/main.ms", "texts/English/extra/more.ms", "texts/main.types"})
+        std::filesystem::last_write_time(dir.file(f), made - std::chrono::seconds(10));
+    std::filesystem::last_write_time(binFile, made + std::chrono::seconds(20));
+    destroyMessageStore(slot);
+    slot = nullptr;
+    EXPECT_EQ(textOf(load(0), "Greet"), "Hello from texts/main.types");
 }
 
 TEST_F(LoaderTest, DamagedBinReloadAndRebuildParseTheTextsAndRewriteTheBin) {

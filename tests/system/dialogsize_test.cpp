@@ -48,3 +48,33 @@ TEST(DialogSize, CutsAtACharacterBoundary) {
 }
 
 }  // namespace
+
+// A long message, as the fatal box for missing character bins shows, is broken at its blanks.
+TEST(DialogSize, WrapsLongLinesAtBlanks) {
+    struct Case {
+        const char* text;
+        int columns;
+        const char* wrapped;
+    } cases[] = {
+        {"short", 10, "short"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"keep\nits own breaks", 40, "keep\nits own breaks"},
+        {"a averyveryverylongword b", 6, "a\naveryveryverylongword\nb"},
+        {"blanks   between  ", 40, "blanks between"},
+        {"", 5, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dialogWrapLines(c.text, c.columns), c.wrapped) << c.text;
+    EXPECT_EQ(dialogWrapLines(nullptr, 5), "");
+    std::string message;
+    for (int i = 0; i < 12; ++i) message += "The character definitions need their bins in data/bin. ";
+    const std::string wrapped = dialogWrapLines(message.c_str(), 80);
+    size_t lines = 0;
+    for (size_t at = 0, end; at <= wrapped.size(); at = end + 1, ++lines) {
+        end = wrapped.find('\n', at);
+        if (end == std::string::npos) end = wrapped.size();
+        EXPECT_LE(end - at, 80u) << wrapped.substr(at, end - at);
+    }
+    EXPECT_GT(lines, 8u);
+    EXPECT_EQ(wrapped.front(), 'T');
+    EXPECT_EQ(wrapped.back(), '.');
+}

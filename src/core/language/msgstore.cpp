@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -474,6 +475,31 @@ bool readBinInto(MessageStore* store, SimpleBuf* buffer) {
 }
 
 // ---- Loader ----
+
+namespace {
+
+// The bin caches the texts: one older than a text file it was made from would show the texts
+// as they were (a message added or changed since is missing or old).
+bool binOlderThanTexts(const char* binDisk, const char* const* files, const std::vector<std::string>& collected) {
+    std::error_code error;
+    const auto binTime = std::filesystem::last_write_time(binDisk, error);
+    if (error) return false;
+    auto newer = [&](const char* gamePath) {
+        char disk[kBinPathSize];
+        if (!gamePath || !msFileLocateRead(gamePath, disk, sizeof disk)) return false;
+        std::error_code e;
+        const auto t = std::filesystem::last_write_time(disk, e);
+        return !e && t > binTime;
+    };
+    if (files)
+        for (int i = 0; files[i]; i += 2)
+            if (newer(files[i]) || newer(files[i + 1])) return true;
+    for (const std::string& file : collected)
+        if (newer(file.c_str())) return true;
+    return false;
+}
+
+}  // namespace
 
 struct FileCollector {
     std::vector<std::string> files;
@@ -945,7 +971,7 @@ MessageStore* loadMessageStore(MessageStore** slot, const char* const* files, co
     }
 
     bool fromBin = false;
-    if (binName && !reload && !rebuild && binFound) {
+    if (binName && !reload && !rebuild && binFound && !(textAllowed && binOlderThanTexts(binDisk, files, collected.files))) {
         fromBin = readBinFile(store, binDisk);
         if (!fromBin) {
             void* handle = store->sharedHandle;

@@ -291,6 +291,10 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
     const std::string connectLine = dbtest::noteStartingWith(notes, "connect ");
     EXPECT_NE(connectLine.find("account=777 "), std::string::npos) << connectLine;
     EXPECT_NE(connectLine.find("cookie=5eed1234 "), std::string::npos) << connectLine;
+    // The virtual display has no window manager, so no full screen: the client says what its
+    // window is.
+    EXPECT_NE(connectLine.find("ScreenX,800, ScreenY,600, RefreshRate,0, Fullscreen,0, "), std::string::npos)
+        << connectLine;
     EXPECT_NE(std::find(notes.begin(), notes.end(), "choose 1 Ilsa Morrow"), notes.end());
     const std::vector<maptest::Received> hello = mapServer.of(CLIENT_CONNECT);
     ASSERT_EQ(hello.size(), 1u);
