@@ -8,6 +8,7 @@
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "app/services.h"
+#include "core/language/msgformat.h"
 #include "graphics/atlas.h"
 #include "ui/uiart.h"
 #include "ui/sprite.h"
@@ -52,9 +53,13 @@ bool inCorner(float mx, float my, float cx, float cy, float e, int sx, int sy) {
     return !inRect(mx, my, ix, iy, ix + 7, iy + 7);
 }
 
+// A child button's label is a message key ("TrayTab"); a label the store does not hold ("+",
+// a chat window's number) is its own text.
+const char* labelText(const WindowChildButton* b) { return localizedPrintfEx(MSPRINTF_KEY_IS_TEXT, b->label); }
+
 float labelWidth(WindowChildButton* b, float s) {
     if (b->labelScale != s) {
-        b->labelWidth = uiTextWidth(s < 0.82f ? kUiFontSmall : kUiFontDefault, s, b->label);
+        b->labelWidth = uiTextWidth(s < 0.82f ? kUiFontSmall : kUiFontDefault, s, labelText(b));
         b->labelScale = s;
     }
     return b->labelWidth;
@@ -593,6 +598,7 @@ int windowChildButtonDraw(int index, WindowState* w, float xOffset, float z, flo
         cmdParse("manage", mx, my);
     }
     const float ly = std::strcmp(b.label, "+") == 0 ? cy + 2 * s : cy;
-    uiTextPrint(s < 0.82f ? kUiFontSmall : kUiFontDefault, cx, ly, z + 1, s, s, kUiPrintCentre, colour, colour, b.label);
+    uiTextPrint(s < 0.82f ? kUiFontSmall : kUiFontDefault, cx, ly, z + 1, s, s, kUiPrintCentre, colour, colour,
+                labelText(&b));
     return result;
 }

@@ -11,6 +11,8 @@
 #include "program.h"
 #include "social/chatinput.h"
 #include "widgets/uicontextmenu.h"
+#include "hud/statuswindow.h"
+#include "widgets/uitooltip.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 
@@ -26,6 +28,8 @@ protected:
 
     void TearDown() override {
         chatInputFocus(false);
+        statusWindowResetForTests();  // the windows' tips
+        toolTipsResetForTests();
         cmdParseDefault("unbind enter");
         cmdParseDefault("unbind t");
         leave();

@@ -34,6 +34,8 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "hud/statuswindow.h"
+#include "widgets/uitooltip.h"
 #include "../graphics/queuerecorder.h"
 
 namespace {
@@ -230,6 +232,8 @@ TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlace
         std::string kb;
         ~Restore() {
             uiSetLowerState(lower);
+            statusWindowResetForTests();
+            toolTipsResetForTests();  // the HUD windows' named tips
             // The process's later tests start without default keys.
             std::filesystem::remove(kb);
             keybind_loadDefaults(false);
@@ -292,6 +296,67 @@ TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlace
     }
     for (int id : {kWdwStatus, kWdwTray, kWdwChat, kWdwTarget, kWdwCompass})
         EXPECT_EQ(windowState(id)->base.mode, kWdwOpen) << id << ": open as the server's copy has it";
+}
+
+// A window the player moved is where the player left it on the next entry: the move sends the
+// window's record, the server keeps it and hands it back in the next full update.
+TEST_F(EntityUpdateSession, AMovedWindowComesBackWhereThePlayerLeftIt) {
+    const UiLowerState savedLower = uiLowerState();
+    UiLowerState lower = savedLower;
+    lower.renderTargetSize = [](int* w, int* h) {
+        *w = 800;
+        *h = 600;
+        return true;
+    };
+    uiSetLowerState(lower);
+    struct Restore {
+        UiLowerState lower;
+        ~Restore() {
+            uiSetLowerState(lower);
+            statusWindowResetForTests();
+            toolTipsResetForTests();
+        }
+    } restore{savedLower};
+    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+    FullRest rest;
+    server.fullUpdateBody = [&rest](Packet* p) { wholeFullUpdate(p, "class_veravi", "Zuvari", rest); };
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    svcEntities().startGame();
+    frame(server);
+    serve_menus();
+    ASSERT_EQ(windowState(kWdwChat)->base.mode, kWdwOpen);
+
+    // The end of a drag: the window's new place, its state sent.
+    windowSetPos(kWdwChat, 150, 220);
+    windowSendState(kWdwChat);
+    for (int i = 0; i < 8; ++i) frame(server);
+    ServerWindow kept;
+    bool found = false;
+    for (const maptest::InputMessage& m : server.inputs)
+        for (const maptest::ClientCommand& c : m.commands)
+            if (c.id == CLIENTINP_WINDOW && c.values.size() > 1 && c.values[1] == uint32_t(kWdwChat))
+                found = serverWindowFrom(c.values, &kept) || found;
+    ASSERT_TRUE(found) << "the moved window's record reached the server";
+    leave();
+
+    // The next entry: the layout starts from the defaults, and the server's copy moves the window.
+    for (ServerWindow& w : rest.windows)
+        if (w.id == kWdwChat) w = kept;
+    windowInitAll(true);
+    maptest::MapServer next;  // the map of the next entry
+    next.shortcuts = server.shortcuts;
+    next.types = server.types;
+    next.fullUpdateBody = server.fullUpdateBody;
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", next.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    frame(next);
+    float x = 0, y = 0;
+    windowGetAnchoredPos(kWdwChat, &x, &y);
+    EXPECT_EQ(int(x), 150);
+    EXPECT_EQ(int(y), 220);
+    leave();
 }
 
 }  // namespace

@@ -329,6 +329,27 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 c.values.push_back(scaleBits);
                 break;
             }
+            case CLIENTINP_SEND_CHAT_SETTINGS:
+                // The chat settings record: four values, the five windows, the 20 tabs (their
+                // names in text) and the 15 channels.
+                for (int i = 0; i < 4; ++i) c.values.push_back(pktGetBitsPack(inner, 1));
+                for (int w = 0; w < 5; ++w) {
+                    for (int i = 0; i < 3; ++i) c.values.push_back(pktGetBitsPack(inner, 1));
+                    pktGetF32(inner);
+                }
+                for (int t = 0; t < 20 && !inner->stream.errorFlags; ++t) {
+                    c.text += std::string(pktGetString(inner)) + "|";
+                    uint8_t mask[8];
+                    pktGetBitsArray(inner, 64, mask);
+                    for (int i = 0; i < 4; ++i) c.values.push_back(pktGetBitsPack(inner, 1));
+                }
+                for (int ch = 0; ch < 15 && !inner->stream.errorFlags; ++ch) {
+                    pktGetString(inner);
+                    c.values.push_back(pktGetBitsPack(inner, 1));
+                    c.values.push_back(pktGetBits(inner, 32));
+                    c.values.push_back(pktGetBits(inner, 32));
+                }
+                break;
             case CLIENTINP_SEND_SELECTED_CHAT_TABS:
                 // The selected tab of both panes of the five chat windows, the current window
                 // and whether its bottom pane holds the current tab.

@@ -148,7 +148,7 @@ inline void fullUpdateRest(Packet* p, const FullRest& r = {}) {
     chatSettingsUpgrade(&chat);
     const char* tabNames[] = {"Global", "Chat", "Help", "Combat"};
     for (int i = 0; i < 4; ++i) std::snprintf(chat.tabs[i].name, sizeof chat.tabs[i].name, "%s", tabNames[i]);
-    chatSettingsWrite(p, chat, 0);
+    chatSettingsWrite(p, chat, 10);  // the input on the local channel
     pack(p, 5, 0);  // titles: none
     str(p, "");
     str(p, "");
