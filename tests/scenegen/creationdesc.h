@@ -43,7 +43,9 @@ inline const char* categoriesText() {
     return "PowerCategory Arcane_Blast\n{\n\tDisplayName \"PC_Arcane_Blast\"\n\tDisplayHelp \"PC_Arcane_Blast_Help\"\n"
            "\tPowerSets Arcane_Blast.Flame Arcane_Blast.Frost\n}\n\n"
            "PowerCategory Arcane_Guard\n{\n\tDisplayName \"PC_Arcane_Guard\"\n\tDisplayHelp \"PC_Arcane_Guard_Help\"\n"
-           "\tPowerSets Arcane_Guard.Ward\n}\n";
+           "\tPowerSets Arcane_Guard.Ward\n}\n\n"
+           // The categories the client looks up at start-up, empty here.
+           "PowerCategory Inspirations\n{\n}\n\nPowerCategory Boosts\n{\n}\n";
 }
 
 inline const char* setsText() {
@@ -150,13 +152,17 @@ inline std::string costumeBody(const char* name) {
                "\"\n\t\t\t\t\t\tTex1 \"" + tex + "\"\n\t\t\t\t\t\tTex2 \"none\"\n\t\t\t\t\tEndTex\n";
     };
     auto region = [&](const char* region, const char* set, const char* part, const std::string& infos) {
-        return std::string("\t\tRegion\n\t\t\tName \"") + region + "\"\n\t\t\tBoneSet\n\t\t\t\tName \"" + set +
+        return std::string("\t\tRegion\n\t\t\tName \"") + region + "\"\n\t\t\tDisplayName \"" + region +
+               "\"\n\t\t\tBoneSet\n\t\t\t\tName \"" + set +
                "\"\n\t\t\t\tDisplayName \"" + set + "\"\n\t\t\t\tGeoSet\n\t\t\t\t\tDisplayName \"" + part +
                "\"\n\t\t\t\t\tBodyPart " + part + "\n\t\t\t\t\tNumColor 2\n" + infos +
                "\t\t\t\tEndGeoSet\n\t\t\tEndBoneSet\n\t\tEndRegion\n";
     };
     std::string t = std::string("Costume\n\tName ") + name + "\n\tOrigin\n\t\tName All\n\t\tSkinPalette\n";
-    for (const char* c : {"250 220 200", "230 190 160", "190 150 120", "150 110 80"}) t += std::string("\t\t\tColor ") + c + "\n";
+    // Eight skin colours: a reset costume takes the eighth.
+    for (const char* c : {"250 220 200", "240 205 180", "230 190 160", "210 170 140", "190 150 120", "170 130 100",
+                          "150 110 80", "225 180 140"})
+        t += std::string("\t\t\tColor ") + c + "\n";
     t += "\t\tEndPalette\n\t\tBodyPalette\n\t\t\tName Main\n";
     for (const char* c : {"31 31 31", "227 227 227", "200 40 30", "40 160 60", "40 70 200", "230 200 40"})
         t += std::string("\t\t\tColor ") + c + "\n";
@@ -227,6 +233,70 @@ inline std::vector<std::pair<std::string, std::string>> powerTexts() {
         t.push_back({std::string(key) + "_Short", help});
     }
     return t;
+}
+
+// The sentences of the creation screens' own keys, appended to the menu messages.
+inline std::vector<std::pair<std::string, std::string>> screenTexts() {
+    return {
+        {"OriginString", "Origin"}, {"PlayStyleString", "Play style"}, {"ArchetypeString", "Archetype"},
+        {"PowersString", "Powers"}, {"BodyString", "Body"}, {"CostumeString", "Costume"},
+        {"CustomString", "Power look"}, {"Register", "Name"}, {"BackString", "Back"}, {"NextString", "Next"},
+        {"CharacterOriginString", "Your world"}, {"PowerOriginString", "Your origin"},
+        {"HeroIntroString", "Heroes and villains meet in the streets of Veraviri."},
+        {"DizavozirIntroString", "Dizavozir stands apart, ruled by its own laws."},
+        {"HeroVillainWorldString", "Veraviri"}, {"DizavozirWorldString", "Dizavozir"},
+        {"SelectPowerOriginString", "Choose where your powers come from."},
+        {"EnterNameHereText", "Enter a name here"}, {"MustChooseOrigin", "Choose an origin first."},
+        {"MustChooseClass", "Choose an archetype first."}, {"MustChoosePrimary", "Choose a primary power set first."},
+        {"MustChooseSecondary", "Choose a secondary power set first."}, {"MustChoosePower", "Choose a first power first."},
+        {"TankString", "Tank"}, {"MeleeString", "Melee"}, {"RangeDamageString", "Ranged damage"},
+        {"CrowdControlString", "Crowd control"}, {"SupportString", "Support"}, {"PetString", "Pets"},
+        {"PSTankDesc", "Stand in front and take the blows."}, {"PSMeleeDesc", "Strike hard up close."},
+        {"PSRangedDesc", "Strike from a distance."}, {"PSCrowdControlDesc", "Hold many foes at bay."},
+        {"PSSupportDesc", "Help your friends win."}, {"PSPetsDesc", "Fight beside your summoned helpers."},
+        {"PlaystyleSelectString", "Choose a play style, or go on to see every archetype."},
+        {"ArchetypeSelectString", "Choose an archetype."},
+        {"ArchetypeSurvivabilityString", "Survival"}, {"ArchetypeMeleeDamageString", "Melee damage"},
+        {"ArchetypeRangedDamageString", "Ranged damage"}, {"ArchetypeCrowdControlString", "Crowd control"},
+        {"ArchetypeSupportString", "Support"}, {"ArchetypePetsString", "Pets"},
+        {"PrimaryPowerString", "Primary"}, {"SecondaryPowerString", "Secondary"},
+        {"PrimarySetSelectString", "Primary power set"}, {"PrimarySetDescString", "Choose your primary power set and its first power."},
+        {"SecondarySetSelectString", "Secondary power set"},
+        {"SecondarySetDescString", "Choose your secondary power set."},
+        {"ChoosePrimaryString", "Choose a primary set and a first power"},
+        {"ChooseSecondaryString", "Choose a secondary set"}, {"DetailedInfoText", "Details"},
+        {"IncompatiblePowersetText", "This set cannot be taken with your other choices."},
+        {"male", "Male"}, {"female", "Female"}, {"huge", "Huge"}, {"slim", "Slim"}, {"average", "Average"},
+        {"athletic", "Athletic"}, {"heavy", "Heavy"}, {"SlimString", "Slim"}, {"AverageString", "Average"},
+        {"AthleticString", "Athletic"}, {"HeavyString", "Heavy"},
+        {"LinkCostumeColorsString", "Link colours"}, {"PreviousString", "Previous"}, {"RandomString", "Random"},
+        {"ClearString", "Clear"}, {"SaveString", "Save"}, {"LoadString", "Load"},
+        {"CustomizePowerString", "Power looks"}, {"MatchColorsAcrossPowerset", "Same colours in the set"},
+        {"MatchColorsAcrossAllPowers", "Same colours for every power"}, {"HideUIString", "Hide"},
+        {"RegisterCharacterName", "Name"}, {"RegisterOrigin", "Origin"}, {"RegisterArchetype", "Archetype"},
+        {"RegisterHitpoints", "Hit points"}, {"RegisterEndurance", "Endurance"}, {"RegisterLevel", "Level"},
+        {"RegisterXPTotal", "Experience"}, {"RegisterXPNeeded", "To next level"},
+        {"RegisterSuperGroupAffiliation", "Supergroup"}, {"RegisterNoneSelected", "None chosen"},
+        {"NoneString", "None"}, {"RegisterPowers", "Powers"}, {"RegisterBattleCryTitle", "Battle cry"},
+        {"RegisterBattleCryText", "Type a battle cry"}, {"RegisterCharacterDescrTitle", "Description"},
+        {"RegisterCharacterDescrText", "Describe your character"},
+        {"Neutral_PlayGameString", "Enter the game"}, {"Roreduzaro_PlayGameString", "Enter Dizavozir"},
+        {"ArchetypeIncomplete", "Choose an archetype first."}, {"PowerIncomplete", "Choose your powers first."},
+        {"CostumeIncomplete", "The costume is not complete."}, {"InvalidName", "That name cannot be used."},
+        {"DuplicateName", "That name is taken."}, {"CheckNameButton", "Check the name"},
+        {"CheckNameButtonWaiting", "Checking the name..."}, {"CheckNameButtonAvailable", "The name is yours."},
+        {"CheckNameButtonTaken", "The name is taken."},
+        {"EnterTutorial", "Begin with the tutorial?"}, {"ExitCharacterCreation", "Enter the game now."},
+        {"HeroOrVillainString", "Which side do you take?"}, {"HeroAlignment", "Hero"}, {"VillainAlignment", "Villain"},
+        {"CreateCharacterString", "Create a character"}, {"UnavailableSlot", "Unavailable"},
+    };
+}
+// The costume menu's names.
+inline std::vector<std::pair<std::string, std::string>> costumeTexts() {
+    return {{"Head", "Head"},       {"Upper Body", "Upper body"}, {"Lower Body", "Lower body"}, {"Faces", "Faces"},
+            {"Tunics", "Tunics"},   {"Trousers", "Trousers"},     {"Chest", "Chest"},           {"Pants", "Legs"},
+            {"Plain", "Plain"},     {"Masked", "Masked"},         {"Tunic", "Tunic"},           {"Bare", "Bare"},
+            {"Bare legs", "Bare legs"}};
 }
 
 inline std::string messageFile(const std::vector<std::pair<std::string, std::string>>& texts) {

@@ -251,7 +251,10 @@ bool writePlaza(const std::filesystem::path& run) {
                          (std::string("GenericButton_rest_") + piece.piece + "_" + layer + ".texture"),
                      bytes(loginart::buttonFile(piece.piece, piece.width, layer))) &&
                  ok;
-    ok = put(data / "texts/English/menuMessages.ms", loginart::messageFile()) && ok;
+    ok = put(data / "texts/English/menuMessages.ms",
+             loginart::messageFile() + creation::messageFile(creation::screenTexts())) &&
+         ok;
+    ok = put(data / "texts/English/costume/veraviri.ms", creation::messageFile(creation::costumeTexts())) && ok;
     ok = put(data / plaza::kTrickPath, plaza::trickText()) && ok;
     for (const loginart::FlatArt& art : creation::kArt)
         ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"), bytes(loginart::artFile(art))) &&
