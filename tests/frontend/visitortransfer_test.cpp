@@ -21,6 +21,7 @@ using namespace gcw;
 class VisitorTransferStep : public GameCmdTest {
 protected:
     void SetUp() override {
+        savedSteps_ = loginStepHooks();
         GameCmdTest::SetUp();
         loginResetForTests();
         dialogResetForTests();
@@ -35,7 +36,10 @@ protected:
         dialogResetForTests();
         dbResetForTests();
         GameCmdTest::TearDown();
+        // The program's steps as they were: a later test of this process may use them.
+        loginSetStepHooks(savedSteps_);
     }
+    LoginStepHooks savedSteps_;
 };
 
 TEST_F(VisitorTransferStep, ARecordWithoutItsCookieIsIgnored) {

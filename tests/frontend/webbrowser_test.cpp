@@ -320,6 +320,9 @@ protected:
         WebBrowser::SetUp();
         ASSERT_TRUE(vtrSubsystemFrontend);
         appInstallProgram();
+        // The subsystems install once per process, and a fixture that ran before may have reset
+        // the tables since: the browser's own installs are made again.
+        webBrowserInstall();
         webBrowserSetEngine(&webtest::fakeWebEngine());
         gameCmdsInstall();  // as the map link does when it connects
         WebConfig c;

@@ -36,6 +36,7 @@
 #include "protocol/scenecmds.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
+#include "ui/uibars.h"
 #include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uicursor.h"
@@ -260,6 +261,9 @@ TEST_F(HudSeams, ATabDragIsTheTrayDragCarryingTheTab) {
 // loading screen's colour.
 TEST_F(HudSeams, TheLoadingBarIsDrawnAsAStatusBar) {
     uiArtSetLookup(&flatWhiteArt);
+    // The bars keep the art they found first: an earlier test's may be art of another lookup.
+    barsResetArtForTests();
+    const float savedStep = TIMESTEP;
     ASSERT_NE(loadScreenUiHooks().statusBar, nullptr);
     // The bar grows toward its fraction over the frames, as the status window's bars do.
     TIMESTEP = 1;
@@ -274,7 +278,9 @@ TEST_F(HudSeams, TheLoadingBarIsDrawnAsAStatusBar) {
     EXPECT_GT(barColoured, 0);
     spriteListReset();
     statusWindowResetForTests();
+    barsResetArtForTests();
     uiArtSetLookup(nullptr);
+    TIMESTEP = savedStep;
 }
 
 // The door commands' checks of the player's command table are the map select window's: the base

@@ -31,6 +31,8 @@
 
 #include <GL/gl.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +79,8 @@ int g_frames = 0;
 int g_quietFrames = 0;
 int g_extentsAt = 0;  // the frame that began the extents' editing
 bool g_gaveUp = false;
+// The age the status line is drawn at.
+constexpr double kStatusAgeSeconds = 0.06;
 // Only ends a wait that would never end.
 constexpr auto kGiveUp = std::chrono::seconds(120);
 std::chrono::steady_clock::time_point g_giveUpAt;
@@ -86,7 +90,12 @@ int g_shotW = 0, g_shotH = 0;
 // No game frame runs: the loop gives the render thread the window's viewport itself.
 TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines) {
     vtrtest::keepDesktopLibrariesLoaded();
-    if (!std::getenv("DISPLAY") || !platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display with OpenGL";
+    // An X server of its own: the pointer and the keys other tests press on a shared display
+    // would reach the editor (its title line shows the mouse, its extents follow it).
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    if (!platVideoStart()) GTEST_SKIP() << "no display with OpenGL";
     vtrtest::TempDir dir;
     vtrtest::ScopedCwd cwd{dir.path()};
     for (const char* builtin : {"white", "grey", "black", "invisible"})
@@ -142,15 +151,21 @@ TEST(TexWordEditorGl, TheStandaloneLoopShowsThePreviewTheExtentsAndTheTitleLines
             g_quietFrames = 0;
             return;
         }
+        // The status line fades with the clock: however long a busy machine takes over the
+        // frames, it is drawn as it is a moment after the command (the golden's, its fade a
+        // level or two below full; a later draw within a tenth of a second stays in tolerance).
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        twEditState().statusTime = double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - kStatusAgeSeconds;
         if (g_frames < g_extentsAt + 3 || (g_quietFrames < 3 && !g_gaveUp)) return;
         // Frames were drawn and shown with nothing on its way: the window holds the last. It
         // is taken once two in a row are alike (a late texture changes the picture).
         const PlatGlApi& gl = platGl();
-        std::vector<uint8_t> now(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
+        std::vector<uint8_t> drawn(size_t(g_shotW) * size_t(g_shotH) * 4, 0);
         gl.ReadBuffer(GL_BACK);
-        gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, now.data());
-        const bool settled = now == *g_shot;
-        *g_shot = std::move(now);
+        gl.ReadPixels(0, 0, g_shotW, g_shotH, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+        const bool settled = drawn == *g_shot;
+        *g_shot = std::move(drawn);
         if (settled || g_gaveUp) {
             twEditCommand("quit", 0, 0);  // applies the extents and leaves that mode
             twEditCommand("quit", 0, 0);
