@@ -531,19 +531,16 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             },
             kPictureLimit);
     };
-    // The boxes of a first start, as the player answers them: the graphics question (Cancel)
-    // and the complaint box (OK), told apart by the height of their blue frame in the window.
-    auto answerBoxes = [&] {
-        for (int box = 0; box < 4 && settle(std::chrono::seconds(2)); ++box) {
-            int lowest = -1;
-            for (int y = 330; y < 480; ++y) {
-                const uint8_t* c = pixel(screen, 480, y);
-                if (c[0] < 70 && c[1] > 100 && c[1] < 150 && c[2] > 220) lowest = y;
-            }
-            if (lowest < 0) return;
-            if (lowest > 438) vtrtest::xdotool({"mousemove", "498", "430", "click", "1"});
-            else vtrtest::xdotool({"mousemove", "499", "417", "click", "1"});
+    // The graphics question of a first start (its blue frame reaches lower in the window than a
+    // message box's), as the player answers it: Cancel.
+    auto answerGraphicsQuestion = [&] {
+        if (!settle(std::chrono::seconds(2))) return;
+        int lowest = -1;
+        for (int y = 330; y < 480; ++y) {
+            const uint8_t* c = pixel(screen, 480, y);
+            if (c[0] < 70 && c[1] > 100 && c[1] < 150 && c[2] > 220) lowest = y;
         }
+        if (lowest > 438) vtrtest::xdotool({"mousemove", "498", "430", "click", "1"});
     };
     auto charServerHeard = [&](const std::string& line) {
         std::istringstream in(vtrtest::readFile(charHeard));
@@ -596,11 +593,14 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     };
     const std::vector<Step> steps = {
         // 1. The first start: the login screen, with sentences and no box over it.
+        // (The first start asks once whether to draw the finest graphics: the player cancels.)
         {"1 first start: the login screen, no box",
-         [&] { return printed("Done loading.") && boxes() == 0; }, "session_01_login", [] {},
-         "no box on a first start: \"Could not find config file\" still covers the login screen, so its golden "
-         "is not made yet (s1-front)",
-         [&] { answerBoxes(); }},
+         [&] {
+             if (!printed("Done loading.") || boxes() != 0) return false;
+             answerGraphicsQuestion();
+             return true;
+         },
+         "session_01_login"},
         // 2. Login, agreement, server list, queue, character select.
         {"2a login typed",
          [&] { return settle(std::chrono::seconds(2)); },
