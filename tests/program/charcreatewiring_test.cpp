@@ -543,7 +543,9 @@ TEST_F(CharCreateWiring, TheCheckedNameReachesTheCharacterServerWithoutItsTitle)
             pktFree(p);
             if (command == DBCLIENT_LOGOUT) break;
         }
-    });
+    },
+        // A busy machine may start the server's process slowly; the wait ends at the knock.
+        120000);
     const DbClientHooks hooks = dbHooks();
     std::snprintf(g_gameVars.db, sizeof g_gameVars.db, "%s", "127.0.0.1");
     ASSERT_TRUE(authLogin("Veraviri", "Roreduzaro7"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmdparse.h"
 #include "app/renderqueue.h"
 #include "app/services.h"
 #include "character/character.h"
@@ -357,6 +358,31 @@ TEST_F(EntityUpdateSession, AMovedWindowComesBackWhereThePlayerLeftIt) {
     EXPECT_EQ(int(x), 150);
     EXPECT_EQ(int(y), 220);
     leave();
+}
+
+// Quitting to the character select in the game: the quit request reaches the map server, and
+// its answer starts the own player's logout countdown.
+TEST_F(EntityUpdateSession, QuitToTheCharacterSelectAsksTheServerWhoseAnswerStartsTheCountdown) {
+    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+    server.fullUpdateBody = [](Packet* p) { wholeFullUpdate(p, "class_veravi", "Zuvari"); };
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    svcEntities().startGame();
+    frame(server);
+    Entity* me = entOwnPlayer();
+    ASSERT_NE(me, nullptr);
+
+    cmdParseDefault("quittocharacterselect");
+    frame(server);
+    const std::vector<maptest::Received> quit = server.of(CLIENT_QUIT);
+    ASSERT_EQ(quit.size(), 1u);
+    EXPECT_EQ(quit[0].values, (std::vector<uint32_t>{0, 2})) << "no abort, to the character select";
+
+    server.send(SERVER_UPDATE, [](Packet* p) { logoutUpdate(p, 1); });
+    frame(server);
+    ASSERT_EQ(entOwnPlayer(), me) << "the same entity, updated";
+    EXPECT_EQ(me->logoutTimer, 30.0f) << "a second of thirtieths";
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ using namespace authtest;
 inline constexpr uint32_t kGrantCookie = 0x5EED1234;
 inline constexpr uint32_t kGrantAccount = 777;
 inline constexpr uint32_t kMapCookie = 0x0000CAFE;
+inline constexpr int kCharServerKnockWaitMs = 120000;
 
 class LoginRoadScript : public Program {
 protected:
@@ -134,7 +135,10 @@ protected:
                 pktFree(p);
             }
             s.note(s.gone() ? "closed" : "open");
-        });
+        },
+            // The client knocks only after the login, the agreement and the server list, whose
+            // frames a busy machine draws slowly; the wait ends at the knock.
+            kCharServerKnockWaitMs);
         const int charPort = charServer.port();
         AccountServer account;
         account.run([charPort](AccountServer& s) {

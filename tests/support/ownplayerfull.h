@@ -209,6 +209,94 @@ inline void fullUpdateRest(Packet* p, const FullRest& r = {}) {
     pack(p, 1, 0);  // no game commands
 }
 
+// The body of SERVER_UPDATE that starts the own player's logout countdown, as the map server
+// answers CLIENT_QUIT: the own player's rare block alone, its logout component set.
+inline void logoutUpdate(Packet* p, int seconds) {
+    bits(p, 1, 0);  // not an odd send
+    pack(p, 1, 0);  // no server values
+    bits(p, 32, 6001);
+    bits(p, 32, 778);
+    bits(p, 1, 1);  // the default interpolation
+    pack(p, 1, kPlayerId);
+    bits(p, 1, 0);  // no create block: the entity there is
+    bits(p, 1, 1);  // rare bits:
+    bits(p, 1, 0);  // no sequencer data,
+    bits(p, 1, 1);  // the rare block
+    bits(p, 1, 0);  // position unchanged
+    bits(p, 1, 0);  // orientation unchanged
+    bits(p, 1, 0);  // no move
+    bits(p, 1, 0);  // no character data
+    bits(p, 1, 0);  // no network effects
+    optPack(p, 2, 1);  // power customisation kind 1
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);     // no titles
+    optBits(p, 5, 0);  // no ragdoll
+    for (uint32_t v : {1u, 0u, 0u}) autoInt(p, v);
+    // The rare block as the first update sent it, up to its logout component.
+    bits(p, 1, 0);  // no task force
+    pack(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    pack(p, 2, 1);
+    pack(p, 4, 0);
+    pack(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 2, 0);
+    bits(p, 3, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    pack(p, 5, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 1);
+    bits(p, 1, 0);
+    bits(p, 1, 1);
+    bits(p, 2, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    optStr(p, "");
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 1);  // the logout component:
+    bits(p, 1, 1);  // logging out,
+    optPack(p, 5, uint32_t(seconds));
+    bits(p, 1, 0);  // no buffs
+    pack(p, 1, 0);
+    bits(p, 1, 1);  // a create block
+    bits(p, 1, 1);  // that ends the list
+    for (int i = 0; i < 6; ++i) bits(p, 1, 0);  // no pushes, physics, step id, motion, movement, placement
+    pack(p, 1, 0);  // no deletes
+    static Character before{}, after{};  // the own player's statistics: unchanged
+    ParserSendStruct(p, ParseCharacterFullStats, &before, &after, false, false, true);
+    bits(p, 1, 0);  // power information: no power update, no ranges
+    bits(p, 1, 0);
+    bits(p, 1, 0);  // no power modes
+    pack(p, 4, 0);  // badges
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    pack(p, 1, 0);  // inventories: no item records,
+    autoInt(p, 1);  // the auction inventory
+    static AuctionInventory auction{};
+    auction.inventorySize = 3;
+    ParserSendStruct(p, ParseAuctionInventory, nullptr, &auction, true, false, true);
+    pack(p, 1, 0);  // no invention
+    str(p, "");     // workshop
+    bits(p, 1, 1);  // no team list
+    pack(p, 1, 0);  // no supergroup
+    bits(p, 1, 1);  // no league
+    bits(p, 1, 0);  // no attribute descriptions
+    pack(p, 1, 0);  // no dynamic world objects
+    bits(p, 1, 0);  // no sky fade
+    bits(p, 1, 0);  // no movement values
+    pack(p, 1, 0);  // no game commands
+}
+
 // The body of SERVER_ALLENTS after its id, whole.
 inline void wholeFullUpdate(Packet* p, const char* className, const char* originName, const FullRest& r = {}) {
     fullUpdate(p, className, originName);
