@@ -1,12 +1,14 @@
 // A player's whole session played on vtrclient itself: the client runs as a child (in a process
-// group of its own) on an X server of its own, with an empty settings folder, in a copy of the
+// group of its own) on an X server of its own, with empty settings folders, in a copy of the
 // sample folder run/, and is driven only with the X server's synthetic keyboard and mouse
-// against the stand-in account, character and map servers. Each step waits for a condition (a
-// message at a stand-in, a line of the client's console, a picture), leaves a PNG of the screen
-// and, where it names one, compares the screen with a golden picture. The whole console output
-// is kept beside the PNGs; a missing message key the client reports fails the step it shows in.
-// A step that waits for client behaviour still to be built says so and ends the session there
-// as a skip, after every step before it has passed.
+// against the stand-in account, character and map servers; the map server sends the sample
+// plaza as the map, the own player's whole full update and the server's copy of its windows.
+// Each step waits for a condition (a message at a stand-in, a line of the client's console, a
+// picture), leaves a PNG of the screen and, where it names one, compares the screen with a
+// golden picture. The whole console output is kept beside the PNGs; a missing message key the
+// client reports fails the step it shows in. A step that waits for client behaviour still to be
+// built says what it waits for: the session goes round it where a player could, and ends there
+// otherwise; the test is then skipped, naming those steps, after every other step has passed.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -20,7 +22,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -45,7 +46,6 @@
 #include "support/gl/glharness.h"
 #include "support/ownplayerfull.h"
 #include "support/ownplayerupdate.h"
-#include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "support/xdisplay.h"
 #include "system/mathutil.h"
@@ -695,19 +695,27 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              key("Return");
          },
          "Enter opens the chat line (s1-game)"},
-        {"10c the map link closes", [&] { return !mapServer.of(CLIENT_QUIT).empty(); }, "session_10_charselect_again",
-         [] { click(970, 741); }, "quit to the character select (s1-game)"},
-        {"10d Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
+        {"10c the map server received the quit to the character select",
+         [&] {
+             const std::vector<maptest::Received> quit = mapServer.of(CLIENT_QUIT);
+             return !quit.empty() && quit.back().values == std::vector<uint32_t>{0, 2};
+         },
+         nullptr,
+         // The server's answer starts the own player's logout countdown.
+         [&] { mapServer.send(SERVER_UPDATE, [](Packet* p) { ownplayer::logoutUpdate(p, 1); }); }},
+        {"10d back at the character select", [] { return true; }, "session_10_charselect_again", [] { click(970, 741); },
+         "the countdown's end closes the map link and shows the character select (s1-game)"},
+        {"10e Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
          [&] { openChat(); }, "Play again after quitting to the character select (s1-game)"},
-        {"10e quit to the desktop", [&] { return chatChanged(); }, nullptr,
+        {"10f quit to the desktop", [&] { return chatChanged(); }, nullptr,
          [] {
              type("/quit");
              key("Return");
          },
          "Enter opens the chat line (s1-game)"},
-        {"10f the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr,
+        {"10g the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr,
          [] {}, "quit to the desktop (s1-game)"},
-        {"10g no child left behind", [&] { return client->groupGone(); }, nullptr},
+        {"10h no child left behind", [&] { return client->groupGone(); }, nullptr},
     };
 
     bool goRound = false;
