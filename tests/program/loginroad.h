@@ -141,6 +141,9 @@ protected:
             kCharServerKnockWaitMs);
         const int charPort = charServer.port();
         AccountServer account;
+        // The agreement and the server list come between the requests, drawn slowly on a busy
+        // machine; meanwhile the client waits on a clock the test holds.
+        account.requestWaitMs = 60000;
         account.run([charPort](AccountServer& s) {
             s.protocolVersion(0x13572468, 30810, serverKey(0));
             Bytes req;

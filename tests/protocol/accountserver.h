@@ -202,6 +202,9 @@ public:
     int port() const { return port_; }
     // How long run() waits for the client to connect.
     int acceptWaitMs = 2000;
+    // How long each request's bytes are awaited (a script whose client draws slowly between
+    // requests waits longer; the wait ends when they come).
+    int requestWaitMs = 2000;
 
     // Accepts one client, then runs the script on the server's thread.
     void run(std::function<void(AccountServer&)> script) {
@@ -285,7 +288,7 @@ public:
     bool receiveRaw(size_t n, Bytes* out) {
         out->assign(n, 0);
         for (size_t at = 0; at < n;) {
-            if (!vtrtest::waitReadable(client_)) return false;
+            if (!vtrtest::waitReadable(client_, requestWaitMs)) return false;
             const int r = osSocketReceive(client_, out->data() + at, int(n - at));
             if (r <= 0) return false;
             at += size_t(r);
