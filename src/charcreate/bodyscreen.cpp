@@ -122,8 +122,12 @@ bool genderTab(int type, float x, float y, const char* picture, const char* chos
     toScreen(&x, &y);
     float scale = 1 + 0.2f * glow;
     AtlasTex* frame = uiArt("genderselecttab_frame_0");
-    const CBox box = {x - artWidth(frame) * scale / 2, y - artHeight(frame) * scale / 2,
-                      x + artWidth(frame) * scale / 2, y + artHeight(frame) * scale / 2};
+    // Drawn in screen pixels at the sprites' scale; the box is tested under the position mode.
+    float sx = 1, sy = 1;
+    creatorScreenScale(&sx, &sy);
+    const float w = artWidth(frame) * scale * sx, h = artHeight(frame) * scale * sy;
+    CBox box;
+    cornerBoxFromScreen(&box, x - w / 2, y - h / 2, w, h);
     const bool hovered = mouseCollision(&box);
     if (hovered && mouseIsDown(kMouseButtonLeft)) scale *= 0.95f;
     const uint32_t* palette = selected ? creatorSelectedPalette : creatorIdlePalette;
@@ -146,8 +150,12 @@ void configTab(SelectionEntry* e, float x, float y) {
     toScreen(&x, &y);
     AtlasTex* frame = uiArt("bodycirculartab_frame_0");
     float scale = 1 + 0.2f * e->fade;
-    const CBox box = {x - artWidth(frame) * scale / 2, y - artHeight(frame) * scale / 2,
-                      x + artWidth(frame) * scale / 2, y + artHeight(frame) * scale / 2};
+    // Drawn in screen pixels at the sprites' scale; the box is tested under the position mode.
+    float sx = 1, sy = 1;
+    creatorScreenScale(&sx, &sy);
+    const float w = artWidth(frame) * scale * sx, h = artHeight(frame) * scale * sy;
+    CBox box;
+    cornerBoxFromScreen(&box, x - w / 2, y - h / 2, w, h);
     const bool hovered = mouseCollision(&box);
     const float before = e->fade;
     e->fade = hovered || chosen ? std::min(1.0f, e->fade + 0.5f * TIMESTEP) : std::max(0.0f, e->fade - 0.5f * TIMESTEP);

@@ -85,6 +85,7 @@ void buildPowerRows(const BasePowerSet* set) {
 void freeRows() {
     g_step.setRows.clear();
     g_step.selectedRow = -1;
+    g_step.builtForSide = g_step.side;
     g_step.powerRows.clear();
     g_step.powersBuiltFor = nullptr;
     g_step.powersBuilt = false;
@@ -367,7 +368,9 @@ void powerMenu() {
     drawPowerTabFrame(fx, fy);
     // Rebuild on a class change or a side change.
     const CharacterClass* cls = chosenClass();
-    if (cls != g_step.builtForClass || g_step.listsChanged) {
+    // The side buttons under the lists switch sides after this point of the frame, and the
+    // frame's end clears the changed flag: the side the rows show is checked as well.
+    if (cls != g_step.builtForClass || g_step.listsChanged || g_step.side != g_step.builtForSide) {
         g_step.listsChanged = true;
         powerSetRowsBuild();
     }

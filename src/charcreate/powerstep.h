@@ -46,6 +46,7 @@ struct PowerStepState {
     std::vector<PowerSetRow> setRows;
     int selectedRow = -1;
     const CharacterClass* builtForClass = nullptr;
+    int builtForSide = -1;  // the side the set rows show
     float setScroll = 0;
     std::vector<PowerRow> powerRows;
     const BasePowerSet* powersBuiltFor = nullptr;

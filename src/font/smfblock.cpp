@@ -242,6 +242,12 @@ void clearStates(SMBlock* node) {
 int smf_Display(SMFBlock* block, float x, float y, float z, float width, float height, bool forceReparse,
                 bool forceReformat, const SmfTextDefaults* defaults, SmfLinkHandler link) {
     if (!block || !(width >= 0)) return 0;
+    // Under a position mode of screen pixels the caller placed the block in pixels beside its
+    // sprites; the block lays out, draws and takes the mouse in reference units.
+    if (callerScalesPositions()) {
+        unscaleFromScreen(&x, &y, false);
+        unscaleFromScreen(&width, &height, false);
+    }
     block->displayed = true;
     smf_NoteDisplayed(block);
     smf_ParseAndFormat(nullptr, block, x, y, z, width, height, true, forceReparse, forceReformat, defaults, link);

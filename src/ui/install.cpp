@@ -296,6 +296,9 @@ void installDrawingText() {
     };
     seam.print = [](int font, float x, float y, float z, float xScale, float yScale, int flags, uint32_t top,
                     uint32_t bottom, const char* text) {
+        // Under a position mode of screen pixels the caller placed its sprites in pixels, and its
+        // text beside them: the print maps reference units, so the pixels are taken back first.
+        if (callerScalesPositions()) unscaleFromScreen(&x, &y, false);
         fontSet(drawingFont(font));
         fontColor(top, bottom);
         printTextRaw(x, y, z, xScale * fontRoleScale(font), yScale * fontRoleScale(font),

@@ -153,10 +153,6 @@ protected:
         savedAnimation_ = entSvcAnimation();
         savedGameState_ = g_frame.gameState;
         savedTimestep_ = TIMESTEP;
-        // The interface that will own the menus is not built yet: the game view is the menu.
-        UiServices ui = svcUi();
-        ui.gameViewActive = [] { return true; };
-        svcSetUi(ui);
         // The control clock is the monotonic clock; here it follows the hand-moved one.
         cmdControlSetClock([] { return uint32_t(timerTicksToSeconds(timerCpuTicks64()) * 1000.0); });
         inpSetDevices(&kDevices);
@@ -217,6 +213,8 @@ protected:
         initClientNoteCharacterReceived();
         initClientSendReceivedCharacter();
         clientStartGame();
+        // The game view is the interface's own: the game menu is current.
+        menuSetGame();
         keybind_pushProfile(keybindGameProfile());
         return me;
     }

@@ -2,6 +2,7 @@
 // "--plaza" the plaza of the run folder (run/ in the source tree): its data under "data" and its
 // demo under "client_demos", or with "--portrait" the portraits' costumed figure
 // (tests/data/portrait).
+#include "creationdesc.h"
 #include "keysdesc.h"
 #include "logindesc.h"
 #include "plazadesc.h"
@@ -13,6 +14,13 @@
 #include "app/demo.h"
 #include "app/keybind.h"
 #include "app/services.h"
+#include "character/classes.h"
+#include "character/origins.h"
+#include "character/powerdict.h"
+#include "anim/enttype.h"
+#include "anim/seqdef.h"
+#include "costume/bodypart.h"
+#include "costume/costumemenu.h"
 #include "core/earray.h"
 #include "core/estring.h"
 #include "file/file.h"
@@ -25,6 +33,7 @@
 #include "textparser/structops.h"
 #include "world/mapformat.h"
 #include "world/objlib.h"
+#include "support/textparser/databin.h"
 
 #include <unistd.h>
 
@@ -159,6 +168,47 @@ bool writeKeyBin() {
     return ok;
 }
 
+// The character data as the data build makes it: the definitions parsed with the loaders' own
+// tables into the bins under "data/bin" (the client reads these alone), their sources dropped.
+bool writeCharacterBins(const std::filesystem::path& run) {
+    const std::filesystem::path source = run / "data" / "charsrc";
+    bool ok = put(source / "origins/origins.def", creation::originsText());
+    ok = put(source / "classes/classes.def", creation::classesText()) && ok;
+    ok = put(source / "powers/veraviri.categories", creation::categoriesText()) && ok;
+    ok = put(source / "powers/veraviri.powersets", creation::setsText()) && ok;
+    ok = put(source / "powers/veraviri.powers", creation::powersText()) && ok;
+    const std::string bin = (run / "data" / "bin").string() + "/";
+    ok = ok && vtrtest::writeDataBin<CharacterOrigins>(ParseCharacterOrigins, "charsrc/origins", ".def",
+                                                       bin + "origins.bin");
+    ok = ok && vtrtest::writeDataBin<CharacterClasses>(ParseCharacterClasses, "charsrc/classes", ".def",
+                                                       bin + "classes.bin");
+    ok = ok && vtrtest::writeDataBin<PowerDictionary>(ParsePowerCategoryList, "charsrc/powers", ".categories",
+                                                      bin + "powercats.bin");
+    ok = ok && vtrtest::writeDataBin<PowerDictionary>(ParseBasePowerSetList, "charsrc/powers", ".powersets",
+                                                      bin + "powersets.bin");
+    ok = ok && vtrtest::writeDataBin<PowerDictionary>(ParseBasePowerList, "charsrc/powers", ".powers",
+                                                      bin + "powers.bin");
+    // The invented figure: body parts, the costume menu, the sequencer and the entity types.
+    for (const auto& [path, text] : portrait::texts()) {
+        if (path.rfind("menu/costume/", 0) == 0) ok = put(source / "bodyparts/veraviri.bp", text) && ok;
+        else if (path.rfind("sequencers/", 0) == 0 && path.size() > 4 && path.substr(path.size() - 4) == ".txt")
+            ok = put(source / "sequencers/veraviri.txt", text) && ok;
+    }
+    for (const char* type : creation::kBodyEntTypes)
+        ok = put(source / "ent_types" / (std::string(type) + ".txt"), creation::entTypeText()) && ok;
+    ok = put(source / "costume/Costume.ctm", creation::costumeMenuText()) && ok;
+    ok = ok && vtrtest::writeDataBin<BodyPartList>(ParseBodyPartList, "charsrc/bodyparts", ".bp", bin + "BodyParts.bin");
+    ok = ok && vtrtest::writeDataBin<CostumeMenuList>(ParseCostumeMenuList, "charsrc/costume", ".ctm", bin + "costume.bin");
+    ok = ok && vtrtest::writeDataBin<EntTypeList>(ParseEntTypeList, "charsrc/ent_types", ".txt", bin + "ent_types.bin");
+    ok = ok && vtrtest::writeDataBin<SequencerList>(ParseSequencerList, "charsrc/sequencers", ".txt",
+                                                    bin + "sequencers.bin", [](SequencerList* list) {
+                                                        for (int i = 0; i < eaSize(&list->sequencers); ++i)
+                                                            seqPreprocessSequencer(list->sequencers[i]);
+                                                    });
+    std::filesystem::remove_all(source);
+    return ok;
+}
+
 // The object library and the scene file go in an archive: the client reads those folders from
 // archives only.
 bool writeLibraryArchive(const std::filesystem::path& path) {
@@ -201,8 +251,27 @@ bool writePlaza(const std::filesystem::path& run) {
                          (std::string("GenericButton_rest_") + piece.piece + "_" + layer + ".texture"),
                      bytes(loginart::buttonFile(piece.piece, piece.width, layer))) &&
                  ok;
-    ok = put(data / "texts/English/menuMessages.ms", loginart::messageFile()) && ok;
+    ok = put(data / "texts/English/menuMessages.ms",
+             loginart::messageFile() + creation::messageFile(creation::screenTexts())) &&
+         ok;
+    ok = put(data / "texts/English/costume/veraviri.ms", creation::messageFile(creation::costumeTexts())) && ok;
     ok = put(data / plaza::kTrickPath, plaza::trickText()) && ok;
+    for (const loginart::FlatArt& art : creation::kArt)
+        ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"), bytes(loginart::artFile(art))) &&
+             ok;
+    for (const creation::ShapedArt& art : creation::kShapedArt)
+        ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"),
+                 bytes(creation::shapedArtFile(art))) &&
+             ok;
+    ok = put(data / portrait::kGeoPath, vtrtest::geoWriteFile(portrait::geometry())) && ok;
+    ok = put(data / portrait::kSkeletonPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/SKEL", 2, true))) && ok;
+    ok = put(data / portrait::kStandPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/STAND", 2, false))) && ok;
+    ok = put(data / "texture_library/portrait/Veraviri_suit.texture", bytes(portrait::suit())) && ok;
+    ok = put(data / "texture_library/portrait/Veraviri_skin.texture", bytes(portrait::skin())) && ok;
+    ok = put(data / creation::kArchetypeTablePath, creation::archetypeTable()) && ok;
+    ok = put(data / "texts/English/origins/veraviri.ms", creation::messageFile(creation::originTexts())) && ok;
+    ok = put(data / "texts/English/classes/veraviri.ms", creation::messageFile(creation::classTexts())) && ok;
+    ok = put(data / "texts/English/powers/veraviri.ms", creation::messageFile(creation::powerTexts())) && ok;
     const std::string map = mapText();
     ok = !map.empty() && put(data / plaza::kMapPath, map) && ok;
     if (!ok) return false;
@@ -216,6 +285,7 @@ bool writePlaza(const std::filesystem::path& run) {
     if (!std::filesystem::exists(std::filesystem::path("data") / kObjLibBinPath)) return false;
     if (!writeTrickBin()) return false;
     if (!writeKeyBin()) return false;
+    if (!writeCharacterBins(run)) return false;
     const bool demo = writeDemo();
     fileResetForTests();
     return demo;

@@ -162,6 +162,27 @@ bool pngRead(const std::string& path, std::vector<uint8_t>* rgba, int* width, in
     return true;
 }
 
+namespace {
+
+// A channel may be this far off on at most one pixel in this many.
+constexpr int kChannelTolerance = 2;
+constexpr int kPixelsPerOff = 1000;
+
+bool pixelOff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::size_t p) {
+    bool bad = false;
+    for (int c = 0; c < 4; ++c) bad |= std::abs(int(a[p + std::size_t(c)]) - int(b[p + std::size_t(c)])) > kChannelTolerance;
+    return bad;
+}
+
+}  // namespace
+
+bool withinGoldenTolerance(const std::vector<uint8_t>& rgba, const std::vector<uint8_t>& golden, int width, int height) {
+    if (rgba.size() != golden.size() || rgba.size() != std::size_t(width) * std::size_t(height) * 4) return false;
+    int off = 0;
+    for (std::size_t p = 0; p < rgba.size(); p += 4) off += pixelOff(rgba, golden, p) ? 1 : 0;
+    return off <= width * height / kPixelsPerOff;
+}
+
 ::testing::AssertionResult matchesGolden(const std::string& name, const std::vector<uint8_t>& rgba, int width,
                                          int height) {
     const std::string path = std::string(VTR_TEST_DATA_DIR) + "/gl/" + name + ".png";
@@ -180,14 +201,13 @@ bool pngRead(const std::string& path, std::vector<uint8_t>* rgba, int* width, in
     std::vector<uint8_t> diff(rgba.size(), 0);
     int off = 0;
     for (std::size_t p = 0; p < rgba.size(); p += 4) {
-        bool bad = false;
-        for (int c = 0; c < 4; ++c) bad |= std::abs(int(rgba[p + std::size_t(c)]) - int(golden[p + std::size_t(c)])) > 2;
+        const bool bad = pixelOff(rgba, golden, p);
         diff[p] = bad ? 255 : 0;
         diff[p + 1] = bad ? 0 : golden[p + 1] / 4;
         diff[p + 3] = 255;
         off += bad ? 1 : 0;
     }
-    const int allowed = width * height / 1000;
+    const int allowed = width * height / kPixelsPerOff;
     if (off <= allowed) return ::testing::AssertionSuccess();
     const std::string diffPath = name + "-diff.png";
     pngWrite(diffPath, diff, width, height, version);

@@ -48,6 +48,9 @@ void queueClear(float red, float green, float blue);
 ::testing::AssertionResult matchesGolden(const std::string& name, const std::vector<uint8_t>& rgba, int width,
                                          int height);
 
+// Whether two pictures of the same size agree within the goldens' tolerance.
+bool withinGoldenTolerance(const std::vector<uint8_t>& rgba, const std::vector<uint8_t>& golden, int width, int height);
+
 bool pngWrite(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
               const std::string& glVersion);
 bool pngRead(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height, std::string* glVersion);

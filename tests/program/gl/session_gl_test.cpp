@@ -1,0 +1,871 @@
+// A player's whole session played on vtrclient itself: the client runs as a child (in a process
+// group of its own) on an X server of its own, with empty settings folders, in a copy of the
+// sample folder run/, and is driven only with the X server's synthetic keyboard and mouse
+// against the stand-in account, character and map servers; the map server sends the sample
+// plaza as the map, the own player's whole full update and the server's copy of its windows.
+// Each step waits for a condition (a message at a stand-in, a line of the client's console, a
+// picture), leaves a PNG of the screen and, where it names one, compares the screen with a
+// golden picture. The whole console output is kept beside the PNGs; a missing message key the
+// client reports fails the step it shows in. A step that waits for client behaviour still to be
+// built says what it waits for: the session goes round it where a player could, and ends there
+// otherwise; the test is then skipped, naming those steps, after every other step has passed.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cmdcontrol.h"
+#include "net/pktfield.h"
+#include "protocol/accountserver.h"
+#include "protocol/authclient.h"
+#include "protocol/charserver.h"
+#include "protocol/mapserver.h"
+#include "social/chattypes.h"
+#include "support/clientfolders.h"
+#include "support/gl/glharness.h"
+#include "support/ownplayerfull.h"
+#include "support/ownplayerupdate.h"
+#include "support/testutil.h"
+#include "support/xdisplay.h"
+#include "system/mathutil.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace authtest;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kGrantCookie = 0x5EED1234;
+constexpr uint32_t kGrantAccount = 777;
+constexpr uint32_t kMapCookie = 0x0000CAFE;
+constexpr char kAccountName[] = "veraviri";
+constexpr char kPassword[] = "Roreduzaro9";
+// The whole session, and any one condition, at most (a loaded machine is slow, not stuck).
+constexpr auto kSessionLimit = std::chrono::seconds(270);
+constexpr auto kStepLimit = std::chrono::seconds(60);
+constexpr auto kPictureLimit = std::chrono::seconds(30);
+// What the client prints once for each message key its stores lack.
+constexpr char kMissingKeyReport[] = "Missing message key";
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+// The client's window: 800 x 600 at (100, 100) of the virtual screen; its screens are laid out
+// in units of a 1024 x 768 screen.
+constexpr double kWindowX = 100, kWindowY = 100, kScale = 800.0 / 1024.0;
+
+std::string screenX(double x) { return std::to_string(int(kWindowX + x * kScale + 0.5)); }
+std::string screenY(double y) { return std::to_string(int(kWindowY + y * kScale + 0.5)); }
+
+bool click(double x, double y, int button = 1) {
+    const std::string b = std::to_string(button);
+    return vtrtest::xdotool({"mousemove", screenX(x), screenY(y), "sleep", "0.2", "mousedown", b, "sleep", "0.2",
+                             "mouseup", b});
+}
+bool type(const std::string& text) { return vtrtest::xdotool({"type", "--delay", "80", text}); }
+bool key(const std::string& name) { return vtrtest::xdotool({"key", name}); }
+
+// A loopback address of this process's own (127.x.y.1), so that the account server's standard
+// port is free on it whatever else runs on the machine.
+uint32_t ownLoopback() {
+    const unsigned pid = unsigned(getpid());
+    const uint32_t x = (pid >> 8) & 0xFF, y = pid & 0xFF;
+    return 127u | x << 8 | y << 16 | 1u << 24;
+}
+
+std::string dotted(uint32_t ip) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", ip & 0xFF, ip >> 8 & 0xFF, ip >> 16 & 0xFF, ip >> 24);
+    return text;
+}
+
+// ---- The client: a child in a process group of its own, ended with the group whatever happens
+
+class ClientProcess {
+public:
+    ClientProcess(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& extraEnv) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& x : extraEnv) replaced = replaced || x.substr(0, x.find('=')) == name;
+            if (!replaced) env.push_back(entry);
+        }
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<std::string> args = argv;
+        std::vector<char*> envp, argp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        for (std::string& a : args) argp.push_back(a.data());
+        argp.push_back(nullptr);
+        int outPipe[2], errPipe[2];
+        if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return;
+        std::fflush(nullptr);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // A group of its own, for the kill of everything it starts; and gone with the test.
+            setsid();
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(125);
+            dup2(outPipe[1], 1);
+            dup2(errPipe[1], 2);
+            if (chdir(cwd.c_str()) != 0) _exit(126);
+            execve(argp[0], argp.data(), envp.data());
+            _exit(127);
+        }
+        close(outPipe[1]);
+        close(errPipe[1]);
+        fds_[0] = outPipe[0];
+        fds_[1] = errPipe[0];
+        for (int fd : fds_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~ClientProcess() {
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGKILL);
+        vtrtest::finishChildGroup(pid_, fds_[0], fds_[1], out, err, &status_, {}, reaped_);
+    }
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // Reads what the client wrote, waiting for it at most the given time.
+    void read(int milliseconds) {
+        pollfd p[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+        if (::poll(p, 2, milliseconds) <= 0) return;
+        for (int i = 0; i < 2; ++i) {
+            if (fds_[i] < 0) continue;
+            char buf[8192];
+            for (ssize_t n; (n = ::read(fds_[i], buf, sizeof buf)) > 0;) (i == 0 ? out : err).append(buf, size_t(n));
+        }
+    }
+    bool running() {
+        if (reaped_ || pid_ <= 0) return false;
+        if (waitpid(pid_, &status_, WNOHANG) == 0) return true;
+        reaped_ = true;
+        return false;
+    }
+    int exitCode() const { return reaped_ ? vtrtest::exitCodeFromStatus(status_) : -1; }
+    // Nothing the client started is left in its group.
+    bool groupGone() const { return pid_ > 0 && kill(-pid_, 0) != 0 && errno == ESRCH; }
+
+    std::string out, err;
+
+private:
+    pid_t pid_ = -1;
+    int fds_[2] = {-1, -1};
+    int status_ = 0;
+    bool reaped_ = false;
+};
+
+// ---- Screens
+
+// The whole virtual screen, RGBA with the bottom row first (the goldens' order); empty when the
+// capture failed.
+std::vector<uint8_t> captureScreen(const std::string& import, const std::string& scratch) {
+    const vtrtest::ProcessResult r = vtrtest::runProcess({import, "-window", "root", "-depth", "8", "RGBA:" + scratch});
+    if (r.exitCode != 0) return {};
+    const std::string bytes = vtrtest::readFile(scratch);
+    const size_t row = size_t(kScreenWidth) * 4;
+    if (bytes.size() != row * kScreenHeight) return {};
+    std::vector<uint8_t> rgba(bytes.size());
+    for (int y = 0; y < kScreenHeight; ++y)
+        std::copy_n(bytes.data() + row * size_t(y), row, rgba.data() + row * size_t(kScreenHeight - 1 - y));
+    return rgba;
+}
+
+// The pixel at (x, y) of the screen, top row 0.
+const uint8_t* pixel(const std::vector<uint8_t>& rgba, int x, int y) {
+    return rgba.data() + (size_t(kScreenHeight - 1 - y) * kScreenWidth + size_t(x)) * 4;
+}
+
+bool anythingDrawn(const std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 2 < rgba.size(); i += 4)
+        if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
+    return false;
+}
+
+// ---- The sample map as the stand-in map server sends it: the map file by name, and the root
+// placements its text holds.
+
+struct Placement {
+    std::string def;
+    Vec3 pos = {0, 0, 0};
+    Vec3 pyr = {0, 0, 0};
+};
+
+std::vector<Placement> readRootPlacements(const std::string& mapText) {
+    std::vector<Placement> out;
+    std::istringstream in(mapText);
+    bool inRef = false;
+    for (std::string line; std::getline(in, line);) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        auto floats = [&](Vec3 v) {
+            std::string rest = line.substr(line.find(' ') + 1);
+            std::replace(rest.begin(), rest.end(), ',', ' ');
+            std::istringstream values(rest);
+            values >> v[0] >> v[1] >> v[2];
+        };
+        if (line.rfind("Ref ", 0) == 0) {
+            out.push_back(Placement{line.substr(4)});
+            inRef = true;
+        } else if (inRef && line.rfind("Pos ", 0) == 0) {
+            floats(out.back().pos);
+        } else if (inRef && line.rfind("PYR ", 0) == 0) {
+            floats(out.back().pyr);
+        } else if (line.rfind("End", 0) == 0) {
+            inRef = false;
+        }
+    }
+    return out;
+}
+
+// SERVER_GROUPS of a full load of the map: the map file, whose defs come from the file, and its
+// root placements.
+void writeMapLoad(Packet* p, const std::string& mapPath, const std::vector<Placement>& roots) {
+    pktSendBitsPack(p, 1, 1);  // update serial
+    pktSendBitsPack(p, 1, 0);  // kind
+    pktSendBits(p, 1, 1);      // full load
+    pktSendBits(p, 2, 0);
+    pktSendBitsPack(p, 1, 0);
+    pktSendBitsPack(p, 1, 0);
+    pktSendBitsPack(p, 1, 0);
+    pktSendBitsAuto(p, 0);
+    pktSendBitsPack(p, 3, 0);
+    pktSendBits(p, 1, 0);  // no loading screens
+    pktSendString(p, "");
+    pktSendString(p, mapPath.c_str());
+    pktSendBits(p, 1, 0);
+    pktSendBitsPack(p, 1, 1);  // one file: the map
+    pktSendBits(p, 1, 1);
+    pktSendString(p, mapPath.c_str());
+    pktSendBits(p, 32, 0);
+    pktSendBits(p, 1, 0);
+    pktSendBitsPack(p, 1, 0);  // its defs come from the file
+    for (size_t i = 0; i < roots.size(); ++i) {
+        pktSendBitsPack(p, 1, uint32_t(i));
+        pktSendString(p, roots[i].def.c_str());
+        Mat4 m;
+        identityMat4(m);
+        Vec3 angles;
+        for (int a = 0; a < 3; ++a) angles[a] = roots[i].pyr[a] * float(M_PI / 180.0);
+        if (angles[0] != 0 || angles[1] != 0 || angles[2] != 0) createMat3PYR(m, angles);
+        copyVec3(m[3], roots[i].pos);
+        pktSendMat4(p, m);
+    }
+    pktSendBitsPack(p, 1, 0xffffffffu);
+    pktSendBitsPack(p, 1, 0);
+    pktSendBitsPack(p, 1, 0);
+    pktSendBits(p, 32, 0);
+    pktSendBits(p, 32, 0);
+}
+
+// ---- The game folder: a copy of the sample folder, with what the stand-ins' character needs
+
+void prepareGameFolder(vtrtest::TempDir& game) {
+    const fs::path source = fs::path(VTR_SOURCE_DIR) / "run";
+    for (const fs::directory_entry& e : fs::directory_iterator(source))
+        fs::copy(e.path(), fs::path(game.path()) / e.path().filename(),
+                 fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+    fs::create_directory_symlink(fs::path(VTR_SOURCE_DIR) / "data" / "shaders",
+                                     fs::path(game.path()) / "data" / "shaders");
+    // The free faces under the game's font names, as scripts/run.sh installs them.
+    const vtrtest::ProcessResult fonts = vtrtest::runProcess(
+        {"bash", (fs::path(VTR_SOURCE_DIR) / "scripts" / "install-fonts.sh").string(), "--game", game.path()});
+    ASSERT_EQ(fonts.exitCode, 0) << fonts.out << fonts.err;
+}
+
+// ---- The script
+
+// One step of the session: it waits for its condition, then (when it names one) for the screen
+// to show its golden picture, leaves a PNG, and acts. A step that needs client behaviour still
+// to be built names it in pending.
+struct Step {
+    std::string name;
+    std::function<bool()> ready;
+    const char* golden = nullptr;  // tests/data/gl/<golden>.png, or none
+    std::function<void()> act = [] {};
+    const char* pending = nullptr;
+    // For a pending step the session can go round: what the player does instead.
+    std::function<void()> otherwise = nullptr;
+    // A step whose condition holds but whose screen is not right yet: its PNG is left, its
+    // golden not made; the client work it waits for.
+    const char* pictureWaits = nullptr;
+};
+
+// What a CLIENT_INPUT's client commands carry.
+bool anyCommand(const maptest::MapServer& map, int id, const std::string& text = {}) {
+    for (const maptest::InputMessage& m : map.inputs)
+        for (const maptest::ClientCommand& c : m.commands)
+            if (c.id == id && (text.empty() || c.text.find(text) != std::string::npos)) return true;
+    return false;
+}
+
+// A change of the given kind (and value, unless -1) in a CLIENT_INPUT from the first'th on.
+bool anyKeyChange(const maptest::MapServer& map, int kind, int value, size_t first = 0) {
+    for (size_t i = first; i < map.inputs.size(); ++i)
+        for (const maptest::Change& c : map.inputs[i].controls.changes)
+            if (c.kind == kind && (value < 0 || c.value == value)) return true;
+    return false;
+}
+
+TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
+    if (!std::getenv("VTR_TEST_DISPLAY")) GTEST_SKIP() << "no OpenGL display wanted";
+    const std::string import = vtrtest::findProgram("import");
+    if (import.empty()) GTEST_SKIP() << "no screen capture (ImageMagick's import)";
+    VTR_SKIP_WITHOUT_XDOTOOL();
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    const bool updateGoldens = std::getenv("VTR_UPDATE_GOLDENS") && std::getenv("VTR_UPDATE_GOLDENS")[0] == '1';
+
+    vtrtest::TempDir game;
+    prepareGameFolder(game);
+    if (HasFatalFailure()) return;
+    const std::string mapPath = "maps/Veraviri/Plaza/Plaza.txt";
+    const std::vector<Placement> plaza = readRootPlacements(vtrtest::readFile(game.file("data/" + mapPath)));
+    ASSERT_FALSE(plaza.empty()) << "the sample map places nothing";
+
+    // ---- The stand-ins
+
+    maptest::MapServer mapServer;
+    mapServer.otherProcess = true;
+    mapServer.sceneBody = [&](Packet* p) { writeMapLoad(p, mapPath, plaza); };
+    // The server's copy of the character's windows: what the client sends of them comes back on
+    // its next entry.
+    std::vector<ownplayer::ServerWindow> windows = ownplayer::defaultHudWindows();
+    mapServer.fullUpdateBody = [&](Packet* p) {
+        for (const maptest::InputMessage& m : mapServer.inputs)
+            for (const maptest::ClientCommand& c : m.commands) {
+                ownplayer::ServerWindow w;
+                if (c.id != CLIENTINP_WINDOW || !ownplayer::serverWindowFrom(c.values, &w)) continue;
+                bool known = false;
+                for (ownplayer::ServerWindow& kept : windows)
+                    if (kept.id == w.id) kept = w, known = true;
+                if (!known) windows.push_back(w);
+            }
+        ownplayer::FullRest rest;
+        rest.windows = windows;
+        ownplayer::wholeFullUpdate(p, "Ravoni_Blaster", "Vorali", rest);
+    };
+    const int mapPort = mapServer.port();
+
+    // What the character server's child has seen so far, a line each, for the script's waits.
+    const std::string charHeard = game.file("charserver.txt");
+    // The listed character was last on three and a half days ago (seconds since 2000), so that
+    // the list reads the same on any day.
+    constexpr uint32_t kSince2000 = 946684800;
+    const uint32_t lastOnline = uint32_t(std::time(nullptr)) - kSince2000 - 302400;
+    auto charServer = std::make_unique<dbtest::CharServer>(
+        [mapPort, charHeard, lastOnline](dbtest::Session& s) {
+            auto mark = [&](const std::string& line) {
+                s.note("%s", line.c_str());
+                std::ofstream(charHeard, std::ios::app) << line << "\n";
+            };
+            if (!s.takeConnect()) return;
+            mark("connect");
+            s.sendQueue(3, 9);
+            s.serve(1500);
+            s.sendQueue(0, 9);
+            s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
+                        dbtest::SlotDesc{.name = "Ilsa Morrow", .className = "Ravoni_Blaster", .originName = "Vorali",
+                                         .lastOnline = lastOnline}});
+            mark("list");
+            int command = -1;
+            while (Packet* p = s.next(&command, 200000)) {
+                if (command == DBCLIENT_REQ_SLOT_COSTUME) {
+                    const int slot = int(pktGetBitsPack(p, 1));
+                    mark("costume " + std::to_string(slot));
+                    s.sendCostume(slot, 1);
+                } else if (command == DBCLIENT_REQ_SLOT_DETAILS) {
+                    s.sendDetails(int(pktGetBitsPack(p, 1)), "a", "b");
+                } else if (command == DBCLIENT_NAME_RESERVATION) {
+                    mark("name reservation");
+                    Packet* r = s.message(DBSERVER_RESERVATION_RESULT);
+                    pktSendBitsPack(r, 1, 1);
+                    s.send(r);
+                } else if (command == DBCLIENT_START_CHOICE) {
+                    mark("start choice " + std::to_string(pktGetBitsAuto(p)));
+                    Packet* r = s.message(DBSERVER_REPLY_VALUE);
+                    pktSendBitsPack(r, 1, 1);
+                    s.send(r);
+                } else if (command == DBCLIENT_CHOOSE_PLAYER) {
+                    const uint32_t index = pktGetBitsPack(p, 1);
+                    pktGetBitsPack(p, 1);
+                    mark("choose " + std::to_string(index) + " " + pktGetString(p));
+                    s.sendMapAddress(0x0100007F, mapPort, kMapCookie);
+                } else if (command == DBCLIENT_LOGOUT) {
+                    mark("logout");
+                    pktFree(p);
+                    break;
+                } else {
+                    mark("command " + std::to_string(command));
+                }
+                pktFree(p);
+            }
+        },
+        120000);
+    const int charPort = charServer->port();
+
+    const uint32_t accountIp = ownLoopback();
+    AccountServer account(accountIp, kAuthServerPort);
+    account.acceptWaitMs = 120000;
+    std::mutex accountLock;
+    std::vector<std::string> accountSaw;  // under accountLock
+    auto accountHeard = [&](const std::string& what) {
+        const std::lock_guard<std::mutex> lock(accountLock);
+        return std::find(accountSaw.begin(), accountSaw.end(), what) != accountSaw.end();
+    };
+    account.run([charPort, &accountSaw, &accountLock](AccountServer& s) {
+        auto saw = [&](const std::string& what) {
+            const std::lock_guard<std::mutex> lock(accountLock);
+            accountSaw.push_back(what);
+        };
+        constexpr uint32_t kConnection = 0x13572468;
+        s.protocolVersion(kConnection, 30810, serverKey(0));
+        Bytes req;
+        if (!s.request(&req)) return;
+        {
+            // The typed name and password, as the login block carries them.
+            Reader r{req};
+            const int opcode = r.u8();
+            const Bytes block = rsaOaepDecrypt(serverKey(0), r.take(r.u32()));
+            const Bytes wanted = expectedLoginBlock(opcode, kAccountName, kPassword, kConnection);
+            saw(block.size() >= 94 && std::equal(wanted.begin(), wanted.end(), block.begin()) ? "login veraviri"
+                                                                                             : "login other");
+        }
+        s.reply(Writer().u8(AC_LOGIN_OK).u32(1).u32(2).bytes);
+        if (!s.request(&req)) return;
+        saw("list");
+        Writer w;
+        w.u8(AC_SEND_SERVER_LIST).u8(1).u8(3);
+        w.u8(3).u32(0x0100007F).u32(uint32_t(charPort)).u8(0).u8(0).u16(10).u16(0).u8(1).u8(0);
+        s.reply(w.bytes);
+        // The player reads the agreement and picks the row: the grant is asked for later.
+        bool asked = false;
+        for (int i = 0; i < 60 && !asked; ++i) asked = s.request(&req);
+        if (!asked) return;
+        saw("play");
+        s.reply(Writer().u8(AC_PLAY_OK).u32(kGrantCookie).u32(kGrantAccount).u8(0).bytes);
+        Bytes none;
+        s.request(&none);
+    });
+
+    // ---- The client, with a settings folder of its own
+
+    const fs::path shots = fs::path(VTR_SHOT_DIR);
+    fs::create_directories(shots);
+    for (const fs::directory_entry& e : fs::directory_iterator(shots)) fs::remove(e.path());
+    const vtrtest::ClientFolders folders;  // the same for the client's second start
+    const std::vector<std::string> clientEnv = folders.env({"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
+    auto client = std::make_unique<ClientProcess>(
+        std::vector<std::string>{VTR_CLIENT_PROGRAM, "-project", "VtR", "-auth", dotted(accountIp)}, game.path(),
+        clientEnv);
+    ASSERT_TRUE(client->started());
+    std::string console;  // every start's output, one after another
+    auto keepConsole = [&] {
+        std::ofstream(shots / "session_console.txt", std::ios::binary) << console << client->out << "\n---- stderr\n"
+                                                                         << client->err;
+    };
+
+    const Clock::time_point start = Clock::now();
+    std::string failure, skipped;
+    std::vector<std::string> passed;
+    auto missingKeys = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(client->out + client->err);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(kMissingKeyReport) != std::string::npos) lines.push_back(line);
+        return lines;
+    };
+    // Runs the stand-ins and reads the client until the condition holds; false when the time is up.
+    auto waitFor = [&](const std::function<bool()>& condition, Clock::duration limit) {
+        const Clock::time_point until = std::min(Clock::now() + limit, start + kSessionLimit);
+        for (;;) {
+            mapServer.pump();
+            client->read(20);
+            if (condition()) return true;
+            if (Clock::now() > until) return false;
+        }
+    };
+    std::vector<uint8_t> screen;
+    const std::string scratch = game.file("screen.rgba");
+    // A pending step that fails ends the session, unless the player can go round it: its
+    // group (the steps of its number) is left, and the session goes on after it.
+    std::string leftGroup;
+    auto group = [](const std::string& name) { return name.substr(0, name.find_first_not_of("0123456789")); };
+    // The screen stays the same (within the goldens' tolerance) for the time given; it is in
+    // screen then.
+    auto settle = [&](Clock::duration still) {
+        std::vector<uint8_t> previous;
+        Clock::time_point since = Clock::now();
+        return waitFor(
+            [&] {
+                screen = captureScreen(import, scratch);
+                if (screen.empty()) return false;
+                if (previous.empty() || !vtrtest::withinGoldenTolerance(screen, previous, kScreenWidth, kScreenHeight))
+                    since = Clock::now();
+                previous = screen;
+                return Clock::now() - since > still;
+            },
+            kPictureLimit);
+    };
+    // The graphics question of a first start (its blue frame reaches lower in the window than a
+    // message box's), as the player answers it: Cancel.
+    auto answerGraphicsQuestion = [&] {
+        if (!settle(std::chrono::seconds(2))) return;
+        int lowest = -1;
+        for (int y = 330; y < 480; ++y) {
+            const uint8_t* c = pixel(screen, 480, y);
+            if (c[0] < 70 && c[1] > 100 && c[1] < 150 && c[2] > 220) lowest = y;
+        }
+        if (lowest > 438) vtrtest::xdotool({"mousemove", "498", "430", "click", "1"});
+    };
+    auto charServerHeard = [&](const std::string& line) {
+        std::istringstream in(vtrtest::readFile(charHeard));
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind(line, 0) == 0) return true;
+        return false;
+    };
+    auto inGame = [&] { return anyCommand(mapServer, CLIENTINP_RECEIVED_CHARACTER); };
+    auto printed = [&](const std::string& text) { return client->out.find(text) != std::string::npos; };
+    size_t connectsBefore = 0, inputsBefore = 0;
+    // The chat window and its line lie at the window's lower left: the line opening and a new
+    // message change that part of the screen.
+    std::vector<uint8_t> beforeChat;
+    auto chatArea = [&](const std::vector<uint8_t>& rgba) {
+        std::vector<uint8_t> area;
+        if (rgba.empty()) return area;
+        for (int y = int(kWindowY) + 450; y < int(kWindowY) + 600; ++y)
+            for (int x = int(kWindowX); x < int(kWindowX) + 400; ++x) area.insert(area.end(), pixel(rgba, x, y), pixel(rgba, x, y) + 4);
+        return area;
+    };
+    auto openChat = [&] {
+        beforeChat = chatArea(captureScreen(import, game.file("chat.rgba")));
+        key("Return");
+    };
+    auto chatChanged = [&] {
+        const std::vector<uint8_t> now = chatArea(captureScreen(import, game.file("chat.rgba")));
+        return !now.empty() && !beforeChat.empty() && now != beforeChat;
+    };
+    // The character turned: a yaw the input messages from the first'th on carry differs from the
+    // one before them.
+    auto turned = [&](size_t first) {
+        int before = -1;
+        for (size_t i = 0; i < mapServer.inputs.size(); ++i) {
+            const maptest::Controls& c = mapServer.inputs[i].controls;
+            int yaw = c.angles ? c.yaw : -1;
+            for (const maptest::Change& ch : c.changes)
+                if (ch.kind == kControlChangeYaw) yaw = ch.value;
+            if (yaw < 0) continue;
+            if (i >= first && before >= 0 && yaw != before) return true;
+            if (i < first) before = yaw;
+            if (i >= first && before < 0) before = yaw;
+        }
+        return false;
+    };
+    // The boxes the client showed: each prints its text first.
+    auto boxes = [&] {
+        size_t n = 0;
+        for (size_t at = 0; (at = client->err.find("msgAlert: ", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    const std::vector<Step> steps = {
+        // 1. The first start: the login screen, with sentences and no box over it.
+        // (The first start asks once whether to draw the finest graphics: the player cancels.)
+        {"1 first start: the login screen, no box",
+         [&] {
+             if (!printed("Done loading.") || boxes() != 0) return false;
+             answerGraphicsQuestion();
+             return true;
+         },
+         "session_01_login"},
+        // 2. Login, agreement, server list, queue, character select.
+        {"2a login typed",
+         [&] { return settle(std::chrono::seconds(2)); },
+         nullptr,
+         [] {
+             click(700, 310);
+             type(kAccountName);
+             click(700, 423);
+             type(kPassword);
+             key("Return");
+         }},
+        {"2b the account server received the typed login", [&] { return accountHeard("login veraviri") && accountHeard("list"); },
+         "session_02_agreement", [] { click(951, 713); }},
+        {"2c the server list", [&] { return accountHeard("list"); }, "session_03_servers", [] { click(820, 281); }},
+        {"2d the queue", [&] { return accountHeard("play") && charServerHeard("connect"); }, nullptr},
+        {"2e the character select with an empty slot", [&] { return charServerHeard("list"); }, "session_04_charselect"},
+        // 3. Character creation from the empty slot; until its screens can be played the
+        // session goes on with the listed character.
+        {"3 character creation on the sample data", nullptr, nullptr, [] {},
+         "the creation screens played with clicks and typing (s1-create)", [] { click(970, 741); }},
+        // 4. The map: the full update read, the world drawn with the character and the HUD.
+        {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
+        {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map",
+         [] {}, "in-game windows with sentences (s1-game)", [] {},
+         "the plaza and a living character drawn with the HUD inside the window (s1-game, s1-create)"},
+        // 5. Walking: W held for a second of the client's own input (ten paced messages), a turn.
+        {"5a W pressed", [] { return true; }, nullptr,
+         [&] {
+             inputsBefore = mapServer.inputs.size();
+             vtrtest::xdotool({"keydown", "w"});
+         }},
+        {"5b CLIENT_INPUT carries W pressed and the movement steps",
+         [&] {
+             return anyKeyChange(mapServer, kControlKeyForward, 1, inputsBefore) && anyKeyChange(mapServer, kControlChangeStep, -1, inputsBefore) &&
+                    mapServer.inputs.size() >= inputsBefore + 10;
+         },
+         nullptr,
+         [&] {
+             inputsBefore = mapServer.inputs.size();
+             vtrtest::xdotool({"keydown", "d"});
+         }},
+        {"5c a turn", [&] { return turned(inputsBefore); }, nullptr,
+         [&] {
+             inputsBefore = mapServer.inputs.size();
+             vtrtest::xdotool({"keyup", "d", "keyup", "w"});
+         },
+         "a living character that turns: the yaw never changes (s1-create's character with hit points, s1-game)",
+         [] { vtrtest::xdotool({"keyup", "d", "keyup", "w"}); }},
+        {"5d CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
+         "session_06_walked", [] {}, nullptr, nullptr, "the character stopped at a wall of the plaza (s1-game, s1-create)"},
+        // 6. Chat: Enter, a typed line, Enter.
+        {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
+        {"6b the chat line opens", [&] { return chatChanged(); }, nullptr,
+         [] {
+             type("Hello Veraviri");
+             key("Return");
+         },
+         "Enter opens the chat line (s1-game)", [] {}},
+        {"6c the map server received the line", [&] { return anyCommand(mapServer, CLIENTINP_SVRCMD, "Hello Veraviri"); },
+         nullptr,
+         [&] {
+             // The server's answer: the line in the local channel, from the player.
+             beforeChat = chatArea(captureScreen(import, game.file("chat.rgba")));
+             mapServer.send(SERVER_GAME_CMDS, [](Packet* p) {
+                 pktSendBitsPack(p, 1, SERVER_SEND_CHAT_MSG);
+                 pktSendBitsPack(p, 10, ownplayer::kPlayerId);
+                 pktSendBitsPack(p, 3, kChatLocal);
+                 pktSendF32(p, 0);
+                 pktSendString(p, "Veraviri: Hello Veraviri");
+                 pktSendF32(p, 0);
+                 pktSendF32(p, 0);
+                 pktSendBitsPack(p, 1, 0);
+             });
+         }},
+        {"6d the answer in the chat window", [&] { return chatChanged(); }, "session_07_chat", [] {}, nullptr, nullptr,
+         "the HUD's windows with sentences over the plaza (s1-game, s1-create)"},
+        // 7. A power from the tray, a target.
+        {"7 a tray slot's power and a target", nullptr, nullptr, [] {},
+         "the sample character's powers in its tray and the HUD's tray inside the window (s1-create, s1-game)", [] {}},
+        // 8. The options.
+        {"8 an option changed, saved and sent", nullptr, nullptr, [] {},
+         "the options window opened from the menu in the game (s1-front, s1-game)", [] {}},
+        // 9. A window dragged by its title, where the player left it on the next start.
+        {"9 a dragged window on the next start", nullptr, nullptr, [] {},
+         "the HUD's windows inside the window, dragged by their titles (s1-game)", [] {}},
+        // 10. Leaving to the character select, playing again, quitting to the desktop.
+        {"10a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
+        {"10b quit to the character select", [&] { return chatChanged(); }, nullptr,
+         [&] {
+             connectsBefore = mapServer.of(CLIENT_CONNECT).size();
+             type("/quittocharacterselect");
+             key("Return");
+         },
+         "Enter opens the chat line (s1-game)"},
+        {"10c the map server received the quit to the character select",
+         [&] {
+             const std::vector<maptest::Received> quit = mapServer.of(CLIENT_QUIT);
+             return !quit.empty() && quit.back().values == std::vector<uint32_t>{0, 2};
+         },
+         nullptr,
+         // The server's answer starts the own player's logout countdown.
+         [&] { mapServer.send(SERVER_UPDATE, [](Packet* p) { ownplayer::logoutUpdate(p, 1); }); }},
+        {"10d back at the character select", [] { return true; }, "session_10_charselect_again", [] { click(970, 741); },
+         "the countdown's end closes the map link and shows the character select (s1-game)"},
+        {"10e Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
+         [&] { openChat(); }, "Play again after quitting to the character select (s1-game)"},
+        {"10f quit to the desktop", [&] { return chatChanged(); }, nullptr,
+         [] {
+             type("/quit");
+             key("Return");
+         },
+         "Enter opens the chat line (s1-game)"},
+        {"10g the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr,
+         [] {}, "quit to the desktop (s1-game)"},
+        {"10h no child left behind", [&] { return client->groupGone(); }, nullptr},
+    };
+
+    bool goRound = false;
+    size_t reportedKeys = 0;
+    const char* inGameTexts = nullptr;  // once the game's own windows showed keys
+    // Plays one step: true when it passed; otherwise stop said why.
+    auto play = [&](const Step& step) {
+        goRound = false;
+        auto stop = [&](const std::string& why) {
+            const std::string text = "step \"" + step.name + "\" " + why +
+                                     (step.pending ? std::string(" (waits for: ") + step.pending + ")" : "");
+            if (!step.pending) failure = text;
+            else skipped += (skipped.empty() ? "" : "\n") + text;
+            goRound = step.pending && step.otherwise;
+        };
+        if (!step.ready) {
+            stop("cannot be played yet");
+            return false;
+        }
+        // The first step waits for the window's first frame (a loaded machine starts slowly).
+        if (&step == &steps.front() &&
+            !waitFor([&] { return anythingDrawn(screen = captureScreen(import, scratch)); }, kStepLimit)) {
+            stop("never saw the client's window");
+            return false;
+        }
+        if (!waitFor(step.ready, kStepLimit)) {
+            const size_t box = client->err.find("msgAlert: ");
+            stop("timed out waiting for its condition" +
+                 (box == std::string::npos ? std::string() : "; the client showed a box: " + client->err.substr(box, 120)));
+            return false;
+        }
+        const std::string png = (shots / ("session_" + std::to_string(passed.size() + 1) + ".png")).string();
+        if (step.golden && step.pictureWaits) {
+            screen = captureScreen(import, scratch);
+            if (!screen.empty()) vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
+            skipped += (skipped.empty() ? "" : "\n") + std::string("step \"") + step.name + "\" left " + png +
+                       " uncompared (waits for: " + step.pictureWaits + ")";
+        } else if (step.golden) {
+            const std::string golden = std::string(VTR_TEST_DATA_DIR) + "/gl/" + step.golden + ".png";
+            std::vector<uint8_t> want;
+            int width = 0, height = 0;
+            std::string version;
+            const bool haveGolden = !updateGoldens && vtrtest::pngRead(golden, &want, &width, &height, &version) &&
+                                    width == kScreenWidth && height == kScreenHeight;
+            if (!haveGolden && !updateGoldens) {
+                settle(std::chrono::seconds(2));
+                vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
+                stop(std::string("has no golden ") + golden + " (VTR_UPDATE_GOLDENS=1 makes it); the screen is " + png);
+                return false;
+            }
+            // The screen settles on the golden (or, when goldens are being made, on itself).
+            // A golden is made of a screen that stayed the same for a while (a developer's run,
+            // watched: a screen on its way, such as a list still coming, stays a moment too).
+            const bool settled =
+                haveGolden ? waitFor(
+                                 [&] {
+                                     screen = captureScreen(import, scratch);
+                                     return !screen.empty() &&
+                                            vtrtest::withinGoldenTolerance(screen, want, kScreenWidth, kScreenHeight);
+                                 },
+                                 kPictureLimit)
+                           : settle(std::chrono::seconds(5));
+            vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
+            // A step still waiting for client work shows what is not right yet: no golden of it.
+            if (updateGoldens && settled && !step.pending)
+                vtrtest::pngWrite(golden, screen, kScreenWidth, kScreenHeight, "");
+            if (!settled) {
+                // The comparison's own report, with its diff picture.
+                const std::string why = updateGoldens ? std::string("never settled")
+                                                      : vtrtest::matchesGolden(step.golden, screen, kScreenWidth,
+                                                                               kScreenHeight).message();
+                stop(std::string("shows no ") + step.golden + ": " + why + "; the screen is " + png);
+                return false;
+            }
+        } else if (!(screen = captureScreen(import, scratch)).empty()) {
+            vtrtest::pngWrite(png, screen, kScreenWidth, kScreenHeight, "");
+        }
+        const std::vector<std::string> keys = missingKeys();
+        if (keys.size() > reportedKeys) {
+            std::string text;
+            for (size_t i = reportedKeys; i < keys.size(); ++i) text += "\n  " + keys[i];
+            reportedKeys = keys.size();  // a later step fails on keys of its own
+            // In the game every window's texts wait for the in-game sentences: noted, gone on.
+            if (inGameTexts) {
+                skipped += "\nstep \"" + step.name + "\" looked up message keys the sample folder lacks:" + text +
+                           " (waits for: " + inGameTexts + ")";
+            } else {
+                stop("looked up message keys the sample folder lacks:" + text);
+                if (step.name.rfind("4b", 0) == 0) inGameTexts = step.pending;
+                return false;
+            }
+        }
+        if (boxes() > 0) {
+            stop("saw the client show a box: " + client->err.substr(client->err.find("msgAlert: "), 200));
+            return false;
+        }
+        return true;
+    };
+    for (const Step& step : steps) {
+        if (!leftGroup.empty() && group(step.name) == leftGroup) continue;
+        leftGroup.clear();
+        if (play(step)) {
+            passed.push_back(step.name + " (at " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count()) +
+                             " s)");
+            step.act();
+            continue;
+        }
+        if (!goRound) break;
+        reportedKeys = missingKeys().size();  // the step gone round has had its say
+        leftGroup = group(step.name);
+        step.otherwise();
+    }
+    keepConsole();
+    const std::string lastOutput = client->out.substr(client->out.size() > 3000 ? client->out.size() - 3000 : 0) +
+                                   "\n---- stderr\n" +
+                                   client->err.substr(client->err.size() > 3000 ? client->err.size() - 3000 : 0);
+    client.reset();  // the client's group ends here whatever happened
+    // A session that stopped early leaves the stand-ins waiting for a client that will not come:
+    // the account server's wait ends on a knock of this test's own, the character server's child
+    // is ended.
+    if (!accountHeard("play")) {
+        const int knock = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(uint16_t(kAuthServerPort));
+        to.sin_addr.s_addr = accountIp;
+        if (knock >= 0 && connect(knock, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) close(knock);
+        else if (knock >= 0) close(knock);
+    }
+    account.join();
+    std::vector<std::string> notes;
+    if (charServerHeard("logout") || passed.size() == steps.size()) notes = charServer->finish();
+    charServer.reset();
+
+    std::string prefix;
+    for (const std::string& p : passed) prefix += "\n  passed: " + p;
+    prefix += "\nthe map server heard:";
+    for (const maptest::Received& r : mapServer.received)
+        if (r.command != CLIENT_INPUT) prefix += " " + std::to_string(r.command);
+    for (const maptest::InputMessage& m : mapServer.inputs)
+        for (const maptest::ClientCommand& c : m.commands)
+            if (c.id == CLIENTINP_SVRCMD) prefix += "\n  command \"" + c.text + "\"";
+    std::string heard = "\nthe character server noted:";
+    for (const std::string& n : notes) heard += "\n  " + n;
+    if (!failure.empty())
+        ADD_FAILURE() << failure << (skipped.empty() ? "" : "\n" + skipped) << prefix << heard << "\nthe client's console (all of it in "
+                      << (shots / "session_console.txt").string() << "):\n" << lastOutput;
+    else if (!skipped.empty())
+        GTEST_SKIP() << skipped << prefix;
+}
+
+}  // namespace
