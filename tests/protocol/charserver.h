@@ -195,6 +195,19 @@ public:
         for (uint32_t v : values) pktSendBitsPack(p, 1, v);
         send(p);
     }
+    // The answer to a name reservation: 1 when the name may be had, and the name's state (1 reserved).
+    void sendReservation(uint32_t available, uint32_t state) {
+        Packet* p = message(DBSERVER_RESERVATION_RESULT);
+        pktSendBitsAuto(p, available);
+        pktSendBitsAuto(p, state);
+        send(p);
+    }
+    // A name reservation (command 17), noted as "reserve <name> <value>", answered as reserved.
+    void answerReservation(Packet* p) {
+        const std::string name = pktGetString(p);
+        note("reserve %s %u", name.c_str(), pktGetBitsAuto(p));
+        sendReservation(1, 1);
+    }
     void sendText(int command, const char* text) {
         Packet* p = message(command);
         pktSendString(p, text);
