@@ -280,7 +280,7 @@ inline std::vector<std::pair<std::string, std::string>> screenTexts() {
         {"NoneString", "None"}, {"RegisterPowers", "Powers"}, {"RegisterBattleCryTitle", "Battle cry"},
         {"RegisterBattleCryText", "Type a battle cry"}, {"RegisterCharacterDescrTitle", "Description"},
         {"RegisterCharacterDescrText", "Describe your character"},
-        {"Neutral_PlayGameString", "Enter the game"}, {"Roreduzaro_PlayGameString", "Enter Dizavozir"},
+        {"Neutral_PlayGameString", "Enter the game"}, {"Roreduzaro_PlayGameString", "Play"},
         {"ArchetypeIncomplete", "Choose an archetype first."}, {"PowerIncomplete", "Choose your powers first."},
         {"CostumeIncomplete", "The costume is not complete."}, {"InvalidName", "That name cannot be used."},
         {"DuplicateName", "That name is taken."}, {"CheckNameButton", "Check the name"},
@@ -288,7 +288,7 @@ inline std::vector<std::pair<std::string, std::string>> screenTexts() {
         {"CheckNameButtonTaken", "The name is taken."},
         {"EnterTutorial", "Begin with the tutorial?"}, {"ExitCharacterCreation", "Enter the game now."},
         {"HeroOrVillainString", "Which side do you take?"}, {"HeroAlignment", "Hero"}, {"VillainAlignment", "Villain"},
-        {"CreateCharacterString", "Create a character"}, {"UnavailableSlot", "Unavailable"},
+        {"CreateCharacterString", "Create a character"}, {"UnavailableSlot", "Slot not available"},
     };
 }
 // The costume menu's names.

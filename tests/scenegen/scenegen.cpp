@@ -44,7 +44,10 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,6 +60,48 @@ bool put(const std::filesystem::path& path, const std::string& bytes) {
 
 std::string bytes(const textest::Bytes& b) {
     return std::string(b.begin(), b.end());
+}
+
+// The key of a message line ("\"Key\", \"Text\"\r\n"), or "" for any other line.
+std::string messageKey(const std::string& line) {
+    if (line.empty() || line[0] != '"') return {};
+    const size_t end = line.find('"', 1);
+    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+// The sample store holds the generator's sentences and the lines written there by hand for the
+// screens the generator knows nothing of: the hand lines stay where they are, the generator's
+// keys take its sentences, and its new keys follow at the end.
+std::string mergedMessageFile(const std::filesystem::path& path, const std::string& generated) {
+    auto linesOf = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            const size_t next = end == std::string::npos ? text.size() : end + 1;
+            lines.push_back(text.substr(at, next - at));
+            at = next;
+        }
+        return lines;
+    };
+    std::ifstream in(path, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fresh = linesOf(generated);
+    std::vector<bool> used(fresh.size(), false);
+    std::string out;
+    for (const std::string& line : linesOf(old)) {
+        const std::string key = messageKey(line);
+        size_t i = 0;
+        while (!key.empty() && i < fresh.size() && messageKey(fresh[i]) != key) ++i;
+        if (key.empty() || i == fresh.size()) {
+            out += line;
+        } else if (!used[i]) {
+            out += fresh[i];
+            used[i] = true;
+        }
+    }
+    for (size_t i = 0; i < fresh.size(); ++i)
+        if (!used[i]) out += fresh[i];
+    return out;
 }
 
 bool writeScene(const std::filesystem::path& root) {
@@ -252,7 +297,8 @@ bool writePlaza(const std::filesystem::path& run) {
                      bytes(loginart::buttonFile(piece.piece, piece.width, layer))) &&
                  ok;
     ok = put(data / "texts/English/menuMessages.ms",
-             loginart::messageFile() + creation::messageFile(creation::screenTexts())) &&
+             mergedMessageFile(data / "texts/English/menuMessages.ms",
+                               loginart::messageFile() + creation::messageFile(creation::screenTexts()))) &&
          ok;
     ok = put(data / "texts/English/costume/veraviri.ms", creation::messageFile(creation::costumeTexts())) && ok;
     ok = put(data / plaza::kTrickPath, plaza::trickText()) && ok;
