@@ -12,6 +12,7 @@
 #include "entity/entseq.h"
 #include "file/file.h"
 #include "hud/trays.h"
+#include "support/child.h"
 #include "support/ownplayerfull.h"
 
 #include <vector>
@@ -125,6 +126,28 @@ TEST_F(QuitGame, TheCountdownEndsWithTheMapLinkClosedAtTheCharacterSelect) {
     EXPECT_TRUE(dialogQueueList().empty()) << dialogQueueList()[0]->text;
     EXPECT_EQ(loginPendingState(), kLoginCharacterSelect);
     charServer.finish();
+}
+
+// Quitting to the desktop: the request, the map server's countdown, and at its end the
+// process ends with code 0 (in a child of its own, which the exit ends).
+TEST_F(QuitGame, QuittingToTheDesktopEndsTheProcessWithCodeZero) {
+    const vtrtest::ProcessResult r = vtrtest::runChild([this]() -> int {
+        maptest::MapServer server;
+        server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+        server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+        server.fullUpdateBody = [](Packet* p) { wholeFullUpdate(p, "class_veravi", "Zuvari"); };
+        server.logoutBody = [](Packet* p) { logoutUpdate(p, 1); };
+        if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return 3;
+        loopFrame(server);
+        svcEntities().startGame();
+        loopFrame(server);
+        if (!entOwnPlayer()) return 4;
+        cmdParseDefault("quit");
+        maptest::TestClock::stepPerReadingMs(10);  // the exit's disconnect waits on the clock
+        for (int i = 0; i < 100; ++i) loopFrame(server);
+        return server.of(CLIENT_QUIT).size() == 1 ? 5 : 6;  // still running: the countdown never ended
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
 }
 
 }  // namespace
