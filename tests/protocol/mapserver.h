@@ -502,6 +502,9 @@ public:
     std::function<void(Packet*)> newCharacterReader;
     // Runs after a reply is sent (a test can add a message behind it).
     std::function<void(int command)> afterReply;
+    // The body of SERVER_UPDATE that answers a quit request (not an abort): the own player's
+    // logout countdown, as a map server starts it; none: the quit goes unanswered.
+    std::function<void(Packet*)> logoutBody;
 
     IndexTypes types;
     std::vector<Received> received;
@@ -607,6 +610,7 @@ private:
             case CLIENT_QUIT:
                 r.values.push_back(pktGetBitsPack(p, 1));
                 r.values.push_back(pktGetBitsPack(p, 2));
+                if (!r.values[0] && s.logoutBody) s.reply(SERVER_UPDATE, s.logoutBody);
                 break;
             case CLIENT_NOTICE: r.values.push_back(pktGetBitsAuto(p)); break;
             case CLIENT_ERROR_REPORT: r.text = pktGetString(p); break;

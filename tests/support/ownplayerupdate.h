@@ -412,7 +412,7 @@ inline void updateMessage(Packet* p) {
 
 // The start of the own player's section of a full update, up to its full statistics: server
 // values, account data, player type, the character of the given class and origin with no powers,
-// boosts or inventory items, the power set names, side and PvP. The blocks behind it (trays,
+// boosts or inventory items, the power set names, side and PvP, its hit points 400 of 500. The blocks behind it (trays,
 // windows, chat settings...) are not written: a reader stops there with the character made.
 inline void ownPlayerFullStart(Packet* p, const char* className, const char* originName) {
     for (uint32_t v : {1u, 0u, 1u, 3u, 0u}) pack(p, v == 3 ? 2 : 1, v);
@@ -442,7 +442,15 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
     bits(p, 1, 0);
     pack(p, 5, 0);
     bits(p, 1, 0);
-    ParserSendStruct(p, ParseCharacterFullStats, &blank, &blank, false, false, true);
+    // A living character: the full statistics carry its hit points.
+    static Character alive = [] {
+        Character c{};
+        c.level = 7;
+        c.attrCur.fHitPoints = 400;
+        c.attrMax.fHitPoints = 500;
+        return c;
+    }();
+    ParserSendStruct(p, ParseCharacterFullStats, &blank, &alive, false, false, true);
 }
 
 // The body of SERVER_ALLENTS after its id as far as it is written: the entities' list with the
