@@ -620,12 +620,12 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         // 3. Character creation from the empty slot; until its screens can be played the
         // session goes on with the listed character.
         {"3 character creation on the sample data", nullptr, nullptr, [] {},
-         "the creation screens played with clicks and typing (s1-create)", [] { click(970, 741); }},
+         "the creation screens played with clicks and typing", [] { click(970, 741); }},
         // 4. The map: the full update read, the world drawn with the character and the HUD.
         {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
         {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map",
-         [] {}, "in-game windows with sentences (s1-game)", [] {},
-         "the plaza and a living character drawn with the HUD inside the window (s1-game, s1-create)"},
+         [] {}, "in-game windows with sentences", [] {},
+         "the plaza and a living character drawn with the HUD inside the window"},
         // 5. Walking: W held for a second of the client's own input (ten paced messages), a turn.
         {"5a W pressed", [] { return true; }, nullptr,
          [&] {
@@ -647,10 +647,10 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              inputsBefore = mapServer.inputs.size();
              vtrtest::xdotool({"keyup", "d", "keyup", "w"});
          },
-         "a living character that turns: the yaw never changes (s1-create's character with hit points, s1-game)",
+         "a living character that turns: the yaw never changes",
          [] { vtrtest::xdotool({"keyup", "d", "keyup", "w"}); }},
         {"5d CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
-         "session_06_walked", [] {}, nullptr, nullptr, "the character stopped at a wall of the plaza (s1-game, s1-create)"},
+         "session_06_walked", [] {}, nullptr, nullptr, "the character stopped at a wall of the plaza"},
         // 6. Chat: Enter, a typed line, Enter.
         {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"6b the chat line opens", [&] { return chatChanged(); }, nullptr,
@@ -658,7 +658,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              type("Hello Veraviri");
              key("Return");
          },
-         "Enter opens the chat line (s1-game)", [] {}},
+         "Enter opens the chat line", [] {}},
         {"6c the map server received the line", [&] { return anyCommand(mapServer, CLIENTINP_SVRCMD, "Hello Veraviri"); },
          nullptr,
          [&] {
@@ -676,16 +676,16 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              });
          }},
         {"6d the answer in the chat window", [&] { return chatChanged(); }, "session_07_chat", [] {}, nullptr, nullptr,
-         "the HUD's windows with sentences over the plaza (s1-game, s1-create)"},
+         "the HUD's windows with sentences over the plaza"},
         // 7. A power from the tray, a target.
         {"7 a tray slot's power and a target", nullptr, nullptr, [] {},
-         "the sample character's powers in its tray and the HUD's tray inside the window (s1-create, s1-game)", [] {}},
+         "the sample character's powers in its tray and the HUD's tray inside the window", [] {}},
         // 8. The options.
         {"8 an option changed, saved and sent", nullptr, nullptr, [] {},
-         "the options window opened from the menu in the game (s1-front, s1-game)", [] {}},
+         "the options window opened from the menu in the game", [] {}},
         // 9. A window dragged by its title, where the player left it on the next start.
         {"9 a dragged window on the next start", nullptr, nullptr, [] {},
-         "the HUD's windows inside the window, dragged by their titles (s1-game)", [] {}},
+         "the HUD's windows inside the window, dragged by their titles", [] {}},
         // 10. Leaving to the character select, playing again, quitting to the desktop.
         {"10a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"10b quit to the character select", [&] { return chatChanged(); }, nullptr,
@@ -694,7 +694,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              type("/quittocharacterselect");
              key("Return");
          },
-         "Enter opens the chat line (s1-game)"},
+         "Enter opens the chat line"},
         {"10c the map server received the quit to the character select",
          [&] {
              const std::vector<maptest::Received> quit = mapServer.of(CLIENT_QUIT);
@@ -704,17 +704,17 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          // The server's answer starts the own player's logout countdown.
          [&] { mapServer.send(SERVER_UPDATE, [](Packet* p) { ownplayer::logoutUpdate(p, 1); }); }},
         {"10d back at the character select", [] { return true; }, "session_10_charselect_again", [] { click(970, 741); },
-         "the countdown's end closes the map link and shows the character select (s1-game)"},
+         "the countdown's end closes the map link and shows the character select"},
         {"10e Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
-         [&] { openChat(); }, "Play again after quitting to the character select (s1-game)"},
+         [&] { openChat(); }, "Play again after quitting to the character select"},
         {"10f quit to the desktop", [&] { return chatChanged(); }, nullptr,
          [] {
              type("/quit");
              key("Return");
          },
-         "Enter opens the chat line (s1-game)"},
+         "Enter opens the chat line"},
         {"10g the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr,
-         [] {}, "quit to the desktop (s1-game)"},
+         [] {}, "quit to the desktop"},
         {"10h no child left behind", [&] { return client->groupGone(); }, nullptr},
     };
 
