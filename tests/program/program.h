@@ -2,7 +2,7 @@
 // the process entry, every subsystem's start-up registrar (the same ones the program links),
 // the command tables and the network start of the start-up stages; then a scratch game folder,
 // settings of its own and a hand-moved clock. Nothing here installs a stand-in for a built
-// subsystem: only what waits for an unbuilt one (the interface's game view) is given.
+// subsystem; the game is entered from a stand-in map server's first full update.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,9 @@
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/character.h"
+#include "character/classes.h"
+#include "character/origins.h"
+#include "core/earray.h"
 #include "entity/entclient.h"
 #include "ui/uimenu.h"
 #include "widgets/uifocus.h"
@@ -30,6 +33,8 @@
 #include "entity/entservices.h"
 #include "entity/initclient.h"
 #include "frontend/charselect.h"
+#include "hud/statuswindow.h"
+#include "hud/trays.h"
 #include "frontend/login.h"
 #include "movement/badges.h"
 #include "movement/player.h"
@@ -41,12 +46,14 @@
 #include "protocol/mapserver.h"
 #include "sound/sound.h"
 #include "support/gamecmdreceive.h"
+#include "support/ownplayerfull.h"
 #include "support/packetcopy.h"
 #include "support/scopedcwd.h"
 #include "support/settingsfolder.h"
 #include "world/group.h"
 #include "support/testutil.h"
 #include "system/timing.h"
+#include "widgets/uitooltip.h"
 
 namespace clienttest {
 
@@ -159,6 +166,19 @@ protected:
         ASSERT_EQ(inpInit(), 0);
     }
     void TearDown() override {
+        if (entered_) {
+            // The own player (its character of the class below) and what the full update set
+            // of the HUD go with the test.
+            entClientFreeAll();
+            trayModelResetForTests();
+            statusWindowResetForTests();
+            toolTipsResetForTests();
+            eaFindAndRemove(&g_CharacterClasses.ppClasses, &ownClass_);
+            eaFindAndRemove(&g_CharacterOrigins.ppOrigins, &ownOrigin_);
+            if (!eaSize(&g_CharacterClasses.ppClasses)) eaDestroy(&g_CharacterClasses.ppClasses);
+            if (!eaSize(&g_CharacterOrigins.ppOrigins)) eaDestroy(&g_CharacterOrigins.ppOrigins);
+            entered_ = false;
+        }
         inpShutdown();
         inpSetDevices(nullptr);
         cmdControlSetClock(nullptr);
@@ -198,36 +218,33 @@ protected:
         return e;
     }
 
-    // Connects to the server and enters its map. The own player's entity and the game's start
-    // come with the first full update (the entity tests' business); here they are made the
-    // way that update makes them. The interface pushes the game's key profile on entering.
-    Entity* enterGame(maptest::MapServer& server) {
+    // Connects to the server and enters its map as the client does: the map server's first full
+    // update (the own player alone on the map, of the class and origin below, with what `own`
+    // and `rest` say of it) makes the own player's entity, and the frame's start-game step
+    // starts the game, which makes the game menu current. A server with a full update of its
+    // own sends that one.
+    Entity* enterGame(maptest::MapServer& server, const ownplayer::OwnPlayer& own = {},
+                      const ownplayer::FullRest& rest = {}) {
         server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
         server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+        if (!server.fullUpdateBody)
+            server.fullUpdateBody = [own, rest](Packet* p) {
+                ownplayer::wholeFullUpdateAlone(p, kOwnClass, kOwnOrigin, own, rest);
+            };
+        if (!entered_) {
+            ownClass_.pchName = kOwnClass;
+            eaPush(&g_CharacterClasses.ppClasses, &ownClass_);
+            ownOrigin_.pchName = kOwnOrigin;
+            eaPush(&g_CharacterOrigins.ppOrigins, &ownOrigin_);
+            entered_ = true;
+        }
         if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return nullptr;
-        Entity* me = makePlayerEntity();
-        if (!me) return nullptr;
-        me->serverId = kOwnServerId;
-        entFromServerId[kOwnServerId] = me;
-        entSetOwnPlayer(me);
-        initClientNoteCharacterReceived();
-        initClientSendReceivedCharacter();
-        clientStartGame();
-        // The game view is the interface's own: the game menu is current.
-        menuSetGame();
-        keybind_pushProfile(keybindGameProfile());
-        return me;
+        svcEntities().startGame();
+        return entOwnPlayer();
     }
-    // enterGame with a fresh character whose inspiration grid has the columns and rows.
+    // enterGame with a character whose inspiration grid has the columns and rows.
     Entity* enterGameWithCharacter(maptest::MapServer& server, int columns, int rows) {
-        Entity* me = enterGame(server);
-        if (!me) return nullptr;
-        menuSetGame();
-        me->pchar = character_Alloc();
-        me->pchar->entity = me;
-        me->pchar->inspirationCols = columns;
-        me->pchar->inspirationRows = rows;
-        return me;
+        return enterGame(server, {.inspirationCols = columns, .inspirationRows = rows});
     }
     static void freeCharacter(Entity* me) {
         if (!me || !me->pchar) return;
@@ -265,7 +282,9 @@ protected:
     }
 
     static constexpr uint32_t kCookie = 0xBADC0DE;
-    static constexpr int kOwnServerId = 7;
+    static constexpr int kOwnServerId = ownplayer::kPlayerId;
+    static constexpr const char* kOwnClass = "Class_Veravi";
+    static constexpr const char* kOwnOrigin = "Zuvari";
     static constexpr int kFrameMs = 33;
 
     vtrtest::ScopedSettingsFolder settings;
@@ -273,6 +292,9 @@ protected:
     vtrtest::ScopedCwd cwd{game.path()};
 
 private:
+    CharacterClass ownClass_{};
+    CharacterOrigin ownOrigin_{};
+    bool entered_ = false;
     UiServices savedUi_;
     EntAnimationServices savedAnimation_;
     int savedGameState_ = 0;
