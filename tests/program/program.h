@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/cmdcontrol.h"
@@ -84,8 +86,8 @@ inline void installProgram() {
     sockStart();
 }
 
-// A keyboard the test types on and a mouse that stays put, with the window focused; key events
-// carry the time the test gives them.
+// A keyboard the test types on, with the window focused; key events carry the time the test
+// gives them.
 struct Keyboard {
     std::deque<PlatKeyEvent> keys;
     static Keyboard& get() {
@@ -94,6 +96,25 @@ struct Keyboard {
     }
     void press(int key, uint32_t time) { keys.push_back({key, true, time}); }
     void release(int key, uint32_t time) { keys.push_back({key, false, time}); }
+};
+
+// A mouse the test moves and clicks; it stays put while it has no events.
+struct Mouse {
+    std::deque<PlatMouseEvent> events;
+    static Mouse& get() {
+        static Mouse m;
+        return m;
+    }
+    // The pointer moves to (x, y) (window pixels) from where the frame's input left it, and the
+    // left button goes down and up there: the next input read takes the click.
+    void click(int x, int y) {
+        int px = 0, py = 0;
+        inpMousePosOfFrame(&px, &py);
+        const uint32_t now = cmdControlClockMs();
+        events.push_back({PlatMouseEventKind::Motion, x - px, y - py, 0, false, 0, now});
+        events.push_back({PlatMouseEventKind::Button, 0, 0, 0, true, 0, now});
+        events.push_back({PlatMouseEventKind::Button, 0, 0, 0, false, 0, now});
+    }
 };
 
 inline const InputDevices kDevices = {
@@ -110,7 +131,16 @@ inline const InputDevices kDevices = {
             }
             return n;
         },
-    .readMouse = [](PlatMouseEvent*, int) { return 0; },
+    .readMouse =
+        [](PlatMouseEvent* out, int max) {
+            int n = 0;
+            auto& events = Mouse::get().events;
+            while (n < max && !events.empty()) {
+                out[n++] = events.front();
+                events.pop_front();
+            }
+            return n;
+        },
     .openController = [] { return false; },
     .closeController = [] {},
     .pollController = [](PlatControllerState*) { return false; },
@@ -123,6 +153,25 @@ inline const InputDevices kDevices = {
     .nowMs = [] { return cmdControlClockMs(); },
     .debuggerAttached = [] { return false; },
 };
+
+// The keyboard types the text: each character's key goes down and comes up (Shift held for a
+// capital), for the next input read. The characters themselves come as the window's text
+// messages, which the frame's message pump files after that read: typedText.
+inline void typeKeys(const std::string& text) {
+    const uint32_t now = cmdControlClockMs();
+    for (const char c : text) {
+        const bool capital = std::isupper(static_cast<unsigned char>(c));
+        const char name[2] = {char(std::tolower(static_cast<unsigned char>(c))), 0};
+        const int key = keyNameToCode(name);
+        if (capital) Keyboard::get().press(INP_LSHIFT, now);
+        Keyboard::get().press(key, now);
+        Keyboard::get().release(key, now);
+        if (capital) Keyboard::get().release(INP_LSHIFT, now);
+    }
+}
+inline void typedText(const std::string& text) {
+    for (const char c : text) inpAddText(static_cast<unsigned char>(c), kInpTextChar, 0);
+}
 
 // The badge and character select resets forget the hooks the program installed at start-up
 // (once a process); these bring them back.
@@ -181,6 +230,8 @@ protected:
         }
         inpShutdown();
         inpSetDevices(nullptr);
+        Keyboard::get().keys.clear();
+        Mouse::get().events.clear();
         cmdControlSetClock(nullptr);
         svcSetUi(savedUi_);
         entSvcSetAnimation(savedAnimation_);
@@ -231,16 +282,20 @@ protected:
             server.fullUpdateBody = [own, rest](Packet* p) {
                 ownplayer::wholeFullUpdateAlone(p, kOwnClass, kOwnOrigin, own, rest);
             };
-        if (!entered_) {
-            ownClass_.pchName = kOwnClass;
-            eaPush(&g_CharacterClasses.ppClasses, &ownClass_);
-            ownOrigin_.pchName = kOwnOrigin;
-            eaPush(&g_CharacterOrigins.ppOrigins, &ownOrigin_);
-            entered_ = true;
-        }
+        knowOwnClassAndOrigin();
         if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return nullptr;
         svcEntities().startGame();
         return entOwnPlayer();
+    }
+    // The own player's class and origin in the program's tables (the game data's, which the
+    // test folder lacks), until the test ends; the test's own player goes with them.
+    void knowOwnClassAndOrigin() {
+        if (entered_) return;
+        ownClass_.pchName = kOwnClass;
+        eaPush(&g_CharacterClasses.ppClasses, &ownClass_);
+        ownOrigin_.pchName = kOwnOrigin;
+        eaPush(&g_CharacterOrigins.ppOrigins, &ownOrigin_);
+        entered_ = true;
     }
     // enterGame with a character whose inspiration grid has the columns and rows.
     Entity* enterGameWithCharacter(maptest::MapServer& server, int columns, int rows) {
