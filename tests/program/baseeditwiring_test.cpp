@@ -378,6 +378,7 @@ TEST_F(BaseEditWiring, TheDraggedItemsPreviewIsDrawnInItsFrame) {
     room->info = nullptr;
     eaDestroy(&studio.ppDetailAllowed);
     baseEditResetForTests();
+    baseEditInstall();  // the reset emptied what the program installed in the editor's surroundings
     detailBoundsClear();
     groupResetWorld();
     gfxPassesReset();
