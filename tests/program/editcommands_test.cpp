@@ -3,7 +3,8 @@
 // the cut is refused; "pasteProperties" sends the change and puts the local def back as it was;
 // "editTrick" opens the trick's file at its line; "editTexWord" applies the piece's layout again;
 // "select_notselectable" lets picks meet not-selectable models; "load" shows the open-file
-// dialog and keeps the choice for the next one.
+// dialog and keeps the choice for the next one; "makeDestructibleObject" loads the costume it
+// wrote before it looks it up.
 #include "program.h"
 
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "app/startup.h"
+#include "costume/npcdef.h"
 #include "devtools/editcmd.h"
 #include "devtools/editmsg.h"
 #include "devtools/editsel.h"
@@ -28,8 +30,10 @@
 #include "devtools/edittransform.h"
 #include "devtools/install.h"
 #include "file/file.h"
+#include "file/foldercache.h"
 #include "frontend/quit.h"
 #include "net/packet.h"
+#include "support/child.h"
 #include "support/packetcopy.h"
 #include "support/testutil.h"
 #include "support/world/worldkit.h"
@@ -260,6 +264,40 @@ TEST_F(EditCommands, SelectNotSelectableLetsThePickMeetNotSelectableModels) {
     }
     def->model = nullptr;
     gridCacheClear();
+}
+
+// "makeDestructibleObject" writes the library piece's costume and processes the pending file
+// changes at once, so that the costume has loaded when it is looked up: its file is opened. In
+// a process of its own: the costume definitions' watch stays registered.
+TEST(EditCommandsAlone, MakeDestructibleObjectLoadsTheCostumeItWrote) {
+    vtrtest::ProcessResult r = vtrtest::runTestInFreshProcess("EditCommands.MakeDestructibleObjectLoadsTheCostumeItWrote");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
+}
+
+TEST_F(EditCommands, MakeDestructibleObjectLoadsTheCostumeItWrote) {
+    if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by EditCommandsAlone in a process of its own";
+    // The game folder has the costume definitions' folder; the file layer starts as the
+    // client's start-up starts it, watching the folders it scanned.
+    std::filesystem::create_directories("Defs/Objects");
+    fileResetForTests();
+    FolderCacheSetMode(kPigModeSemiProduction);
+    fileDataDirInit();
+    load_NPCs();
+    ASSERT_EQ(npcFindByName("Veraviri_bench", nullptr), nullptr);
+    GroupDef* bench = vtrtest::kitCube("Veraviri_bench", 1, "object_library/city/props/props.txt");
+    vtrtest::kitFinish(bench);
+    DefTracker* t = vtrtest::kitRoot(bench, 0, 0, 0);
+    selectOnly(t, t->id);
+    type("makeDestructibleObject");
+    const NPCDef* npc = npcFindByName("Veraviri_bench", nullptr);
+    ASSERT_NE(npc, nullptr) << "the costume written was loaded";
+    ASSERT_FALSE(sent().spawned.empty());
+    EXPECT_EQ(sent().spawned[0].size(), 2u);
+    EXPECT_EQ(sent().spawned[0][0], "xdg-open");
+    EXPECT_NE(sent().spawned[0].back().find("Defs/Objects/Objects.nd"), std::string::npos) << "its file opened";
+    npc_Clear();
+    fileResetForTests();
 }
 
 // A dialog helper stand-in on $PATH for the test's process: it writes its arguments, one a
