@@ -33,6 +33,7 @@
 #include "file/foldercache.h"
 #include "frontend/quit.h"
 #include "net/packet.h"
+#include "renderer/twedit.h"
 #include "support/child.h"
 #include "support/packetcopy.h"
 #include "support/testutil.h"
@@ -230,11 +231,14 @@ TEST_F(EditCommands, EditTexWordAppliesThePiecesLayoutAgain) {
     addProperty(sign, "TexWordLayout", "Veraviri_shop");
     ASSERT_FALSE(sign->stateFlags & kGroupStateReplaceTex0);
     const int savedLoopFrames = g_frame.loopFrames;
+    const std::string savedFile = twEditState().file;
     g_frame.loopFrames = 0;  // before the main loop the editor is only asked for
     selectOnly(t, t->id);
     type("editTexWord");
+    EXPECT_EQ(twEditState().file, "Veraviri_shop.texword") << "the editor was asked for the layout";
     g_frame.loopFrames = savedLoopFrames;
     g_startup.texWordEditor = false;
+    twEditState().file = savedFile;
     EXPECT_TRUE(sign->stateFlags & kGroupStateReplaceTex0) << "the layout replaces its first texture";
     groupDefReleaseComposite(sign);
 }
