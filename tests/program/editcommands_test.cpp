@@ -281,9 +281,10 @@ TEST(EditCommandsAlone, MakeDestructibleObjectLoadsTheCostumeItWrote) {
 
 TEST_F(EditCommands, MakeDestructibleObjectLoadsTheCostumeItWrote) {
     if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by EditCommandsAlone in a process of its own";
-    // The game folder has the costume definitions' folder; the file layer starts as the
-    // client's start-up starts it, watching the folders it scanned.
+    // The game folder has the costume definitions' and the entity types' folders; the file
+    // layer starts as the client's start-up starts it, watching the folders it scanned.
     std::filesystem::create_directories("Defs/Objects");
+    std::filesystem::create_directories("ent_types");
     fileResetForTests();
     FolderCacheSetMode(kPigModeSemiProduction);
     fileDataDirInit();
@@ -296,10 +297,14 @@ TEST_F(EditCommands, MakeDestructibleObjectLoadsTheCostumeItWrote) {
     type("makeDestructibleObject");
     const NPCDef* npc = npcFindByName("Veraviri_bench", nullptr);
     ASSERT_NE(npc, nullptr) << "the costume written was loaded";
-    ASSERT_FALSE(sent().spawned.empty());
-    EXPECT_EQ(sent().spawned[0].size(), 2u);
-    EXPECT_EQ(sent().spawned[0][0], "xdg-open");
-    EXPECT_NE(sent().spawned[0].back().find("Defs/Objects/Objects.nd"), std::string::npos) << "its file opened";
+    // The costume's file is opened, then the entity type's the command wrote next.
+    ASSERT_EQ(sent().spawned.size(), 2u);
+    for (const auto& words : sent().spawned) {
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0], "xdg-open");
+    }
+    EXPECT_NE(sent().spawned[0][1].find("Defs/Objects/Objects.nd"), std::string::npos) << sent().spawned[0][1];
+    EXPECT_NE(sent().spawned[1][1].find("ent_types/Veraviri_bench.txt"), std::string::npos) << sent().spawned[1][1];
     npc_Clear();
     fileResetForTests();
 }
