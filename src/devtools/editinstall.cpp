@@ -1,8 +1,9 @@
 // The world editor's start-up install: the frame loop's editor step, the map link's answers,
 // the console's "edit", the world's tracker closing and update receive, the questions the
-// camera and the loading screen ask whether the editor is on, and what the editor toolkit's
-// lists and panels ask of it (the view's, the effects' and the costume definitions' members
-// are the program's wiring: program/editwiring.cpp).
+// camera and the loading screen ask whether the editor is on, what the editor toolkit's lists
+// and panels ask of it, and the open-file dialog and file-change processing its commands use
+// (the view's, the effects' and the costume definitions' members are the program's wiring:
+// program/editwiring.cpp).
 #include "devtools/editinstall.h"
 
 #include <arpa/inet.h>
