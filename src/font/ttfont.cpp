@@ -130,11 +130,10 @@ void ttFontFree(TTFont* font) {
     delete font;
 }
 
-TTFont* ttFontLoadCreate(const char* path, const char* faceName) {
-    memlogPrintf(nullptr, "%u: ttFontLoadCreate %s", unsigned(gfxFrameNumber()), path);
-    if (!ttFontStartFreeType()) return nullptr;
-    FileWrapper* f = fileOpen(path, "rb");
-    if (!f) return nullptr;
+namespace {
+
+// The font over an open file, which it takes; null (the file closed) when FreeType cannot read it.
+TTFont* loadFromFile(FileWrapper* f, const char* path, const char* faceName) {
     auto* font = new TTFont;
     font->name = strdup(path);
     font->stream = static_cast<FT_StreamRec_*>(std::calloc(1, sizeof(FT_StreamRec)));
@@ -181,6 +180,21 @@ TTFont* ttFontLoadCreate(const char* path, const char* faceName) {
     }
     if (!font->face->charmap) FT_Select_Charmap(font->face, FT_ENCODING_APPLE_ROMAN);
     return font;
+}
+
+}  // namespace
+
+TTFont* ttFontLoadCreate(const char* path, const char* faceName) {
+    memlogPrintf(nullptr, "%u: ttFontLoadCreate %s", unsigned(gfxFrameNumber()), path);
+    if (!ttFontStartFreeType()) return nullptr;
+    FileWrapper* f = fileOpen(path, "rb");
+    return f ? loadFromFile(f, path, faceName) : nullptr;
+}
+
+TTFont* ttFontLoadDiskFile(const char* path) {
+    if (!path || !*path || !ttFontStartFreeType()) return nullptr;
+    FileWrapper* f = x_fopen(path, "rb");
+    return f ? loadFromFile(f, path, nullptr) : nullptr;
 }
 
 TTFont* ttFontLoadCached(const char* name, int load, const char* faceName) {

@@ -41,6 +41,9 @@ int64_t ttFontFreeTypeBytes();
 
 TTFont* ttFontLoadCached(const char* name, int load, const char* faceName);
 TTFont* ttFontLoadCreate(const char* path, const char* faceName);
+// A face read from a file on disk by its own path, outside the game data and the cache (the
+// caller frees it with ttFontFree).
+TTFont* ttFontLoadDiskFile(const char* path);
 void ttFontFree(TTFont* font);
 void ttFontUnloadCached(const char* name);
 void ttFontListCache();

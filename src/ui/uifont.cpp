@@ -7,6 +7,7 @@
 #include "font/ttsize.h"
 #include "font/ttutf.h"
 #include "entity/entservices.h"
+#include "platform/sysfont.h"
 #include "system/strprintf.h"
 #include "ui/screenscale.h"
 
@@ -153,10 +154,39 @@ struct FontSet {
     TTFontManager* manager = nullptr;
     TTFont* files[kUiFontFileCount] = {};
     TTFontChain* chains[kUiFontChainCount] = {};
+    TTFont* systemFace = nullptr;  // owned: outside the font cache, which reads only "fonts/"
 };
 FontSet& fontSetState() {
     static FontSet s;
     return s;
+}
+
+// A chain left with no font draws no text at all (a damaged or missing "fonts/" leaves the login
+// screen blank): such chains get a plain face of the system's, said once on the console.
+void addSystemFace(FontSet* s) {
+    bool empty = false;
+    for (TTFontChain* chain : s->chains) empty = empty || chain->fonts.empty();
+    if (!empty) return;
+    char path[1024];
+    if (sysFontFindSans(path, sizeof path)) s->systemFace = ttFontLoadDiskFile(path);
+    if (!s->systemFace || !s->systemFace->face) {
+        consolePrintf("Fonts: the game's fonts/ lacks faces the interface needs and the system has no usable sans "
+                      "face (Debian package fonts-dejavu-core): some text is not drawn\n");
+        return;
+    }
+    TTFont* face = s->systemFace;
+    face->hinting = kStandInHinting;
+    // Its style variants are drawn from it: the cache would look for them in "fonts/".
+    face->boldState = face->italicState = face->boldItalicState = kTTVariantMissing;
+    int filled = 0;
+    for (TTFontChain* chain : s->chains)
+        if (chain->fonts.empty()) {
+            ttFontChainAppend(chain, face);
+            ++filled;
+        }
+    consolePrintf("Fonts: the game's fonts/ lacks faces the interface needs; %d of %d font chains draw with the "
+                  "system's face %s\n",
+                  filled, kUiFontChainCount, path);
 }
 
 struct Current {
@@ -258,6 +288,7 @@ void fontsLoad() {
         ttCacheRegisterChain(s.manager, chain);
         s.chains[c] = chain;
     }
+    addSystemFace(&s);
     // The big fallback faces: FreeType reads them through its stream, the whole-file buffer can go.
     for (int f : {kGothicJp, kHangul, kHangulAlt, kAsia, kYgo}) ttFontReleaseFileBuffer(s.files[f]);
     for (int r = 0; r < kUiFontRecordCount; ++r) {
@@ -292,6 +323,7 @@ void fontsUnloadForTests() {
         ttFontChainDestroy(c);
         c = nullptr;
     }
+    ttFontFree(s.systemFace);
     s = FontSet{};
     for (const UiFontRecordDef& r : kUiFontRecords) *r.record = TTDrawContext{};
     current() = Current{};

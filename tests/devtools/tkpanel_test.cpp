@@ -3,6 +3,7 @@
 #include "devtools/devfixture.h"
 #include "devtools/editstate.h"
 #include "devtools/install.h"
+#include "devtools/tkelem.h"
 #include "devtools/tkinstall.h"
 #include "devtools/tklist.h"
 #include "devtools/tkpanel.h"
@@ -13,6 +14,7 @@
 #include "widgets/install.h"
 #include "app/services.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -271,8 +273,14 @@ TEST_F(Panels, FlagBoxesLayOutInColumnsAndWrapBitsAt32) {
     mask = 0;
     std::vector<std::string> seven = {"a", "b", "c", "d", "e", "f", "g"};
     const int id = editorUIAddFlagBoxes(h, &mask, nullptr, seven);
+    // A cell is its widest label and the box before it.
+    auto cell = [](const std::vector<std::string>& labels) {
+        int widest = 0;
+        for (const std::string& l : labels) widest = std::max(widest, tkTextWidth(l.c_str(), 1));
+        return widest + 25;
+    };
     EditorUIWindowSlot* s = editorUISlot(h - 1);
-    s->contentWidth = 3 * 25 + 10;  // the labels measure 0 without the narrow face: cells are 25
+    s->contentWidth = 3 * cell(seven) + 10;
     draw(h);
     int columns = 0, rows = 0;
     ASSERT_TRUE(editorUIFlagLayout(id, &columns, &rows));
@@ -285,9 +293,11 @@ TEST_F(Panels, FlagBoxesLayOutInColumnsAndWrapBitsAt32) {
     static int mask2 = 0;
     const int id2 = editorUIAddFlagBoxes(h2, &mask2, nullptr, many);
     editorUIWindowSetPos(h2, 100, 100);
-    editorUISlot(h2 - 1)->contentWidth = 35 * 25;
+    // Four columns: the 33rd box starts a row, no neighbour's label reaches into it.
+    editorUISlot(h2 - 1)->contentWidth = 4 * cell(many) + 10;
     draw(h2);
-    editorUIFlagLayout(id2, &columns, &rows);
+    ASSERT_TRUE(editorUIFlagLayout(id2, &columns, &rows));
+    ASSERT_EQ(columns, 4);
     float x = 0, y = 0;
     editorUIWindowGetPos(h2, &x, &y);
     // The 33rd box: its bit wraps to bit 0, where a shift by 32 would be undefined.

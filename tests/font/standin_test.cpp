@@ -63,6 +63,7 @@ TEST_F(StandInSet, OnlyStandInsGiveEveryChainAllItsFaces) {
     if (!installed_) GTEST_SKIP() << "a font package is missing: " << installLog_;
     load();
     EXPECT_EQ(console_.find("Unable to load"), std::string::npos) << console_;
+    EXPECT_EQ(console_.find("lacks faces"), std::string::npos) << "the game's faces serve: " << console_;
     for (int i = 0; i < kUiFontFileCount; ++i) {
         ASSERT_NE(uiFontFile(i), nullptr) << kUiFontFiles[i].file;
         EXPECT_EQ(std::string(uiFontFile(i)->name), std::string("fonts/") + kUiFontStandIns[i].file);

@@ -29,6 +29,8 @@
 #include "devtools/mapgen.h"
 #include "devtools/tkpanel.h"
 #include "file/file.h"
+#include "font/ttfont.h"
+#include "font/ttsize.h"
 #include "frontend/quit.h"
 #include "fx/fxengine.h"
 #include "graphics/camera.h"
@@ -41,6 +43,8 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtmodel.h"
 #include "support/world/worldkit.h"
+#include "ui/sprite.h"
+#include "ui/uifont.h"
 #include "ui/uiwindows.h"
 #include "world/group.h"
 #include "world/tracker.h"
@@ -150,6 +154,12 @@ TEST_F(EditWiring, ThePlayersControlsAskWhetherAPanelTookTheKeyboard) {
     editorUISetKeysForTests(nullptr);
     editorUIResetForTests();
     editResetForTests();
+    // The panels drew their texts into the frame's sprite list with fonts they loaded: a later
+    // frame would submit those glyphs.
+    spriteListReset();
+    fontsUnloadForTests();
+    ttFontCacheResetForTests();
+    ttFontFlushDimensions();
 }
 
 // The mission-map generator's data files live below the developer data root the program hands

@@ -107,6 +107,7 @@ TEST_F(UiFonts, SetLoadsFilesChainsAndRecords) {
     EXPECT_NE(console_.find("Unable to load Gulim font.\n"), std::string::npos) << console_;
     EXPECT_NE(console_.find("Unable to load AsiaPFB font.\n"), std::string::npos);
     EXPECT_EQ(console_.find("YGO230"), std::string::npos) << "a face that loaded says nothing";
+    EXPECT_EQ(console_.find("lacks faces"), std::string::npos) << "every chain kept a face of the game's";
 
     // Missing faces drop out of every chain.
     struct ChainCase {

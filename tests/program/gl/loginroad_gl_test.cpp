@@ -1,11 +1,15 @@
 // The scripted road into the game through the program's installs, drawn on the driver at every
 // step: the login, the agreement, the server list, the queue, the character select and the game
 // view after the first full update, each against a golden picture. The game folder has no art,
-// so each art name is one flat colour and the pictures show the screens' layout; texts are not
-// drawn.
+// so each art name is one flat colour and the pictures show the screens' layout; it has no fonts
+// either, so the texts are drawn in the system's face the interface falls back to.
 #include "../loginroad.h"
 
+#include "app/services.h"
+#include "font/ttfont.h"
+#include "font/ttsize.h"
 #include "ui/gl/uigl.h"
+#include "ui/uifont.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 
@@ -23,8 +27,15 @@ protected:
         if (!ready()) return;
         useWhiteDefault();
         uiArtSetLookup(&namedArt);
+        // As the start loads the interface's fonts, from a game folder without any.
+        testing::internal::CaptureStdout();
+        svcUi().fontsLoad();
+        console_ = testing::internal::GetCapturedStdout();
     }
     void TearDown() override {
+        fontsUnloadForTests();
+        ttFontCacheResetForTests();
+        ttFontFlushDimensions();
         uiArtSetLookup(nullptr);
         arts().clear();
         GlUi::TearDown();
@@ -57,10 +68,16 @@ protected:
         art->gl = std::make_unique<uigl::GlArt>(&art->tex, texels);
         return &art->tex;
     }
+
+    std::string console_;
 };
 
 TEST_F(LoginRoadGl, EveryStepFromTheLoginToTheGameViewDrawsItsGoldenPicture) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    const std::string said = "draw with the system's face /usr/share/fonts/";
+    const size_t at = console_.find(said);
+    EXPECT_NE(at, std::string::npos) << console_;
+    EXPECT_EQ(console_.find("Fonts:", console_.find("Fonts:") + 1), std::string::npos) << "said once: " << console_;
     int shots = 0;
     road([&](const char* step) {
         SCOPED_TRACE(step);
