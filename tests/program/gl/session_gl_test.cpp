@@ -397,8 +397,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                 s.serve(1500);
                 s.sendQueue(0, 9);
                 s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
-                            dbtest::SlotDesc{.name = "Ilsa Morrow", .className = "Ravoni_Blaster", .originName = "Vorali",
-                                             .lastOnline = lastOnline}});
+                            dbtest::SlotDesc{.name = "Ilsa Morrow", .className = "Ravoni_Blaster",
+                                             .originName = "Vorali", .lastOnline = lastOnline}});
                 mark("list");
                 int command = -1;
                 while (Packet* p = s.next(&command, 200000)) {
@@ -811,7 +811,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              type("/quit");
              key("Return");
          }},
-        {"10g the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr},
+        {"10g the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; },
+         nullptr},
         {"10h no child left behind", [&] { return client->groupGone(); }, nullptr},
         // 9, the next start of the client with the same settings folder: the account name kept,
         // the password typed, the agreement, the server, the character; the dragged window
@@ -835,8 +836,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         {"9g the server list", [&] { return accountHeard("list", 3); }, "session_03_servers", [] { click(820, 281); }},
         {"9h the character select", [&] { return accountHeard("play", 3) && charServerHeard("list", 3); },
          "session_04_charselect", [] { click(970, 741); }},
-        {"9i the map again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore + 1 && printed("starting game"); },
-         nullptr},
+        {"9i the map again",
+         [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore + 1 && printed("starting game"); }, nullptr},
         {"9j the dragged window where the player left it",
          [&] {
              const std::pair<int, int> at = draggedFrame(captureScreen(import, scratch));
