@@ -259,7 +259,9 @@ TEST_F(QuitGame, PlayAgainFromTheCharacterSelectEntersTheMapWithItsWorldBuiltAne
     ASSERT_EQ(loginState(), kLoginNda);
     frames(11);
     frame(951, 713);
-    for (int i = 0; i < 1000 && loginState() != kLoginCharacterSelect; ++i) {
+    // The list comes from the character server's child: at most a minute on a busy machine.
+    for (int i = 0; i < 12000 && loginState() != kLoginCharacterSelect; ++i) {
+        usleep(5000);
         dbLinkTick();
         frame();
     }
