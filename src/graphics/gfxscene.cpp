@@ -9,6 +9,7 @@
 #include "graphics/gfxframe.h"
 #include "graphics/loadscreen.h"
 #include "renderer/rdrframe.h"
+#include "world/group.h"
 #include "world/scene.h"
 #include "world/worldservices.h"
 
@@ -48,6 +49,9 @@ void gfxResetScene(int freeAllGeometry) {
     gfxTreeInitCharacterAndFxTree();
     gfxTreeInitSkyTree();
     shutdownWorldPhysics();
+    // The world goes before the geometry: its defs point at the models freed below, and the
+    // release's rebuild of the world's references would read them.
+    groupResetWorld();
     geoFreeAll(freeAllGeometry ? kGeoFreeEverything : kGeoFreeWorld);
     svcFx().preloadGeometry();
     rdrSetDefaultState();
