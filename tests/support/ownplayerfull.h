@@ -166,10 +166,10 @@ inline void fullUpdateRest(Packet* p, const FullRest& r = {}) {
         bits(p, 32, 0);
         bits(p, 32, 0);
     }
-    bits(p, 1, 0);  // a character without saved options
-    bits(p, 1, 0);
-    pktSendF32(p, 0.0f);
-    pktSendF32(p, 0.0f);
+    bits(p, 1, 0);  // a character without saved options:
+    bits(p, 1, 0);  // the mouse not inverted,
+    pktSendF32(p, 1.0f);  // the mouse speed and the turn keys' speed a new character starts with
+    pktSendF32(p, 3.0f);
     for (int i = 0; i < kPlayerFullUiValues; ++i) pack(p, 9, 0);
     bits(p, 1, 0);
     bits(p, 2, 0);
