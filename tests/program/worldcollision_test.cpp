@@ -299,12 +299,17 @@ TEST_F(WorldCollision, TheSamplePlazaBringsItsSceneAndHoldsAWalkerOnItsPavingAtI
     namespace fs = std::filesystem;
     const fs::path run = fs::path(VTR_SOURCE_DIR) / "run";
     for (const char* part : {"data", "piggs"}) fs::copy(run / part, fs::path(game.path()) / part, fs::copy_options::recursive);
+    // The sample's own library index, not one an earlier test of the process left.
     fileResetForTests();
+    objectLibraryResetForTests();
     FolderCacheSetMode(kPigModeSemiProduction);
     svcWorld().loadLibraryIndex();
-    struct SkyReset {
-        ~SkyReset() { skyResetForTests(); }
-    } skyReset;
+    struct Reset {
+        ~Reset() {
+            skyResetForTests();
+            objectLibraryResetForTests();
+        }
+    } reset;
     constexpr char kPlaza[] = "maps/Veraviri/Plaza/Plaza.txt";
     const std::vector<vtrtest::MapPlacement> roots =
         vtrtest::mapRootPlacements(vtrtest::readFile(game.file(std::string("data/") + kPlaza)));
