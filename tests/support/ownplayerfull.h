@@ -84,6 +84,8 @@ struct FullRest {
     std::vector<ServerWindow> windows = defaultHudWindows();
     // The player's chosen key profile: empty for a character that never chose one.
     const char* keyProfile = "";
+    // Server values at the update's head (the map's time of day, say), by their shortcut index.
+    ServerFloats serverValues;
 };
 
 inline void windowRecord(Packet* p, const ServerWindow* w) {
@@ -299,7 +301,7 @@ inline void logoutUpdate(Packet* p, int seconds) {
 
 // The body of SERVER_ALLENTS after its id, whole.
 inline void wholeFullUpdate(Packet* p, const char* className, const char* originName, const FullRest& r = {}) {
-    fullUpdate(p, className, originName);
+    fullUpdate(p, className, originName, r.serverValues);
     fullUpdateRest(p, r);
 }
 

@@ -63,6 +63,8 @@ constexpr uint32_t kGrantAccount = 777;
 constexpr uint32_t kMapCookie = 0x0000CAFE;
 constexpr char kAccountName[] = "veraviri";
 constexpr char kPassword[] = "Roreduzaro9";
+// The index the stand-in map server's shortcut list gives the map's time of day.
+constexpr uint32_t kTimeShortcut = 1;
 // The whole session, and any one condition, at most (a loaded machine is slow, not stuck).
 constexpr auto kSessionLimit = std::chrono::seconds(270);
 constexpr auto kStepLimit = std::chrono::seconds(60);
@@ -276,6 +278,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
 
     maptest::MapServer mapServer;
     mapServer.otherProcess = true;
+    mapServer.shortcuts = {{kTimeShortcut, "time"}};
     mapServer.sceneBody = [&](Packet* p) { vtrtest::writeMapLoad(p, mapPath, plaza); };
     // The server's copy of the character's windows: what the client sends of them comes back on
     // its next entry.
@@ -292,6 +295,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             }
         ownplayer::FullRest rest;
         rest.windows = windows;
+        rest.serverValues = {{kTimeShortcut, 12.0f}};  // noon on the plaza
         ownplayer::wholeFullUpdate(p, "Ravoni_Blaster", "Vorali", rest);
     };
     const int mapPort = mapServer.port();
@@ -550,7 +554,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
         {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map",
          [] {}, nullptr, nullptr,
-         "the own character in sight: the camera starts in first person, and the plaza lies in the dark of midnight"},
+         "the own character in sight: the camera starts in first person (no distance asked for yet) and the "
+         "stand-in's costume names parts the sample folder lacks"},
         // 5. Walking: W held for a second of the client's own input (ten paced messages), a turn.
         {"5a W pressed", [] { return true; }, nullptr,
          [&] {
@@ -574,7 +579,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          }},
         {"5d CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
          "session_06_walked", [] {}, nullptr, nullptr,
-         "the character seen stopped at the plaza's wall: the camera starts in first person, at midnight"},
+         "the character seen stopped at the plaza's wall: the camera in first person looks over it"},
         // 6. Chat: Enter, a typed line, Enter.
         {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"6b the chat line opens", [&] { return chatChanged(); }, nullptr,
