@@ -48,8 +48,8 @@
 #include "support/ownplayerfull.h"
 #include "support/ownplayerupdate.h"
 #include "support/testutil.h"
+#include "support/world/maploadwriter.h"
 #include "support/xdisplay.h"
-#include "system/mathutil.h"
 
 extern char** environ;
 
@@ -67,6 +67,8 @@ constexpr uint32_t kMapCookie = 0x0000CAFE;
 constexpr int kCharServerLinks = 3;
 constexpr char kAccountName[] = "veraviri";
 constexpr char kPassword[] = "Roreduzaro9";
+// The index the stand-in map server's shortcut list gives the map's time of day.
+constexpr uint32_t kTimeShortcut = 1;
 // The whole session, and any one condition, at most (a loaded machine is slow, not stuck).
 constexpr auto kSessionLimit = std::chrono::seconds(270);
 constexpr auto kStepLimit = std::chrono::seconds(60);
@@ -211,81 +213,6 @@ bool anythingDrawn(const std::vector<uint8_t>& rgba) {
     return false;
 }
 
-// ---- The sample map as the stand-in map server sends it: the map file by name, and the root
-// placements its text holds.
-
-struct Placement {
-    std::string def;
-    Vec3 pos = {0, 0, 0};
-    Vec3 pyr = {0, 0, 0};
-};
-
-std::vector<Placement> readRootPlacements(const std::string& mapText) {
-    std::vector<Placement> out;
-    std::istringstream in(mapText);
-    bool inRef = false;
-    for (std::string line; std::getline(in, line);) {
-        line.erase(0, line.find_first_not_of(" \t"));
-        auto floats = [&](Vec3 v) {
-            std::string rest = line.substr(line.find(' ') + 1);
-            std::replace(rest.begin(), rest.end(), ',', ' ');
-            std::istringstream values(rest);
-            values >> v[0] >> v[1] >> v[2];
-        };
-        if (line.rfind("Ref ", 0) == 0) {
-            out.push_back(Placement{line.substr(4)});
-            inRef = true;
-        } else if (inRef && line.rfind("Pos ", 0) == 0) {
-            floats(out.back().pos);
-        } else if (inRef && line.rfind("PYR ", 0) == 0) {
-            floats(out.back().pyr);
-        } else if (line.rfind("End", 0) == 0) {
-            inRef = false;
-        }
-    }
-    return out;
-}
-
-// SERVER_GROUPS of a full load of the map: the map file, whose defs come from the file, and its
-// root placements.
-void writeMapLoad(Packet* p, const std::string& mapPath, const std::vector<Placement>& roots) {
-    pktSendBitsPack(p, 1, 1);  // update serial
-    pktSendBitsPack(p, 1, 0);  // kind
-    pktSendBits(p, 1, 1);      // full load
-    pktSendBits(p, 2, 0);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBitsAuto(p, 0);
-    pktSendBitsPack(p, 3, 0);
-    pktSendBits(p, 1, 0);  // no loading screens
-    pktSendString(p, "");
-    pktSendString(p, mapPath.c_str());
-    pktSendBits(p, 1, 0);
-    pktSendBitsPack(p, 1, 1);  // one file: the map
-    pktSendBits(p, 1, 1);
-    pktSendString(p, mapPath.c_str());
-    pktSendBits(p, 32, 0);
-    pktSendBits(p, 1, 0);
-    pktSendBitsPack(p, 1, 0);  // its defs come from the file
-    for (size_t i = 0; i < roots.size(); ++i) {
-        pktSendBitsPack(p, 1, uint32_t(i));
-        pktSendString(p, roots[i].def.c_str());
-        Mat4 m;
-        identityMat4(m);
-        Vec3 angles;
-        for (int a = 0; a < 3; ++a) angles[a] = roots[i].pyr[a] * float(M_PI / 180.0);
-        if (angles[0] != 0 || angles[1] != 0 || angles[2] != 0) createMat3PYR(m, angles);
-        copyVec3(m[3], roots[i].pos);
-        pktSendMat4(p, m);
-    }
-    pktSendBitsPack(p, 1, 0xffffffffu);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBits(p, 32, 0);
-    pktSendBits(p, 32, 0);
-}
-
 // ---- The game folder: a copy of the sample folder, with what the stand-ins' character needs
 
 void prepareGameFolder(vtrtest::TempDir& game) {
@@ -348,14 +275,15 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     prepareGameFolder(game);
     if (HasFatalFailure()) return;
     const std::string mapPath = "maps/Veraviri/Plaza/Plaza.txt";
-    const std::vector<Placement> plaza = readRootPlacements(vtrtest::readFile(game.file("data/" + mapPath)));
+    const std::vector<vtrtest::MapPlacement> plaza = vtrtest::mapRootPlacements(vtrtest::readFile(game.file("data/" + mapPath)));
     ASSERT_FALSE(plaza.empty()) << "the sample map places nothing";
 
     // ---- The stand-ins
 
     maptest::MapServer mapServer;
     mapServer.otherProcess = true;
-    mapServer.sceneBody = [&](Packet* p) { writeMapLoad(p, mapPath, plaza); };
+    mapServer.shortcuts = {{kTimeShortcut, "time"}};
+    mapServer.sceneBody = [&](Packet* p) { vtrtest::writeMapLoad(p, mapPath, plaza); };
     // The server's copy of the character's windows: what the client sends of them comes back on
     // its next entry.
     std::vector<ownplayer::ServerWindow> windows = ownplayer::defaultHudWindows();
@@ -371,6 +299,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             }
         ownplayer::FullRest rest;
         rest.windows = windows;
+        rest.serverValues = {{kTimeShortcut, 12.0f}};  // noon on the plaza
         ownplayer::wholeFullUpdate(p, "Ravoni_Blaster", "Vorali", rest);
     };
     const int mapPort = mapServer.port();
@@ -690,8 +619,9 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         // 4. The map: the full update read, the world drawn with the character and the HUD.
         {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
         {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map",
-         [] {}, "in-game windows with sentences", [] {},
-         "the plaza and a living character drawn with the HUD inside the window"},
+         [] {}, nullptr, nullptr,
+         "the own character in sight: the camera starts in first person (no distance asked for yet) and the "
+         "stand-in's costume names parts the sample folder lacks"},
         // 5. Walking: W held for a second of the client's own input (ten paced messages), a turn.
         {"5a W pressed", [] { return true; }, nullptr,
          [&] {
@@ -712,11 +642,10 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          [&] {
              inputsBefore = mapServer.inputs.size();
              vtrtest::xdotool({"keyup", "d", "keyup", "w"});
-         },
-         "a living character that turns: the yaw never changes",
-         [] { vtrtest::xdotool({"keyup", "d", "keyup", "w"}); }},
+         }},
         {"5d CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
-         "session_06_walked", [] {}, nullptr, nullptr, "the character stopped at a wall of the plaza"},
+         "session_06_walked", [] {}, nullptr, nullptr,
+         "the character seen stopped at the plaza's wall: the camera in first person looks over it"},
         // 6. Chat: Enter, a typed line, Enter.
         {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"6b the chat line opens", [&] { return chatChanged(); }, nullptr,
