@@ -391,9 +391,9 @@ void opCostumeKey(EvalContext* ctx, Entity* e) {
 void opBadgeCount(EvalContext* ctx, Entity* e) {
     CharPlayerFacts player;
     const CharServices& s = charServices();
-    if (!charPlayerFacts(e, &player) || !s.badgeDefCount || !s.badgeDef)
+    if (!charPlayerFacts(e, &player) || !VTR_HOOK_INSTALLED(s, badgeDefCount) || !VTR_HOOK_INSTALLED(s, badgeDef))
         return evalPushInt(ctx, 0);
-    const int highest = s.highestBadgeIndex ? s.highestBadgeIndex() : -1;
+    const int highest = VTR_HOOK_INSTALLED(s, highestBadgeIndex) ? s.highestBadgeIndex() : -1;
     int count = 0;
     for (int i = 0, n = s.badgeDefCount(); i < n; ++i) {
         CharBadgeDef def{};
@@ -762,7 +762,7 @@ void chareval_OpSystem(EvalContext* ctx) {
 void chareval_OpIsArchitectMap(EvalContext* ctx) {
     const bool flag = VTR_CALL_HOOK(charServices(), architectMap);
     Entity* controlled =
-        charEntityLinks().controlledPlayer ? charEntityLinks().controlledPlayer() : nullptr;
+        VTR_HOOK_INSTALLED(charEntityLinks(), controlledPlayer) ? charEntityLinks().controlledPlayer() : nullptr;
     evalPushInt(ctx, flag && controlled && charEntFacts(controlled).taskForceActive ? 1 : 0);
 }
 

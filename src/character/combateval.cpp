@@ -287,7 +287,7 @@ float combateval_EvalBasePower(Entity* source, const char* sourceName, const Bas
         return 0.0f;
     }
     evalSetSourceName(g_combat, sourceName);
-    Entity* target = charServices().customizationPreviewTarget
+    Entity* target = VTR_HOOK_INSTALLED(charServices(), customizationPreviewTarget)
                          ? charServices().customizationPreviewTarget()
                          : nullptr;
     // The same three bound last time, and no pointer variable changed since: nothing to redo.

@@ -93,5 +93,5 @@ void econDragEnd() {
 bool econDragStarts(const CBox* box) { return !econDragged() && mouseDragHit(box); }
 
 void econStartDrag(const TrayObj* obj, AtlasTex* icon, float scale) {
-    if (obj && economyHooks().trayObjStartDrag) economyHooks().trayObjStartDrag(obj->type, obj, icon, icon, scale);
+    if (obj && VTR_HOOK_INSTALLED(economyHooks(), trayObjStartDrag)) economyHooks().trayObjStartDrag(obj->type, obj, icon, icon, scale);
 }

@@ -98,7 +98,7 @@ const Power* ownedPower(const Character* c, int set, int power) {
 }
 
 bool boostTradeable(const Boost* b) {
-    if (g_hooks.boostTradeable) return g_hooks.boostTradeable(b->ppowBase, b->iLevel);
+    if (VTR_HOOK_INSTALLED(g_hooks, boostTradeable)) return g_hooks.boostTradeable(b->ppowBase, b->iLevel);
     return b->ppowBase->bBoostTradeable != 0;
 }
 
