@@ -261,7 +261,7 @@ void queueTriggeredMoves(SeqInst* inst, const TriggeredMove* moves, int count) {
 }
 
 bool fxGone(int fx) {
-    const auto exists = seqInstServices().fxExists;
+    const auto exists = VTR_HOOK_MEMBER(seqInstServices(), fxExists);
     return !exists || !exists(fx);
 }
 

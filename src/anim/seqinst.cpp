@@ -439,7 +439,7 @@ const char* seqCapeHarnessName(const char* geometry, bool hasCape, const char* c
 }
 
 int seqMoveKeptCostumeFx(SeqInst* from, SeqInst* to) {
-    bool (*kept)(int part) = entSvcCostume().partFxKept;
+    bool (*kept)(int part) = VTR_HOOK_MEMBER(entSvcCostume(), partFxKept);
     if (!from || !to || from == to || !kept) return 0;
     costumeRecords(from);
     costumeRecords(to);  // both entries exist before either is held: the table may grow

@@ -541,7 +541,7 @@ int character_GetActiveBuild(Entity* e) {
 // ---- Powers of the current build ----
 
 void character_ForEachPowerRecalcSets(Character* c) {
-    void (*recalc)(Power*) = charRuleLinks().recalcSetBonuses;
+    void (*recalc)(Power*) = VTR_HOOK_MEMBER(charRuleLinks(), recalcSetBonuses);
     if (!c || !recalc) return;
     for (int i = 0; i < eaSize(&c->powerSets); ++i) {
         PowerSet* set = c->powerSets[i];

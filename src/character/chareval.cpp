@@ -482,7 +482,7 @@ void opBoostsSlotted(EvalContext* ctx, Entity* e) {
 
 void opArchitectTokenOwned(EvalContext* ctx, Entity* e) {
     const char* name = evalPopString(ctx);
-    bool (*owned)(const Entity*, const char*) = charEntityLinks().architectTokenOwned;
+    bool (*owned)(const Entity*, const char*) = VTR_HOOK_MEMBER(charEntityLinks(), architectTokenOwned);
     evalPushInt(ctx, e && owned && owned(e, name) ? 1 : 0);
 }
 
@@ -493,7 +493,7 @@ void opCanBuyWithoutOverflow(EvalContext* ctx, Entity* e) {
         reportNotAPower(ctx, name);
         return evalPushInt(ctx, 0);
     }
-    bool (*canStack)(const Character*, const BasePower*) = charRuleLinks().canStackPower;
+    bool (*canStack)(const Character*, const BasePower*) = VTR_HOOK_MEMBER(charRuleLinks(), canStackPower);
     const Character* c = characterOf(e);
     evalPushInt(ctx, c && canStack && canStack(c, power) ? 1 : 0);
 }

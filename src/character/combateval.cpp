@@ -103,7 +103,7 @@ void opDistance(EvalContext* ctx) {
 void opIsFriend(EvalContext* ctx) {
     const Character* target = charEntCharacter(bound<kTarget>(ctx));
     const Character* source = charEntCharacter(bound<kSource>(ctx));
-    bool (*isFriend)(const Character*, const Character*) = charRuleLinks().targetIsFriend;
+    bool (*isFriend)(const Character*, const Character*) = VTR_HOOK_MEMBER(charRuleLinks(), targetIsFriend);
     evalPushInt(ctx, target && source && isFriend && isFriend(target, source) ? 1 : 0);
 }
 

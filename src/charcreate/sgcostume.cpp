@@ -343,7 +343,7 @@ void sgCostumeCancel() {
     tailorSessionEnd(true);
     g_panel = PanelState{};
     // The registration window again (it refuses a shapeshifted player itself).
-    if (const auto reopen = commGameCmdServices().supergroupModeSwitch) reopen();
+    if (const auto reopen = VTR_HOOK_MEMBER(commGameCmdServices(), supergroupModeSwitch)) reopen();
 }
 
 void sgCostumeAccept() {

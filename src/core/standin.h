@@ -3,7 +3,8 @@
 // stand-in, a caller of it that says once, at the first call, which member of which table is
 // missing and what is lost while it is. A table whose members start out null is called through
 // standin::call, which says the same once at the first call of a null member; a caller with an
-// answer of its own for a null member asks standin::installed, which says it too.
+// answer of its own for a null member asks standin::installed (or keeps the member from
+// standin::memberOf), which says it too.
 #pragma once
 
 #include <algorithm>
@@ -170,6 +171,15 @@ bool installed(const T& table) {
     return false;
 }
 
+// table.*Member, for a caller that keeps it and answers on its own while it is null: a null
+// member says so once, as call does.
+template <auto Member, class T>
+auto memberOf(const T& table) {
+    const auto fn = table.*Member;
+    if (!fn) missing<Member, T>();
+    return fn;
+}
+
 }  // namespace standin
 
 // standin::call of table.member, the table's type taken from the expression:
@@ -182,3 +192,8 @@ bool installed(const T& table) {
 // else w = 20; says once that g_hooks.width is missing while the caller keeps its 20.
 #define VTR_HOOK_INSTALLED(table, member) \
     ::standin::installed<&std::remove_cvref_t<decltype(table)>::member>(table)
+
+// standin::memberOf of table.member: const auto get = VTR_HOOK_MEMBER(g_hooks, width); then
+// w = get ? get() : 20 says once that g_hooks.width is missing.
+#define VTR_HOOK_MEMBER(table, member) \
+    ::standin::memberOf<&std::remove_cvref_t<decltype(table)>::member>(table)

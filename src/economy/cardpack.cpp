@@ -81,7 +81,7 @@ std::string tr(const char* key) {
 }
 
 void chat(const std::string& line) {
-    if (const auto add = svcChat().systemMessage) add(line.c_str(), kCardChatType);
+    if (const auto add = VTR_HOOK_MEMBER(svcChat(), systemMessage)) add(line.c_str(), kCardChatType);
 }
 
 const char* rarityColour(const char* rarity) {

@@ -356,7 +356,7 @@ void manageLeave() {
     uiFx_ClearAll();
     dialogClearQueue(0);
     m.entered = false;
-    if (const auto close = uiStepSlots().windowCloseForSwitch) close(kInfoWindow, true);
+    if (const auto close = VTR_HOOK_MEMBER(uiStepSlots(), windowCloseForSwitch)) close(kInfoWindow, true);
     start_menu(MENU_GAME);
     m.infoPower = nullptr;
     m.numbersColumn = 0;
@@ -384,7 +384,7 @@ void combineSpecMenu() {
         uiFx_UpdateAll();
         uiFx_ClearAll();
         m.entered = false;
-        if (const auto close = uiStepSlots().windowCloseForSwitch) close(kInfoWindow, true);
+        if (const auto close = VTR_HOOK_MEMBER(uiStepSlots(), windowCloseForSwitch)) close(kInfoWindow, true);
         start_menu(MENU_GAME);
     }
     if (c) {

@@ -42,7 +42,7 @@ PendingEnhancement g_pending;
 Character* characterOf(Entity* e) { return e ? charEntCharacter(e) : nullptr; }
 
 void refuse(const std::string& text) {
-    if (const auto chat = svcChat().systemMessage) chat(text.c_str(), kTradeChatType);
+    if (const auto chat = VTR_HOOK_MEMBER(svcChat(), systemMessage)) chat(text.c_str(), kTradeChatType);
 }
 void refuseKey(const char* key) { refuse(localizedPrintf(key)); }
 

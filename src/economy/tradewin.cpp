@@ -380,7 +380,7 @@ void recipeSliderIcon(void* owner, float x, float y, float z, float scale, uint3
 }
 
 void notice(const char* key) {
-    if (const auto chat = svcChat().systemMessage) chat(localizedPrintf(key), kTradeChatType);
+    if (const auto chat = VTR_HOOK_MEMBER(svcChat(), systemMessage)) chat(localizedPrintf(key), kTradeChatType);
 }
 
 }  // namespace

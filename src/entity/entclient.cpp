@@ -227,7 +227,7 @@ void reapplyCostume(Entity* e, EntSeqData* seq) {
 }
 
 void printBodyShape() {
-    const auto print = entSvcGraphics().xyprintf;
+    const auto print = VTR_HOOK_MEMBER(entSvcGraphics(), xyprintf);
     if (!print) return;
     char text[64];
     std::snprintf(text, sizeof text, "Shoulder Scale: %f", double(g_debug.shoulderScale));

@@ -353,10 +353,10 @@ void entClientGfxUpdate(Entity* e) {
 }
 
 void entPrintDebugLine(Entity* e) {
-    const auto print = entSvcGraphics().xyprintf;
+    const auto print = VTR_HOOK_MEMBER(entSvcGraphics(), xyprintf);
     EntSeqData* d = entSeqData(e->seq);
     if (!g_gfx.entityList || !print || !d) return;
-    const auto selectedFn = entSvcSeq().isDebugSelected;
+    const auto selectedFn = VTR_HOOK_MEMBER(entSvcSeq(), isDebugSelected);
     const bool selected = selectedFn && selectedFn(e->seq);
     bool anySelected = false;
     for (int slot = 1; selectedFn && slot < entitiesMax && !anySelected; ++slot)

@@ -347,7 +347,7 @@ void entMotionUpdateCollGrid(Entity* e) {
         if (d->type->collisionType == kCollDoor) {
             e->collGroup = w.createCollisionGroup(d->type->graphics, nullptr, e->mat, e->serverId);
         } else {
-            const auto piece = entSvcSeq().libraryPiece;
+            const auto piece = VTR_HOOK_MEMBER(entSvcSeq(), libraryPiece);
             const void* lib = piece ? piece(e->seq, e, true) : nullptr;
             if (lib) e->collGroup = w.createCollisionGroup(nullptr, lib, e->mat, e->serverId);
         }
@@ -365,7 +365,7 @@ void entFreeCollision(Entity* e) {
 }
 
 void entClearWorldLinks() {
-    const auto forget = entSvcSeq().forgetLibraryPiece;
+    const auto forget = VTR_HOOK_MEMBER(entSvcSeq(), forgetLibraryPiece);
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
         if (!(entInUse[slot] & 1) || !e) continue;

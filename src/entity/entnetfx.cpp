@@ -155,7 +155,7 @@ int entStartNetFx(const NetFx* r, Entity* e, NetFxTracker* tracker) {
         // Between two players of one side whom the player is not teamed with: red.
         Entity* player = entPlayerPtr();
         Entity* origin = r->originType == kNetFxTargetEntity ? (r->originEnt ? entFromId(r->originEnt) : e) : nullptr;
-        const auto teamed = entParts().onTeamOf;
+        const auto teamed = VTR_HOOK_MEMBER(entParts(), onTeamOf);
         if (r->typeFlags && !(r->typeFlags & kNetFxTypeNoPlayerRule) && e != player && origin && target &&
             entKind(origin) == kEntKindPlayer && entKind(target) == kEntKindPlayer && origin->pchar && target->pchar &&
             (origin->pchar->playerTypeByLocation & 1) == (target->pchar->playerTypeByLocation & 1) &&

@@ -51,7 +51,7 @@ void debugLine(int row, const char* text) {
 
 // The world object a library piece or door is picked through.
 const void* ownObject(Entity* e) {
-    const auto piece = entSvcSeq().libraryPiece;
+    const auto piece = VTR_HOOK_MEMBER(entSvcSeq(), libraryPiece);
     return e->seq && piece ? piece(e->seq, e, false) : nullptr;
 }
 

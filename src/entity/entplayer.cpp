@@ -81,7 +81,7 @@ void freePlayerData(Entity* e) {
     if (!pl) return;
     // The full update fills both lists with reward tokens.
     for (void*** list : {&pl->rewardList1, &pl->rewardList2}) {
-        const auto destroy = entLookRules().rewardTokenDestroy;
+        const auto destroy = VTR_HOOK_MEMBER(entLookRules(), rewardTokenDestroy);
         for (int i = 0; destroy && i < eaSize(list); ++i) destroy(static_cast<RewardToken*>((*list)[i]));
         eaDestroy(list);
     }

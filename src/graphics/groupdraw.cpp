@@ -482,7 +482,7 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
                 count(kCountNearPlane);
                 return 0;
             }
-            const auto test = md().hooks.zoTestBox;
+            const auto test = VTR_HOOK_MEMBER(md().hooks, zoTestBox);
             if ((def->model || near == 0) && test && !test(near, index, record->subtreeCount, corners)) {
                 count(kCountOccluded);
                 return 0;

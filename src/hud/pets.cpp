@@ -458,7 +458,7 @@ void petCommandDispatch(int action, const float* location, const char* text, int
 bool petCommandStatusOk() { return !badStatus(); }
 
 void petGiveInspiration(const char* petName, const TrayObj* inspiration) {
-    const auto give = hudHooks().giftGive;
+    const auto give = VTR_HOOK_MEMBER(hudHooks(), giftGive);
     if (!inspiration || !give) return;
     if (!petName) {
         Entity* target = targetSelection().target;

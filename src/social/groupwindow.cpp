@@ -311,7 +311,7 @@ bool groupButtonEnabled(const GroupButton& b) {
 void groupButtonPress(const GroupButton& b) {
     if (!groupButtonEnabled(b)) return;
     if (b.menuRow) {
-        if (const auto run = socialTargetHooks().menuRowRun) run(b.menuRow);
+        if (const auto run = VTR_HOOK_MEMBER(socialTargetHooks(), menuRowRun)) run(b.menuRow);
         return;
     }
     if (b.line) cmdParseDefault(b.line);

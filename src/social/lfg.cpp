@@ -110,7 +110,7 @@ void buildFilters() {
         comboboxAddElementSimple(&g_filters[kLfgFilterClass], 0, lfgClassIcon(i), lfgClassLabel(i).c_str(), i);
     for (int i = 0; i < listSize(h.originCount); ++i)
         comboboxAddElementSimple(&g_filters[kLfgFilterOrigin], 0, lfgOriginIcon(i), lfgOriginLabel(i).c_str(), i);
-    if (const auto fill = socialHudHooks().fillZoneCombo) fill(&g_filters[kLfgFilterMap]);
+    if (const auto fill = VTR_HOOK_MEMBER(socialHudHooks(), fillZoneCombo)) fill(&g_filters[kLfgFilterMap]);
     for (int i = 0; i < kLfgLevelRanges; ++i) {
         char label[32];
         std::snprintf(label, sizeof label, "%d-%d", kLfgLevelLower[i], kLfgLevelLower[i] + kLfgLevelSpan);

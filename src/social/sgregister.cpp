@@ -254,7 +254,7 @@ void sgRegCancel() {
 }
 
 void sgRegistrationOpen() {
-    if (const auto shapeshifted = commGameCmdServices().playerShapeshifted; shapeshifted && shapeshifted()) {
+    if (const auto shapeshifted = VTR_HOOK_MEMBER(commGameCmdServices(), playerShapeshifted); shapeshifted && shapeshifted()) {
         info("CantChangeSGShapshifted");
         return;
     }

@@ -3627,18 +3627,22 @@ TEST(Wiring, AnEmptyMemberSaysOnceWhatIsMissing) {
 }
 
 // A caller with an answer of its own for an empty member keeps that answer and says the same,
-// once a member: the arena list's filter, whose windows are not built, and a name plate's show
-// value.
+// once a member: the arena list's filter, whose windows are not built, a name plate's show value
+// and the gift menu's row for the target, hidden without a target.
 TEST(Wiring, AnEmptyMemberAnsweredByItsCallerSaysOnceWhatIsMissing) {
     appInstallProgram();
     const ArenaWindowServices arena = arenaWindowServices();
     const PlateHooks plates = plateHooks();
+    const GiftHooks gifts = giftHooks();
     ArenaWindowServices noFilter = arena;
     noFilter.listFilter = nullptr;
     arenaSetWindowServices(noFilter);
     PlateHooks noShowName = plates;
     noShowName.showNameValue = nullptr;
     plateSetHooks(noShowName);
+    GiftHooks noTarget = gifts;
+    noTarget.targetPlayer = nullptr;
+    giftSetHooks(noTarget);
     struct Site {
         std::atomic<bool>* reported;
         int (*ask)();
@@ -3650,6 +3654,8 @@ TEST(Wiring, AnEmptyMemberAnsweredByItsCallerSaysOnceWhatIsMissing) {
          "ArenaWindowServices.listFilter is not installed: the arena windows stay as they were"},
         {&standin::Named<&PlateHooks::showNameValue>::reported, [] { return entShowNameValue(nullptr); }, 255,
          "PlateHooks.showNameValue is not installed: what it does is skipped"},
+        {&standin::Named<&GiftHooks::targetPlayer>::reported, [] { return giftTargetVisibility(GiftObject{}); },
+         CM_HIDDEN, "GiftHooks.targetPlayer is not installed: what it does is skipped"},
     };
     for (const Site& site : sites) {
         SCOPED_TRACE(site.report);
@@ -3665,6 +3671,7 @@ TEST(Wiring, AnEmptyMemberAnsweredByItsCallerSaysOnceWhatIsMissing) {
     logged().clear();
     arenaSetWindowServices(arena);
     plateSetHooks(plates);
+    giftSetHooks(gifts);
 }
 
 // A scratch game folder for the sound tests and the sound thread's device on OpenAL Soft's
