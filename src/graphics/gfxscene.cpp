@@ -26,7 +26,7 @@ GfxSceneValues g_scene = [] {
 
 void shutdownWorldPhysics() {
     const WorldPhysicsServices& physics = worldSvcPhysics();
-    if (!physics.scenePresent || !physics.scenePresent()) return;
+    if (!VTR_HOOK_INSTALLED(physics, scenePresent) || !physics.scenePresent()) return;
     conPrintf("Shutting down novodex...");
     const bool ok = VTR_CALL_HOOK(physics, shutdownScene);
     conPrintf("%s\n", ok ? "success" : "failed");
