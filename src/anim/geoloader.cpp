@@ -247,13 +247,25 @@ bool geoFreeFile(GeoLoadData* gld) {
 
 void geoFreeAll(int mask) {
     geoFreeUnused();
+    // The world's defs point at models of the files freed below: it forgets them first, and
+    // after the release finds them in their files loaded anew.
+    if (release()->forgetModels) release()->forgetModels(mask);
     for (GeoLoadData* gld : geoLoadedFiles()) {
         for (int i = 0; i < gld->header.modelCount; ++i) modelFreeAllCache(gld->header.models[i]);
         gld->useMask &= ~mask;
         if (!gld->useMask) geoFreeFile(gld);
     }
     if (VTR_HOOK_INSTALLED(*frame(), occlusionClear)) frame()->occlusionClear();
-    if (release()->groupResetAll) release()->groupResetAll(1);
+    int mode = 1;
+    // Models read again may have other bounds: the world's are recomputed and filed again.
+    if (release()->findModelsAgain && release()->findModelsAgain()) mode |= 4;
+    if (release()->groupResetAll) release()->groupResetAll(mode);
+}
+
+bool geoFreeAllTakes(const Model* model, int mask) {
+    const GeoLoadData* gld = model ? model->owner : nullptr;
+    return gld && gld->loadState == kGeoStateLoaded && !(gld->useMask & ~mask) &&
+           geoFindLoaded(gld->name) == gld;
 }
 
 void geoFreeUnused() {

@@ -56,6 +56,8 @@ bool geoFreeFile(GeoLoadData* gld);
 // Frees the loose models, then clears the mask from every file's owner bits, freeing each
 // file's model caches and every file no owner keeps; then resets the world's references.
 void geoFreeAll(int mask);
+// Whether geoFreeAll(mask) frees the model with its file.
+bool geoFreeAllTakes(const Model* model, int mask);
 // Frees every loose model.
 void geoFreeUnused();
 // Keeps a model built outside any file (malloc'ed, with a malloc'ed texture-index run, both
@@ -80,10 +82,15 @@ struct GeoFrameHooks {
 void geoSetFrameHooks(const GeoFrameHooks* hooks);
 const GeoFrameHooks* geoFrameHooks();
 // Steps of the world and LOD code that releasing geometry runs: the rebuild of the world's
-// references (mode 1 after geoFreeAll) and a model's LOD list. Unset: nothing happens.
+// references (mode 1 after geoFreeAll, with 4 added when the world found models again) and a
+// model's LOD list. Around the files geoFreeAll frees, the world lets go of the models that go
+// with them (mask as geoFreeAll's) and then finds them again, answering whether it found any.
+// Unset: nothing happens.
 struct GeoReleaseHooks {
     void (*groupResetAll)(int mode);
     void (*freeAllLods)(Model* model, int refresh);
+    void (*forgetModels)(int mask);
+    bool (*findModelsAgain)();
 };
 void geoSetReleaseHooks(const GeoReleaseHooks* hooks);
 const GeoReleaseHooks* geoReleaseHooks();

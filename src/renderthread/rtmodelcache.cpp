@@ -25,7 +25,6 @@ MemoryPool* vboPool() {
     if (!g_pool) {
         g_pool = createMemoryPool("VBO", __FILE__, __LINE__);
         initMemoryPool(g_pool, sizeof(VBO), 2048);
-        memPoolRegister(g_pool);
     }
     return g_pool;
 }

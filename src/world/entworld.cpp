@@ -10,11 +10,13 @@
 #include "world/gridcache.h"
 
 #include "anim/ctri.h"
+#include "anim/geoloader.h"
 #include "anim/georeload.h"
 #include "anim/model.h"
 #include "anim/seqinst.h"
 #include "entity/entcoll.h"
 #include "entity/entity.h"
+#include "entity/entmotion.h"
 #include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
 #include "world/collgrid.h"
@@ -90,6 +92,19 @@ void freeCollisionGroup(void* group) {
     groupFreeCollisionTracker(t, own);
     if (++worldGrid()->generation == 0) gridCacheClear();
 }
+
+}  // namespace
+
+void entWorldForgetModels(int mask) {
+    for (int slot = 1; slot < entitiesMax; ++slot) {
+        Entity* e = entities[slot];
+        if (!(entInUse[slot] & 1) || !e || !e->collGroup) continue;
+        const DefTracker* t = static_cast<const DefTracker*>(e->collGroup);
+        if (t->def && geoFreeAllTakes(t->def->model, mask)) entFreeCollision(e);
+    }
+}
+
+namespace {
 
 float libraryPieceRadius(const Entity* e) {
     const GroupDef* def = e && e->seq ? static_cast<const GroupDef*>(e->seq->libraryPiece) : nullptr;

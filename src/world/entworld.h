@@ -13,3 +13,6 @@ float worldFloorHeight();
 
 // Fills the world members of the entity's world and targeting tables.
 void worldEntityInstall();
+// Before a geometry release (mask as geoFreeAll's): every entity's private collision on a model
+// the release frees goes; the entity's next movement update makes it again.
+void entWorldForgetModels(int mask);

@@ -30,6 +30,7 @@
 #include "textparser/structops.h"
 #include "textparser/tokenizer.h"
 #include "world/autogroup.h"
+#include "world/entworld.h"
 #include "world/grid.h"
 #include "world/gridcache.h"
 #include "world/group.h"
@@ -808,6 +809,53 @@ void groupResetTracker(DefTracker* tracker, int flags) {
         groupDefRecalcFlags(t->def);
     }
     finishReset(flags);
+}
+
+namespace {
+
+// A def's model while the geometry under it is freed: the names it is found by again.
+struct ForgottenModel {
+    GroupDef* def;
+    std::string file, name;
+};
+std::vector<ForgottenModel> g_forgotten;
+
+bool takesAnyLevel(GroupDef* def, int mask) {
+    for (int i = 0; i < eaSize(&def->lodModels); ++i)
+        if (geoFreeAllTakes(def->lodModels[i], mask)) return true;
+    return false;
+}
+
+}  // namespace
+
+void groupForgetModels(int mask) {
+    // First: a private collision tells its own def from a library def by its model's name.
+    entWorldForgetModels(mask);
+    GroupInfo* g = groupInfo();
+    for (int f = 0; f < g->fileCount; ++f) {
+        GroupFile* file = g->files[f];
+        for (int i = 0; file && i < file->count; ++i) {
+            GroupDef* def = file->defs[i];
+            if (!def) continue;
+            const bool modelGoes = geoFreeAllTakes(def->model, mask);
+            // The levels are found again from the model's LOD info by the reset that follows.
+            if (modelGoes || takesAnyLevel(def, mask)) eaSetSize(&def->lodModels, 0);
+            if (!modelGoes) continue;
+            g_forgotten.push_back({def, def->model->fileName, def->model->name});
+            def->model = nullptr;
+        }
+    }
+}
+
+bool groupFindModelsAgain() {
+    if (g_forgotten.empty()) return false;
+    std::vector<ForgottenModel> forgotten;
+    forgotten.swap(g_forgotten);
+    for (const ForgottenModel& f : forgotten) {
+        f.def->model = modelFind(f.file.c_str(), f.name.c_str(), kGroupLoadModelFlags, kGroupLoadModelUse);
+        if (!f.def->model) conPrintf("Cant find root geo %s in %s\n", f.name.c_str(), f.file.c_str());
+    }
+    return true;
 }
 
 WorldLoaderServices groupLoaderServices() {

@@ -59,6 +59,12 @@ bool groupMapImagesBinning();
 
 void groupResetAll(int flags);
 void groupResetTracker(DefTracker* tracker, int flags);
+// Around a geometry release (mask as geoFreeAll's): every def lets go of the model the release
+// frees, then finds it again by its file and name, loading the file anew; the second answers
+// whether any def had let go (a model no longer found leaves its def without one, said on the
+// console).
+void groupForgetModels(int mask);
+bool groupFindModelsAgain();
 
 // The loader's members of the world's loader table (the table starts out holding them).
 WorldLoaderServices groupLoaderServices();

@@ -323,10 +323,11 @@ void groupLoadLibs() {
     // Shared memory is not used on this platform: every client reads the index itself.
     UpdateObjectLibraryBin(false);
     lodinfoSetLibraryFileLookup(&libraryFileOfHook);
-    // Releasing geometry rebuilds the world's references through the loader's reset, and a
-    // model's cache goes with its reduced levels of detail.
+    // Releasing geometry rebuilds the world's references through the loader's reset, on the
+    // models the world found again, and a model's cache goes with its reduced levels of detail.
     static const GeoReleaseHooks release = {[](int mode) { groupResetAll(mode); },
-                                            [](Model* model, int refresh) { modelFreeAllLODs(model, refresh != 0); }};
+                                            [](Model* model, int refresh) { modelFreeAllLODs(model, refresh != 0); },
+                                            &groupForgetModels, &groupFindModelsAgain};
     geoSetReleaseHooks(&release);
     loadEndPrintf("%d files, %d names", eaSize(&g_index.files), eaSize(&g_index.names));
 }

@@ -50,6 +50,8 @@ inline const GeoFrameHooks kFrame = {
 inline const GeoReleaseHooks kRelease = {
     [](int mode) { g_calls.push_back("groupResetAll " + std::to_string(mode)); },
     [](Model* m, int refresh) { g_calls.push_back(named("freeAllLods", m) + " " + std::to_string(refresh)); },
+    nullptr,
+    nullptr,
 };
 
 // A file of two floor models, "<stem>_a" and "<stem>_b", with a collision grid each.

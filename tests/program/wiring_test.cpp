@@ -782,6 +782,8 @@ const Row kRows[] = {
     ROW(GeoFrameHooks, resetWeldedModels, "graphics"),
     STARTED(GeoReleaseHooks, groupResetAll, "world", "the object library index"),
     STARTED(GeoReleaseHooks, freeAllLods, "world", "the object library index"),
+    STARTED(GeoReleaseHooks, forgetModels, "world", "the object library index"),
+    STARTED(GeoReleaseHooks, findModelsAgain, "world", "the object library index"),
     // ---- anim/georeload.h
     ROW(GeoReloadHooks, freeLodsAndLooseModels, "anim"),
     ROW(GeoReloadHooks, reloadFile, "anim"),
