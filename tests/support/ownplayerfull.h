@@ -84,6 +84,11 @@ struct FullRest {
     std::vector<ServerWindow> windows = defaultHudWindows();
     // The player's chosen key profile: empty for a character that never chose one.
     const char* keyProfile = "";
+    // A character without saved options: its mouse invert, mouse speed and turn speed, the
+    // client's own first values (a turn speed of 0 would hold every turn).
+    bool mouseInvert = false;
+    float mouseSpeed = 1.0f;
+    float turnSpeed = 3.0f;
 };
 
 inline void windowRecord(Packet* p, const ServerWindow* w) {
@@ -167,9 +172,9 @@ inline void fullUpdateRest(Packet* p, const FullRest& r = {}) {
         bits(p, 32, 0);
     }
     bits(p, 1, 0);  // a character without saved options
-    bits(p, 1, 0);
-    pktSendF32(p, 0.0f);
-    pktSendF32(p, 0.0f);
+    bits(p, 1, r.mouseInvert);
+    pktSendF32(p, r.mouseSpeed);
+    pktSendF32(p, r.turnSpeed);
     for (int i = 0; i < kPlayerFullUiValues; ++i) pack(p, 9, 0);
     bits(p, 1, 0);
     bits(p, 2, 0);
