@@ -95,12 +95,7 @@ protected:
         Program::TearDown();
     }
     // The command lines the map server received since the last call.
-    std::vector<std::string> sent() {
-        std::vector<std::string> lines;
-        for (const maptest::ClientCommand& c : commandsSince(server, seen))
-            if (c.id == CLIENTINP_SVRCMD) lines.push_back(c.text);
-        return lines;
-    }
+    std::vector<std::string> sent() { return linesSince(server, seen); }
     static ChatFilter* tab(const char* name) { return chatFilterFindByName(name); }
 };
 
