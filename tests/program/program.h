@@ -259,8 +259,8 @@ protected:
         sndResetForTests();
     }
 
-    // A player entity with its player records, as the first full update makes it; none when
-    // the table is full.
+    // Another player's entity with its player records, as an update makes one; none when the
+    // table is full. The own player comes from the map server's update (enterGame).
     static Entity* makePlayerEntity() {
         Entity* e = entCreate();
         if (!e) return nullptr;
