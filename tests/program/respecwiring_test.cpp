@@ -157,6 +157,7 @@ TEST_F(RespecWiring, TheMenuLeavesWhenTheMapLinkIsLost) {
     me->pchar->level = 5;
     respecInit();
     start_menu(MENU_RESPEC);
+    leave();  // the map link ends before the menu's frame
     ASSERT_FALSE(commIsConnected());
     respecMenu();
     EXPECT_EQ(respec().workingCharacter, nullptr);
