@@ -261,7 +261,7 @@ void queueTriggeredMoves(SeqInst* inst, const TriggeredMove* moves, int count) {
 }
 
 bool fxGone(int fx) {
-    const auto exists = seqInstServices().fxExists;
+    const auto exists = VTR_HOOK_MEMBER(seqInstServices(), fxExists);
     return !exists || !exists(fx);
 }
 
@@ -495,7 +495,7 @@ void entSeqAdapterInstall() {
     inst.entityHealth = [](const Entity* e, float* fraction) {
         if (!e || !e->pchar) return false;
         const EntCharacterServices& characters = entSvcCharacter();
-        *fraction = characters.healthFraction ? characters.healthFraction(e) : 1.0f;
+        *fraction = VTR_HOOK_INSTALLED(characters, healthFraction) ? characters.healthFraction(e) : 1.0f;
         return true;
     };
     inst.entitySeed = [](const Entity* e) { return e ? e->typeSeed : 0u; };

@@ -18,6 +18,7 @@
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stashtable.h"
 #include "file/file.h"
 #include "net/endian.h"
@@ -387,7 +388,7 @@ bool geoLoadData(FileWrapper* file, GeoLoadData* gld, int useFlags) {
     }
     gld->loadFlags |= useFlags;
     const GeoRendererHooks* hooks = geoRendererHooks();
-    if ((useFlags & kGeoUseTexBinds) && modelCount && hooks->resolveTexBinds) {
+    if ((useFlags & kGeoUseTexBinds) && modelCount && VTR_HOOK_INSTALLED(*hooks, resolveTexBinds)) {
         for (int i = 0; i < modelCount; ++i) hooks->resolveTexBinds(&gld->header.firstModel[i]);
     }
     if (!(useFlags & kGeoUseRaw)) geoSortModels(gld);
@@ -485,7 +486,7 @@ void addTexBindUse(GeoLoadData* gld, int useFlags) {
     if (!(useFlags & kGeoUseTexBinds) || (gld->loadFlags & kGeoUseTexBinds) || gld->loadState < kGeoStateHeader) return;
     gld->loadFlags |= kGeoUseTexBinds;
     const GeoRendererHooks* hooks = geoRendererHooks();
-    if (!hooks->resolveTexBinds) return;
+    if (!VTR_HOOK_INSTALLED(*hooks, resolveTexBinds)) return;
     for (int i = 0; i < gld->header.modelCount; ++i) hooks->resolveTexBinds(gld->header.models[i]);
 }
 
@@ -553,7 +554,7 @@ GeoLoadData* geoLoad(const char* fileName, int loadFlags, int useFlags) {
         file = nullptr;
         if (loadFlags & (kGeoLoadNow | kGeoLoadForce)) {
             const GeoRendererHooks* hooks = geoRendererHooks();
-            if (hooks->processFinishedTextures) hooks->processFinishedTextures();
+            if (VTR_HOOK_INSTALLED(*hooks, processFinishedTextures)) hooks->processFinishedTextures();
         }
     } else if (file) {
         x_fclose(file);

@@ -11,6 +11,7 @@
 #include "anim/modelcoll.h"
 #include "anim/modelreduce.h"
 #include "anim/trick.h"
+#include "core/standin.h"
 #include "platform/callqueue.h"
 #include "system/error.h"
 #include "system/thread.h"
@@ -180,7 +181,7 @@ int64_t geoProcessBackgroundLoads() {
         }
     }
     for (GeoLoadData* gld : failed) geoReportDataRead(gld, static_cast<GeoDataRead>(gld->dataRead));
-    if (bytes && frame()->loadUpdate) frame()->loadUpdate("bg_anims", bytes);
+    if (bytes && VTR_HOOK_INSTALLED(*frame(), loadUpdate)) frame()->loadUpdate("bg_anims", bytes);
     return bytes;
 }
 
@@ -220,15 +221,15 @@ void modelFreeAllCache(Model* model) {
     if (model->loadState != kGeoStateLoaded) return;
     geoWaitForLoads();
     const GeoRendererHooks* rdr = geoRendererHooks();
-    if (rdr->freeVbo) rdr->freeVbo(model);
-    if (rdr->freeUnpacked) rdr->freeUnpacked(model);
+    if (VTR_HOOK_INSTALLED(*rdr, freeVbo)) rdr->freeVbo(model);
+    if (VTR_HOOK_INSTALLED(*rdr, freeUnpacked)) rdr->freeUnpacked(model);
     if (release()->freeAllLods) release()->freeAllLods(model, 0);
     else modelFreeAllLODs(model, false);
     if (model->lodParent) {
         free(const_cast<TexId*>(model->texIdx));
         model->texIdx = nullptr;
     }
-    if (frame()->occlusionDropModel) frame()->occlusionDropModel(model);
+    if (VTR_HOOK_INSTALLED(*frame(), occlusionDropModel)) frame()->occlusionDropModel(model);
 }
 
 bool geoFreeFile(GeoLoadData* gld) {
@@ -237,7 +238,7 @@ bool geoFreeFile(GeoLoadData* gld) {
     for (int i = 0; i < gld->header.modelCount; ++i) {
         Model* model = gld->header.models[i];
         modelFreeAllCache(model);
-        if (rdr->freeRenderSetup) rdr->freeRenderSetup(model);
+        if (VTR_HOOK_INSTALLED(*rdr, freeRenderSetup)) rdr->freeRenderSetup(model);
     }
     geoForgetLoaded(gld);
     geoFreeLoadData(gld);   // trick copies, LOD info, arrays, buffers and the record
@@ -251,7 +252,7 @@ void geoFreeAll(int mask) {
         gld->useMask &= ~mask;
         if (!gld->useMask) geoFreeFile(gld);
     }
-    if (frame()->occlusionClear) frame()->occlusionClear();
+    if (VTR_HOOK_INSTALLED(*frame(), occlusionClear)) frame()->occlusionClear();
     if (release()->groupResetAll) release()->groupResetAll(1);
 }
 
@@ -269,13 +270,13 @@ void geoFreeUnused() {
         modelFreeReductions(model);
         free(model);
     }
-    if (frame()->resetWeldedModels) frame()->resetWeldedModels();
-    if (frame()->occlusionClear) frame()->occlusionClear();
+    if (VTR_HOOK_INSTALLED(*frame(), resetWeldedModels)) frame()->resetWeldedModels();
+    if (VTR_HOOK_INSTALLED(*frame(), occlusionClear)) frame()->occlusionClear();
 }
 
 void geoAddLooseModel(Model* model) {
     const GeoRendererHooks* rdr = geoRendererHooks();
-    if (rdr->resolveTexBinds) rdr->resolveTexBinds(model);
+    if (VTR_HOOK_INSTALLED(*rdr, resolveTexBinds)) rdr->resolveTexBinds(model);
     g_looseModels.push_back(model);
 }
 
@@ -283,7 +284,7 @@ void geoFreeCollisionAndRenderCaches() {
     const GeoRendererHooks* rdr = geoRendererHooks();
     auto refresh = [rdr](Model* model) {
         if (model->loadState != kGeoStateLoaded && !model->ctris) return;
-        if (model->trick && rdr->redoRenderSetup) rdr->redoRenderSetup(model);
+        if (model->trick && VTR_HOOK_INSTALLED(*rdr, redoRenderSetup)) rdr->redoRenderSetup(model);
         modelFreeAllCache(model);
     };
     forEachLoadedModel(refresh);
@@ -292,7 +293,7 @@ void geoFreeCollisionAndRenderCaches() {
 
 void geoRefreshTexBinds() {
     const GeoRendererHooks* rdr = geoRendererHooks();
-    if (!rdr->resolveTexBinds) return;
+    if (!VTR_HOOK_INSTALLED(*rdr, resolveTexBinds)) return;
     for (Model* model : g_looseModels) rdr->resolveTexBinds(model);
     for (GeoLoadData* gld : geoLoadedFiles()) {
         if (!(gld->loadFlags & kGeoUseTexBinds)) continue;
@@ -303,10 +304,10 @@ void geoRefreshTexBinds() {
 void geoFinishLoading(bool refresh) {
     geoWaitForLoads();
     const GeoRendererHooks* rdr = geoRendererHooks();
-    if (rdr->pendingTextureLoads) {
+    if (VTR_HOOK_INSTALLED(*rdr, pendingTextureLoads)) {
         while (int pending = rdr->pendingTextureLoads()) {
-            if (rdr->processFinishedTextures) rdr->processFinishedTextures();
-            if (frame()->loadUpdate) frame()->loadUpdate("Loading textures", pending);
+            if (VTR_HOOK_INSTALLED(*rdr, processFinishedTextures)) rdr->processFinishedTextures();
+            if (VTR_HOOK_INSTALLED(*frame(), loadUpdate)) frame()->loadUpdate("Loading textures", pending);
             threadSleepMs(kWaitSleepMs);
         }
     }

@@ -51,7 +51,7 @@ const GeoReloadHooks& hooks() {
 }
 
 void screen(const char* format, const char* arg) {
-    if (!hooks().screenMessage) return;
+    if (!VTR_HOOK_INSTALLED(hooks(), screenMessage)) return;
     char text[512];
     bufPrintf(text, sizeof text, format, arg);
     hooks().screenMessage(text);
@@ -70,7 +70,7 @@ bool reloadLoaded(const char* path, bool* suffixOnly) {
     std::string name(path);
     if (name.size() > 6 && name.compare(name.size() - 6, 6, ".geolm") == 0) name.resize(name.size() - 2);
     // The in-place reload of the geometry code, unless a test stands in for it.
-    if (!geoFindLoaded(name.c_str()) || !(hooks().reloadFile ? hooks().reloadFile(name.c_str(), suffixOnly)
+    if (!geoFindLoaded(name.c_str()) || !(VTR_HOOK_INSTALLED(hooks(), reloadFile) ? hooks().reloadFile(name.c_str(), suffixOnly)
                                                               : geoReloadInPlace(name.c_str(), suffixOnly))) {
         consolePrintf("  File was not reloaded because it did not appear to previously have been loaded\n");
         return false;
@@ -153,7 +153,7 @@ int geoReloadCheck() {
             consolePrintf("Reloading Player Library...\n");
             consolePrintf("  %s:\n", path);
             bool suffixOnly = false;
-            if (reloadLoaded(path, &suffixOnly) && suffixOnly && hooks().refreshCharacterTricks)
+            if (reloadLoaded(path, &suffixOnly) && suffixOnly && VTR_HOOK_INSTALLED(hooks(), refreshCharacterTricks))
                 hooks().refreshCharacterTricks();
         } else {
             consolePrintf("Reloading Library Anim...\n");   // animations are not reloaded

@@ -11,6 +11,7 @@
 #include "anim/seqinst.h"
 #include "anim/trick.h"
 #include "core/mempool.h"
+#include "core/standin.h"
 #include "system/error.h"
 
 namespace {
@@ -129,9 +130,9 @@ void gfxTreeInitCharacterAndFxTree() {
     recreatePool(&g_characters, "gfxTreeInitCharacterAndFxTree", kGfxCharPoolChunk);
     geoFreeAll(kGeoUseCharacters);
     const GfxTreeServices* s = services();
-    if (s && s->resetDrawCounters) s->resetDrawCounters();
-    if (s && s->rebuildSkyObjects) s->rebuildSkyObjects();
-    if (s && s->preloadFxGeometry) s->preloadFxGeometry();
+    if (s && VTR_HOOK_INSTALLED(*s, resetDrawCounters)) s->resetDrawCounters();
+    if (s && VTR_HOOK_INSTALLED(*s, rebuildSkyObjects)) s->rebuildSkyObjects();
+    if (s && VTR_HOOK_INSTALLED(*s, preloadFxGeometry)) s->preloadFxGeometry();
 }
 
 void gfxTreeInitSkyTree() {
@@ -193,9 +194,9 @@ void gfxTreeFreeNode(GfxNode* node, MemoryPool* pool) {
     if (!node) return;
     const GfxTreeServices* s = services();
     freeTrickNode(node);
-    if (node->splat && s && s->freeSplat) s->freeSplat(node->splat);
-    if (s && s->freeMiniTrackers) s->freeMiniTrackers(node);
-    if (node->clothObject && s && s->freeClothObject) s->freeClothObject(node->clothObject);
+    if (node->splat && s && VTR_HOOK_INSTALLED(*s, freeSplat)) s->freeSplat(node->splat);
+    if (s && VTR_HOOK_INSTALLED(*s, freeMiniTrackers)) s->freeMiniTrackers(node);
+    if (node->clothObject && s && VTR_HOOK_INSTALLED(*s, freeClothObject)) s->freeClothObject(node->clothObject);
     forgetStashed(node);
     for (GfxNode* c = node->child; c; c = c->next) c->parent = nullptr;
     std::memset(static_cast<void*>(node), kGfxFreedByte, sizeof *node);
@@ -329,7 +330,7 @@ void refreshTricks(GfxNode* first) {
             *n->trickNode = *modelTrick;
             n->trickFromModel = 1;
         }
-        if (n->clothObject && s && s->refreshClothObject) s->refreshClothObject(n->clothObject);
+        if (n->clothObject && s && VTR_HOOK_INSTALLED(*s, refreshClothObject)) s->refreshClothObject(n->clothObject);
         refreshTricks(n->child);
     }
 }
@@ -343,5 +344,5 @@ void gfxTreeRefreshTricks(GfxNode* first) {
 
 void gfxTreeRefreshAlphaSort(GfxNode* first) {
     const GfxTreeServices* s = services();
-    if (s && s->setAlphaSortFlags && first) s->setAlphaSortFlags(first);
+    if (s && VTR_HOOK_INSTALLED(*s, setAlphaSortFlags) && first) s->setAlphaSortFlags(first);
 }

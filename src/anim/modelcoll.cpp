@@ -11,6 +11,7 @@
 #include "anim/geoloader.h"
 #include "anim/model.h"
 #include "anim/trick.h"
+#include "core/standin.h"
 #include "core/tokenize.h"
 #include "net/endian.h"
 #include "system/error.h"
@@ -158,7 +159,7 @@ void texturePass(Model* model, const int32_t* tris, const float* verts) {
         const int count = std::min<int>(run.count, model->triangleCount - at);
         at += count;
         if (!name || count <= 0) continue;
-        const void* surface = rdr->surfaceForTexture ? rdr->surfaceForTexture(name) : nullptr;
+        const void* surface = VTR_HOOK_INSTALLED(*rdr, surfaceForTexture) ? rdr->surfaceForTexture(name) : nullptr;
         for (int t = first; t < first + count; ++t) model->ctris[t].surface = surface;
         uint32_t texFlags = 0;
         trickFromTextureName(name, &texFlags);

@@ -32,7 +32,7 @@ MemoryPool* pool() {
 bool reductionRange(Model* model) {
     if (model->reductionRangeKnown) return model->reductionRangeKnown > 0;
     model->reductionRangeKnown = -1;
-    const int steps = g_hooks.stepCount && g_hooks.step ? g_hooks.stepCount(model) : 0;
+    const int steps = VTR_HOOK_INSTALLED(g_hooks, stepCount) && VTR_HOOK_INSTALLED(g_hooks, step) ? g_hooks.stepCount(model) : 0;
     if (steps <= 0 || model->triangleCount <= 0) return false;
     float minError = 0, maxError = 0;
     int firstLeft = 0, lastLeft = 0;

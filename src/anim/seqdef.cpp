@@ -14,6 +14,7 @@
 #include "anim/seqstate.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/staticdefine.h"
 #include "core/stashtable.h"
 #include "core/stringcache.h"
@@ -310,7 +311,7 @@ void processMoveTypes(Sequencer* seq, SeqMove* m) {
         for (int f = 0; f < eaSize(&type->playFx); ++f) {
             SeqPlayFx* fx = type->playFx[f];
             fx->name = stringCacheAdd(fxPathCut(fx->name));
-            if (!g_checkFx || !s || !s->findFx) continue;
+            if (!g_checkFx || !s || !VTR_HOOK_INSTALLED(*s, findFx)) continue;
             std::string base(fx->name);
             size_t colon = base.find(':');
             if (colon != std::string::npos) base.erase(colon);
@@ -551,7 +552,7 @@ void seqBindWinds() {
         Sequencer* seq = g_list.sequencers[i];
         for (int m = 0; m < eaSize(&seq->moves); ++m) {
             SeqMove* move = seq->moves[m];
-            move->windInfo = !empty(move->wind) && s && s->findWind ? s->findWind(move->wind) : nullptr;
+            move->windInfo = !empty(move->wind) && s && VTR_HOOK_INSTALLED(*s, findWind) ? s->findWind(move->wind) : nullptr;
         }
     }
 }

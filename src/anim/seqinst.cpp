@@ -73,7 +73,7 @@ void setMoveTypeName(SeqInst* inst, bool player, bool roreduzaro, bool villain) 
     std::snprintf(inst->typeName, sizeof inst->typeName, "%s%.49s", prefix, base);
 }
 void fxKill(int* h, bool hard) {
-    if (*h && g_svc.fxDelete) g_svc.fxDelete(*h, hard);
+    if (*h && VTR_HOOK_INSTALLED(g_svc, fxDelete)) g_svc.fxDelete(*h, hard);
     *h = 0;
 }
 int fxMake(const SeqFxParams& p) { return VTR_CALL_HOOK(g_svc, fxCreate, &p); }
@@ -144,8 +144,8 @@ void scaleFromTable(SeqInst* inst, int bone, const Vec3 inputs) {
 }
 
 SeqInst* previewTarget(SeqInst* inst) {
-    if (VTR_CALL_HOOK(g_svc, inCostumeScreens) && g_svc.isControlled && inst->entity &&
-        g_svc.isControlled(inst->entity) && g_svc.cameraInst) {
+    if (VTR_CALL_HOOK(g_svc, inCostumeScreens) && VTR_HOOK_INSTALLED(g_svc, isControlled) && inst->entity &&
+        g_svc.isControlled(inst->entity) && VTR_HOOK_INSTALLED(g_svc, cameraInst)) {
         if (SeqInst* cam = g_svc.cameraInst()) return cam;
     }
     return inst;
@@ -302,7 +302,7 @@ void seqLoadInst(SeqInst* inst, const char* typeName, bool rebindWinds, uint32_t
 
     // The name by which move types are chosen, with the side's prefix for player bodies.
     const bool player = e && VTR_CALL_HOOK(g_svc, entityIsPlayer, e);
-    const int progress = e && g_svc.entityRoreduzaro ? g_svc.entityRoreduzaro(e) : 0;
+    const int progress = e && VTR_HOOK_INSTALLED(g_svc, entityRoreduzaro) ? g_svc.entityRoreduzaro(e) : 0;
     const bool villain = e && VTR_CALL_HOOK(g_svc, entityVillain, e);
     setMoveTypeName(inst, player, progress == 1 || progress == 2, villain);
 
@@ -351,9 +351,9 @@ void seqLoadInst(SeqInst* inst, const char* typeName, bool rebindWinds, uint32_t
 
     ++g_live;
     seqCreateLibraryPieces(inst, e);
-    if ((type->flags & kEntTypeUseDynamicLibraryPiece) && inst->libraryPiece && g_svc.groupDefFlags) {
+    if ((type->flags & kEntTypeUseDynamicLibraryPiece) && inst->libraryPiece && VTR_HOOK_INSTALLED(g_svc, groupDefFlags)) {
         const uint32_t f = g_svc.groupDefFlags(inst->libraryPiece);
-        if ((f & kGroupFlagA) && (f & kGroupFlagB) && g_svc.worldRefresh) g_svc.worldRefresh();
+        if ((f & kGroupFlagA) && (f & kGroupFlagB) && VTR_HOOK_INSTALLED(g_svc, worldRefresh)) g_svc.worldRefresh();
     }
 }
 
@@ -391,7 +391,7 @@ SeqInst* seqFreeInst(SeqInst* inst) {
     inst->lastBones = nullptr;
     seqFreeGfx(inst, false, true);
     for (void*& b : inst->boneBuffers) {
-        if (b && g_svc.releaseVertexColors) g_svc.releaseVertexColors(b);
+        if (b && VTR_HOOK_INSTALLED(g_svc, releaseVertexColors)) g_svc.releaseVertexColors(b);
         else entFreeDrawBuffer(b);
         b = nullptr;
     }
@@ -439,7 +439,7 @@ const char* seqCapeHarnessName(const char* geometry, bool hasCape, const char* c
 }
 
 int seqMoveKeptCostumeFx(SeqInst* from, SeqInst* to) {
-    bool (*kept)(int part) = entSvcCostume().partFxKept;
+    bool (*kept)(int part) = VTR_HOOK_MEMBER(entSvcCostume(), partFxKept);
     if (!from || !to || from == to || !kept) return 0;
     costumeRecords(from);
     costumeRecords(to);  // both entries exist before either is held: the table may grow
@@ -457,7 +457,7 @@ int seqMoveKeptCostumeFx(SeqInst* from, SeqInst* to) {
         slot = 0;
         ++moved;
     }
-    if (moved && g_svc.fxMoveToSeq) g_svc.fxMoveToSeq(from->handle, to->handle);
+    if (moved && VTR_HOOK_INSTALLED(g_svc, fxMoveToSeq)) g_svc.fxMoveToSeq(from->handle, to->handle);
     return moved;
 }
 
@@ -505,7 +505,7 @@ int addCostumeFx(SeqInst* inst, const SeqCostumePartFx* part, int index, bool hi
     if (!removal && !hidden && fxLive(slot) && nocase::equal(have.name.c_str(), want.name.c_str())) {
         if (have.harness == want.harness) {
             if (have.colors == want.colors && have.tex1 == want.tex1 && have.tex2 == want.tex2) return 0;
-            if (have.tex2Flag1 == want.tex2Flag1 && g_svc.fxUpdateParams) {
+            if (have.tex2Flag1 == want.tex2Flag1 && VTR_HOOK_INSTALLED(g_svc, fxUpdateParams)) {
                 g_svc.fxUpdateParams(slot, &p);
                 have = want;
                 return 0;
@@ -571,7 +571,7 @@ void seqManageHealthFx(SeqInst* inst, float f, uint32_t seed) {
 void seqUpdateHealthFx(Entity* e, SeqInst* inst) {
     if (!inst || !inst->type || !inst->type->healthFx || !eaSize(&inst->type->healthFx) || fxSwitchedOff()) return;
     float f = 1;
-    if (!g_svc.entityHealth || !g_svc.entityHealth(e, &f)) f = 1;
+    if (!VTR_HOOK_INSTALLED(g_svc, entityHealth) || !g_svc.entityHealth(e, &f)) f = 1;
     seqManageHealthFx(inst, f, VTR_CALL_HOOK(g_svc, entitySeed, e));
 }
 
@@ -588,8 +588,8 @@ const char* seqFindHealthLibraryPiece(const SeqInst* inst, uint32_t seed) {
 void seqCreateLibraryPieces(SeqInst* inst, Entity* e) {
     if (!inst || !inst->type) return;
     const bool dynamic = inst->type->flags & kEntTypeUseDynamicLibraryPiece;
-    const char* name = dynamic ? (g_svc.entityLibraryPiece && e ? g_svc.entityLibraryPiece(e) : nullptr)
-                               : seqFindHealthLibraryPiece(inst, g_svc.entitySeed && e ? g_svc.entitySeed(e) : 0);
+    const char* name = dynamic ? (VTR_HOOK_INSTALLED(g_svc, entityLibraryPiece) && e ? g_svc.entityLibraryPiece(e) : nullptr)
+                               : seqFindHealthLibraryPiece(inst, VTR_HOOK_INSTALLED(g_svc, entitySeed) && e ? g_svc.entitySeed(e) : 0);
     if (!name || !*name) return;
     const void* def = findLibraryPiece(inst, name);
     if (!def) return;
@@ -598,7 +598,7 @@ void seqCreateLibraryPieces(SeqInst* inst, Entity* e) {
         inst->fx[kSeqFxLibraryPiece] = wearGroup(inst, def);
     }
     inst->libraryPiece = def;
-    if (e && g_svc.freeEntityCollision) g_svc.freeEntityCollision(e);
+    if (e && VTR_HOOK_INSTALLED(g_svc, freeEntityCollision)) g_svc.freeEntityCollision(e);
 }
 
 // ---- Water ----

@@ -287,8 +287,8 @@ void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
         if (colon != std::string::npos) {
             const std::string key = name.substr(colon + 1);
             const char* found = nullptr;
-            const char* ai = svc.entityAiAnimList && e ? svc.entityAiAnimList(e) : nullptr;
-            const char* list = svc.entityAnimList && e ? svc.entityAnimList(e) : nullptr;
+            const char* ai = VTR_HOOK_INSTALLED(svc, entityAiAnimList) && e ? svc.entityAiAnimList(e) : nullptr;
+            const char* list = VTR_HOOK_INSTALLED(svc, entityAnimList) && e ? svc.entityAnimList(e) : nullptr;
             if (ai) found = animListLookup(ai, key.c_str());
             if (!found && list) found = animListLookup(list, key.c_str());
             if (!found && inst->type) found = entTypeGetVar(inst->type, key.c_str());
@@ -317,7 +317,7 @@ void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e) {
                 matched = true;
             }
         }
-        if (!matched && empty >= 0 && svc.fxCreate) {
+        if (!matched && empty >= 0 && VTR_HOOK_INSTALLED(svc, fxCreate)) {
             inst->fx[kSeqFxConstant0 + empty] = svc.fxCreate(&params);
             kept[empty] = true;
         }

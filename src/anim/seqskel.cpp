@@ -16,6 +16,7 @@
 #include "anim/trick.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "system/strprintf.h"
 
 namespace {
@@ -156,8 +157,8 @@ void seqAttachModels(GfxNode* first, SeqInst* inst) {
                 n->trickFromModel = 1;
             }
             if (inst->type) model->radius = inst->type->visSphereRadius;
-            if (s && s->blendMode) n->blendMode = s->blendMode(n, model);
-            if (s && s->needsAlpha && s->needsAlpha(model)) inst->flags |= kSeqInstHasAlphaParts;
+            if (s && VTR_HOOK_INSTALLED(*s, blendMode)) n->blendMode = s->blendMode(n, model);
+            if (s && VTR_HOOK_INSTALLED(*s, needsAlpha) && s->needsAlpha(model)) inst->flags |= kSeqInstHasAlphaParts;
         }
         seqAttachModels(n->child, inst);
     }

@@ -14,6 +14,7 @@
 #include "anim/model.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stashtable.h"
 #include "core/tokenize.h"
 #include "file/foldercache.h"
@@ -49,7 +50,7 @@ bool empty(const char* text) { return !text || !*text; }
 
 void screenMessage(const char* format, const char* arg) {
     const TrickServices* s = services();
-    if (!s || !s->screenMessage) return;
+    if (!s || !VTR_HOOK_INSTALLED(*s, screenMessage)) return;
     char text[512];
     bufPrintf(text, sizeof text, format, arg);
     s->screenMessage(text);
@@ -179,7 +180,7 @@ void applyTextureRules(TextureTrick* t) {
     t->surfaceBit = 0;
     if (!empty(t->surface)) {
         const TrickServices* s = services();
-        int bit = s && s->stateBitFromName ? s->stateBitFromName(t->surface) : -1;
+        int bit = s && VTR_HOOK_INSTALLED(*s, stateBitFromName) ? s->stateBitFromName(t->surface) : -1;
         if (bit > kSurfaceBitMax) {
             ErrorFilenamef(t->fileName,
                            "Surface bit %s added that's greater than 256.  Have a programmer fix this oddity in seq_states",
@@ -529,7 +530,7 @@ bool trickSetupStAnim(StAnim* anim) {
 
 void trickCreateTextures() {
     const TrickServices* s = services();
-    if (!s || !s->textureExists || !s->createComposite) return;
+    if (!s || !VTR_HOOK_INSTALLED(*s, textureExists) || !VTR_HOOK_INSTALLED(*s, createComposite)) return;
     int delayed = 0, candidates = 0;
     for (int i = 0; i < eaSize(&g_lists.texTricks); ++i) {
         TextureTrick* t = g_lists.texTricks[i];
@@ -537,7 +538,7 @@ void trickCreateTextures() {
         if (empty(base) || !t->name || nocase::startsWith(t->name, base)) continue;
         ++candidates;
         if (const char* missing = missingLayer(t, s->textureExists)) {
-            if (s->stagedDataMissing && s->stagedDataMissing()) {
+            if (VTR_HOOK_INSTALLED(*s, stagedDataMissing) && s->stagedDataMissing()) {
                 if (eaPushUnique(&g_delayed, t) == eaSize(&g_delayed) - 1) ++delayed;
             } else {
                 ErrorFilenamef(t->fileName, "Texture Trick \"%s\" references missing texture \"%s\".", t->name, missing);
@@ -553,10 +554,10 @@ void trickCreateTextures() {
 
 void trickOnLWCAdvanceStage(int stage) {
     const TrickServices* s = services();
-    int basic = s && s->refreshTextureHeaders ? s->refreshTextureHeaders(stage) : 0;
+    int basic = s && VTR_HOOK_INSTALLED(*s, refreshTextureHeaders) ? s->refreshTextureHeaders(stage) : 0;
     const int before = eaSize(&g_delayed);
     int loaded = 0;
-    if (s && s->textureExists && s->createComposite) {
+    if (s && VTR_HOOK_INSTALLED(*s, textureExists) && VTR_HOOK_INSTALLED(*s, createComposite)) {
         for (int i = 0; i < eaSize(&g_delayed);) {
             TextureTrick* t = g_delayed[i];
             if (missingLayer(t, s->textureExists)) {

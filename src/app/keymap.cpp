@@ -316,7 +316,7 @@ void keymapProfileChooser(float x) {
     int selected = 0;
     for (size_t i = 0; i < g_page.choices.size(); ++i)
         if (g_page.choices[i]->name && nocase::equal(g_page.choices[i]->name, store->profileName)) selected = int(i);
-    const int picked = g_services.comboBox
+    const int picked = VTR_HOOK_INSTALLED(g_services, comboBox)
                            ? g_services.comboBox(g_page.choiceNames.data(), int(g_page.choiceNames.size()), selected, x)
                            : selected;
     if (picked < 0 || picked >= int(g_page.choices.size())) return;
@@ -330,17 +330,17 @@ void keymapProfileChooser(float x) {
 
 float keymapDraw(float x, float y, float z, float scale, float width) {
     keymapCaptureFrame();
-    const float row = g_services.rowHeight ? g_services.rowHeight(scale) : 20 * scale;
+    const float row = VTR_HOOK_INSTALLED(g_services, rowHeight) ? g_services.rowHeight(scale) : 20 * scale;
     float at = y;
     for (int ci = 0; ci < eaSize(&g_page.list.categories); ++ci) {
         KeymapCategory* cat = g_page.list.categories[ci];
-        if (g_services.drawTitle)
+        if (VTR_HOOK_INSTALLED(g_services, drawTitle))
             g_services.drawTitle(localizedPrintf(cat->displayName ? cat->displayName : ""), x, at, z, scale, kTitleTop,
                                  kTitleBottom);
         at += row;
         for (int i = 0; i < eaSize(&cat->commands); ++i) {
             KeymapCommand* c = cat->commands[i];
-            const bool label = g_services.textButton &&
+            const bool label = VTR_HOOK_INSTALLED(g_services, textButton) &&
                                g_services.textButton(localizedPrintf(c->displayName ? c->displayName : ""), x, at, z, scale);
             bool clicked[2] = {label, false};
             for (int k = 0; k < 2; ++k) {
@@ -361,7 +361,7 @@ float keymapDraw(float x, float y, float z, float scale, float width) {
 }
 
 void keybind_resetAll(float x, float y, float z, float scale) {
-    if (!g_services.resetButton || !g_services.resetButton("ResetKeyBinds", x, y, z, 100 * scale, kResetColour)) return;
+    if (!VTR_HOOK_INSTALLED(g_services, resetButton) || !g_services.resetButton("ResetKeyBinds", x, y, z, 100 * scale, kResetColour)) return;
     keybind_reset();
     keymapRefresh();
 }
@@ -429,7 +429,7 @@ void keymapSendChanges() {
         for (int code = 0; code < kKeyBindKeys; ++code) {
             for (int v = 0; v < kKeyBindVariants; ++v) {
                 const uint8_t flags = g_page.changes[code][v];
-                if ((flags & kKeymapChangedCleared) && g_services.sendKeyBindClear)
+                if ((flags & kKeymapChangedCleared) && VTR_HOOK_INSTALLED(g_services, sendKeyBindClear))
                     g_services.sendKeyBindClear(store->profileName, code, v);
                 for (int slot = 0; slot < 2; ++slot) {
                     if (!(flags & (slot ? kKeymapChangedAlternate : kKeymapChangedPrimary))) continue;

@@ -86,14 +86,14 @@ bool player(PopHelpPlayer* out) {
     return VTR_CALL_HOOK(g_services, player, out) && out->states && out->queue;
 }
 
-bool optionOn(int id) { return svcOptions().get && svcOptions().get(id) != 0; }
+bool optionOn(int id) { return VTR_HOOK_INSTALLED(svcOptions(), get) && svcOptions().get(id) != 0; }
 
 void play(const char* name) {
-    if (name && name[0] && g_services.playSound) g_services.playSound(name);
+    if (name && name[0] && VTR_HOOK_INSTALLED(g_services, playSound)) g_services.playSound(name);
 }
 
 void sendLatest(const PopHelpPlayer& p) {
-    if (!g_services.sendLatest) return;
+    if (!VTR_HOOK_INSTALLED(g_services, sendLatest)) return;
     int queue[kPopHelpQueueSize];
     for (int i = 0; i < kPopHelpQueueSize; ++i) queue[i] = int(p.queue[i]);
     g_services.sendLatest(queue);
@@ -101,7 +101,7 @@ void sendLatest(const PopHelpPlayer& p) {
 
 void setAndSend(PopHelpPlayer* p, int number, int state) {
     popHelpSetState(number, state, p);
-    if (number >= 0 && number < kPopHelpEntries && g_services.sendState) g_services.sendState(number, state);
+    if (number >= 0 && number < kPopHelpEntries && VTR_HOOK_INSTALLED(g_services, sendState)) g_services.sendState(number, state);
 }
 
 void showText() {
@@ -317,7 +317,7 @@ bool popHelpActivate(int number) {
     }
 
     play("clue1");
-    if (svcChat().systemMessage) {
+    if (VTR_HOOK_INSTALLED(svcChat(), systemMessage)) {
         char text[1024];
         msPrintf(localizedGetMainStore(), text, sizeof text, "PopHelpReceived", translated(def->displayTitle));
         svcChat().systemMessage(text, kChatTypeInfo);
@@ -398,9 +398,9 @@ void popHelpCheck() {
 void popHelpDrawIcons() {
     PopHelpPlayer p;
     PopHelpWindowDims w{};
-    if (!g_services.windowOpen || !g_services.windowOpen(kPopHelpWindowIcons)) return;
+    if (!VTR_HOOK_INSTALLED(g_services, windowOpen) || !g_services.windowOpen(kPopHelpWindowIcons)) return;
     if (!player(&p) || optionOn(kOptionPopHelpDisable)) return;
-    if (!g_services.windowDims || !g_services.windowDims(kPopHelpWindowIcons, &w)) return;
+    if (!VTR_HOOK_INSTALLED(g_services, windowDims) || !g_services.windowDims(kPopHelpWindowIcons, &w)) return;
     PopHelpClient& s = g_client.shown;
     const float iconHeight = VTR_CALL_HOOK(g_services, spriteHeight, kIconOff);
     float slideOffset = 0;
@@ -421,15 +421,15 @@ void popHelpDrawIcons() {
         VTR_CALL_HOOK(g_services, drawSprite, icon, x, y, w.z, w.scale, 255);
         if (def) {
             const double age = double(now - def->timeTriggered) / 1000.0;
-            if (age >= 0 && age < 2 && g_services.drawSprite) {
+            if (age >= 0 && age < 2 && VTR_HOOK_INSTALLED(g_services, drawSprite)) {
                 const int alpha = int(std::min(255.0, (2 - age) * 255));
                 const float scale = float(std::max(1.0, 3 - 2 * age));
                 g_services.drawSprite(kIconGlow, x, y, w.z + 1, w.scale * scale, alpha);
             }
         }
-        if (def && VTR_CALL_HOOK(g_services, mouseOver, x, y, size, size) && g_services.drawTitle)
+        if (def && VTR_CALL_HOOK(g_services, mouseOver, x, y, size, size) && VTR_HOOK_INSTALLED(g_services, drawTitle))
             g_services.drawTitle(translated(def->displayTitle), x, y, w.z + 2, w.scale, textOpen);
-        if (!g_services.mouseClicked || !g_services.mouseClicked(x, y, size, size)) continue;
+        if (!VTR_HOOK_INSTALLED(g_services, mouseClicked) || !g_services.mouseClicked(x, y, size, size)) continue;
         const char* sound = def ? def->soundName : nullptr;
         if (i == s.current) {
             if (textOpen) {
@@ -455,9 +455,9 @@ void popHelpDrawText() {
     PopHelpPlayer p;
     PopHelpWindowDims w{};
     PopHelpClient& s = g_client.shown;
-    if (!g_services.windowOpen || !g_services.windowOpen(kPopHelpWindowText)) return;
+    if (!VTR_HOOK_INSTALLED(g_services, windowOpen) || !g_services.windowOpen(kPopHelpWindowText)) return;
     if (optionOn(kOptionPopHelpDisable) || s.current < 0 || s.current >= kPopHelpQueueSize) return;
-    if (!player(&p) || !g_services.windowDims || !g_services.windowDims(kPopHelpWindowText, &w)) return;
+    if (!player(&p) || !VTR_HOOK_INSTALLED(g_services, windowDims) || !g_services.windowDims(kPopHelpWindowText, &w)) return;
     const int number = int(p.queue[s.current]);
     const PopHelpDef* def = popHelpEntry(number);
 
@@ -474,7 +474,7 @@ void popHelpDrawText() {
         std::snprintf(text, sizeof text, "internal error");
     }
     VTR_CALL_HOOK(g_services, drawFrame, w.x, w.y, w.z, w.width, w.height, w.scale);
-    if (g_services.drawText)
+    if (VTR_HOOK_INSTALLED(g_services, drawText))
         g_services.drawText(text, w.x + 3 * w.scale, w.y + 6 * w.scale, w.z + 1, w.width - 6 * w.scale, w.scale);
 
     const float buttonY = w.y + w.height;

@@ -9,6 +9,7 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "file/conprint.h"
@@ -106,7 +107,7 @@ uint32_t arenaServerNow() { return timerServerSecondsSince2000(); }
 
 void arenaReceiveKioskList(Packet* packet, int) {
     if (pktGetBits(packet, 1) != 1) {
-        if (const auto chat = commGameCmdServices().chatMessage)
+        if (const auto chat = VTR_HOOK_MEMBER(commGameCmdServices(), chatMessage))
             chat(localizedPrintf("NoArenaServer"), kArenaChatTypeNotice, kArenaNoServerChatSeconds, 0, nullptr);
         return;
     }
@@ -373,7 +374,7 @@ void arenaPlayResultSound() {
     // further test of the position against the listener).
     constexpr int kSoundId = 100000;
     constexpr int kParameters[5] = {100, 100000, 1, 1, 5};
-    if (const auto play = commGameCmdServices().playSpatial) play("stats_loop", kSoundId, kParameters);
+    if (const auto play = VTR_HOOK_MEMBER(commGameCmdServices(), playSpatial)) play("stats_loop", kSoundId, kParameters);
 }
 
 const char* arenaCompassCountdown() {

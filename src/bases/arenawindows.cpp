@@ -18,7 +18,7 @@ void arenaWindowCreateRefresh() {
 void arenaWindowListRebuild() {
     VTR_CALL_HOOK(g_services, listRebuild);
 }
-int arenaWindowListFilter() { return g_services.listFilter ? g_services.listFilter() : 1; }
+int arenaWindowListFilter() { return VTR_HOOK_INSTALLED(g_services, listFilter) ? g_services.listFilter() : 1; }
 int arenaWindowListTabData() { return VTR_CALL_HOOK(g_services, listTabData); }
 void arenaWindowListSelectTab(int tabData) {
     VTR_CALL_HOOK(g_services, listSelectTab, tabData);

@@ -92,7 +92,7 @@ bool defaultPlayerPos(Vec3 out) {
 
 float option(int id, float fallback) {
     const OptionServices& o = svcOptions();
-    return o.getf ? o.getf(id) : fallback;
+    return VTR_HOOK_INSTALLED(o, getf) ? o.getf(id) : fallback;
 }
 
 // Item visibility: the footprint centre on screen, and one of nine lines from the camera to it

@@ -19,6 +19,7 @@
 #include "bases/baseextents.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
@@ -629,7 +630,7 @@ void baseEntsResetLighting() {
         for (float& v : d->lastLightPos) v = kBaseLightStale;
         // The light record's position is what entity lighting compares: far off, it is lit again.
         for (float& v : lightOfSeq(e->seq->handle)->lastPos) v = kBaseLightStale;
-        if (const auto reset = entSvcFx().resetLightCache) {
+        if (const auto reset = VTR_HOOK_MEMBER(entSvcFx(), resetLightCache)) {
             for (int i = 0; i < kSeqFxSlotCount; ++i)
                 if (i != kSeqFxWaterVolume) reset(e->seq->fx[i]);
         }

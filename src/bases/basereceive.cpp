@@ -12,6 +12,7 @@
 #include "bases/baseimage.h"
 #include "character/charlinks.h"
 #include "core/earray.h"
+#include "core/standin.h"
 #include "entity/entity.h"
 #include "entity/entplayerfull.h"
 #include "net/packet.h"
@@ -70,7 +71,7 @@ bool baseClientApply(int index, const float* offset, bool last) {
     }
     baseEntsResetLighting();
     if (last && index >= 1) baseExtraExtentUpdate();
-    if (const auto setup = worldReceiveServices().automapSetup) setup();
+    if (const auto setup = VTR_HOOK_MEMBER(worldReceiveServices(), automapSetup)) setup();
     // The editor's selection points into the records just replaced: found again by id.
     if (index == 0) baseEditRefreshSelection();
     return true;

@@ -25,6 +25,7 @@
 #include "character/salvage.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "entity/entity.h"
 #include "entity/supergroup.h"
 #include "app/services.h"
@@ -566,7 +567,7 @@ bool detailRecipeCanCraft(const Character* c, const DetailRecipe* r, const Gener
             if (!owned) {
                 ok = false;
             } else if (mode == 0 && recharging(e, owned)) {
-                if (const auto say = svcChat().systemMessage) say(localizedPrintf("CraftingPowerRechargingError"), kChatKindSystem);
+                if (const auto say = VTR_HOOK_MEMBER(svcChat(), systemMessage)) say(localizedPrintf("CraftingPowerRechargingError"), kChatKindSystem);
                 ok = false;
             }
         }

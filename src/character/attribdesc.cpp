@@ -11,6 +11,7 @@
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stashtable.h"
 #include "core/stringcache.h"
 #include "entity/entclient.h"
@@ -250,7 +251,7 @@ bool readFailed(const Packet* packet) { return packet->stream.errorFlags != 0; }
 
 void receiveAttribDescription(Entity* e, Packet* packet) {
     const bool openWindow = pktGetBits(packet, 1) == 1;
-    if (openWindow && charServices().openCombatNumbersWindow)
+    if (openWindow && VTR_HOOK_INSTALLED(charServices(), openCombatNumbersWindow))
         charServices().openCombatNumbersWindow();
     if (pktGetBits(packet, 1) == 1) {
         s_described = nullptr;
@@ -268,7 +269,7 @@ void receiveAttribDescription(Entity* e, Packet* packet) {
         while (!readFailed(packet) && pktGetBits(packet, 1) == 1) {
             AttribContribution c{};
             const int key = int(pktGetBitsPack(packet, 10));
-            c.ppowSource = charServices().basePowerReceive
+            c.ppowSource = VTR_HOOK_INSTALLED(charServices(), basePowerReceive)
                                ? charServices().basePowerReceive(packet, source)
                                : nullptr;
             c.iKind = int(pktGetBits(packet, 2));

@@ -26,6 +26,7 @@
 #include "core/language/msgstore.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "file/conprint.h"
 #include "textparser/parserload.h"
 #include "textparser/scriptvars.h"
@@ -65,7 +66,7 @@ Boost* boost_Create(const BasePower* base, int slot, Power* parent, int level, i
 
 void boost_Destroy(Boost* boost) {
     if (!boost) return;
-    if (boost->pDisplay && charServices().boostFreeDisplay) charServices().boostFreeDisplay(boost);
+    if (boost->pDisplay && VTR_HOOK_INSTALLED(charServices(), boostFreeDisplay)) charServices().boostFreeDisplay(boost);
     boost->pDisplay = nullptr;
     mpFree(pool(), boost);
 }

@@ -227,7 +227,7 @@ void character_Create(Character* c, Entity* e, const CharacterOrigin* origin,
 void character_CreateAndGrant(Character* c, Entity* e, const CharacterOrigin* origin,
                               const CharacterClass* characterClass) {
     character_Create(c, e, origin, characterClass);
-    if (c && charRuleLinks().grantAutoIssuePowers) charRuleLinks().grantAutoIssuePowers(c);
+    if (c && VTR_HOOK_INSTALLED(charRuleLinks(), grantAutoIssuePowers)) charRuleLinks().grantAutoIssuePowers(c);
 }
 
 void character_Destroy(Character* c) {
@@ -344,7 +344,7 @@ void character_CopyInto(Entity* e, Character* source, Character* target) {
     rebuildIdIndex(source);
     rebuildIdIndex(target);
 
-    if (e && charEntityLinks().setCharacter) charEntityLinks().setCharacter(e, target);
+    if (e && VTR_HOOK_INSTALLED(charEntityLinks(), setCharacter)) charEntityLinks().setCharacter(e, target);
     character_RebuildDefaultTrays(target);
 }
 
@@ -352,7 +352,7 @@ void character_RebuildDefaultTrays(Character* c) {
     if (!c || !c->entity) return;
     const CharEntityLinks& links = charEntityLinks();
     VTR_CALL_HOOK(links, trayClearKeepingMacros, c->entity, c->currentBuild);
-    if (!links.trayAddPower) return;
+    if (!VTR_HOOK_INSTALLED(links, trayAddPower)) return;
     for (int i = 0; i < eaSize(&c->powerSets); ++i) {
         const PowerSet* set = c->powerSets[i];
         if (!set) continue;
@@ -541,7 +541,7 @@ int character_GetActiveBuild(Entity* e) {
 // ---- Powers of the current build ----
 
 void character_ForEachPowerRecalcSets(Character* c) {
-    void (*recalc)(Power*) = charRuleLinks().recalcSetBonuses;
+    void (*recalc)(Power*) = VTR_HOOK_MEMBER(charRuleLinks(), recalcSetBonuses);
     if (!c || !recalc) return;
     for (int i = 0; i < eaSize(&c->powerSets); ++i) {
         PowerSet* set = c->powerSets[i];

@@ -5,6 +5,7 @@
 #include "character/character.h"
 #include "character/experience.h"
 #include "core/earray.h"
+#include "core/standin.h"
 #include "entity/entdemo.h"
 #include "entity/clientload.h"
 #include "entity/entclientsvc.h"
@@ -100,7 +101,7 @@ void entity_RemoveNamedFx(Entity* e, const char* name) {
     for (int i = 0; i < e->fxTrackerMax; ++i) {
         NetFxTracker& tracker = e->fxTrackers[i];
         if (tracker.state == kNetFxTrackerFree || tracker.fx.handle != handle) continue;
-        if (tracker.fxHandle && entSvcFx().fxDelete) entSvcFx().fxDelete(tracker.fxHandle, false);
+        if (tracker.fxHandle && VTR_HOOK_INSTALLED(entSvcFx(), fxDelete)) entSvcFx().fxDelete(tracker.fxHandle, false);
         tracker = NetFxTracker{};
         return;
     }

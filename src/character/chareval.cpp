@@ -391,9 +391,9 @@ void opCostumeKey(EvalContext* ctx, Entity* e) {
 void opBadgeCount(EvalContext* ctx, Entity* e) {
     CharPlayerFacts player;
     const CharServices& s = charServices();
-    if (!charPlayerFacts(e, &player) || !s.badgeDefCount || !s.badgeDef)
+    if (!charPlayerFacts(e, &player) || !VTR_HOOK_INSTALLED(s, badgeDefCount) || !VTR_HOOK_INSTALLED(s, badgeDef))
         return evalPushInt(ctx, 0);
-    const int highest = s.highestBadgeIndex ? s.highestBadgeIndex() : -1;
+    const int highest = VTR_HOOK_INSTALLED(s, highestBadgeIndex) ? s.highestBadgeIndex() : -1;
     int count = 0;
     for (int i = 0, n = s.badgeDefCount(); i < n; ++i) {
         CharBadgeDef def{};
@@ -482,7 +482,7 @@ void opBoostsSlotted(EvalContext* ctx, Entity* e) {
 
 void opArchitectTokenOwned(EvalContext* ctx, Entity* e) {
     const char* name = evalPopString(ctx);
-    bool (*owned)(const Entity*, const char*) = charEntityLinks().architectTokenOwned;
+    bool (*owned)(const Entity*, const char*) = VTR_HOOK_MEMBER(charEntityLinks(), architectTokenOwned);
     evalPushInt(ctx, e && owned && owned(e, name) ? 1 : 0);
 }
 
@@ -493,7 +493,7 @@ void opCanBuyWithoutOverflow(EvalContext* ctx, Entity* e) {
         reportNotAPower(ctx, name);
         return evalPushInt(ctx, 0);
     }
-    bool (*canStack)(const Character*, const BasePower*) = charRuleLinks().canStackPower;
+    bool (*canStack)(const Character*, const BasePower*) = VTR_HOOK_MEMBER(charRuleLinks(), canStackPower);
     const Character* c = characterOf(e);
     evalPushInt(ctx, c && canStack && canStack(c, power) ? 1 : 0);
 }
@@ -762,7 +762,7 @@ void chareval_OpSystem(EvalContext* ctx) {
 void chareval_OpIsArchitectMap(EvalContext* ctx) {
     const bool flag = VTR_CALL_HOOK(charServices(), architectMap);
     Entity* controlled =
-        charEntityLinks().controlledPlayer ? charEntityLinks().controlledPlayer() : nullptr;
+        VTR_HOOK_INSTALLED(charEntityLinks(), controlledPlayer) ? charEntityLinks().controlledPlayer() : nullptr;
     evalPushInt(ctx, flag && controlled && charEntFacts(controlled).taskForceActive ? 1 : 0);
 }
 

@@ -37,7 +37,7 @@ const CharServices& charServices() {
 }
 
 Character* charEntCharacter(Entity* e) {
-    return e && g_entity.character ? g_entity.character(e) : nullptr;
+    return e && VTR_HOOK_INSTALLED(g_entity, character) ? g_entity.character(e) : nullptr;
 }
 
 bool charEntIsPlayer(const Entity* e) {
@@ -47,25 +47,25 @@ bool charEntIsPlayer(const Entity* e) {
 namespace {
 
 Entity* resolve(CharEntityRef ref) {
-    return ref && g_entity.fromRef ? g_entity.fromRef(ref) : nullptr;
+    return ref && VTR_HOOK_INSTALLED(g_entity, fromRef) ? g_entity.fromRef(ref) : nullptr;
 }
 
 }  // namespace
 
 Entity* charEntCreator(const Entity* e) {
-    return e && g_entity.creatorRef ? resolve(g_entity.creatorRef(e)) : nullptr;
+    return e && VTR_HOOK_INSTALLED(g_entity, creatorRef) ? resolve(g_entity.creatorRef(e)) : nullptr;
 }
 
 Entity* charEntOwner(const Entity* e) {
-    return e && g_entity.ownerRef ? resolve(g_entity.ownerRef(e)) : nullptr;
+    return e && VTR_HOOK_INSTALLED(g_entity, ownerRef) ? resolve(g_entity.ownerRef(e)) : nullptr;
 }
 
 bool charEntHasOwner(const Entity* e) {
-    return e && g_entity.ownerRef && g_entity.ownerRef(e) != 0;
+    return e && VTR_HOOK_INSTALLED(g_entity, ownerRef) && g_entity.ownerRef(e) != 0;
 }
 
 bool charIsControlledPlayer(const Character* c) {
-    if (!c || !g_entity.controlledPlayer) return false;
+    if (!c || !VTR_HOOK_INSTALLED(g_entity, controlledPlayer)) return false;
     Entity* player = g_entity.controlledPlayer();
     return player && charEntCharacter(player) == c;
 }
@@ -73,7 +73,7 @@ bool charIsControlledPlayer(const Character* c) {
 CharEntityFacts charEntFacts(const Entity* e) {
     CharEntityFacts facts{};
     facts.supergroupRank = -1;
-    if (e && g_entity.entityFacts && !g_entity.entityFacts(e, &facts)) {
+    if (e && VTR_HOOK_INSTALLED(g_entity, entityFacts) && !g_entity.entityFacts(e, &facts)) {
         facts = CharEntityFacts{};
         facts.supergroupRank = -1;
     }
@@ -88,7 +88,7 @@ bool charPlayerFacts(const Entity* e, CharPlayerFacts* out) {
 }
 
 int charBadgeIndex(const char* name) {
-    if (!name || !g_services.badgeDefCount || !g_services.badgeDef) return -1;
+    if (!name || !VTR_HOOK_INSTALLED(g_services, badgeDefCount) || !VTR_HOOK_INSTALLED(g_services, badgeDef)) return -1;
     for (int i = 0, n = g_services.badgeDefCount(); i < n; ++i) {
         CharBadgeDef def{};
         if (g_services.badgeDef(i, &def) && def.name && nocase::equal(def.name, name))

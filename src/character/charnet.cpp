@@ -71,7 +71,7 @@ void reportUnknownPower(Entity* e, int crc) {
     }
     if (!g_reported.insert(crc).second) return;
     int dbId = 0, uniqueId = 0;
-    if (e && charEntityLinks().entityIds) charEntityLinks().entityIds(e, &dbId, &uniqueId);
+    if (e && VTR_HOOK_INSTALLED(charEntityLinks(), entityIds)) charEntityLinks().entityIds(e, &dbId, &uniqueId);
     if (g_unknownPowerSink)
         g_unknownPowerSink(dbId, uniqueId, crc);
     else

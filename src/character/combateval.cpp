@@ -103,7 +103,7 @@ void opDistance(EvalContext* ctx) {
 void opIsFriend(EvalContext* ctx) {
     const Character* target = charEntCharacter(bound<kTarget>(ctx));
     const Character* source = charEntCharacter(bound<kSource>(ctx));
-    bool (*isFriend)(const Character*, const Character*) = charRuleLinks().targetIsFriend;
+    bool (*isFriend)(const Character*, const Character*) = VTR_HOOK_MEMBER(charRuleLinks(), targetIsFriend);
     evalPushInt(ctx, target && source && isFriend && isFriend(target, source) ? 1 : 0);
 }
 
@@ -287,7 +287,7 @@ float combateval_EvalBasePower(Entity* source, const char* sourceName, const Bas
         return 0.0f;
     }
     evalSetSourceName(g_combat, sourceName);
-    Entity* target = charServices().customizationPreviewTarget
+    Entity* target = VTR_HOOK_INSTALLED(charServices(), customizationPreviewTarget)
                          ? charServices().customizationPreviewTarget()
                          : nullptr;
     // The same three bound last time, and no pointer variable changed since: nothing to redo.

@@ -42,7 +42,7 @@ bool isConcept(int type) {
 }
 
 void destroyConcept(void* item) {
-    if (item && g_services.conceptItemDestroy)
+    if (item && VTR_HOOK_INSTALLED(g_services, conceptItemDestroy))
         g_services.conceptItemDestroy(static_cast<ConceptItem*>(item));
 }
 
@@ -51,14 +51,14 @@ void tellWindows(Character* c, int type, int index, const void* definition, int 
     case kInventoryType_Recipe:
         VTR_CALL_HOOK(g_services, incarnateTreeChanged);
         g_flags.incarnateRebuild = true;
-        if (g_services.tradeClampRecipe && definition)
+        if (VTR_HOOK_INSTALLED(g_services, tradeClampRecipe) && definition)
             g_services.tradeClampRecipe(headerOf(definition)->id, c->entity);
         break;
     case kInventoryType_StoredSalvage:
         g_flags.storageChanged = true;
         break;
     case kInventoryType_Salvage:
-        if (amount > 0 && g_services.optionSet) g_services.optionSet(kOptionShowSalvage, 1, 1);
+        if (amount > 0 && VTR_HOOK_INSTALLED(g_services, optionSet)) g_services.optionSet(kOptionShowSalvage, 1, 1);
         VTR_CALL_HOOK(g_services, incarnateTreeChanged);
         g_flags.salvageChanged = true;
         g_flags.incarnateRebuild = true;

@@ -11,6 +11,7 @@
 #include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "entity/entservices.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool slotBadgeState(int slot, const Entity* e, uint32_t* state) {
     if (!validSlot(slot) || !e) return false;
     CharPlayerFacts player;
     if (!charPlayerFacts(e, &player)) return false;
-    const auto badgeWord = entSvcMovement().badgeWord;
+    const auto badgeWord = VTR_HOOK_MEMBER(entSvcMovement(), badgeWord);
     return badgeWord && badgeWord(e, kBadgeNames[slot], state);
 }
 

@@ -88,7 +88,7 @@ EntCharacterServices costumeCharacterServices() {
         g_attribDiminishOn = attribsOn;
     };
     t.statsReceived = [](Entity* e) {
-        if (e && e->pchar && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(e->pchar, true);
+        if (e && e->pchar && VTR_HOOK_INSTALLED(charRuleLinks(), levelFinalize)) charRuleLinks().levelFinalize(e->pchar, true);
     };
     t.classMatches = [](const Entity* e, const char* name) {
         return e->pchar && e->pchar->characterClass && class_MatchesName(e->pchar->characterClass, name);
@@ -251,14 +251,14 @@ void charactersInstallServices() {
     characters.badgeDef = [](int position, CharBadgeDef* out) {
         const EntMovementServices& m = entSvcMovement();
         bool doNotCount = false;
-        if (!out || !m.badgeDefAt || !m.badgeDefAt(position, &out->name, &out->index, &out->category, &doNotCount))
+        if (!out || !VTR_HOOK_INSTALLED(m, badgeDefAt) || !m.badgeDefAt(position, &out->name, &out->index, &out->category, &doNotCount))
             return false;
         out->doNotCount = doNotCount ? 1 : 0;
         return true;
     };
     characters.highestBadgeIndex = [] {
         const EntMovementServices& m = entSvcMovement();
-        return m.badgeHighestIndex ? m.badgeHighestIndex() : -1;
+        return VTR_HOOK_INSTALLED(m, badgeHighestIndex) ? m.badgeHighestIndex() : -1;
     };
     charSetServices(characters);
 

@@ -197,7 +197,7 @@ namespace {
 
 Character* playerCharacter() {
     const CharEntityLinks& links = charEntityLinks();
-    return links.controlledPlayer ? charEntCharacter(links.controlledPlayer()) : nullptr;
+    return VTR_HOOK_INSTALLED(links, controlledPlayer) ? charEntCharacter(links.controlledPlayer()) : nullptr;
 }
 
 // The developers' invention commands send the server's requests as typed, without the

@@ -108,11 +108,11 @@ int sumAmounts(GenericInvItem* const* list, bool inventionOnly) {
 
 int recipeMax(const DetailRecipe* recipe) {
     const GenericInvServices& s = genericinv_Services();
-    return s.recipeMaxInvAmount ? s.recipeMaxInvAmount(recipe) : kRecipeDefaultMaxInvAmount;
+    return VTR_HOOK_INSTALLED(s, recipeMaxInvAmount) ? s.recipeMaxInvAmount(recipe) : kRecipeDefaultMaxInvAmount;
 }
 
 void destroyConcept(GenericInvItem* item) {
-    if (item->item && genericinv_Services().conceptItemDestroy)
+    if (item->item && VTR_HOOK_INSTALLED(genericinv_Services(), conceptItemDestroy))
         genericinv_Services().conceptItemDestroy(static_cast<ConceptItem*>(item->item));
     item->item = nullptr;
 }
@@ -270,14 +270,14 @@ void character_RecountRecipes(Character* c) {
 bool character_SalvageUsedByRecipe(Character* c, const Salvage* salvage,
                                    const DetailRecipe*** out) {
     const GenericInvServices& s = genericinv_Services();
-    if (!c || !salvage || !s.recipesForWorkshop) return false;
+    if (!c || !salvage || !VTR_HOOK_INSTALLED(s, recipesForWorkshop)) return false;
     const DetailRecipe** recipes = s.recipesForWorkshop(c->entity);
     bool any = false;
     for (int i = 0; i < eaSize(&recipes); ++i) {
         const DetailRecipe* recipe = recipes[i];
-        const int n = recipe && s.recipeComponentCount ? s.recipeComponentCount(recipe) : 0;
+        const int n = recipe && VTR_HOOK_INSTALLED(s, recipeComponentCount) ? s.recipeComponentCount(recipe) : 0;
         bool uses = false;
-        for (int k = 0; k < n && !uses && s.recipeComponentSalvage; ++k) {
+        for (int k = 0; k < n && !uses && VTR_HOOK_INSTALLED(s, recipeComponentSalvage); ++k) {
             const Salvage* component = s.recipeComponentSalvage(recipe, k);
             uses = component && component->id == salvage->id;
         }

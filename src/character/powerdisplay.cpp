@@ -86,7 +86,7 @@ AtlasTex* basePower_GetIconTexture(const BasePower* power) {
     AtlasTex* cached = nullptr;
     if (stashFindPointer(g_icons, power, &cached) && cached && cached != fallback) return cached;
     AtlasTex* texture =
-        charServices().atlasLoadTexture ? charServices().atlasLoadTexture(power->pchIconName) : nullptr;
+        VTR_HOOK_INSTALLED(charServices(), atlasLoadTexture) ? charServices().atlasLoadTexture(power->pchIconName) : nullptr;
     if (texture) stashAddPointer(g_icons, power, texture, true);
     return texture;
 }
@@ -133,7 +133,7 @@ const char* power_GetCustomToken(const Power* power) {
     const BasePower* from = power ? power->pCreatedFrom : nullptr;
     if (!owner || !from || !eaSize(&from->ppCustomFX)) return nullptr;
     const CharEntityLinks& links = charEntityLinks();
-    if (!owner->entity || !links.powerCustomization) return nullptr;
+    if (!owner->entity || !VTR_HOOK_INSTALLED(links, powerCustomization)) return nullptr;
     const char* token = nullptr;
     uint8_t primary[4], secondary[4];
     return links.powerCustomization(owner->entity, from, &token, primary, secondary) ? token
@@ -166,7 +166,7 @@ TintPair power_GetTints(const Power* power) {
     const CharEntityLinks& links = charEntityLinks();
     const char* token = nullptr;
     TintPair chosen{};
-    if (owner->entity && links.powerCustomization && power->pCreatedFrom &&
+    if (owner->entity && VTR_HOOK_INSTALLED(links, powerCustomization) && power->pCreatedFrom &&
         links.powerCustomization(owner->entity, power->pCreatedFrom, &token, chosen.primary,
                                  chosen.secondary) &&
         !themeIsNone(token))

@@ -101,8 +101,8 @@ void resetSets(Entity* e, Character* c) {
     for (int i = 0; i < eaSize(&c->powerSets); ++i) powerset_DestroyPowers(c->powerSets[i]);
     character_AddInherentPowerSets(c);
     const CharEntityLinks& links = charEntityLinks();
-    const char* names[2] = {links.primarySetName ? links.primarySetName(e) : nullptr,
-                            links.secondarySetName ? links.secondarySetName(e) : nullptr};
+    const char* names[2] = {VTR_HOOK_INSTALLED(links, primarySetName) ? links.primarySetName(e) : nullptr,
+                            VTR_HOOK_INSTALLED(links, secondarySetName) ? links.secondarySetName(e) : nullptr};
     if (!names[0] || !names[0][0] || !names[1] || !names[1][0]) return;
     for (int i = 0; i < 2; ++i) {
         const PowerCategory* category =
@@ -343,7 +343,7 @@ void powerInfo_ReceiveUpdate(Entity* e, Character* c, PowerInfo* info, Packet* p
             c->cuedPower = nullptr;
         }
         powerInfo_SetActive(info, r.buildNum, r.powerSet, r.power, flags != 0);
-        if (p == c->stancePower && g_services.stanceConfirmed)
+        if (p == c->stancePower && VTR_HOOK_INSTALLED(g_services, stanceConfirmed))
             g_services.stanceConfirmed(timerServerSecondsSince2000());
     }
 

@@ -26,6 +26,7 @@
 #include "core/language/msgstore.h"
 #include "core/nocase.h"
 #include "core/sharedmem.h"
+#include "core/standin.h"
 #include "core/staticdefine.h"
 #include "file/file.h"
 #include "file/fileutil.h"
@@ -819,7 +820,7 @@ bool load_AllPowers(PowerDictionary* dict, bool privateLoad, PowersAfterLoad aft
 
 void powers_CheckEntCreateModsOfPower(const BasePower* power) {
     if (!power) return;
-    bool (*exists)(const char*) = charServices().critterDefExists;
+    bool (*exists)(const char*) = VTR_HOOK_MEMBER(charServices(), critterDefExists);
     for (int m = 0; m < eaSize(&power->ppTemplates); ++m) {
         const AttribModTemplate* mod = power->ppTemplates[m];
         if (!mod) continue;

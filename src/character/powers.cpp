@@ -13,6 +13,7 @@
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stashtable.h"
 #include "system/rand.h"
 #include "system/timing.h"
@@ -68,7 +69,7 @@ Power* placePower(const BasePower* base, PowerSet* set, int index, uint32_t requ
     power->iIndex = index;
     set->ppPowerList[index] = power;
     if (hasServerTrayPriority(power) && charIsControlledPlayer(owner) &&
-        charServices().trayAddServerPriorityPower)
+        VTR_HOOK_INSTALLED(charServices(), trayAddServerPriorityPower))
         charServices().trayAddServerPriorityPower(power);
     return power;
 }
@@ -196,7 +197,7 @@ void power_Destroy(Power* power) {
     if (!power) return;
     Character* owner = power_Owner(power);
     if (power->pOwnerSet && !power->bBorrowed && hasServerTrayPriority(power) &&
-        charIsControlledPlayer(owner) && charServices().trayRemoveServerPriorityPower)
+        charIsControlledPlayer(owner) && VTR_HOOK_INSTALLED(charServices(), trayRemoveServerPriorityPower))
         charServices().trayRemoveServerPriorityPower(power->pOwnerSet->iIndex, power->iIndex);
     const bool inspiration =
         power->pDefinition && power->pDefinition->eType == kPowerType_Inspiration;
@@ -297,7 +298,7 @@ Entity* power_OwnerEntity(const Power* power) {
 EvalContext* boost_SlotRequiresContext() {
     // The whole requires vocabulary unless a test installs another; one installed after the
     // first use makes the context again.
-    void (*vocabulary)(EvalContext*) = charRuleLinks().registerRequiresOperators
+    void (*vocabulary)(EvalContext*) = VTR_HOOK_INSTALLED(charRuleLinks(), registerRequiresOperators)
                                            ? charRuleLinks().registerRequiresOperators
                                            : chareval_RegisterOperators;
     if (g_slotEval && g_slotEvalVocabulary == vocabulary) return g_slotEval;

@@ -156,13 +156,13 @@ bool typeCondition(const Character* source, const Character* target, int type) {
 }
 
 bool collide(const Vec3 a, const Vec3 b, float radius, uint32_t flags, TargetWorldHit* hit) {
-    const auto query = entSvcTarget().collide;
+    const auto query = VTR_HOOK_MEMBER(entSvcTarget(), collide);
     TargetWorldHit scratch{};
     return query && query(a, b, radius, flags, hit ? hit : &scratch);
 }
 
 float sceneMaxHeight() {
-    const auto height = entSvcTarget().sceneMaxHeight;
+    const auto height = VTR_HOOK_MEMBER(entSvcTarget(), sceneMaxHeight);
     return height ? height() : kTargetSceneMaxHeight;
 }
 
@@ -276,7 +276,7 @@ bool location_IsTargetable(Vec3 p) {
     Vec3 cam;
     cameraPos(cam);
     bool hit = false;
-    if (const auto findOnLine = entSvcTarget().findOnLine) findOnLine(cam, p, &hit);
+    if (const auto findOnLine = VTR_HOOK_MEMBER(entSvcTarget(), findOnLine)) findOnLine(cam, p, &hit);
     if (headY > sceneMaxHeight() || hit) return false;
     const Vec3 above = {p[0], p[1] + kLocationHeadroom, p[2]};
     if (collide(above, p, kLocationClearance, kTargetCollClearance, nullptr)) return false;

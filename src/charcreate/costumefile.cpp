@@ -24,6 +24,7 @@
 #include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stringutil.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
@@ -374,7 +375,7 @@ bool costumeFileNameAllowed(const char* name) {
     if (!name || !*name) return false;
     // The player-name rules of chat and social, strict, at 20 characters.
     const RegisterHooks& rules = registerHooks();
-    if (rules.nameCheck && rules.nameCheck(name, true, kCostumeFileNameChars) != 0) return false;
+    if (VTR_HOOK_INSTALLED(rules, nameCheck) && rules.nameCheck(name, true, kCostumeFileNameChars) != 0) return false;
     // A name is a file name in a folder: nothing a path or the folder walk reads.
     if (name[0] == '.' || std::strstr(name, "..")) return false;
     return std::strpbrk(name, "*,?:\\/") == nullptr;

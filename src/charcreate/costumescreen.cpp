@@ -708,7 +708,7 @@ void costumeMenu() {
         bottom = 675;
     }
     Entity* e = costumeEditEntity();
-    previewPoseFrame(entSvcMovement().camEnt ? entSvcMovement().camEnt() : e);
+    previewPoseFrame(VTR_HOOK_INSTALLED(entSvcMovement(), camEnt) ? entSvcMovement().camEnt() : e);
     PreviewCameraState& cam = previewCamera();
     cam.rotateToFront = costumeTurnToFront(cam.rotateToFront);
     avatarRotateButtons(512, 675, true, false);

@@ -400,7 +400,7 @@ int drawOriginSelectTab(SelectionEntry* e, float x, float y, bool selected, int 
         }
         if (hovered && leftHeld()) t *= 0.98f;
         if (selected) {
-            if (e->fade == 0 && uiSoundHooks().playSpatial)
+            if (e->fade == 0 && VTR_HOOK_INSTALLED(uiSoundHooks(), playSpatial))
                 uiSoundHooks().playSpatial("N_GenderZoom", kCreationSoundLoopOwner);
             e->fade = std::min(1.0f, e->fade + 0.5f * TIMESTEP);
         } else {

@@ -62,7 +62,7 @@ Entity* preview() {
 }
 
 void stopBodyChangeFx() {
-    if (g.effect && entSvcFx().fxDelete) entSvcFx().fxDelete(g.effect, true);
+    if (g.effect && VTR_HOOK_INSTALLED(entSvcFx(), fxDelete)) entSvcFx().fxDelete(g.effect, true);
     g.effect = 0;
 }
 
@@ -75,7 +75,7 @@ namespace {
 void startBodyChangeFx() {
     stopBodyChangeFx();
     Entity* e = preview();
-    if (!e || !e->seq || !entSvcFx().create) return;
+    if (!e || !e->seq || !VTR_HOOK_INSTALLED(entSvcFx(), create)) return;
     EntFxParams params{};
     params.inputCount = 1;
     params.inputs[0].seq = e->seq;

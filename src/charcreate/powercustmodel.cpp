@@ -15,6 +15,7 @@
 #include "charcreate/powercustpreview.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "entity/entity.h"
 #include "entity/entlooksvc.h"
 #include "entity/entpowercust.h"
@@ -47,7 +48,7 @@ const PowerCustomFX* themeByToken(const BasePower* power, const char* token) {
 bool paletteByName(Entity* e, const char* name, PowerCustColors* out) {
     const EntLookCostumeServices& look = entLookCostume();
     const PowerCustPalette* palettes = nullptr;
-    const int count = look.palettes && e ? look.palettes(e, &palettes) : 0;
+    const int count = VTR_HOOK_INSTALLED(look, palettes) && e ? look.palettes(e, &palettes) : 0;
     const PowerCustPalette* found = nullptr;
     for (int i = 0; i < count && !found; ++i)
         if (palettes[i].name && nocase::equal(palettes[i].name, name)) found = &palettes[i];
@@ -300,7 +301,7 @@ void powerCust_ApplySetTheme(Entity* e, const BasePowerSet* set) {
 void powerCust_RandomizeUnsetColors(Entity* e) {
     const EntLookCostumeServices& look = entLookCostume();
     const PowerCustPalette* palettes = nullptr;
-    const int count = look.palettes && e ? look.palettes(e, &palettes) : 0;
+    const int count = VTR_HOOK_INSTALLED(look, palettes) && e ? look.palettes(e, &palettes) : 0;
     // Without colours in the first palette unset colours stay unset.
     if (count <= 0 || palettes[0].count <= 0) return;
     uint8_t drawn[2][4];

@@ -430,7 +430,7 @@ void powerCustClickMatch(Entity* e, int button) {
 void powerCustMenuInit() {
     Entity* e = editEntity();
     const EntMovementServices& m = entSvcMovement();
-    if (m.camEntYaw && m.camEntTurn) m.camEntTurn(std::round(m.camEntYaw()) - 20);
+    if (VTR_HOOK_INSTALLED(m, camEntYaw) && VTR_HOOK_INSTALLED(m, camEntTurn)) m.camEntTurn(std::round(m.camEntYaw()) - 20);
     previewCamera().rotating = false;
     placeCamera();
     powerCust_ComputeSetThemes(e);

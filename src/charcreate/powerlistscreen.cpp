@@ -11,6 +11,7 @@
 #include "charcreate/powerlist.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/language/menumessages.h"
+#include "core/standin.h"
 #include "economy/econhooks.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -64,7 +65,7 @@ void levelPoolEpicMenu() {
                              !l.poolEpicStarted);
     if (!l.poolEpicStarted) {
         l.poolEpicStarted = true;
-        if (const auto set = economyHooks().powerInfoSetPanel) set(level, c ? c->characterClass : nullptr);
+        if (const auto set = VTR_HOOK_MEMBER(economyHooks(), powerInfoSetPanel)) set(level, c ? c->characterClass : nullptr);
     }
     const bool noSet = l.powerSetChoice[category] < 0;
     if (drawStdButton(512 * sx, 330 * sy, 21, 120 * sx, 30 * sy, buttonColour(),
@@ -72,7 +73,7 @@ void levelPoolEpicMenu() {
                       noSet ? kStdButtonDisabled : 0) == kStdButtonClicked)
         l.powerNumbersShown = !l.powerNumbersShown;
     if (l.powerNumbersShown) {
-        if (const auto panel = economyHooks().powerInfoPanel) panel(l.infoPower, 85 * sx, 80 * sy, 70, 355 * sx, 500 * sy);
+        if (const auto panel = VTR_HOOK_MEMBER(economyHooks(), powerInfoPanel)) panel(l.infoPower, 85 * sx, 80 * sy, 70, 355 * sx, 500 * sy);
     } else if (c) {
         const int height = powerSetSelectMenu(151 - float(l.setScroll), category, c, level, l.powerSetChoice,
                                               l.powerChoice, sx, sy, &l.setScroll, kPoolEpicTooltipMenu);

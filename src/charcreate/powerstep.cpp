@@ -337,7 +337,7 @@ void powerMenu() {
     const BasePower* hoveredPower = g_step.hoveredPower >= 0 && g_step.hoveredPower < int(g_step.powerRows.size())
                                         ? asPower(g_step.powerRows[g_step.hoveredPower].entry.definition)
                                         : nullptr;
-    if (g_info.drawPanel && g_step.infoFade > 0) g_info.drawPanel(512 - 462, 150, g_step.infoFade >= 1 ? hoveredPower : nullptr);
+    if (VTR_HOOK_INSTALLED(g_info, drawPanel) && g_step.infoFade > 0) g_info.drawPanel(512 - 462, 150, g_step.infoFade >= 1 ? hoveredPower : nullptr);
     if (g_step.infoOpen) {
         g_step.infoFade = std::min(1.0f, g_step.infoFade + 0.5f * TIMESTEP);
         g_closeButton.pictures[0] = "icon_lt_closewindow_0";

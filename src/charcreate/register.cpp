@@ -28,6 +28,7 @@
 #include "charcreate/spritehelpers.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "core/stringutil.h"
 #include "costume/costumeapply.h"
 #include "costume/costumevalidate.h"
@@ -143,7 +144,7 @@ void askLoyalistOrResistance(void*) {
 
 // The pet commands of a new Mastermind in slots 6 to 8 of the first tray of its build.
 void placePetCommands(Entity* e) {
-    if (!e || !e->pchar || !g_hooks.isMastermind || !g_hooks.isMastermind() || !g_hooks.petCommand) return;
+    if (!e || !e->pchar || !VTR_HOOK_INSTALLED(g_hooks, isMastermind) || !g_hooks.isMastermind() || !VTR_HOOK_INSTALLED(g_hooks, petCommand)) return;
     const int build = e->pchar->currentBuild;
     Tray* tray = tray_Of(e);
     if (!tray || !tray->internals || build < 0 || build > 7) return;
@@ -373,7 +374,7 @@ void registerStoreTexts(Entity* e, bool withName) {
 int registerCheckName(const char* name) {
     // The name field holds 20 bytes: a longer name would be cut to another name.
     if (!name || !*name || std::strlen(name) > size_t(kRegisterNameBytes) ||
-        (g_hooks.nameCheck && g_hooks.nameCheck(name, true, kRegisterNameBytes) != 0)) {
+        (VTR_HOOK_INSTALLED(g_hooks, nameCheck) && g_hooks.nameCheck(name, true, kRegisterNameBytes) != 0)) {
         okDialog(localizedPrintf("InvalidName"));
         return 0;
     }

@@ -21,6 +21,7 @@
 #include "core/language/menumessages.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
@@ -328,7 +329,7 @@ void supercostumeMenu() {
     // The codes follow the variant; its colours come back from the memory with them applied.
     if (s.sgVariant) sgEncodeRow(e, s.sgVariant, s.sgRows[1]);
     costume_Apply(e);
-    Entity* preview = entSvcMovement().camEnt ? entSvcMovement().camEnt() : e;
+    Entity* preview = VTR_HOOK_INSTALLED(entSvcMovement(), camEnt) ? entSvcMovement().camEnt() : e;
     previewStanceBits(preview ? preview : e, s.stance);
     avatarRotateButtons(870, 670, false, true);
     float xs = 1, ys = 1;
@@ -342,7 +343,7 @@ void sgCostumeCancel() {
     tailorSessionEnd(true);
     g_panel = PanelState{};
     // The registration window again (it refuses a shapeshifted player itself).
-    if (const auto reopen = commGameCmdServices().supergroupModeSwitch) reopen();
+    if (const auto reopen = VTR_HOOK_MEMBER(commGameCmdServices(), supergroupModeSwitch)) reopen();
 }
 
 void sgCostumeAccept() {

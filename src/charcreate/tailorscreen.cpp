@@ -65,7 +65,7 @@ bool roundButton(SelectionEntry* b, const char* label, const char* icon, float x
 void turnIn() {
     TailorSession& s = tailorSession();
     const EntMovementServices& m = entSvcMovement();
-    if (!m.camEntYaw || !m.camEntTurn) return;
+    if (!VTR_HOOK_INSTALLED(m, camEntYaw) || !VTR_HOOK_INSTALLED(m, camEntTurn)) return;
     if (s.firstFrame) {
         // Facing reset, then turned back by the yaw in whole degrees.
         const float yaw = m.camEntYaw();

@@ -2,7 +2,9 @@
 // answers until an owner installs the member) installs, for every member still left to its
 // stand-in, a caller of it that says once, at the first call, which member of which table is
 // missing and what is lost while it is. A table whose members start out null is called through
-// standin::call, which says the same once at the first call of a null member.
+// standin::call, which says the same once at the first call of a null member; a caller with an
+// answer of its own for a null member asks standin::installed (or keeps the member from
+// standin::memberOf), which says it too.
 #pragma once
 
 #include <algorithm>
@@ -160,6 +162,24 @@ auto call(const T& table, A&&... args) -> decltype((table.*Member)(std::forward<
     return fn(std::forward<A>(args)...);
 }
 
+// Whether table.*Member is installed, for a caller that answers on its own while it is not: a
+// null member says so once, as call does.
+template <auto Member, class T>
+bool installed(const T& table) {
+    if (table.*Member) return true;
+    missing<Member, T>();
+    return false;
+}
+
+// table.*Member, for a caller that keeps it and answers on its own while it is null: a null
+// member says so once, as call does.
+template <auto Member, class T>
+auto memberOf(const T& table) {
+    const auto fn = table.*Member;
+    if (!fn) missing<Member, T>();
+    return fn;
+}
+
 }  // namespace standin
 
 // standin::call of table.member, the table's type taken from the expression:
@@ -167,3 +187,13 @@ auto call(const T& table, A&&... args) -> decltype((table.*Member)(std::forward<
 // missing. The arguments are evaluated either way.
 #define VTR_CALL_HOOK(table, member, ...) \
     ::standin::call<&std::remove_cvref_t<decltype(table)>::member>(table __VA_OPT__(, ) __VA_ARGS__)
+
+// standin::installed of table.member: if (VTR_HOOK_INSTALLED(g_hooks, width)) w = g_hooks.width();
+// else w = 20; says once that g_hooks.width is missing while the caller keeps its 20.
+#define VTR_HOOK_INSTALLED(table, member) \
+    ::standin::installed<&std::remove_cvref_t<decltype(table)>::member>(table)
+
+// standin::memberOf of table.member: const auto get = VTR_HOOK_MEMBER(g_hooks, width); then
+// w = get ? get() : 20 says once that g_hooks.width is missing.
+#define VTR_HOOK_MEMBER(table, member) \
+    ::standin::memberOf<&std::remove_cvref_t<decltype(table)>::member>(table)

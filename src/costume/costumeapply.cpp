@@ -46,7 +46,7 @@ void applyScalesOf(SeqInst* seq, const SeqCostumeScales* scales) {
     VTR_CALL_HOOK(entSvcAnimation(), applyCostumeScales, seq, scales);
 }
 int addFxOf(SeqInst* seq, const SeqCostumePartFx* part, int slot, bool hidden, Entity* e) {
-    return entSvcAnimation().addCostumeFx ? entSvcAnimation().addCostumeFx(seq, part, slot, hidden, e) : -1;
+    return VTR_HOOK_INSTALLED(entSvcAnimation(), addCostumeFx) ? entSvcAnimation().addCostumeFx(seq, part, slot, hidden, e) : -1;
 }
 void deleteFxOf(SeqInst* seq, int from) {
     VTR_CALL_HOOK(entSvcAnimation(), delCostumeFx, seq, from);
@@ -130,7 +130,7 @@ void toRgb(uint32_t color, unsigned char out[3]) {
 
 
 void chooseSequencer(Entity* e, const Costume* c) {
-    if (g_editNpc && entSvcMovement().camEnt && e == entSvcMovement().camEnt()) return;
+    if (g_editNpc && VTR_HOOK_INSTALLED(entSvcMovement(), camEnt) && e == entSvcMovement().camEnt()) return;
     if (isPlayer(e) && !isNpc(e) && entInGameMenu() &&
         gameState() == kGameStatePlay) {
         const float s = (c->scales[kCostumeScale] + 100) * 0.01f, cur = costumeSeqCurrentScale(e->seq);
@@ -237,7 +237,7 @@ const char* const* costume_ChestGeoLinks(const Entity* e) {
 }
 
 void costume_DeleteFx(Entity* e, int first) {
-    if (e && e->seq && g_hooks.deleteFx) g_hooks.deleteFx(e->seq, first);
+    if (e && e->seq && VTR_HOOK_INSTALLED(g_hooks, deleteFx)) g_hooks.deleteFx(e->seq, first);
 }
 
 void costume_SetEntScale(Entity* e, float percent) {
@@ -298,7 +298,7 @@ std::string costume_BodyTypeTexture(const Costume* costume, const std::string& n
     const char* code = costume->bodyType == kCostumeBodyTypeFromEntType
                            ? costume_FilePrefix(costume)
                            : costume_BodyTypeInfo(costume->bodyType).texturePrefix;
-    if (empty(code) || !g_hooks.textureExists) return name;
+    if (empty(code) || !VTR_HOOK_INSTALLED(g_hooks, textureExists)) return name;
     const std::string variant = std::string(code) + "_" + name;
     return g_hooks.textureExists((variant + ".tga").c_str()) ? variant : name;
 }
@@ -359,7 +359,7 @@ void costume_ChangeBodyType(Entity* e, const char* entTypeName) {
     e = mirrorTarget(e);
     if (!g_editNpc) {
         costume_DeleteFx(e, 0);
-        if (g_hooks.newSeq) {
+        if (VTR_HOOK_INSTALLED(g_hooks, newSeq)) {
             entSetSeq(e, g_hooks.newSeq(entTypeName, e));
             if (e != player) entSetSeq(player, g_hooks.newSeq(entTypeName, player));
         }
@@ -390,7 +390,7 @@ void costume_Apply(Entity* e) {
     chooseSequencer(e, c);
     if (c->scales[kCostumeScale] != 0 || isPlayer(e)) costume_SetEntScale(e, c->scales[kCostumeScale]);
     const SeqCostumeScales shape = costume_SeqScales(c);
-    if (e->seq && g_hooks.applyScales) g_hooks.applyScales(e->seq, &shape);
+    if (e->seq && VTR_HOOK_INSTALLED(g_hooks, applyScales)) g_hooks.applyScales(e->seq, &shape);
 
     const int n = std::min(c->numParts, std::min(bodyPartCount(), eaSize(&c->parts)));
     float savedShields[2][3] = {};

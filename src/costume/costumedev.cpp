@@ -460,7 +460,7 @@ bool costume_DumpVisuals(const Entity* e, const char* folder) {
 }
 
 bool costume_LoadValidated(Entity* e, const char* path) {
-    if (!e || !e->pl || !g_hooks.readImageToolCostume) return false;
+    if (!e || !e->pl || !VTR_HOOK_INSTALLED(g_hooks, readImageToolCostume)) return false;
     Costume* loaded = costume_Create(bodyPartCount());
     if (!g_hooks.readImageToolCostume(path, loaded)) {
         costume_Destroy(loaded);
@@ -496,7 +496,7 @@ bool costume_SaveFaceScales(const Entity* e, const char* path) {
     text += "End\n";
     if (fileWriteReplacing(path, text.data(), text.size())) return true;
     const std::string message = std::string("Error writing to file ") + path + ". Have you checked it out?";
-    if (g_hooks.dialog) g_hooks.dialog(message.c_str());
+    if (VTR_HOOK_INSTALLED(g_hooks, dialog)) g_hooks.dialog(message.c_str());
     else Errorf("%s", message.c_str());
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "app/mainloop.h"
 #include "core/earray.h"
+#include "core/standin.h"
 #include "core/stashtable.h"
 #include "entity/entservices.h"
 #include "costume/costumemenu.h"
@@ -31,7 +32,7 @@ StashTable ensureTable(int selector) {
 
 void forEachKey(const BasePowerSet* set, void (*fn)(const char*, int), int selector) {
     const EntCharacterServices& chars = entSvcCharacter();
-    const char* const* keys = set && chars.powerSetCostumeKeys ? chars.powerSetCostumeKeys(set) : nullptr;
+    const char* const* keys = set && VTR_HOOK_INSTALLED(chars, powerSetCostumeKeys) ? chars.powerSetCostumeKeys(set) : nullptr;
     for (int i = 0; i < eaSize(&keys); ++i)
         if (keys[i]) fn(keys[i], selector);
 }
@@ -39,7 +40,7 @@ void forEachKey(const BasePowerSet* set, void (*fn)(const char*, int), int selec
 void forEachPowerSet(const Entity* e, void (*fn)(const char*, int), int selector) {
     if (!e || !e->pchar) return;
     const EntCharacterServices& chars = entSvcCharacter();
-    if (!chars.powerSetCount || !chars.powerSetAt) return;
+    if (!VTR_HOOK_INSTALLED(chars, powerSetCount) || !VTR_HOOK_INSTALLED(chars, powerSetAt)) return;
     const int count = chars.powerSetCount(e);
     for (int i = 0; i < count; ++i)
         forEachKey(chars.powerSetAt(e, i), fn, selector);
@@ -80,7 +81,7 @@ bool costume_IsKeyLocked(const char* const* keys, int selector) {
 }
 
 int costume_KeySelector() {
-    return entSvcMovement().altMode && entSvcMovement().altMode() > 0 ? 1 : 0;
+    return VTR_HOOK_INSTALLED(entSvcMovement(), altMode) && entSvcMovement().altMode() > 0 ? 1 : 0;
 }
 
 void costume_AddKeysFromPower(const Entity* e, const BasePowerSet* set, int selector) {

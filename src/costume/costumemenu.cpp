@@ -820,7 +820,7 @@ void costumeMenu_Reload() {
     costumeMenu_Resolve(&g_CostumeMenu);
     if (VTR_CALL_HOOK(g_editorHooks, editScreenShown)) {
         VTR_CALL_HOOK(g_editorHooks, reapplyParts);
-    } else if (g_editorHooks.resetAllGraphics) {
+    } else if (VTR_HOOK_INSTALLED(g_editorHooks, resetAllGraphics)) {
         g_editorHooks.resetAllGraphics();
     }
     VTR_CALL_HOOK(g_editorHooks, dataReloaded);

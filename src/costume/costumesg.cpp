@@ -63,7 +63,7 @@ const char* chestStyle(Costume* c) {
 }
 
 Costume* editedSgCostume() {
-    if (g_hooks.editedSgCostume) return g_hooks.editedSgCostume();
+    if (VTR_HOOK_INSTALLED(g_hooks, editedSgCostume)) return g_hooks.editedSgCostume();
     return nullptr;
 }
 

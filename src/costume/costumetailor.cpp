@@ -88,7 +88,7 @@ bool sameTexture2(const char* now, const char* old) {
 }
 
 const Costume* oldCostumeFor(const Costume* costume, const Entity* e) {
-    if (g_hooks.editedSgCostume && costume == g_hooks.editedSgCostume() && g_hooks.tailorCostume)
+    if (VTR_HOOK_INSTALLED(g_hooks, editedSgCostume) && costume == g_hooks.editedSgCostume() && VTR_HOOK_INSTALLED(g_hooks, tailorCostume))
         return g_hooks.tailorCostume();
     return entCurrentCostume(e);
 }

@@ -253,7 +253,7 @@ int costume_Validate(Entity* e, Costume* costume, int generalOrigin, int** badPa
     if (!costume_CheckPalettes(e, costume, badColors)) flags |= kCostumeBadColor;
 
     const EntCharacterServices& chars = entSvcCharacter();
-    if (e && e->pchar && !critterMode && chars.powerSetCount && chars.powerSetAt && chars.powerSetCostumeParts) {
+    if (e && e->pchar && !critterMode && VTR_HOOK_INSTALLED(chars, powerSetCount) && VTR_HOOK_INSTALLED(chars, powerSetAt) && VTR_HOOK_INSTALLED(chars, powerSetCostumeParts)) {
         const int setCount = chars.powerSetCount(e);
         for (int i = 0; i < setCount; ++i) {
             const BasePowerSet* base = chars.powerSetAt(e, i);

@@ -144,13 +144,13 @@ MenuFileItem* menuFiles_Find(const char* name) {
 
 ContextMenu* menuFiles_BuildContextMenu(MenuFileItem* menu) {
     if (!menu) return nullptr;
-    if (menu->contextMenu || !g_widgets.create) return menu->contextMenu;
+    if (menu->contextMenu || !VTR_HOOK_INSTALLED(g_widgets, create)) return menu->contextMenu;
     ContextMenu* built = g_widgets.create();
     for (int i = 0; i < eaSize(&menu->children); ++i) {
         MenuFileItem* child = menu->children[i];
         switch (child->type) {
             case kMenuItemOption:
-                if (g_widgets.addOption)
+                if (VTR_HOOK_INSTALLED(g_widgets, addOption))
                     g_widgets.addOption(built, child->displayName, &optionState, &runOption, child);
                 break;
             case kMenuItemDivider:
@@ -160,7 +160,7 @@ ContextMenu* menuFiles_BuildContextMenu(MenuFileItem* menu) {
                 VTR_CALL_HOOK(g_widgets, addTitle, built, child->displayName);
                 break;
             case kMenuItemMenu:
-                if (g_widgets.addSubmenu)
+                if (VTR_HOOK_INSTALLED(g_widgets, addSubmenu))
                     g_widgets.addSubmenu(built, child->displayName, menuFiles_BuildContextMenu(child));
                 break;
             default:
@@ -181,7 +181,7 @@ bool menuFiles_Popup(const char* name, int x, int y) {
         if (y < 0) y = my;
     }
     ContextMenu* built = menuFiles_BuildContextMenu(menu);
-    if (built && g_widgets.popup) g_widgets.popup(built, x, y);
+    if (built && VTR_HOOK_INSTALLED(g_widgets, popup)) g_widgets.popup(built, x, y);
     return true;
 }
 

@@ -180,7 +180,7 @@ const NPCDef* npcDefFromIndex(int index) {
 
 const Costume* npcGetDef(int index, int costumeIndex, const NPCDef** out) {
     if (out) *out = nullptr;
-    if (g_hooks.customContactCostume)
+    if (VTR_HOOK_INSTALLED(g_hooks, customContactCostume))
         if (const Costume* custom = g_hooks.customContactCostume(index)) return custom;
     if (!npcDefCount()) return nullptr;
     const NPCDef* def = npcDefFromIndex(index);

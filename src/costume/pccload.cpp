@@ -78,7 +78,7 @@ bool selectionFits(int category, const char* setName, int difficulty, int select
     if (difficulty != kPccCustom) return true;
     const BasePowerSet* set = pcc_PowerSet(category, setName);
     const EntCharacterServices& chars = entSvcCharacter();
-    const int count = set && chars.powerSetPowerCount ? chars.powerSetPowerCount(set) : 0;
+    const int count = set && VTR_HOOK_INSTALLED(chars, powerSetPowerCount) ? chars.powerSetPowerCount(set) : 0;
     if (count >= 31) return true;
     return int64_t(uint32_t(selected)) < (int64_t(1) << count);
 }
@@ -164,7 +164,7 @@ void removeCritter(const char* sourceFile, bool deleteFile, std::vector<CustomVi
 void pcc_InitPowerCategories() {
     if (g_categoriesLooked) return;
     const EntCharacterServices& chars = entSvcCharacter();
-    if (!chars.powerCategory) return;
+    if (!VTR_HOOK_INSTALLED(chars, powerCategory)) return;
     for (int i = 0; i < kPccPowerCategories; ++i) g_categories[i] = chars.powerCategory(kPccPowerCategoryNames[i]);
     g_categoriesLooked = true;
 }
@@ -180,7 +180,7 @@ int pcc_PowerSetIndex(int category, const char* setName) {
     pcc_InitPowerCategories();
     const PowerCategory* cat = g_categories[category];
     const EntCharacterServices& chars = entSvcCharacter();
-    if (!cat || !chars.categorySetCount || !chars.categorySetAt || !chars.powerSetName) return -1;
+    if (!cat || !VTR_HOOK_INSTALLED(chars, categorySetCount) || !VTR_HOOK_INSTALLED(chars, categorySetAt) || !VTR_HOOK_INSTALLED(chars, powerSetName)) return -1;
     const int count = chars.categorySetCount(cat);
     for (int i = 0; i < count; ++i) {
         const BasePowerSet* set = chars.categorySetAt(cat, i);
@@ -200,7 +200,7 @@ const char* pcc_PowerSetDisplayName(int category, const char* setName) {
     if (category == -1) return localizedPrintf("Brawl");
     const BasePowerSet* set = pcc_PowerSet(category, setName);
     const EntCharacterServices& chars = entSvcCharacter();
-    const char* key = set && chars.powerSetDisplayName ? chars.powerSetDisplayName(set) : nullptr;
+    const char* key = set && VTR_HOOK_INSTALLED(chars, powerSetDisplayName) ? chars.powerSetDisplayName(set) : nullptr;
     return localizedPrintf(key ? key : "UnknownString");
 }
 
@@ -240,7 +240,7 @@ uint32_t pcc_ValidateCritter(Entity* e, PCC_Critter* c, bool fix, uint32_t* repa
         if (!c->travelPower || std::strcmp(c->travelPower, "None"))
             if (!powerSetIn(2, c->travelPower)) flags |= PCC_LE_INVALID_TRAVEL_POWER;
         const EntCharacterServices& chars = entSvcCharacter();
-        if (!flags && e && chars.powerSetAvailableWith &&
+        if (!flags && e && VTR_HOOK_INSTALLED(chars, powerSetAvailableWith) &&
             !chars.powerSetAvailableWith(e, pcc_PowerSet(0, c->primaryPower), pcc_PowerSet(1, c->secondaryPower)))
             flags |= PCC_LE_CONFLICTING_POWERSETS;
     }
@@ -377,7 +377,7 @@ void pcc_LoadFile(const char* folder, const char* file) {
     const bool replacing = loaded && loaded->timeStamp < fresh->timeStamp;
     if (replacing) removeCritter(path.c_str(), false, &deferred);
     const EntMovementServices& movement = entSvcMovement();
-    PCC_Critter* added = pcc_AddCritter(fresh, movement.playerPtr ? movement.playerPtr() : entPlayerPtr());
+    PCC_Critter* added = pcc_AddCritter(fresh, VTR_HOOK_INSTALLED(movement, playerPtr) ? movement.playerPtr() : entPlayerPtr());
     for (int i = 0; i < eaSize(&g_CustomVillainGroups); ++i) {
         CustomVillainGroup* group = g_CustomVillainGroups[i];
         if (!group->reAdd) continue;
@@ -505,7 +505,7 @@ void pcc_DestroyPreviewEnt(Entity* e) {
         set = nullptr;
     }
     const EntMovementServices& movement = entSvcMovement();
-    if (e == g_previewEnt && movement.setPlayerEntity) movement.setPlayerEntity(nullptr);
+    if (e == g_previewEnt && VTR_HOOK_INSTALLED(movement, setPlayerEntity)) movement.setPlayerEntity(nullptr);
     if (e == g_previewEnt) g_previewEnt = nullptr;
     entFree(e);
 }

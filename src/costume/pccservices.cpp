@@ -28,7 +28,7 @@ int pccNameValidate(const char* text, bool extraTest) {
 }
 
 const char* pccProfanityFirstBadWord(const char* text) {
-    return g_services.profanityFirstBadWord && text ? g_services.profanityFirstBadWord(text) : nullptr;
+    return VTR_HOOK_INSTALLED(g_services, profanityFirstBadWord) && text ? g_services.profanityFirstBadWord(text) : nullptr;
 }
 
 int pccArcValidateText(const char* text, int limit) {
@@ -36,20 +36,20 @@ int pccArcValidateText(const char* text, int limit) {
 }
 
 bool pccContentUnlocked(const char* name, const Entity* e) {
-    return !g_services.playerCreatedContentUnlocked || g_services.playerCreatedContentUnlocked(name, e);
+    return !VTR_HOOK_INSTALLED(g_services, playerCreatedContentUnlocked) || g_services.playerCreatedContentUnlocked(name, e);
 }
 
 bool pccVillainGroupFind(const char* name, int set, PcVillainGroupInfo* out) {
-    return g_services.pcVillainGroupFind ? g_services.pcVillainGroupFind(name, set, out)
+    return VTR_HOOK_INSTALLED(g_services, pcVillainGroupFind) ? g_services.pcVillainGroupFind(name, set, out)
                                          : pccVillainGroupFindDefault(name, set, out);
 }
 
 bool pccVillainUsable(const char* villain, const Entity* e) {
-    return !g_services.pcVillainUsable || g_services.pcVillainUsable(villain, e);
+    return !VTR_HOOK_INSTALLED(g_services, pcVillainUsable) || g_services.pcVillainUsable(villain, e);
 }
 
 bool pccVillainUsableInGroup(const char* group, const char* villain, const Entity* e) {
-    return !g_services.pcVillainUsableInGroup || g_services.pcVillainUsableInGroup(group, villain, e);
+    return !VTR_HOOK_INSTALLED(g_services, pcVillainUsableInGroup) || g_services.pcVillainUsableInGroup(group, villain, e);
 }
 
 void pccRefreshEditorLists() {

@@ -11,7 +11,7 @@ namespace {
 RecipeHooks g_hooks;
 
 const DetailRecipe* findRecipe(const char* name) {
-    return name && g_hooks.find ? g_hooks.find(name) : nullptr;
+    return name && VTR_HOOK_INSTALLED(g_hooks, find) ? g_hooks.find(name) : nullptr;
 }
 }  // namespace
 
@@ -22,7 +22,7 @@ const RecipeHooks& recipeHooks() { return g_hooks; }
 
 bool workshopCraftRecipe(const char* name, const Character* c, int count, int option) {
     const DetailRecipe* recipe = c ? findRecipe(name) : nullptr;
-    if (!recipe || !g_hooks.canCraft || !g_hooks.canCraft(recipe, c)) return false;
+    if (!recipe || !VTR_HOOK_INSTALLED(g_hooks, canCraft) || !g_hooks.canCraft(recipe, c)) return false;
     Packet* packet = commInputPacket();
     pktSendBitsPack(packet, 1, CLIENTINP_WORKSHOP_CREATE);
     pktSendString(packet, name);
@@ -34,7 +34,7 @@ bool workshopCraftRecipe(const char* name, const Character* c, int count, int op
 bool recipeBuy(const Character* c, const char* name) {
     const DetailRecipe* recipe = c ? findRecipe(name) : nullptr;
     if (!recipe) return false;
-    const int capacity = g_hooks.inventoryCapacity ? g_hooks.inventoryCapacity(c) : -1;
+    const int capacity = VTR_HOOK_INSTALLED(g_hooks, inventoryCapacity) ? g_hooks.inventoryCapacity(c) : -1;
     const int count = VTR_CALL_HOOK(g_hooks, inventoryCount, c);
     if (capacity >= 0 && count + 1 > capacity) return false;
     const int held = VTR_CALL_HOOK(g_hooks, heldCount, c, recipe);

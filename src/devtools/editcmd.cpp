@@ -254,7 +254,7 @@ void editTrick() {
     const Model* model = onlySelectedModel();
     const char* file = nullptr;
     const char* trick = nullptr;
-    if (!model || !g_hooks.trickSource || !g_hooks.trickSource(model, &file, &trick) || !file) return;
+    if (!model || !VTR_HOOK_INSTALLED(g_hooks, trickSource) || !g_hooks.trickSource(model, &file, &trick) || !file) return;
     char search[512];
     std::snprintf(search, sizeof search, "trick %s", trick ? trick : "");
     openInTextEditor(file, search);
@@ -262,10 +262,10 @@ void editTrick() {
 
 void editTexBind(int n) {
     const Model* model = onlySelectedModel();
-    if (!model || !g_hooks.modelTextureCount || g_hooks.modelTextureCount(model) <= n) return;
+    if (!model || !VTR_HOOK_INSTALLED(g_hooks, modelTextureCount) || g_hooks.modelTextureCount(model) <= n) return;
     const char* file = nullptr;
     const char* texture = nullptr;
-    if (!g_hooks.textureSource || !g_hooks.textureSource(model, n, &file, &texture) || !file || !texture) return;
+    if (!VTR_HOOK_INSTALLED(g_hooks, textureSource) || !g_hooks.textureSource(model, n, &file, &texture) || !file || !texture) return;
     char search[512];
     const bool plain = texture[0] == 'x' || texture[0] == 'X';
     std::snprintf(search, sizeof search, "texture %s%s", texture, plain ? "" : ".");
@@ -275,7 +275,7 @@ void editTexBind(int n) {
 void editMaterial(int n) {
     const Model* model = onlySelectedModel();
     const char* folder = nullptr;
-    if (!model || !g_hooks.materialFolder || !g_hooks.materialFolder(model, n % 10, n / 10, &folder) || !folder)
+    if (!model || !VTR_HOOK_INSTALLED(g_hooks, materialFolder) || !g_hooks.materialFolder(model, n % 10, n / 10, &folder) || !folder)
         return;
     char name[kEditPathSize];
     std::snprintf(name, sizeof name, "texture_library/%s", folder);
@@ -295,7 +295,7 @@ void editTexWord() {
     else
         std::snprintf(name, sizeof name, "LAST");
     VTR_CALL_HOOK(g_hooks, texWordsEditor, name);
-    if (layout && g_hooks.texWordsApply) g_hooks.texWordsApply();
+    if (layout && VTR_HOOK_INSTALLED(g_hooks, texWordsApply)) g_hooks.texWordsApply();
 }
 
 void act(const Cmd* row) {
@@ -349,7 +349,7 @@ void act(const Cmd* row) {
             break;
         }
         case 19:
-            if (onlySelected() && onlySelected()->def && g_hooks.libraryShow)
+            if (onlySelected() && onlySelected()->def && VTR_HOOK_INSTALLED(g_hooks, libraryShow))
                 g_hooks.libraryShow(onlySelected()->def->name);
             break;
         default: break;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/standin.h"
 #include "devtools/editmenus.h"
 #include "devtools/editstate.h"
 #include "devtools/tkmenu.h"
@@ -55,7 +56,7 @@ void findSpeed(MenuEntry* entry, void* context) {
 void speedPrompt() {
     char answer[256] = "";
     const TwEditDialogs& d = twEditDialogs();
-    if (!d.ask || !d.ask(kEditSpeedPrompt, "", answer, sizeof answer)) return;
+    if (!VTR_HOOK_INSTALLED(d, ask) || !d.ask(kEditSpeedPrompt, "", answer, sizeof answer)) return;
     g_d.repairSpeed = std::atof(answer);
     std::snprintf(g_label, sizeof g_label, " %f%%/s", g_d.repairSpeed);
     if (Menu* m = editCommandMenu()) {

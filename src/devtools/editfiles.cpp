@@ -65,7 +65,7 @@ bool openDialog(const char* filter, const char* start, char* out, int size) {
 
 bool yes(const char* question) {
     const EditEnvironment& env = editEnvironment();
-    return env.yesNo && env.yesNo(question) != 0;
+    return VTR_HOOK_INSTALLED(env, yesNo) && env.yesNo(question) != 0;
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ void editAutosave(MenuEntry* menuEntry) {
     if (s.autosave && s.autosavePeriodMs == 0) {
         char answer[64] = "";
         const TwEditDialogs& d = twEditDialogs();
-        if (!d.ask || !d.ask(kEditAutosaveQuestion, "", answer, sizeof answer) || !answer[0]) {
+        if (!VTR_HOOK_INSTALLED(d, ask) || !d.ask(kEditAutosaveQuestion, "", answer, sizeof answer) || !answer[0]) {
             s.autosave = 0;
             return;
         }

@@ -481,7 +481,7 @@ const char* textOf(void* r) {
 
 ContextMenu* buildContext(std::vector<EditMenuRow>& rows) {
     const UiToolkitServices& ui = uiToolkitServices();
-    if (!ui.contextMenuCreate || !ui.contextMenuAddRow || !ui.contextMenuAddDivider) return nullptr;
+    if (!VTR_HOOK_INSTALLED(ui, contextMenuCreate) || !VTR_HOOK_INSTALLED(ui, contextMenuAddRow) || !VTR_HOOK_INSTALLED(ui, contextMenuAddDivider)) return nullptr;
     ContextMenu* menu = ui.contextMenuCreate();
     for (EditMenuRow& r : rows) {
         if (r.text == "-")
@@ -610,7 +610,7 @@ bool editMenuOpen(int x, int y, bool objectMenu) {
         rows = &editMainMenuRows();
     }
     if (!*menu) *menu = buildContext(*rows);
-    if (!*menu || !ui.contextMenuOpen) return false;
+    if (!*menu || !VTR_HOOK_INSTALLED(ui, contextMenuOpen)) return false;
     ui.contextMenuOpen(*menu, float(x), float(y));
     return true;
 }

@@ -368,7 +368,7 @@ void editSendDetach() {
         return;
     }
     GroupDef* placement = nullptr;
-    if (g_clip.cutSelection && !g_clip.cutSelection(&placement)) return;
+    if (VTR_HOOK_INSTALLED(g_clip, cutSelection) && !g_clip.cutSelection(&placement)) return;
     Packet* pkt = editMsgBegin("detach");
     const EditState& s = editState();
     pktSendBitsPack(pkt, 1, 0);

@@ -450,7 +450,7 @@ void soundFile() {
         const char* current = t->def->soundScript;
         folder = std::string("sound/scripts/") + (current && *current ? current : "*");
     } else {
-        const char* file = t->def->soundName && g_dialogs.soundFile ? g_dialogs.soundFile(t->def->soundName) : nullptr;
+        const char* file = t->def->soundName && VTR_HOOK_INSTALLED(g_dialogs, soundFile) ? g_dialogs.soundFile(t->def->soundName) : nullptr;
         folder = file ? file : "";
     }
     char chosen[kEditPathSize];

@@ -10,6 +10,7 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stashtable.h"
 #include "devtools/editmsg.h"
 #include "devtools/editselops.h"
@@ -248,7 +249,7 @@ void editPropertyItemClicked(MenuEntry* entry, const MenuClick* click) {
                           "will be saved to the current map's directory instead of:\n%s\n\n!! THIS CANNOT BE UNDONE "
                           "!!\nDo you want to remove the SharedFrom property?",
                           own->value ? own->value : "");
-            if (!env.yesNo || !env.yesNo(question)) return;
+            if (!VTR_HOOK_INSTALLED(env, yesNo) || !env.yesNo(question)) return;
             if (PropertyEnt* e = takeOut(first, name.c_str())) destroyPropertyEnt(e);
             dropEmptyTable(first);
             g_p.refresh = true;
@@ -257,7 +258,7 @@ void editPropertyItemClicked(MenuEntry* entry, const MenuClick* click) {
         }
         char answer[kEditPropertyTextSize] = "";
         const TwEditDialogs& d = twEditDialogs();
-        if (!d.ask || !d.ask(name.c_str(), own->value ? own->value : "", answer, sizeof answer) || !answer[0]) return;
+        if (!VTR_HOOK_INSTALLED(d, ask) || !d.ask(name.c_str(), own->value ? own->value : "", answer, sizeof answer) || !answer[0]) return;
         const std::string previous = own->value ? own->value : "";
         const std::string text = editPropertyCleanValue(answer);
         for (int i = 0; i < sel.count; ++i)
@@ -271,7 +272,7 @@ void editPropertyItemClicked(MenuEntry* entry, const MenuClick* click) {
     }
     char question[512];
     std::snprintf(question, sizeof question, "Remove the property '%s' from %d groups?", name.c_str(), sel.count);
-    if (!env.yesNo || !env.yesNo(question)) return;
+    if (!VTR_HOOK_INSTALLED(env, yesNo) || !env.yesNo(question)) return;
     std::vector<std::pair<GroupDef*, std::string>> removed;
     for (int i = 0; i < sel.count; ++i) {
         GroupDef* def = selectedDef(i);

@@ -62,7 +62,7 @@ bool quiet(int mode) { return (mode & kEditCheckQuiet) != 0; }
 
 bool yesNo(const char* text) {
     const EditEnvironment& env = editEnvironment();
-    return env.yesNo ? env.yesNo(text) != 0 : winMsgYesNo(text) != 0;
+    return VTR_HOOK_INSTALLED(env, yesNo) ? env.yesNo(text) != 0 : winMsgYesNo(text) != 0;
 }
 
 bool ask(const char* prompt, const char* initial, char* out, int size) {
@@ -245,7 +245,7 @@ void editSetTypeOrFx() {
     GroupDef* def = t->def;
     const TwEditDialogs& d = twEditDialogs();
     char chosen[kEditPathSize];
-    if (!d.openFile || !d.openFile("*", def->type ? def->type : "", chosen, sizeof chosen)) return;
+    if (!VTR_HOOK_INSTALLED(d, openFile) || !d.openFile("*", def->type ? def->type : "", chosen, sizeof chosen)) return;
     const char* keep = chosen;
     if (fx) {
         if (const char* at = strstri(chosen, "\\fx\\")) keep = at + 4;
@@ -399,7 +399,7 @@ void editMakeLibs() {
         start += "\\pick_a_name";
     const TwEditDialogs& d = twEditDialogs();
     char chosen[kEditMakeLibsPathSize];
-    if (!d.saveFile || !d.saveFile("*.txt", start.c_str(), chosen, sizeof chosen)) return;
+    if (!VTR_HOOK_INSTALLED(d, saveFile) || !d.saveFile("*.txt", start.c_str(), chosen, sizeof chosen)) return;
     char file[kEditMakeLibsPathSize], name[256];
     if (const char* refusal = editMakeLibsTarget(chosen, file, sizeof file, name, sizeof name)) {
         editAlert(refusal);

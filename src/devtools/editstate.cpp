@@ -78,8 +78,8 @@ void clearMouseButtons() { inpClearMouseButtons(); }
 void enterEditMode() {
     EditState& s = g_state;
     if (!s.remoteConfirmed && !s.isEditing && !(VTR_CALL_HOOK(g_env, serverIsLocal))) {
-        if (g_env.popupsAllowed && !g_env.popupsAllowed()) return;
-        if (!g_env.yesNo || !g_env.yesNo(kEditRemoteQuestion)) return;
+        if (VTR_HOOK_INSTALLED(g_env, popupsAllowed) && !g_env.popupsAllowed()) return;
+        if (!VTR_HOOK_INSTALLED(g_env, yesNo) || !g_env.yesNo(kEditRemoteQuestion)) return;
         s.remoteConfirmed = true;
     }
     s.isEditing = true;
@@ -127,7 +127,7 @@ bool preamble() {
     s.panelHasMouse = false;
     if (s.mouseOverMenu) s.zoom = 0;
     const bool loading = slot(g_slots.libraryLoading);
-    if (loading && g_env.debugText) g_env.debugText(30, 20, "LOADING LIBS");
+    if (loading && VTR_HOOK_INSTALLED(g_env, debugText)) g_env.debugText(30, 20, "LOADING LIBS");
     if (s.waitingForServer) {
         // A server that never answers must not hold the editor for ever.
         if (now() - s.waitStartMs >= kEditWaitTimeoutMs) {

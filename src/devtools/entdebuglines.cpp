@@ -241,7 +241,7 @@ void pathPoints(const Entity* target, const EntDebugInfo& info) {
         if (!entServerIdValid(id)) continue;
         Entity* other = entFromIdValid(id);
         float hp = 0, maxHp = 0;
-        if (!other || !entDebugHooks().hitPoints || !entDebugHooks().hitPoints(other, &hp, &maxHp)) continue;
+        if (!other || !VTR_HOOK_INSTALLED(entDebugHooks(), hitPoints) || !entDebugHooks().hitPoints(other, &hp, &maxHp)) continue;
         Vec3 a, b;
         raised(target->mat[3], 2, a);
         raised(other->mat[3], 2, b);
@@ -348,7 +348,7 @@ void displayEntDebugLines() {
         entDebugBoneCapsules(e, colour);
     }
     Vec3 server;
-    if (bits && controlled && entDebugHooks().serverTrail && entDebugHooks().serverTrail(&server, 1) > 0) {
+    if (bits && controlled && VTR_HOOK_INSTALLED(entDebugHooks(), serverTrail) && entDebugHooks().serverTrail(&server, 1) > 0) {
         Mat4 at;
         std::memcpy(at, controlled->mat, sizeof(Mat4));
         copyVec3(at[3], server);
@@ -365,7 +365,7 @@ void displayDebugPowerArea() {
     const BasePower* power = entDebugPower();
     Entity* controlled = controlledEntity();
     EntDebugPowerArea area;
-    if (!power || !controlled || !entDebugHooks().powerArea || !entDebugHooks().powerArea(power, &area)) return;
+    if (!power || !controlled || !VTR_HOOK_INSTALLED(entDebugHooks(), powerArea) || !entDebugHooks().powerArea(power, &area)) return;
     Entity* target = entDebugTarget();
     Vec3 centre;
     copyVec3(centre, controlled->mat[3]);

@@ -46,15 +46,15 @@ const UiToolkitServices& tk() { return uiToolkitServices(); }
 
 bool tkClicked(float x, float y, float w, float h) {
     CBox box{x, y, x + w, y + h};
-    if (!tk().clickHit || !tk().clickHit(&box)) return false;
+    if (!VTR_HOOK_INSTALLED(tk(), clickHit) || !tk().clickHit(&box)) return false;
     VTR_CALL_HOOK(tk(), consumeEvents);
     return true;
 }
 
 bool tkPressed(float x, float y, float w, float h, bool consume) {
     CBox box{x, y, x + w, y + h};
-    if (!tk().pressHit || !tk().pressHit(&box)) return false;
-    if (consume && tk().consumeEvents) tk().consumeEvents();
+    if (!VTR_HOOK_INSTALLED(tk(), pressHit) || !tk().pressHit(&box)) return false;
+    if (consume && VTR_HOOK_INSTALLED(tk(), consumeEvents)) tk().consumeEvents();
     return true;
 }
 
@@ -65,7 +65,7 @@ bool tkHover(float x, float y, float w, float h) {
 
 float tkSlider(bool disabled, float x, float y, float z, float width, float scale, float value, const void* id,
                uint32_t tickColour, int ticks, const float* at) {
-    if (!tk().slider) return value;
+    if (!VTR_HOOK_INSTALLED(tk(), slider)) return value;
     return tk().slider(disabled, x, y, z, width, scale, value, reinterpret_cast<intptr_t>(id), tickColour, ticks, at);
 }
 
@@ -229,7 +229,7 @@ struct TextField : EditorUIElement {
     std::string committed;
     UIEdit* edit = nullptr;
     ~TextField() override {
-        if (edit && tk().editDestroy) tk().editDestroy(edit);
+        if (edit && VTR_HOOK_INSTALLED(tk(), editDestroy)) tk().editDestroy(edit);
     }
     int draw(const EditorUIDraw& d) override {
         const float s = tkS(d);
@@ -303,7 +303,7 @@ struct IntSliderEntry : Slider {
     char entry[64] = {};
     UIEdit* edit = nullptr;
     ~IntSliderEntry() override {
-        if (edit && tk().editDestroy) tk().editDestroy(edit);
+        if (edit && VTR_HOOK_INSTALLED(tk(), editDestroy)) tk().editDestroy(edit);
     }
     int draw(const EditorUIDraw& d) override {
         const float s = tkS(d);
@@ -413,7 +413,7 @@ struct Combo : EditorUIElement {
     int current = 0;
     bool open = false;
     ~Combo() override {
-        if (box && tk().comboFree) tk().comboFree(box);
+        if (box && VTR_HOOK_INSTALLED(tk(), comboFree)) tk().comboFree(box);
     }
     std::string typed;
     int typeAhead = -1;
@@ -424,7 +424,7 @@ struct Combo : EditorUIElement {
         if (d.y < d.clipTop || d.y + 32 * s > d.clipBottom + 12 * s) return 0;
         tkLabel(d, label.c_str(), focused ? kEditorUIFocusText : kEditorUIText);
         const EditorUIWindowSlot& w = tkSlot(this);
-        if (!box && tk().comboCreate) {
+        if (!box && VTR_HOOK_INSTALLED(tk(), comboCreate)) {
             pointers.clear();
             for (const std::string& it : items) pointers.push_back(it.c_str());
             box = tk().comboCreate(&pointers);
@@ -438,7 +438,7 @@ struct Combo : EditorUIElement {
         }
         open = focused;
         // Placed on the screen: the panel's coordinates are already absolute.
-        if (box && tk().comboRun)
+        if (box && VTR_HOOK_INSTALLED(tk(), comboRun))
             tk().comboRun(box, d.x + float(w.labelColumn[0] + 7) * s, d.y + 9 * s, d.z - 1,
                           float(w.contentWidth - w.labelColumn[0] - 10), s, &current, &open);
         focused = open;
@@ -612,7 +612,7 @@ int editorUIEditText(UIEdit** box, std::string* committed, char* text, int maxLe
     const UiToolkitServices& t = tk();
     const float s = float(scale);
     float h = height, zz = z;
-    const int lines = *box && t.editLines ? t.editLines(*box) : 0;
+    const int lines = *box && VTR_HOOK_INSTALLED(t, editLines) ? t.editLines(*box) : 0;
     if (*focused && lines > 1) {
         h = float(int(height * float(lines) * 10 / 13 + 0.5f));
         zz += 2;
@@ -620,12 +620,12 @@ int editorUIEditText(UIEdit** box, std::string* committed, char* text, int maxLe
     drawFrame(4, 2, x, y, zz, width, h + 2, s, *focused ? 0xF08080FFu : 0x808080FFu,
               disabled ? 0xCCC8C0FFu : (*focused ? 0xFFFFFFFFu : 0xDFDFDFFFu), kFrameModeNormal);
     auto focus = [&](bool on) {
-        if (*box && t.editFocus) t.editFocus(*box, on);
+        if (*box && VTR_HOOK_INSTALLED(t, editFocus)) t.editFocus(*box, on);
     };
     if (!*box) {
-        if (t.editCreate) *box = t.editCreate(editorUIFont(), text, maxLength, kEditorUIText);
+        if (VTR_HOOK_INSTALLED(t, editCreate)) *box = t.editCreate(editorUIFont(), text, maxLength, kEditorUIText);
         if (*focused) focus(true);
-    } else if (*committed != text && t.editSetText) {
+    } else if (*committed != text && VTR_HOOK_INSTALLED(t, editSetText)) {
         t.editSetText(*box, text);
     }
     if (*box) {
@@ -653,7 +653,7 @@ int editorUIEditText(UIEdit** box, std::string* committed, char* text, int maxLe
             if (tw > avail && tw > 0) ts *= avail / tw;
         }
         std::string now = text;
-        if (t.editRun)
+        if (VTR_HOOK_INSTALLED(t, editRun))
             t.editRun(*box, x + 6 * s, y + 2 * s, zz + 2, width - 12 * s, h, ts,
                       disabled ? kEditorUIDisabledText : kEditorUIText, &now);
         std::snprintf(text, size_t(maxLength) + 1, "%s", now.c_str());

@@ -62,7 +62,7 @@ struct Buttons : EditorUIElement {
         const float w = editorUIButtonWidth(tkSlot(this).contentWidth, int(buttons.size()));
         for (size_t i = 0; i < buttons.size(); ++i) {
             const float cx = d.x + (w * 0.5f + 10) * s + float(i) * (w + 10) * s;
-            const bool hit = tk().button && tk().button(cx, d.y + 17.5f * s, d.z, w * s, 15 * s, kButtonColour,
+            const bool hit = VTR_HOOK_INSTALLED(tk(), button) && tk().button(cx, d.y + 17.5f * s, d.z, w * s, 15 * s, kButtonColour,
                                                         buttons[i].label.c_str(), s, d.disabled);
             if (hit && buttons[i].handler) buttons[i].handler(buttons[i].label.c_str());
         }
@@ -79,7 +79,7 @@ struct ModelName : EditorUIElement {
         tkLabel(d, label.c_str(), kEditorUIText);
         const EditorUIWindowSlot& w = tkSlot(this);
         const float T = float(w.contentWidth - w.labelColumn[0] - 10) * s;
-        const bool hit = tk().button && tk().button(d.x + float(w.labelColumn[0] + 7) * s + T * 0.5f,
+        const bool hit = VTR_HOOK_INSTALLED(tk(), button) && tk().button(d.x + float(w.labelColumn[0] + 7) * s + T * 0.5f,
                                                     d.y + 17.5f * s, d.z, T, 15 * s, kButtonColour, model.c_str(), s,
                                                     d.disabled);
         if (hit && g_modelBrowser) g_modelBrowser(label.empty() ? model.c_str() : label.c_str());
@@ -92,7 +92,7 @@ struct IconButtons : EditorUIElement {
     std::vector<EditorUIIconDef> icons;
     ScrollBar* bar = nullptr;
     ~IconButtons() override {
-        if (bar && tk().scrollBarFree) tk().scrollBarFree(bar);
+        if (bar && VTR_HOOK_INSTALLED(tk(), scrollBarFree)) tk().scrollBarFree(bar);
     }
     int draw(const EditorUIDraw& d) override {
         const float s = tkS(d);
@@ -103,7 +103,7 @@ struct IconButtons : EditorUIElement {
                   kFrameModeNormal);
         float shift = 0;
         const int needed = (iconWidth + 10) * int(icons.size()) - 20;
-        if (needed > cw - 30 && tk().scrollBar)
+        if (needed > cw - 30 && VTR_HOOK_INSTALLED(tk(), scrollBar))
             shift = float(tk().scrollBar(&bar, cw - 30, needed, d.x + 20 * s, d.y + 10 * s + stripH + 5 * s, d.z + 2,
                                          s, true, 0, nullptr));
         VTR_CALL_HOOK(tk(), clipPush, d.x + 10 * s, d.y + 10 * s, float(cw - 10) * s, stripH);
@@ -133,7 +133,7 @@ struct Progress : EditorUIElement {
         const float s = tkS(d);
         last = fn ? std::clamp(fn(this), 0.0f, 1.0f) : 0.0f;
         if (tkClipped(d, 20 * s)) return 0;
-        if (tk().statusBar)
+        if (VTR_HOOK_INSTALLED(tk(), statusBar))
             tk().statusBar(9, d.x + 10 * s, d.y + 10 * s, d.z, float(tkSlot(this).contentWidth - 10) * s, last, 1, 1,
                            uint32_t(-1), 0x0005FFFFu);
         return 0;
@@ -166,7 +166,7 @@ struct ColumnList : EditorUIElement {
     bool measured = false;
     ScrollBar* bar = nullptr;
     ~ColumnList() override {
-        if (bar && tk().scrollBarFree) tk().scrollBarFree(bar);
+        if (bar && VTR_HOOK_INSTALLED(tk(), scrollBarFree)) tk().scrollBarFree(bar);
     }
     int draw(const EditorUIDraw& d) override {
         const float s = tkS(d);
@@ -183,7 +183,7 @@ struct ColumnList : EditorUIElement {
         const int columns = (int(items.size()) + R - 1) / R;
         const int fit = std::max(1, listWidth / std::max(1, columnWidth));
         int firstColumn = 0;
-        if (columns > fit && tk().scrollBar)
+        if (columns > fit && VTR_HOOK_INSTALLED(tk(), scrollBar))
             firstColumn = tk().scrollBar(&bar, fit * columnWidth, columns * columnWidth, d.x + 5 * s,
                                          d.y + float(listHeight + 25) * s, d.z + 2, s, true, 0, nullptr) /
                           std::max(1, columnWidth);
@@ -240,7 +240,7 @@ struct Tree : EditorUIElement {
     ScrollBar* hbar = nullptr;
     int vscroll = 0, hscroll = 0;
     ~Tree() override {
-        if (tk().scrollBarFree) {
+        if (VTR_HOOK_INSTALLED(tk(), scrollBarFree)) {
             if (vbar) tk().scrollBarFree(vbar);
             if (hbar) tk().scrollBarFree(hbar);
         }
@@ -340,7 +340,7 @@ struct Tree : EditorUIElement {
         int widest = 0;
         for (const Row& r : rows)
             widest = std::max(widest, r.depth * 15 + (r.node->hasName ? tkTextWidth(r.node->name.c_str(), 1) : 100));
-        if (tk().scrollBar) {
+        if (VTR_HOOK_INSTALLED(tk(), scrollBar)) {
             vscroll = tk().scrollBar(&vbar, int(bh), int(rows.size()) * 13 + 13, bx + bw, by, d.z + 2, s, false,
                                      editorUIWindowId(window), nullptr);
             if (widest > int(bw))

@@ -210,7 +210,7 @@ void editListUpdate(EditTextList* l) {
     const bool over = !busy && mx >= 0 && mx < l->width && my >= over_top && my < over_bottom;
     if (over && !anyOtherHasMouse(l) && !in.cameraDrag && !in.mouseLook) {
         l->hasMouse = true;
-        if (in.click && g_hooks.takeEditorClick) g_hooks.takeEditorClick();
+        if (in.click && VTR_HOOK_INSTALLED(g_hooks, takeEditorClick)) g_hooks.takeEditorClick();
     }
     if (l->hasMouse && over && my >= 0) l->hoverRow = (my + l->scroll % l->rowHeight) / l->rowHeight + 1;
 
@@ -472,7 +472,7 @@ void editTreeListClick(EditTreeList* tree, int row) {
     if (!tree || row <= 0 || row >= int(tree->items.size())) return;
     EditTreeItem& it = tree->items[size_t(row)];
     if (it.hasChildren) {
-        if (tree->title == "open groups" && g_hooks.clearActiveLayer) g_hooks.clearActiveLayer();
+        if (tree->title == "open groups" && VTR_HOOK_INSTALLED(g_hooks, clearActiveLayer)) g_hooks.clearActiveLayer();
         if (it.open) editTreeListClose(tree, row);
         else editTreeListOpen(tree, row);
         return;

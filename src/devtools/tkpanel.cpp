@@ -165,7 +165,7 @@ void editorUIWindowDestroy(int handle) {
     EditorUIWindowSlot& s = g_slots[handle - 1];
     if (s.closeCb) s.closeCb();
     for (EditorUIElement* e : s.elements) editorUIElementFree(e);
-    if (s.scrollBar && uiToolkitServices().scrollBarFree) uiToolkitServices().scrollBarFree(s.scrollBar);
+    if (s.scrollBar && VTR_HOOK_INSTALLED(uiToolkitServices(), scrollBarFree)) uiToolkitServices().scrollBarFree(s.scrollBar);
     s = EditorUIWindowSlot{};
     if (g_focusWindow == handle - 1) g_focusWindow = -1;
     windowSetMode(editorUIWindowId(handle - 1), kWdwClosed);
@@ -375,7 +375,7 @@ int editorPanelWindow() {
         }
     }
     const EditToolkitHooks& hooks = editToolkitHooks();
-    if (hooks.editorOn && !hooks.editorOn()) return 0;
+    if (VTR_HOOK_INSTALLED(hooks, editorOn) && !hooks.editorOn()) return 0;
     const int index = editorUIWindowIndex(windowCurrent());
     EditorUIWindowSlot& s = g_slots[index];
     if (!s.inUse) return 0;
@@ -408,7 +408,7 @@ int editorPanelWindow() {
     if (!s.inUse) return 0;  // destroyed by the scan
     const int id = editorUIWindowId(index);
     const bool mouseActive = underMouse == index;
-    if (mouseActive && hooks.viewMouseOff) hooks.viewMouseOff();
+    if (mouseActive && VTR_HOOK_INSTALLED(hooks, viewMouseOff)) hooks.viewMouseOff();
 
     WindowState* ws = windowState(id);
     if (s.modal == 1 || s.modal < 0) windowBringToFront(id);
@@ -430,7 +430,7 @@ int editorPanelWindow() {
         windowSetDims(id, -1, -1, float(s.contentWidth + 10), float(height));
         s.lastHeight = height;
     } else {
-        if (uiToolkitServices().scrollBar)
+        if (VTR_HOOK_INSTALLED(uiToolkitServices(), scrollBar))
             s.scrollOffset = uiToolkitServices().scrollBar(&s.scrollBar, 560, height, x + w - 5, y + 20, z + 2, 1,
                                                            false, id, &s.scrollDragging);
         drawFrame(10, 3, x, y, z - 2, w, float(kEditorUIMaxHeight), 1, 0xAFAFAFFFu, 0xD4D0C8FFu, kFrameModeNormal);

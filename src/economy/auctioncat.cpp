@@ -36,7 +36,7 @@ bool containsNoCase(const std::string& text, const char* part) {
 
 bool available(const AuctionCatalogItem* item) {
     const Character* c = VTR_CALL_HOOK(g_hooks, playerCharacter);
-    return !g_hooks.available || g_hooks.available(item, c);
+    return !VTR_HOOK_INSTALLED(g_hooks, available) || g_hooks.available(item, c);
 }
 
 template <class T>
@@ -159,7 +159,7 @@ std::vector<std::vector<std::string>> auctionEnhancementPaths(const AuctionEnhan
 }
 
 std::vector<std::vector<std::string>> auctionItemPaths(const AuctionCatalogItem& item) {
-    std::vector<std::string> parts = g_hooks.pathParts ? g_hooks.pathParts(&item) : std::vector<std::string>{};
+    std::vector<std::string> parts = VTR_HOOK_INSTALLED(g_hooks, pathParts) ? g_hooks.pathParts(&item) : std::vector<std::string>{};
     const std::string& name = item.displayName;
     switch (item.kind) {
     case kAuctionKindFixedPrice: return {{"FixedPriceString", name}};
@@ -172,7 +172,7 @@ std::vector<std::vector<std::string>> auctionItemPaths(const AuctionCatalogItem&
         return {{"UiInventoryTypeRecipe", "OtherString", name}};
     case kAuctionKindEnhancement: {
         AuctionEnhancementInfo info;
-        if (!g_hooks.enhancementInfo || !g_hooks.enhancementInfo(&item, &info)) return {};
+        if (!VTR_HOOK_INSTALLED(g_hooks, enhancementInfo) || !g_hooks.enhancementInfo(&item, &info)) return {};
         return auctionEnhancementPaths(info, name);
     }
     default: return {};
@@ -188,7 +188,7 @@ void auctionInitCatalog() {
         g_cat.byId.emplace(g_cat.items[i].id, int(i));  // the first of an id keeps it
     }
     for (const AuctionCatalogItem& item : g_cat.items) {
-        if (g_hooks.auctionable && !g_hooks.auctionable(&item)) continue;
+        if (VTR_HOOK_INSTALLED(g_hooks, auctionable) && !g_hooks.auctionable(&item)) continue;
         auctionIndexAddWords(item.displayName.c_str(), &item, nullptr);
         for (const auto& path : auctionItemPaths(item)) fileItem(&item, path);
     }

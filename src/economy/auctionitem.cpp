@@ -6,6 +6,7 @@
 #include "character/powerdefs.h"
 #include "character/salvage.h"
 #include "core/earray.h"
+#include "core/standin.h"
 #include "core/stuffbuff.h"
 #include "economy/auctionhouse.h"
 #include "economy/auctionui.h"
@@ -87,13 +88,13 @@ std::string build(int kind, const void* definition, int level) {
         if (s->type != kSalvageType_Invention) break;
         const DetailRecipe* recipes[kRecipesKept];
         const InfoHooks& h = infoHooks();
-        const int useful = h.workshopRecipesUsing ? std::min(h.workshopRecipesUsing(s, recipes, kRecipesKept), kRecipesKept) : 0;
+        const int useful = VTR_HOOK_INSTALLED(h, workshopRecipesUsing) ? std::min(h.workshopRecipesUsing(s, recipes, kRecipesKept), kRecipesKept) : 0;
         if (useful > 0) {
             out += auctionTr("SalvageDropUseful");
             recipeLines(recipes, useful, false, &out);
         }
         out += "<br>" + auctionTr("SalvageDropUseless");
-        const int all = h.recipesForSalvage && s->pchName
+        const int all = VTR_HOOK_INSTALLED(h, recipesForSalvage) && s->pchName
                             ? std::min(h.recipesForSalvage(s->pchName, recipes, kRecipesKept), kRecipesKept)
                             : 0;
         recipeLines(recipes, all, true, &out);

@@ -73,11 +73,11 @@ Widgets& w() {
 }
 
 void report(const char* key) {
-    if (const auto chat = svcChat().systemMessage) chat(localizedPrintf(key), kChatTypeError);
+    if (const auto chat = VTR_HOOK_MEMBER(svcChat(), systemMessage)) chat(localizedPrintf(key), kChatTypeError);
 }
 
 int option(int id) {
-    const auto get = uiFrontendHooks().optionGet;
+    const auto get = VTR_HOOK_MEMBER(uiFrontendHooks(), optionGet);
     return get ? get(id) : 0;
 }
 
@@ -365,7 +365,7 @@ void auctionDropObject(const TrayObj* obj, const Character* c) {
         if (s->flags & kSalvageFlag_NoAuction) return report("CannotTradeSalvage");
         const std::string id = auctionItemIdOf(kAuctionKindSalvage, s->pchName, 0);
         const DetailRecipe* recipes[kRecipesKept];
-        const auto useful = infoHooks().workshopRecipesUsing;
+        const auto useful = VTR_HOOK_MEMBER(infoHooks(), workshopRecipesUsing);
         const int n = useful ? std::min(useful(s, recipes, kRecipesKept), kRecipesKept) : 0;
         if (n > 0 && !option(kOptionHideUsefulSalvagePrompt)) {
             Widgets& g = w();
@@ -383,7 +383,7 @@ void auctionDropObject(const TrayObj* obj, const Character* c) {
         return;
     }
     case kTrayItemType_Recipe: {
-        const auto find = economyHooks().recipeFindById;
+        const auto find = VTR_HOOK_MEMBER(economyHooks(), recipeFindById);
         const DetailRecipe* r = find ? find(obj->itemIndex) : nullptr;
         if (!r) return;
         if (r->flags & kRecipeFlag_NoTrade) return report("CannotTradeRecipe");
@@ -514,7 +514,7 @@ void auctionOwnPanel(float x, float y, float z, float width, float height, float
             break;
         }
         case 3: {
-            const auto proceeds = auctionHooks().saleProceeds;
+            const auto proceeds = VTR_HOOK_MEMBER(auctionHooks(), saleProceeds);
             const int64_t p = proceeds ? proceeds(e.price, e.storedInf, e.otherCount, e.cancelledCount) : e.storedInf;
             std::string text;
             if (e.cancelledCount && !e.storedInf) text = localizedPrintf("RefundedInf", (long long)-p);

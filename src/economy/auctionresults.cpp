@@ -15,6 +15,7 @@
 #include "character/salvage.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "core/tokenize.h"
 #include "economy/auctionhouse.h"
 #include "economy/auctionui.h"
@@ -56,12 +57,12 @@ Widgets& w() {
 }
 
 bool available(const AuctionCatalogItem* item) {
-    const auto test = auctionHooks().available;
+    const auto test = VTR_HOOK_MEMBER(auctionHooks(), available);
     return !test || test(item, auctionPlayer());
 }
 
 bool auctionable(const AuctionCatalogItem* item) {
-    const auto test = auctionHooks().auctionable;
+    const auto test = VTR_HOOK_MEMBER(auctionHooks(), auctionable);
     return !test || test(item);
 }
 
@@ -265,7 +266,7 @@ int auctionItemRarity(const AuctionCatalogItem& item) {
     case kAuctionKindRecipe: return item.definition ? static_cast<const DetailRecipe*>(item.definition)->rarity : -1;
     case kAuctionKindEnhancement: {
         const auto* power = static_cast<const BasePower*>(item.definition);
-        const auto find = auctionHooks().enhancementRecipe;
+        const auto find = VTR_HOOK_MEMBER(auctionHooks(), enhancementRecipe);
         const DetailRecipe* recipe = power && power->pchFullName && find ? find(power->pchFullName, item.level + 1) : nullptr;
         return recipe ? recipe->rarity : -1;
     }
@@ -515,7 +516,7 @@ void auctionFindMatchingSalvage(const DetailRecipe* recipe) {
 }
 
 void auctionFindMatchingRecipes(const char* salvageName) {
-    const auto using_ = infoHooks().recipesForSalvage;
+    const auto using_ = VTR_HOOK_MEMBER(infoHooks(), recipesForSalvage);
     const DetailRecipe* recipes[kRecipesKept];
     const int n = using_ && salvageName ? std::min(using_(salvageName, recipes, kRecipesKept), kRecipesKept) : 0;
     std::string text;

@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/auctionhouse.h"
 #include "economy/auctionui.h"
 #include "economy/econhooks.h"
@@ -44,7 +45,7 @@ std::string auctionTr(const char* key) {
 }
 
 const Character* auctionPlayer() {
-    const auto player = auctionHooks().playerCharacter;
+    const auto player = VTR_HOOK_MEMBER(auctionHooks(), playerCharacter);
     return player ? player() : nullptr;
 }
 
@@ -136,7 +137,7 @@ void auctionClearFields() {
 }
 
 bool auctionRemoteUnavailable() {
-    const auto state = economyHooks().eventQueueState;
+    const auto state = VTR_HOOK_MEMBER(economyHooks(), eventQueueState);
     return state && state() != 0;
 }
 

@@ -121,7 +121,7 @@ ContextMenu* menu() {
 void popHelpOnOpen() {
     if (windowGetMode(kBadgeWindow) != kWdwGrowing) return;
     const BadgeWindowHooks& h = badgeWindowHooks();
-    if (!h.definitions || !h.word) return;
+    if (!VTR_HOOK_INSTALLED(h, definitions) || !VTR_HOOK_INSTALLED(h, word)) return;
     std::vector<BadgeView> defs;
     h.definitions(false, &defs);
     const bool hero = !villain();

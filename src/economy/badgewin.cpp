@@ -67,7 +67,7 @@ std::vector<BadgeListEntry> badgeWindowList() {
         const std::vector<BadgeView> defs = definitions(false);
         int id = 0;
         uint32_t time = 0;
-        for (int i = 0; g_hooks.recent && g_hooks.recent(i, &id, &time) && id >= 1; ++i) {
+        for (int i = 0; VTR_HOOK_INSTALLED(g_hooks, recent) && g_hooks.recent(i, &id, &time) && id >= 1; ++i) {
             // The list comes from the server: only ids of known badges are shown.
             const BadgeView* d = findId(defs, id);
             if (d && d->category) out.push_back({*d, wordFor(id, false), time});

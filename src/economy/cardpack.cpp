@@ -17,6 +17,7 @@
 #include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/staticdefine.h"
 #include "core/stringutil.h"
 #include "economy/econdraw.h"
@@ -80,7 +81,7 @@ std::string tr(const char* key) {
 }
 
 void chat(const std::string& line) {
-    if (const auto add = svcChat().systemMessage) add(line.c_str(), kCardChatType);
+    if (const auto add = VTR_HOOK_MEMBER(svcChat(), systemMessage)) add(line.c_str(), kCardChatType);
 }
 
 const char* rarityColour(const char* rarity) {
@@ -127,7 +128,7 @@ void autoFlipBox(float cx, float bottom, float z, float s) {
     uiTextPrint(kUiFontDefault, cx + 200 * s, bottom - 33 * s, z + 2, s, s, 0, kWhite, kWhite,
                 localizedPrintf("ZiroZevaDudadAzevIdivo"));
     const CBox box = {cx + 175 * s, bottom - 45 * s, cx + 475 * s, bottom - 20 * s};
-    if (mouseClickHit(&box, kMouseButtonLeft) && economyHooks().optionSet)
+    if (mouseClickHit(&box, kMouseButtonLeft) && VTR_HOOK_INSTALLED(economyHooks(), optionSet))
         economyHooks().optionSet(kOptionAutoFlip, on ? 0 : 1);
 }
 

@@ -9,6 +9,7 @@
 #include "character/charlinks.h"
 #include "character/classes.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "costume/costumetailor.h"
 #include "costume/costumevalidate.h"
 #include "economy/costumeselect.h"
@@ -49,7 +50,7 @@ Window& w() {
 Entity* player() { return econPlayer(); }
 
 bool shapeshifted() {
-    const auto f = commGameCmdServices().playerShapeshifted;
+    const auto f = VTR_HOOK_MEMBER(commGameCmdServices(), playerShapeshifted);
     return f && f();
 }
 

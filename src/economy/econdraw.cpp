@@ -60,7 +60,7 @@ float econTextWidth(const char* text, float scale) { return text ? uiTextWidth(k
 void econPlayInterfaceSound(const char* name) { uiHookCall<&UiSoundHooks::play>(uiSoundHooks(), name, kInterfaceSoundOwner); }
 
 int econSkin() {
-    const auto get = economyHooks().uiSkin;
+    const auto get = VTR_HOOK_MEMBER(economyHooks(), uiSkin);
     return get ? get() : 0;
 }
 
@@ -70,19 +70,19 @@ uint32_t econBySkin(uint32_t zero, uint32_t one, uint32_t two) {
 }
 
 int econOption(int id) {
-    const auto get = uiFrontendHooks().optionGet;
+    const auto get = VTR_HOOK_MEMBER(uiFrontendHooks(), optionGet);
     return get ? get(id) : 0;
 }
 
 float econCursorScale() {
-    const auto get = uiFrontendHooks().optionGetf;
+    const auto get = VTR_HOOK_MEMBER(uiFrontendHooks(), optionGetf);
     return get ? get(113) : 0;
 }
 
 bool econMouseLook() { return g_canLook != 0; }
 
 const TrayObj* econDragged() {
-    const auto dragged = economyHooks().trayDragged;
+    const auto dragged = VTR_HOOK_MEMBER(economyHooks(), trayDragged);
     return dragged ? dragged() : nullptr;
 }
 
@@ -93,5 +93,5 @@ void econDragEnd() {
 bool econDragStarts(const CBox* box) { return !econDragged() && mouseDragHit(box); }
 
 void econStartDrag(const TrayObj* obj, AtlasTex* icon, float scale) {
-    if (obj && economyHooks().trayObjStartDrag) economyHooks().trayObjStartDrag(obj->type, obj, icon, icon, scale);
+    if (obj && VTR_HOOK_INSTALLED(economyHooks(), trayObjStartDrag)) economyHooks().trayObjStartDrag(obj->type, obj, icon, icon, scale);
 }

@@ -1,6 +1,7 @@
 // The economy's hook table toward the subsystems above it.
 #include "economy/econhooks.h"
 
+#include "core/standin.h"
 #include "graphics/atlas.h"
 
 namespace {
@@ -12,5 +13,5 @@ const EconomyHooks& economyHooks() { return g_hooks; }
 
 AtlasTex* economyArt(const char* name) {
     if (!name) return nullptr;
-    return g_hooks.atlasTexture ? g_hooks.atlasTexture(name) : atlasLoadTexture(name);
+    return VTR_HOOK_INSTALLED(g_hooks, atlasTexture) ? g_hooks.atlasTexture(name) : atlasLoadTexture(name);
 }

@@ -15,6 +15,7 @@
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "economy/enhcombine.h"
@@ -211,7 +212,7 @@ void drawColumns(Character* c, float xs, float ys) {
         if (col < 0) continue;
         const float x = kColumnX[col];
         if (m.numbersColumn == col + 1) {
-            if (!panelDrawn[col] && economyHooks().powerInfoPanel)
+            if (!panelDrawn[col] && VTR_HOOK_INSTALLED(economyHooks(), powerInfoPanel))
                 economyHooks().powerInfoPanel(m.infoPower, x * xs, 38 * ys, 30, 320 * xs, 617 * ys);
             panelDrawn[col] = true;
             continue;
@@ -355,7 +356,7 @@ void manageLeave() {
     uiFx_ClearAll();
     dialogClearQueue(0);
     m.entered = false;
-    if (const auto close = uiStepSlots().windowCloseForSwitch) close(kInfoWindow, true);
+    if (const auto close = VTR_HOOK_MEMBER(uiStepSlots(), windowCloseForSwitch)) close(kInfoWindow, true);
     start_menu(MENU_GAME);
     m.infoPower = nullptr;
     m.numbersColumn = 0;
@@ -376,14 +377,14 @@ void combineSpecMenu() {
         info_Clear();
         addToolTip(&g_draw.tip);
         combineState().cellZoom = SalvageHoverZoom{};
-        if (c && economyHooks().powerInfoSetPanel) economyHooks().powerInfoSetPanel(c->combatLevel, c->characterClass);
+        if (c && VTR_HOOK_INSTALLED(economyHooks(), powerInfoSetPanel)) economyHooks().powerInfoSetPanel(c->combatLevel, c->characterClass);
     }
     if (e && (e->entFlags & kEntFlagLoggingOut)) {
         info_Clear();
         uiFx_UpdateAll();
         uiFx_ClearAll();
         m.entered = false;
-        if (const auto close = uiStepSlots().windowCloseForSwitch) close(kInfoWindow, true);
+        if (const auto close = VTR_HOOK_MEMBER(uiStepSlots(), windowCloseForSwitch)) close(kInfoWindow, true);
         start_menu(MENU_GAME);
     }
     if (c) {

@@ -16,6 +16,7 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "economy/uienhancement.h"
@@ -181,7 +182,7 @@ const char* enhancementInfoTable(const Power* power, const Boost* slotted, const
     bool noBase = false;
     for (int i = 0; i < eaSize(&def->ppTemplates) && !noBase; ++i) {
         const AttribModTemplate* t = def->ppTemplates[i];
-        const auto active = economyHooks().summonsActiveVillain;
+        const auto active = VTR_HOOK_MEMBER(economyHooks(), summonsActiveVillain);
         noBase = t && t->pchEntityDef && active && active(t->pchEntityDef);
     }
     CharacterAttributes base, replaced{}, combined{};
@@ -219,7 +220,7 @@ const char* enhancementInfoTable(const Power* power, const Boost* slotted, const
             else if (replaceDone) estrConcatf(&text, "<td>%s</td>", tr("ReplaceTitle").c_str());
             estrAppendCString(&text, "</tr><scale 0.8>");
         }
-        if (const auto stats = economyHooks().powerStatsRows) {
+        if (const auto stats = VTR_HOOK_MEMBER(economyHooks(), powerStatsRows)) {
             bool wrote = stats(def, value, combine, replace, &text, noDifference, row.attrib * 4);
             if (r == kEnhKnockbackRow)
                 wrote = stats(def, value, combine, replace, &text, noDifference, kKnockupAttrib * 4) || wrote;

@@ -165,7 +165,7 @@ void enhMoveToAuction(Character* c, int slot) {
     const Boost* b = slotBoost(c, slot);
     if (!b || !b->ppowBase) return;
     if (b->iNumCombines) {
-        if (const auto chat = svcChat().systemMessage) chat(localizedPrintf("CantAuctionCombined"), kChatTypeSystemError);
+        if (const auto chat = VTR_HOOK_MEMBER(svcChat(), systemMessage)) chat(localizedPrintf("CantAuctionCombined"), kChatTypeSystemError);
         return;
     }
     const std::string id = auctionItemIdOf(kTrayItemType_Enhancement, b->ppowBase->pchFullName, b->iLevel);

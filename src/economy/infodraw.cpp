@@ -123,7 +123,7 @@ Entity* shownEntity() {
 bool isVillain(const Entity* e) { return e && e->pl && e->pl->playerType == 1; }
 
 bool badgeOf(int index, InfoBadge* out) {
-    const auto badge = infoHooks().badge;
+    const auto badge = VTR_HOOK_MEMBER(infoHooks(), badge);
     return badge && badge(index, out);
 }
 
@@ -168,7 +168,7 @@ void drawHeaderPicture(float x, float y, float z, float s, float headerHeight, u
                           (ih + 4) * s, s);
         displaySpriteClipped(icon, x + p.x * s, y + p.y * s, z + 1, p.scale * s, p.scale * s, kWhite);
     } else if (info.enhancement) {
-        if (const auto draw = economyHooks().drawEnhancement)
+        if (const auto draw = VTR_HOOK_MEMBER(economyHooks(), drawEnhancement))
             draw(info.enhancement, info.enhancementLevel + 1, info.enhancementCombines, x + headerHeight / 2 * s,
                  y + headerHeight / 2 * s, z + 1, s, s, kWhite, false, false);
     } else if (info.recipe) {
@@ -234,7 +234,7 @@ void drawBadgePage(const UIBox& page, float z, float s) {
     for (int category = kBadgeCategories; category >= 1; --category) {
         if (!(categories & (1u << category))) continue;
         cy += line;
-        const auto categoryText = infoHooks().badgeCategoryText;
+        const auto categoryText = VTR_HOOK_MEMBER(infoHooks(), badgeCategoryText);
         const char* key = categoryText ? categoryText(category, playerVillain) : nullptr;
         uiTextPrint(kUiFontDefault, page.x, cy, z, s, s, 0, kWhite, kWhite, tr(key).c_str());
         cy += kBadgeGap * s;
@@ -337,7 +337,7 @@ void drawAlignmentPage(const UIBox& page, float wx, float wy, float z, float s) 
         drawCheckbox(0, &box);
         cy += kCheckboxRow * s;
     }
-    if (const auto standing = infoHooks().alignmentStanding) standing(e, page.x, &cy, z, page.width, s);
+    if (const auto standing = VTR_HOOK_MEMBER(infoHooks(), alignmentStanding)) standing(e, page.x, &cy, z, page.width, s);
     const std::string table = infoAlignmentTable(infoAlignmentStats(), timerServerSecondsSince2000(), isVillain(e));
     if (!st.alignment) st.alignment = smfblock_Create();
     const float height = float(smf_ParseAndFormat(table.c_str(), st.alignment, page.x, cy, z, page.width, 10000, false,
@@ -478,7 +478,7 @@ int infoWindow() {
     case 2: drawAlignmentPage(page, x, y, z + 2, s); break;
     case 3: drawDropsPage(page, z + 2, s); break;
     case 4:
-        if (const auto numbers = infoHooks().powerNumbers)
+        if (const auto numbers = VTR_HOOK_MEMBER(infoHooks(), powerNumbers))
             numbers(info.powerDefinition, info.ownedPower, x + 10 * s, y + top, z + 2, w - 20 * s, bodyHeight - s);
         break;
     default: {

@@ -265,12 +265,12 @@ void info_Salvage(const Salvage* s) {
                   (s->flags & kSalvageFlag_NoTrade) ? "SalvageIsNoTrade" : "");
     std::string body = tr(s->pchDisplayHelp);
     const DetailRecipe* recipes[256];
-    if (s->type == kSalvageType_Invention && g_hooks.workshopRecipesUsing) {
+    if (s->type == kSalvageType_Invention && VTR_HOOK_INSTALLED(g_hooks, workshopRecipesUsing)) {
         body += "<br><br>" + tr("SalvageDropUseful");
         const int n = std::min(g_hooks.workshopRecipesUsing(s, recipes, 256), 256);
         for (int i = 0; i < n; ++i) body += "<br>&nbsp;&nbsp;&nbsp;" + tr(recipes[i]->pchDisplayName);
     }
-    if (g_hooks.recipesForSalvage && s->pchName) {
+    if (VTR_HOOK_INSTALLED(g_hooks, recipesForSalvage) && s->pchName) {
         const int n = std::min(g_hooks.recipesForSalvage(s->pchName, recipes, 256), 256);
         if (n > 0) {
             body += "<br><br>" + tr("SalvageDropUseless");
@@ -353,7 +353,7 @@ bool infoReceiveSalvageDrops(Packet* packet) {
     for (size_t i = 0; i < sorted.size(); ++i) g_info.drops[i] = sorted[i].first;
     const DetailRecipe* recipes[256];
     for (size_t i = 0; i < g_info.drops.size(); ++i) {
-        const int n = g_hooks.workshopRecipesUsing
+        const int n = VTR_HOOK_INSTALLED(g_hooks, workshopRecipesUsing)
                           ? std::min(g_hooks.workshopRecipesUsing(g_info.drops[i], recipes, 256), 256)
                           : 0;
         if (n > 0) {

@@ -19,6 +19,7 @@
 #include "character/invention.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
+#include "core/standin.h"
 #include "economy/auctioncat.h"
 #include "economy/auctionhouse.h"
 #include "economy/badgewin.h"
@@ -70,7 +71,7 @@ namespace {
 
 // Formatted text's "rec:" images and enhancement-kind "pow:" images.
 const DetailRecipe* recipeNamed(const char* name) {
-    return name && economyHooks().recipeFind ? economyHooks().recipeFind(name) : nullptr;
+    return name && VTR_HOOK_INSTALLED(economyHooks(), recipeFind) ? economyHooks().recipeFind(name) : nullptr;
 }
 
 void drawTextRecipe(const char* name, float x, float y, float z, float scale, uint32_t) {

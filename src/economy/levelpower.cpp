@@ -21,6 +21,7 @@
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
@@ -283,7 +284,7 @@ void levelPowerMenu() {
     if (!g_power.entered) {
         g_power.entered = true;
         clearChoice();
-        if (c && economyHooks().powerInfoSetPanel) economyHooks().powerInfoSetPanel(level, c->characterClass);
+        if (c && VTR_HOOK_INSTALLED(economyHooks(), powerInfoSetPanel)) economyHooks().powerInfoSetPanel(level, c->characterClass);
     }
     const int* pool = g_Schedules.powers.piPoolPowerSet;
     if (!g_power.poolHelpShown && c && eaSize(&pool) > 0 && level == pool[0]) {
@@ -303,7 +304,7 @@ void levelPowerMenu() {
         float heights[3] = {0, 0, 0};
         for (int col = 0; col < 2; ++col) {
             if (g_power.numbersColumn == col + 1) {
-                if (economyHooks().powerInfoPanel)
+                if (VTR_HOOK_INSTALLED(economyHooks(), powerInfoPanel))
                     economyHooks().powerInfoPanel(g_power.infoPower, kFrameX[col] * sx, 70 * sy, 30, 320 * sx,
                                                   520 * sy);
                 continue;

@@ -17,6 +17,7 @@
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "economy/enhicon.h"
@@ -94,7 +95,7 @@ void drawColumns(Character* c, float sx, float sy) {
         const int col = manageSetColumn(c, ps);
         if (col < 0) continue;
         if (g_spec.numbersColumn == col + 1) {
-            if (!panel[col] && economyHooks().powerInfoPanel)
+            if (!panel[col] && VTR_HOOK_INSTALLED(economyHooks(), powerInfoPanel))
                 economyHooks().powerInfoPanel(g_spec.infoPower, kColumnX[col] * sx, 92 * sy, 30, 320 * sx, 623 * sy);
             panel[col] = true;
             continue;
@@ -317,7 +318,7 @@ void levelSpecMenu() {
     if (!g_spec.entered) {
         g_spec.entered = true;
         g_spec.slotsLeft = c ? std::max(0, character_CountAssignableBoosts(level, c)) : 0;
-        if (c && economyHooks().powerInfoSetPanel) economyHooks().powerInfoSetPanel(level, c->characterClass);
+        if (c && VTR_HOOK_INSTALLED(economyHooks(), powerInfoSetPanel)) economyHooks().powerInfoSetPanel(level, c->characterClass);
     }
     drawDottedTitle("PoolTitle", 848 * sx, 72 * sy, 20, 0xFFFFFFFFu,
                     econBySkin(0x88B6FFFFu, 0xAAAAAAFFu, 0xFFFFFFFFu), s);

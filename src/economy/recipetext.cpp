@@ -189,7 +189,7 @@ void recipeBuildRowText(RecipeRowText* row, const Character* c, bool showDetails
     }
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
     const EconomyHooks& h = economyHooks();
-    row->craftable = VTR_CALL_HOOK(h, canCraft, c, r, held.data(), false, h.couponInUse && h.couponInUse(), 0);
+    row->craftable = VTR_CALL_HOOK(h, canCraft, c, r, held.data(), false, VTR_HOOK_INSTALLED(h, couponInUse) && h.couponInUse(), 0);
     if (!row->craftable) {
         have = "Gray";
         lack = "#FF3030";

@@ -448,7 +448,7 @@ bool recipeFilterPasses(const DetailRecipe* r, const Character* c) {
         std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1,
                                                 nullptr);
         const EconomyHooks& h = economyHooks();
-        if (!h.canCraft || !h.canCraft(c, r, held.data(), false, rw().coupon, 0)) return false;
+        if (!VTR_HOOK_INSTALLED(h, canCraft) || !h.canCraft(c, r, held.data(), false, rw().coupon, 0)) return false;
     }
     if ((bits & kRecipeFilterUnownedDrop) && r->type == kRecipeType_Drop &&
         character_RecipeCount(c, r) < 1)
@@ -546,7 +546,7 @@ bool recipeBuyRow(RecipeRowText* row, const Character* c) {
 }
 
 void recipeDelete(const DetailRecipe* recipe) {
-    const DetailRecipe* r = recipe && recipe->pchName && economyHooks().recipeFind
+    const DetailRecipe* r = recipe && recipe->pchName && VTR_HOOK_INSTALLED(economyHooks(), recipeFind)
                                 ? economyHooks().recipeFind(recipe->pchName)
                                 : recipe;
     econPlayInterfaceSound("Reject5");
@@ -624,7 +624,7 @@ int recipesWindow() {
     if (s.firstFrame || (s.refresh && mode == kWdwOpen)) {
         const GenericInvServices& inv = genericinv_Services();
         const DetailRecipe** list =
-            inv.recipesForWorkshop ? inv.recipesForWorkshop(econPlayer()) : nullptr;
+            VTR_HOOK_INSTALLED(inv, recipesForWorkshop) ? inv.recipesForWorkshop(econPlayer()) : nullptr;
         const int n = eaSize(&list);
         if (n > 1)
             std::stable_sort(list, list + n, [](const DetailRecipe* a, const DetailRecipe* b) {

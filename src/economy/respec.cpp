@@ -21,6 +21,7 @@
 #include "character/powers.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econdraw.h"
 #include "economy/infowin.h"
 #include "economy/levelspec.h"
@@ -175,7 +176,7 @@ void respecOpened(bool levelUp) {
 int respecFindPatron() {
     constexpr uint32_t kOwned = 1u << 31;
     const Entity* me = econPlayer();
-    const auto word = entSvcMovement().badgeWord;
+    const auto word = VTR_HOOK_MEMBER(entSvcMovement(), badgeWord);
     int found = -1;
     for (int i = 0; i < kRespecPatronCount; ++i) {
         g_patronText[i] = localizedPrintf(kPatrons[i].displayKey);

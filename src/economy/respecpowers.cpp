@@ -17,6 +17,7 @@
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "economy/enhmanage.h"
@@ -64,7 +65,7 @@ void freshPick() {
 }
 
 void panelLevel(const Character* w) {
-    if (w && economyHooks().powerInfoSetPanel) economyHooks().powerInfoSetPanel(w->level, w->characterClass);
+    if (w && VTR_HOOK_INSTALLED(economyHooks(), powerInfoSetPanel)) economyHooks().powerInfoSetPanel(w->level, w->characterClass);
 }
 
 void clearPoolEpic() {
@@ -230,7 +231,7 @@ void respecChoosePowerStep() {
     float heights[3] = {0, 0, 0};
     for (int col = 0; col < 2; ++col) {
         if (r.numbersColumn == col + 1) {
-            if (economyHooks().powerInfoPanel)
+            if (VTR_HOOK_INSTALLED(economyHooks(), powerInfoPanel))
                 economyHooks().powerInfoPanel(levelPower().infoPower, kFrameX[col] * sx, 70 * sy, 30, 320 * sx,
                                               520 * sy);
             continue;
@@ -315,7 +316,7 @@ void respecChooseSetStep() {
                       label, s, 0) == kStdButtonClicked)
         r.numbersColumn = r.numbersColumn ? 0 : 1;
     if (r.numbersColumn) {
-        if (economyHooks().powerInfoPanel)
+        if (VTR_HOOK_INSTALLED(economyHooks(), powerInfoPanel))
             economyHooks().powerInfoPanel(powerList().infoPower, 85 * sx, 80 * sy, 70, 355 * sx, 500 * sy);
     } else {
         const int height = powerSetSelectMenu(153 - float(r.setScroll), kind, w, w->level, r.chosenSet, r.chosenPower,

@@ -20,6 +20,7 @@
 #include "charcreate/uiutilmenu.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "economy/enhicon.h"
@@ -76,7 +77,7 @@ void setLevel(Character* w, int level) {
 }
 
 void panelLevel(const Character* w) {
-    if (w && economyHooks().powerInfoSetPanel) economyHooks().powerInfoSetPanel(w->level, w->characterClass);
+    if (w && VTR_HOOK_INSTALLED(economyHooks(), powerInfoSetPanel)) economyHooks().powerInfoSetPanel(w->level, w->characterClass);
 }
 
 void clearEffects() {
@@ -129,7 +130,7 @@ void columns(Character* w, int* scroll, float top, float height, float sx, float
     clipperPop();
     for (int col = 0; col < 3; ++col) {
         if (r.numbersColumn == col + 1) {
-            if (economyHooks().powerInfoPanel)
+            if (VTR_HOOK_INSTALLED(economyHooks(), powerInfoPanel))
                 economyHooks().powerInfoPanel(levelSpec().infoPower, kColumnX[col] * sx, top * sy, 30, 320 * sx,
                                               height * sy);
             continue;
@@ -187,7 +188,7 @@ void takeFromPile(int index) {
 }
 
 void redrawIcon(Boost* b) {
-    if (b && b->pDisplay && charServices().boostFreeDisplay) charServices().boostFreeDisplay(b);
+    if (b && b->pDisplay && VTR_HOOK_INSTALLED(charServices(), boostFreeDisplay)) charServices().boostFreeDisplay(b);
 }
 
 void finalQuestion(void*) { respecConfirmFinal(); }

@@ -467,7 +467,7 @@ bool rewardBuy(const DetailRecipe* recipe, const Character* c) {
     const DetailRecipe* r = VTR_CALL_HOOK(h, recipeFind, recipe->pchName);
     if (!r) return false;
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
-    if (!h.canCraft || !h.canCraft(c, r, held.data(), true, recipeUseCoupon(), rs().level))
+    if (!VTR_HOOK_INSTALLED(h, canCraft) || !h.canCraft(c, r, held.data(), true, recipeUseCoupon(), rs().level))
         return false;
     uiNet_sendWorkshopCreate(r->pchName, rs().level, recipeUseCoupon());
     return true;
@@ -476,10 +476,10 @@ bool rewardBuy(const DetailRecipe* recipe, const Character* c) {
 bool incarnateCreate(const DetailRecipe* recipe, const Character* c) {
     const EconomyHooks& h = economyHooks();
     const DetailRecipe* r =
-        recipe && recipe->pchName && h.recipeFind ? h.recipeFind(recipe->pchName) : nullptr;
+        recipe && recipe->pchName && VTR_HOOK_INSTALLED(h, recipeFind) ? h.recipeFind(recipe->pchName) : nullptr;
     if (!r) return false;
     std::vector<const GenericInvItem*> held(size_t(eaSize(&r->ppSalvagesRequired)) + 1, nullptr);
-    if (!h.canCraft || !h.canCraft(c, r, held.data(), true, false, 0)) return false;
+    if (!VTR_HOOK_INSTALLED(h, canCraft) || !h.canCraft(c, r, held.data(), true, false, 0)) return false;
     uiNet_sendIncarnateCreate(r->pchName);
     return true;
 }
@@ -537,7 +537,7 @@ void rewardRecipesFrame(int mode) {
         const char* workshop = recipeWorkshopName();
         const EconomyHooks& hooks = economyHooks();
         const DetailRecipe** list =
-            hooks.workshopRecipes ? hooks.workshopRecipes(workshop) : nullptr;
+            VTR_HOOK_INSTALLED(hooks, workshopRecipes) ? hooks.workshopRecipes(workshop) : nullptr;
         rewardTreeRebuild(c, list, eaSize(&list));
         eaDestroy(&list);
         s.opening = false;

@@ -120,7 +120,7 @@ int openBin() { return VTR_CALL_HOOK(baseHooks(), openBin); }
 
 void transfer(const Salvage* s, int amount) {
     const int bin = openBin();
-    if (bin && s && baseHooks().transferSalvage) baseHooks().transferSalvage(bin, s, amount);
+    if (bin && s && VTR_HOOK_INSTALLED(baseHooks(), transferSalvage)) baseHooks().transferSalvage(bin, s, amount);
 }
 
 // Where the move rows send the item, by the open windows and the menu's host: into the open
@@ -225,7 +225,7 @@ void buildMenu(ContextMenu* m, bool second) {
                         "CMRemoveSalvageStack", nullptr);
     contextMenu_addCodeVariableText(m, &moveVisible, nullptr, &moveOne, nullptr, &moveOneText, nullptr, nullptr);
     contextMenu_addCodeVariableText(m, &moveVisible, nullptr, &moveStack, nullptr, &moveStackText, nullptr, nullptr);
-    if (!second && economyHooks().menuAddGive) economyHooks().menuAddGive(m);
+    if (!second && VTR_HOOK_INSTALLED(economyHooks(), menuAddGive)) economyHooks().menuAddGive(m);
 }
 
 void deleteNow(const Salvage* s, int amount, bool fromStorage) {

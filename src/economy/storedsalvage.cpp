@@ -10,6 +10,7 @@
 #include "character/salvage.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "entity/entity.h"
@@ -38,7 +39,7 @@ std::string tr(const char* key) {
 }
 
 void notice(const std::string& text) {
-    if (const auto chat = svcChat().systemMessage) chat(text.c_str(), kChatTypeNotice);
+    if (const auto chat = VTR_HOOK_MEMBER(svcChat(), systemMessage)) chat(text.c_str(), kChatTypeNotice);
 }
 
 // A player with an access level moves salvage past the capacity all the same.

@@ -42,7 +42,7 @@ PendingEnhancement g_pending;
 Character* characterOf(Entity* e) { return e ? charEntCharacter(e) : nullptr; }
 
 void refuse(const std::string& text) {
-    if (const auto chat = svcChat().systemMessage) chat(text.c_str(), kTradeChatType);
+    if (const auto chat = VTR_HOOK_MEMBER(svcChat(), systemMessage)) chat(text.c_str(), kTradeChatType);
 }
 void refuseKey(const char* key) { refuse(localizedPrintf(key)); }
 
@@ -98,7 +98,7 @@ const Power* ownedPower(const Character* c, int set, int power) {
 }
 
 bool boostTradeable(const Boost* b) {
-    if (g_hooks.boostTradeable) return g_hooks.boostTradeable(b->ppowBase, b->iLevel);
+    if (VTR_HOOK_INSTALLED(g_hooks, boostTradeable)) return g_hooks.boostTradeable(b->ppowBase, b->iLevel);
     return b->ppowBase->bBoostTradeable != 0;
 }
 

@@ -255,7 +255,7 @@ void dragOff(const RowItem& item, Character* c) {
         econStartDrag(&obj, item.salvage ? economyArt(item.salvage->pchIcon) : nullptr, 1);
     } else if (item.kind == kRowRecipe) {
         if (item.recipe) recipeStartDrag(nullptr, item.recipe, nullptr, 1);
-    } else if (tradeHooks().powerStartDrag) {
+    } else if (VTR_HOOK_INSTALLED(tradeHooks(), powerStartDrag)) {
         tradeHooks().powerStartDrag(e.first, e.second);
     }
     (void)c;
@@ -380,7 +380,7 @@ void recipeSliderIcon(void* owner, float x, float y, float z, float scale, uint3
 }
 
 void notice(const char* key) {
-    if (const auto chat = svcChat().systemMessage) chat(localizedPrintf(key), kTradeChatType);
+    if (const auto chat = VTR_HOOK_MEMBER(svcChat(), systemMessage)) chat(localizedPrintf(key), kTradeChatType);
 }
 
 }  // namespace
@@ -446,8 +446,8 @@ void drawHeader(Entity* e, bool mine, float left, float y, float z, float s) {
     const float wide = std::max(econTextWidth(title.c_str(), s), econTextWidth(line.c_str(), s));
     const bool known = entKind(e) == kEntKindPlayer && origin && cls;
     const TradeHooks& h = tradeHooks();
-    const std::string originIcon = known && h.originIconName ? h.originIconName(origin->pchName) : "";
-    const std::string classIcon = known && h.archetypeIconName ? h.archetypeIconName(cls->pchName) : "";
+    const std::string originIcon = known && VTR_HOOK_INSTALLED(h, originIconName) ? h.originIconName(origin->pchName) : "";
+    const std::string classIcon = known && VTR_HOOK_INSTALLED(h, archetypeIconName) ? h.archetypeIconName(cls->pchName) : "";
     const char* placeholder = "white.tga";
     AtlasTex* left_ = economyArt(originIcon.empty() ? placeholder : originIcon.c_str());
     AtlasTex* right_ = economyArt(classIcon.empty() ? placeholder : classIcon.c_str());

@@ -18,6 +18,7 @@
 #include "character/powers.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "economy/econhooks.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
@@ -146,7 +147,7 @@ uiEnhancement* uiEnhancementCreateFromRecipe(const DetailRecipe* recipe, int lev
     const DetailRecipe* found = recipe;
     const bool direct = recipe->pchEnhancementReward && *recipe->pchEnhancementReward;
     if (!direct) {
-        if (!recipe->pchRecipeReward || !*recipe->pchRecipeReward || !economyHooks().recipeFind) return nullptr;
+        if (!recipe->pchRecipeReward || !*recipe->pchRecipeReward || !VTR_HOOK_INSTALLED(economyHooks(), recipeFind)) return nullptr;
         const std::string name = std::string(recipe->pchRecipeReward) + "_" + std::to_string(level);
         found = economyHooks().recipeFind(name.c_str());
         if (!found || !found->pchEnhancementReward || !*found->pchEnhancementReward) return nullptr;
@@ -261,7 +262,7 @@ AtlasTex* uiEnhancementDraw(uiEnhancement* r, float x, float y, float z, float i
     const int level = r->boost ? r->boost->iLevel + 1 : r->level + 1;
     const int combines = r->boost ? r->boost->iNumCombines : 0;
     AtlasTex* frame = nullptr;
-    if (economyHooks().drawEnhancement)
+    if (VTR_HOOK_INSTALLED(economyHooks(), drawEnhancement))
         frame = economyHooks().drawEnhancement(r->definition, level, combines, x, y, z, iconScale, levelScale, r->tint,
                                                cornerAligned, r->recipe != nullptr);
     const float size = kEnhancementIconSize * iconScale;

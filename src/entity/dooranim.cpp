@@ -241,7 +241,7 @@ void dooranim_DrawFade() {
     } else {
         f.blackTimed = false;
     }
-    if (f.current > 0 && g_gfx.fillScreen) {
+    if (f.current > 0 && VTR_HOOK_INSTALLED(g_gfx, fillScreen)) {
         int w = 0, h = 0;
         windowGetSize(&w, &h);
         const uint8_t rgba[4] = {kBlack[0], kBlack[1], kBlack[2], uint8_t(f.current * 255 * 0.01f)};
@@ -251,7 +251,7 @@ void dooranim_DrawFade() {
 
 void dooranim_DrawKickTimer(bool disconnect) {
     const int left = dooranim_KickTimeLeft();
-    if (left < 0 || !g_font.printTextFlags) return;
+    if (left < 0 || !VTR_HOOK_INSTALLED(g_font, printTextFlags)) return;
     int w = 0, h = 0;
     windowClientSizeCached(&w, &h);
     VTR_CALL_HOOK(g_font, setTextColors, kKickTextColour, kKickTextColour);

@@ -35,11 +35,11 @@ bool sameVec3(const Vec3 a, const Vec3 b) { return a[0] == b[0] && a[1] == b[1] 
 bool slotValid(int slot) { return slot >= 0 && slot < kSeqBoneSlots; }
 
 void applyCostume(Entity* e) {
-    if (e->costume && entSvcCostume().apply) entSvcCostume().apply(e);
+    if (e->costume && VTR_HOOK_INSTALLED(entSvcCostume(), apply)) entSvcCostume().apply(e);
 }
 
 void readShieldOffsets(EntSeqData* d, const char* name) {
-    if (!entSvcCostume().geoShieldOffsets) return;
+    if (!VTR_HOOK_INSTALLED(entSvcCostume(), geoShieldOffsets)) return;
     Vec3 offsets[2] = {};
     entSvcCostume().geoShieldOffsets(offsets, name);
     if (isZero(d->shieldOffsets[0]) && isZero(d->shieldOffsets[1])) {
@@ -66,7 +66,7 @@ void entSetSeqByName(Entity* e, const char* typeName) {
         if (d->type && sameText(d->type->name, typeName) && !(d->type->flags & kEntTypeUseDynamicLibraryPiece)) return;
     }
     // A type name from the server names a loaded type or nothing.
-    if (!entAppearanceNameSafe(typeName) || !svc.typeLoaded || !svc.typeLoaded(typeName) || !svc.load) return;
+    if (!entAppearanceNameSafe(typeName) || !VTR_HOOK_INSTALLED(svc, typeLoaded) || !svc.typeLoaded(typeName) || !VTR_HOOK_INSTALLED(svc, load)) return;
     SeqInst* seq = svc.load(typeName, e->typeSeed, e);
     if (seq) entSetSeq(e, seq);
 }
@@ -84,7 +84,7 @@ int entSetBoneGeometry(const char* name, Entity* e, int slot) {
         if (file.size() > size_t(kEntBoneLibraryNameMax) || !entAppearanceNameSafe(file.c_str())) return 0;
         path = std::string(kBoneLibrary) + file + kGeoExtension;
         const EntSeqServices& svc = entSvcSeq();
-        if (!svc.modelFind || !svc.modelFind(path.c_str(), model.c_str())) {
+        if (!VTR_HOOK_INSTALLED(svc, modelFind) || !svc.modelFind(path.c_str(), model.c_str())) {
             // A missing arm model leaves the slot empty; any other missing model is the
             // costume layer's to fall back from.
             if (!strstri(model.c_str(), "Larm")) return 0;
@@ -111,13 +111,13 @@ void entSetBoneTextures(Entity* e, const char* tex1, int slot, const char* tex2)
     EntSeqBone& b = d->bones[slot];
     b.tex1 = nullptr;
     if (tex1) {
-        TexBind* bind = sameText(tex1, "none") || !t.bindLoadByName ? nullptr : t.bindLoadByName(tex1);
-        b.tex1 = bind ? bind : t.whiteBind ? t.whiteBind() : nullptr;
+        TexBind* bind = sameText(tex1, "none") || !VTR_HOOK_INSTALLED(t, bindLoadByName) ? nullptr : t.bindLoadByName(tex1);
+        b.tex1 = bind ? bind : VTR_HOOK_INSTALLED(t, whiteBind) ? t.whiteBind() : nullptr;
     }
     b.tex2 = nullptr;
     if (tex2) {
-        BasicTexture* tex = sameText(tex2, "none") || !t.loadByName ? nullptr : t.loadByName(tex2);
-        b.tex2 = tex ? tex : t.white ? t.white() : nullptr;
+        BasicTexture* tex = sameText(tex2, "none") || !VTR_HOOK_INSTALLED(t, loadByName) ? nullptr : t.loadByName(tex2);
+        b.tex2 = tex ? tex : VTR_HOOK_INSTALLED(t, white) ? t.white() : nullptr;
     }
     d->reattach = true;
 }
@@ -188,7 +188,7 @@ float entBoneScaleAmount(unsigned seed) {
 
 void entReapplyBoneScales() {
     const EntSeqServices& svc = entSvcSeq();
-    if (!svc.applyBoneScale) return;
+    if (!VTR_HOOK_INSTALLED(svc, applyBoneScale)) return;
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
         if (!(entInUse[slot] & 1) || !e) continue;

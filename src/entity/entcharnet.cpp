@@ -100,7 +100,7 @@ void character_Receive(Packet* packet, Character* c, Entity* e) {
     character_ReceiveInspirations(packet, into);
     character_ReceiveBoosts(packet, into);
     character_ReceiveInventories(into, packet);
-    if (into && charRuleLinks().grantAutoIssuePowers) charRuleLinks().grantAutoIssuePowers(into);
+    if (into && VTR_HOOK_INSTALLED(charRuleLinks(), grantAutoIssuePowers)) charRuleLinks().grantAutoIssuePowers(into);
     if (!into) badCharacter();
 }
 
@@ -126,7 +126,7 @@ void character_ReceiveInspirations(Packet* packet, Character* c) {
         else
             character_RemoveInspiration(c, int(col), int(row));
     }
-    if (c && charNetServices().inspirationsRefresh) charNetServices().inspirationsRefresh();
+    if (c && VTR_HOOK_INSTALLED(charNetServices(), inspirationsRefresh)) charNetServices().inspirationsRefresh();
 }
 
 void character_ReceiveInspiration(Packet* packet, Character* c) {

@@ -123,10 +123,10 @@ void placeRoot(Entity* e, EntSeqData* seq) {
 
 BasicTexture* groundTexture(BasicTexture* tex, const void* group) {
     const EntTextureServices& texs = entSvcTextures();
-    if (texs.globalSwap) tex = texs.globalSwap(tex);
-    if (texs.compositeSwap) tex = texs.compositeSwap(tex);
+    if (VTR_HOOK_INSTALLED(texs, globalSwap)) tex = texs.globalSwap(tex);
+    if (VTR_HOOK_INSTALLED(texs, compositeSwap)) tex = texs.compositeSwap(tex);
     const EntWorldServices& world = entSvcWorld();
-    if (!world.groupSwapTexture) return tex;
+    if (!VTR_HOOK_INSTALLED(world, groupSwapTexture)) return tex;
     const void* chain[kMaxGroupDepth];
     int n = 0;
     for (const void* g = group; g && n < kMaxGroupDepth; g = VTR_CALL_HOOK(world, groupParent, g))
@@ -151,14 +151,14 @@ void findGround(Entity* e, EntSeqData* seq) {
     BasicTexture* tex = nullptr;
     const void* group = nullptr;
     const EntWorldServices& world = entSvcWorld();
-    if (!world.groundRay || !world.groundRay(top, bottom, &tex, &group)) {
+    if (!VTR_HOOK_INSTALLED(world, groundRay) || !world.groundRay(top, bottom, &tex, &group)) {
         seq->surfaceState = 0;
         return;
     }
     tex = groundTexture(tex, group);
     const EntTextureServices& texs = entSvcTextures();
-    int state = tex && texs.baseSurfaceState ? texs.baseSurfaceState(tex) : 0;
-    if (!state && tex && texs.surfaceState) state = texs.surfaceState(tex);
+    int state = tex && VTR_HOOK_INSTALLED(texs, baseSurfaceState) ? texs.baseSurfaceState(tex) : 0;
+    if (!state && tex && VTR_HOOK_INSTALLED(texs, surfaceState)) state = texs.surfaceState(tex);
     if (!state) state = kSeqStateConcrete;
     seq->surfaceState = state;
     entSeqStateSet(seq->state, state);
@@ -166,13 +166,13 @@ void findGround(Entity* e, EntSeqData* seq) {
 }
 
 void releaseProxy(Entity* e) {
-    if (e->physicsActor && entSvcPhysics().releaseActor) entSvcPhysics().releaseActor(e->physicsActor);
+    if (e->physicsActor && VTR_HOOK_INSTALLED(entSvcPhysics(), releaseActor)) entSvcPhysics().releaseActor(e->physicsActor);
     e->physicsActor = 0;
 }
 
 void updateProxy(Entity* e, const EntSeqData* seq, float focusDistance) {
     const EntPhysicsServices& phys = entSvcPhysics();
-    if (!phys.running || !phys.running()) {
+    if (!VTR_HOOK_INSTALLED(phys, running) || !phys.running()) {
         e->physicsActor = 0;
         return;
     }
@@ -190,17 +190,17 @@ void updateProxy(Entity* e, const EntSeqData* seq, float focusDistance) {
     const float radius = cap->radius, length = cap->length;
     scaleAddVec3(m[3], length * 0.5f, m[1], m[3]);
     if (e->physicsActor) {
-        if (VTR_CALL_HOOK(phys, actorValid, e->physicsActor) && phys.moveActor) phys.moveActor(e->physicsActor, m);
+        if (VTR_CALL_HOOK(phys, actorValid, e->physicsActor) && VTR_HOOK_INSTALLED(phys, moveActor)) phys.moveActor(e->physicsActor, m);
         return;
     }
-    if (phys.createCapsule) e->physicsActor = phys.createCapsule(m, radius, length > 0 ? length : kEntProxyMinLength);
+    if (VTR_HOOK_INSTALLED(phys, createCapsule)) e->physicsActor = phys.createCapsule(m, radius, length > 0 ? length : kEntProxyMinLength);
 }
 
 float focusDistance(Entity* e, Entity* player) {
     Vec3 focus;
     Vec3 fixed;
     const EntGraphicsServices& gfx = entSvcGraphics();
-    Entity* followed = gfx.cameraFollow ? erGetEnt(gfx.cameraFollow()) : nullptr;
+    Entity* followed = VTR_HOOK_INSTALLED(gfx, cameraFollow) ? erGetEnt(gfx.cameraFollow()) : nullptr;
     Entity* f = followed ? followed : player;
     if (VTR_CALL_HOOK(gfx, detachedCameraPos, fixed)) copyVec3(focus, fixed);
     else if (f) copyVec3(focus, f->mat[3]);
@@ -210,7 +210,7 @@ float focusDistance(Entity* e, Entity* player) {
 
 float healthFraction(const Entity* e) {
     const EntCharacterServices& characters = entSvcCharacter();
-    return characters.healthFraction ? characters.healthFraction(e) : 1.0f;
+    return VTR_HOOK_INSTALLED(characters, healthFraction) ? characters.healthFraction(e) : 1.0f;
 }
 
 void reapplyCostume(Entity* e, EntSeqData* seq) {
@@ -227,7 +227,7 @@ void reapplyCostume(Entity* e, EntSeqData* seq) {
 }
 
 void printBodyShape() {
-    const auto print = entSvcGraphics().xyprintf;
+    const auto print = VTR_HOOK_MEMBER(entSvcGraphics(), xyprintf);
     if (!print) return;
     char text[64];
     std::snprintf(text, sizeof text, "Shoulder Scale: %f", double(g_debug.shoulderScale));
@@ -254,7 +254,7 @@ Entity* entCreate() {
 void entFree(Entity* e) {
     if (!e) return;
     VTR_CALL_HOOK(entSvcHud(), entityFreed, e);
-    if (entSvcMovement().playerPtr && entSvcMovement().playerPtr() == e && entSvcMovement().setControlledEnt)
+    if (VTR_HOOK_INSTALLED(entSvcMovement(), playerPtr) && entSvcMovement().playerPtr() == e && VTR_HOOK_INSTALLED(entSvcMovement(), setControlledEnt))
         entSvcMovement().setControlledEnt(nullptr);
     VTR_CALL_HOOK(entSvcMovement(), previewFreed, e);
     entNetFxSoftDeleteAll(e);
@@ -323,7 +323,7 @@ const char* entFindByPlayerName(const char* name) {
 }
 
 Entity* entPlayerPtr() {
-    if (entSvcMovement().playerPtr) return entSvcMovement().playerPtr();
+    if (VTR_HOOK_INSTALLED(entSvcMovement(), playerPtr)) return entSvcMovement().playerPtr();
     return g_ownPlayer;
 }
 
@@ -389,7 +389,7 @@ void entClientUpdate(Entity* e) {
     entUpdateFxTrackers(e);
     entPrintFxTrackers(e);
     // The static lights, looked up once the models have loaded.
-    if (seq->staticLightState == 0 && !loading && svc.lookupStaticLights) svc.lookupStaticLights(e->seq);
+    if (seq->staticLightState == 0 && !loading && VTR_HOOK_INSTALLED(svc, lookupStaticLights)) svc.lookupStaticLights(e->seq);
     seq->fxAlpha = 255;
     setVec3(seq->fxColorScale, 1, 1, 1);
     if (seq->type &&
@@ -416,8 +416,8 @@ void entClientProcess() {
         if ((entInUse[slot] & 1) && entities[slot]) entClientUpdate(entities[slot]);
 
     const EntSeqServices& svc = entSvcSeq();
-    const bool sequencers = svc.data != nullptr;
-    if (svc.forEachSeq && fx.refreshSeqStates)
+    const bool sequencers = VTR_HOOK_INSTALLED(svc, data);
+    if (VTR_HOOK_INSTALLED(svc, forEachSeq) && VTR_HOOK_INSTALLED(fx, refreshSeqStates))
         svc.forEachSeq(
             [](SeqInst* s, void*) {
                 const EntSeqData* d = entSeqData(s);
@@ -430,7 +430,7 @@ void entClientProcess() {
         if (EntSeqData* d = entSeqData(entities[slot]->seq)) std::memset(d->requested, 0, sizeof d->requested);
     }
     player = entPlayerPtr();
-    if (player && player->powerInfo && entParts().powerInfoTick)
+    if (player && player->powerInfo && VTR_HOOK_INSTALLED(entParts(), powerInfoTick))
         entParts().powerInfoTick(player->powerInfo, TIMESTEP / kTimestepsPerSecond);
 }
 

@@ -43,7 +43,7 @@ void entFreeDrawBuffer(void* buffer) {
     if (!buffer) return;
     if (VTR_CALL_HOOK(g_render, usesVbos)) {
         VTR_CALL_HOOK(g_render, queueFreeVbo, buffer);
-    } else if (g_render.queueFree) {
+    } else if (VTR_HOOK_INSTALLED(g_render, queueFree)) {
         g_render.queueFree(buffer);
     }
 }
@@ -51,10 +51,10 @@ const EntScreenServices& entSvcScreens() { return g_screens; }
 const EntSeqServices& entSvcSeq() { return g_seq; }
 const EntDrawServices& entSvcDraw() { return g_draw; }
 
-EntSeqData* entSeqData(SeqInst* seq) { return seq && g_seq.data ? g_seq.data(seq) : nullptr; }
+EntSeqData* entSeqData(SeqInst* seq) { return seq && VTR_HOOK_INSTALLED(g_seq, data) ? g_seq.data(seq) : nullptr; }
 
-int entSeqMoveCount(const SeqInst* seq) { return seq && g_seq.moveCount ? g_seq.moveCount(seq) : 0; }
+int entSeqMoveCount(const SeqInst* seq) { return seq && VTR_HOOK_INSTALLED(g_seq, moveCount) ? g_seq.moveCount(seq) : 0; }
 
 const EntSeqMove* entSeqMove(const SeqInst* seq, int index) {
-    return seq && g_seq.move && index >= 0 ? g_seq.move(seq, index) : nullptr;
+    return seq && VTR_HOOK_INSTALLED(g_seq, move) && index >= 0 ? g_seq.move(seq, index) : nullptr;
 }

@@ -82,7 +82,7 @@ bool collide(const Vec3 a, const Vec3 b, float radius, uint32_t flags, EntCollHi
 
 float lowestFloor() {
     const EntWorldServices& w = entSvcWorld();
-    const float f = w.floorHeight ? w.floorHeight() : kEntFloorLowest;
+    const float f = VTR_HOOK_INSTALLED(w, floorHeight) ? w.floorHeight() : kEntFloorLowest;
     return std::min(f, kEntFloorLowest);
 }
 
@@ -331,7 +331,7 @@ int checkEntColl(Entity* e, bool apply) {
         const bool bigAgree = (ownType ? ownType->bigMonster : false) == (cType ? cType->bigMonster : false);
         if (!(isPlayer || ck == kEntKindPlayer || bigAgree)) continue;
         if (moveNoColl(c) || noCollisionMode(c) || c->fadeState == kEntFadeOut || c->serverId <= 0) continue;
-        if (entParts().visionPhasesMatch && !entParts().visionPhasesMatch(e, c)) continue;
+        if (VTR_HOOK_INSTALLED(entParts(), visionPhasesMatch) && !entParts().visionPhasesMatch(e, c)) continue;
         candidates.push_back(c);
     }
     if (isPlayer)
@@ -372,7 +372,7 @@ int checkEntColl(Entity* e, bool apply) {
             const bool solid = ct == kCollCapsule || ct == kCollDoor || ct == kCollLibraryPiece;
             if (!apply || solid) {
                 const bool petKept = apply && cType && cType->pushable && c->moveFlags == 1 &&
-                                     entSvcHud().isPlayerPet && entSvcHud().isPlayerPet(c) && e == entPlayerPtr();
+                                     VTR_HOOK_INSTALLED(entSvcHud(), isPlayerPet) && entSvcHud().isPlayerPet(c) && e == entPlayerPtr();
                 if (!petKept) addVec3(mat[3], dir, mat[3]);
             } else {
                 m->flags |= kMotionCollided;
@@ -400,7 +400,7 @@ bool entWorldCollide(Entity* e, float s, float gravity) {
         return false;
     }
     const EntWorldServices& w = entSvcWorld();
-    if (w.ceilingHeight) {
+    if (VTR_HOOK_INSTALLED(w, ceilingHeight)) {
         const float ceiling = w.ceilingHeight();
         if (P[1] > ceiling) {
             P[1] = ceiling;

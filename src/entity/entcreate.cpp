@@ -115,7 +115,7 @@ void readBlock(Packet* packet, CreateBlock& b) {
         b.ownerId = pktGetBitsPack(packet, 12);
         b.creatorId = pktGetBitsPack(packet, 12);
         if (pktGetBits(packet, 1) == 1 && !failed(packet)) {
-            if (entParts().basePowerReceive) b.creatingPower = entParts().basePowerReceive(packet, nullptr);
+            if (VTR_HOOK_INSTALLED(entParts(), basePowerReceive)) b.creatingPower = entParts().basePowerReceive(packet, nullptr);
             else entReaderMissing(packet, "EntPartHooks", "basePowerReceive");
         }
         b.petFlag1 = pktGetBits(packet, 1) == 1;
@@ -244,7 +244,7 @@ void applyCreate(Entity* e, const CreateBlock& b) {
     setOwnedIfNotEmpty(&e->classDisplayName, b.classDisplayName);
     setOwnedIfNotEmpty(&e->debugName1, b.debugName1);
     setOwnedIfNotEmpty(&e->debugName2, b.debugName2);
-    if (b.hasAnimList && entSvcAnimation().setAnimList) entSvcAnimation().setAnimList(e, b.animList.c_str());
+    if (b.hasAnimList && VTR_HOOK_INSTALLED(entSvcAnimation(), setAnimList)) entSvcAnimation().setAnimList(e, b.animList.c_str());
     if (b.hasPnpcName)
         e->objectDef = VTR_CALL_HOOK(entSvcMission(), pnpcFindByName, b.pnpcName.c_str());
     e->createAuto = int32_t(b.createAuto);

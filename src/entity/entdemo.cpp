@@ -14,6 +14,7 @@
 #include "character/character.h"
 #include "character/classes.h"
 #include "character/origins.h"
+#include "core/standin.h"
 #include "core/stringcache.h"
 #include "entity/clientload.h"
 #include "entity/entclient.h"
@@ -113,7 +114,7 @@ Entity* create(const DemoEntitySetup* s) {
         character_CreateAndGrant(e->pchar, e, origin, cls);
     }
     // A player's look is a full appearance: it gets one of its own to copy a look into.
-    if (s->playerKind && entSvcCostume().create && entSvcCostume().bodyPartCount)
+    if (s->playerKind && VTR_HOOK_INSTALLED(entSvcCostume(), create) && VTR_HOOK_INSTALLED(entSvcCostume(), bodyPartCount))
         entTakeCostume(e, entSvcCostume().create(entSvcCostume().bodyPartCount()));
     if (s->demoPlayer) entSetOwnPlayer(e);
     entCopyField(e->name, kEntNameSize, s->name ? s->name : "");
@@ -161,7 +162,7 @@ void restartMove(Entity* e, const char* name, int) {
             break;
         }
     }
-    if (e->seq && entSvcSeq().setMoveImmediate) entSvcSeq().setMoveImmediate(e->seq, index, 0, true);
+    if (e->seq && VTR_HOOK_INSTALLED(entSvcSeq(), setMoveImmediate)) entSvcSeq().setMoveImmediate(e->seq, index, 0, true);
     e->curMove = index;
 }
 
@@ -310,7 +311,7 @@ void entDemoInstall() {
     d.addPendingFx = [](Entity* e, const DemoFxEvent* event) { entQueueNetFx(e, requestOf(*event)); };
     d.ragdollStart = &ragdollStart;
     d.setHidden = [](Entity* e, bool hidden) {
-        if (e->seq && entSvcSeq().setHidden) entSvcSeq().setHidden(e->seq, e, hidden);
+        if (e->seq && VTR_HOOK_INSTALLED(entSvcSeq(), setHidden)) entSvcSeq().setHidden(e->seq, e, hidden);
     };
     d.pickUnderMouse = [](float distance) -> Entity* {
         int x = 0, y = 0;

@@ -51,12 +51,12 @@ Entity* playerFor(const Entity* e) {
 }
 
 void toCamera(const Vec3 world, Vec3 out) {
-    if (entSvcDraw().toCameraSpace) entSvcDraw().toCameraSpace(world, out);
+    if (VTR_HOOK_INSTALLED(entSvcDraw(), toCameraSpace)) entSvcDraw().toCameraSpace(world, out);
     else copyVec3(out, world);
 }
 
 int inView(const Vec3 centre, float radius) {
-    return entSvcDraw().sphereInView ? entSvcDraw().sphereInView(centre, radius) : kEntInViewBit;
+    return VTR_HOOK_INSTALLED(entSvcDraw(), sphereInView) ? entSvcDraw().sphereInView(centre, radius) : kEntInViewBit;
 }
 
 bool occlusionOn() { return VTR_CALL_HOOK(entSvcDraw(), occlusionCulling); }
@@ -65,7 +65,7 @@ bool occlusionOn() { return VTR_CALL_HOOK(entSvcDraw(), occlusionCulling); }
 int sphereTest(const Vec3 centre, float radius) {
     const int view = inView(centre, radius);
     if (!view) return 0;
-    if (occlusionOn() && !(view & kEntNearPlaneBit) && entSvcDraw().zoIsVisible && !entSvcDraw().zoIsVisible(centre, radius))
+    if (occlusionOn() && !(view & kEntNearPlaneBit) && VTR_HOOK_INSTALLED(entSvcDraw(), zoIsVisible) && !entSvcDraw().zoIsVisible(centre, radius))
         return -1;
     return 1;
 }
@@ -94,7 +94,7 @@ void ragdollStep(Entity* e, EntSeqData* d, bool visible) {
         return;
     }
     // Not blending: the skeleton follows the physics ragdoll.
-    const bool behind = phys.ragdollTime && phys.clock && phys.ragdollTime(e->ragdoll) < phys.clock();
+    const bool behind = VTR_HOOK_INSTALLED(phys, ragdollTime) && VTR_HOOK_INSTALLED(phys, clock) && phys.ragdollTime(e->ragdoll) < phys.clock();
     const bool paused = VTR_CALL_HOOK(phys, paused);
     if (behind && !paused) {
         VTR_CALL_HOOK(phys, ragdollStepTo, e->ragdoll, phys.clock());
@@ -124,7 +124,7 @@ int entAlpha(Entity* e, float d) {
             distance = d < t->fadeOutFinish ? 255.0f : 0.0f;
         }
     }
-    const float pass = entSvcDraw().renderPassAlpha ? float(entSvcDraw().renderPassAlpha(e->seq)) : 255.0f;
+    const float pass = VTR_HOOK_INSTALLED(entSvcDraw(), renderPassAlpha) ? float(entSvcDraw().renderPassAlpha(e->seq)) : 255.0f;
     const float opacity = 255 * e->currOpacity;
     const float fade = e->fadeByte;
     const float fx = sd ? sd->fxAlpha : 255;
@@ -259,14 +259,14 @@ void entUpdateSimpleShadow(Entity* e, float camDist) {
     const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
     const bool fading = move && (move->flags & kSeqMoveNoProxy);
     d->shadowStrength = approach(d->shadowStrength, fading ? 0.0f : 1.0f, TIMESTEP * kShadowStrengthRate);
-    if (!d->shadowNode && draw.splatCreate)
+    if (!d->shadowNode && VTR_HOOK_INSTALLED(draw, splatCreate))
         d->shadowNode = draw.splatCreate(kShadowBase, t->shadowTexture && *t->shadowTexture ? t->shadowTexture : kShadowDefault);
     if (!d->shadowNode) return;
     Vec3 size;
     for (int c = 0; c < 3; ++c) size[c] = t->shadowSize[c] * d->geomScale[c] * 0.5f;
     const float w = t->shadowSize[0] * d->geomScale[0];
     const float h = std::clamp(1 - (camDist - kShadowFadeStart * w) * kShadowFadePerUnit, 0.0f, 1.0f);
-    const float global = draw.shadowAlpha ? draw.shadowAlpha() : 1.0f;
+    const float global = VTR_HOOK_INSTALLED(draw, shadowAlpha) ? draw.shadowAlpha() : 1.0f;
     const float alpha = std::min({float(d->alphaByte), global * 255, h * 255, d->shadowStrength * 255});
     Vec3 centre, bone;
     copyVec3(centre, d->rootMat[3]);
@@ -295,7 +295,7 @@ void entClientGfxUpdate(Entity* e) {
     Entity* player = playerFor(e);
     Vec3 focus, fixed;
     const EntGraphicsServices& gfx = entSvcGraphics();
-    Entity* followed = gfx.cameraFollow ? erGetEnt(gfx.cameraFollow()) : nullptr;
+    Entity* followed = VTR_HOOK_INSTALLED(gfx, cameraFollow) ? erGetEnt(gfx.cameraFollow()) : nullptr;
     if (VTR_CALL_HOOK(gfx, detachedCameraPos, fixed)) copyVec3(focus, fixed);
     else if (followed || player) copyVec3(focus, (followed ? followed : player)->mat[3]);
     else copyVec3(focus, d->rootMat[3]);
@@ -305,19 +305,19 @@ void entClientGfxUpdate(Entity* e) {
     toCamera(world, cam);
     const float camDist = lengthVec3(cam);
     const EntDrawServices& draw = entSvcDraw();
-    if (draw.selectLod) d->lod = draw.selectLod(e->seq, camDist);
+    if (VTR_HOOK_INSTALLED(draw, selectLod)) d->lod = draw.selectLod(e->seq, camDist);
     d->prevVisibility = d->visibility;
     const int state = entClientUpdateVisibility(e, focusDistance, cam, e == player);
     const EntSeqServices& seqs = entSvcSeq();
-    const int frame = draw.frameNumber ? draw.frameNumber() : d->lastFrameAnimated + 1;
+    const int frame = VTR_HOOK_INSTALLED(draw, frameNumber) ? draw.frameNumber() : d->lastFrameAnimated + 1;
     if (state == kEntVisible) {
         ++g_gfx.drawn;
         d->alphaByte = uint8_t(entAlpha(e, focusDistance));
-        if (draw.lightEnt) {
+        if (VTR_HOOK_INSTALLED(draw, lightEnt)) {
             Vec3 at;
             copyVec3(at, e->mat[3]);
             at[1] += kEntLightRaise;
-            const float scale = draw.entityLightScale && draw.entityLightScale() > 0 ? draw.entityLightScale() : kEntDefaultLightScale;
+            const float scale = VTR_HOOK_INSTALLED(draw, entityLightScale) && draw.entityLightScale() > 0 ? draw.entityLightScale() : kEntDefaultLightScale;
             draw.lightEnt(e->seq, at, d->type ? d->type->minimumAmbient : 0, scale);
         }
         bool force = false;
@@ -329,13 +329,13 @@ void entClientGfxUpdate(Entity* e) {
         if (force || frame != d->lastFrameAnimated) {
             d->lastFrameAnimated = frame;
             const EntPhysicsServices& phys = entSvcPhysics();
-            const bool behind = e->ragdoll && phys.ragdollTime && phys.clock && phys.ragdollTime(e->ragdoll) < phys.clock();
+            const bool behind = e->ragdoll && VTR_HOOK_INSTALLED(phys, ragdollTime) && VTR_HOOK_INSTALLED(phys, clock) && phys.ragdollTime(e->ragdoll) < phys.clock();
             if (!e->ragdoll || behind || e->ragdollTimer > 0) {
                 entUpdateAimPitch(e);
                 VTR_CALL_HOOK(seqs, animate, e->seq);
                 const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
                 Vec3 bone;
-                if (move && move->smoothSprint != 0 && d->moveScale > kSprintSmoothing && bonePos(e, 0, bone) && seqs.setBoneY) {
+                if (move && move->smoothSprint != 0 && d->moveScale > kSprintSmoothing && bonePos(e, 0, bone) && VTR_HOOK_INSTALLED(seqs, setBoneY)) {
                     const float S = move->smoothSprint;
                     seqs.setBoneY(e->seq, 0, S + (bone[1] - S) / (d->moveScale * d->moveScale));
                 }
@@ -353,10 +353,10 @@ void entClientGfxUpdate(Entity* e) {
 }
 
 void entPrintDebugLine(Entity* e) {
-    const auto print = entSvcGraphics().xyprintf;
+    const auto print = VTR_HOOK_MEMBER(entSvcGraphics(), xyprintf);
     EntSeqData* d = entSeqData(e->seq);
     if (!g_gfx.entityList || !print || !d) return;
-    const auto selectedFn = entSvcSeq().isDebugSelected;
+    const auto selectedFn = VTR_HOOK_MEMBER(entSvcSeq(), isDebugSelected);
     const bool selected = selectedFn && selectedFn(e->seq);
     bool anySelected = false;
     for (int slot = 1; selectedFn && slot < entitiesMax && !anySelected; ++slot)

@@ -172,7 +172,7 @@ bool entSetPosInstantly(Entity* e, const Vec3 pos) {
     // Placed without a step: not known to stand on anything until the next step finds out.
     m->flags = (m->flags | kMotionInAir) & ~kMotionRising;
     zeroVec3(m->vel);
-    if (e == entPlayerPtr() && entSvcMovement().setLastKnownPos) entSvcMovement().setLastKnownPos(pos);
+    if (e == entPlayerPtr() && VTR_HOOK_INSTALLED(entSvcMovement(), setLastKnownPos)) entSvcMovement().setLastKnownPos(pos);
     return true;
 }
 

@@ -40,19 +40,19 @@ bool failed(const Packet* packet) { return packet->stream.errorFlags != 0; }
 
 Costume* newCostume() {
     const EntCostumeServices& c = entSvcCostume();
-    Costume* costume = VTR_CALL_HOOK(c, create, c.bodyPartCount ? c.bodyPartCount() : 0);
-    if (costume && entLookCostume().init) entLookCostume().init(costume);
+    Costume* costume = VTR_CALL_HOOK(c, create, VTR_HOOK_INSTALLED(c, bodyPartCount) ? c.bodyPartCount() : 0);
+    if (costume && VTR_HOOK_INSTALLED(entLookCostume(), init)) entLookCostume().init(costume);
     return costume;
 }
 
 void destroyCostume(Costume* costume) {
-    if (costume && entSvcCostume().destroy) entSvcCostume().destroy(costume);
+    if (costume && VTR_HOOK_INSTALLED(entSvcCostume(), destroy)) entSvcCostume().destroy(costume);
 }
 
 constexpr const char* kCostumes = "EntLookCostumeServices";
 
 void readCostume(Packet* packet, Costume* costume) {
-    if (entLookCostume().receive) entLookCostume().receive(packet, costume);
+    if (VTR_HOOK_INSTALLED(entLookCostume(), receive)) entLookCostume().receive(packet, costume);
     else entReaderMissing(packet, kCostumes, "receive");
 }
 
@@ -60,7 +60,7 @@ void applyCostume(Entity* e, bool received) {
     VTR_CALL_HOOK(entLookCostume(), apply, e, received);
 }
 
-int costumeScreen() { return entLookCostume().costumeScreen ? entLookCostume().costumeScreen() : kCostumeScreenNone; }
+int costumeScreen() { return VTR_HOOK_INSTALLED(entLookCostume(), costumeScreen) ? entLookCostume().costumeScreen() : kCostumeScreenNone; }
 
 bool isControlled(const Entity* e) { return e && e == entPlayerPtr(); }
 
@@ -97,20 +97,20 @@ void receiveNpcLook(Packet* packet, Entity* e, bool older) {
     NpcCostumeParts* parts = nullptr;
     const EntLookCostumeServices& cs = entLookCostume();
     if (hasParts && !failed(packet)) {
-        if (cs.npcPartsReceive) cs.npcPartsReceive(packet, older ? nullptr : &parts);
+        if (VTR_HOOK_INSTALLED(cs, npcPartsReceive)) cs.npcPartsReceive(packet, older ? nullptr : &parts);
         else entReaderMissing(packet, kCostumes, "npcPartsReceive");
     }
     if (failed(packet) || older) {
-        if (parts && cs.npcPartsFree) cs.npcPartsFree(parts);
+        if (parts && VTR_HOOK_INSTALLED(cs, npcPartsFree)) cs.npcPartsFree(parts);
         return;
     }
     if (hasParts) {
-        if (e->npcCostumeParts && e->npcCostumeParts != parts && cs.npcPartsFree) cs.npcPartsFree(e->npcCostumeParts);
+        if (e->npcCostumeParts && e->npcCostumeParts != parts && VTR_HOOK_INSTALLED(cs, npcPartsFree)) cs.npcPartsFree(e->npcCostumeParts);
         e->npcCostumeParts = parts;
     }
     const int screen = isControlled(e) ? costumeScreen() : kCostumeScreenNone;
     if (index != 0 && (screen == kCostumeScreenTailor || screen == kCostumeScreenGender || screen == kCostumeScreenBody) &&
-        cs.tailorLeave)
+        VTR_HOOK_INSTALLED(cs, tailorLeave))
         cs.tailorLeave();
     if (!name.empty()) entTextSet(&e->displayName, name.c_str());
     if (e->pl && e->pl->costumeChangeTarget != 0) return;
@@ -121,7 +121,7 @@ void receiveNpcLook(Packet* packet, Entity* e, bool older) {
     entSetCostumeShared(e, costume);
     if (hasParts && e->npcCostumeParts && costume) {
         Costume* own = entMakeCostumeOwned(e);
-        if (own && cs.applyPartNames) cs.applyPartNames(own, e->npcCostumeParts);
+        if (own && VTR_HOOK_INSTALLED(cs, applyPartNames)) cs.applyPartNames(own, e->npcCostumeParts);
     }
     if (e->costume) applyCostume(e, false);
 }
@@ -134,7 +134,7 @@ void receivePlayerCostumes(Packet* packet, Entity* e, bool older) {
 
     const bool hasSlots = pktGetBits(packet, 1) == 1;
     if (hasSlots && !failed(packet)) {
-        if (entLookCostume().receiveSlots) entLookCostume().receiveSlots(packet, keep ? e : entScratch());
+        if (VTR_HOOK_INSTALLED(entLookCostume(), receiveSlots)) entLookCostume().receiveSlots(packet, keep ? e : entScratch());
         else entReaderMissing(packet, kCostumes, "receiveSlots");
     }
     bool emote = pktGetBits(packet, 1) == 1;
@@ -188,7 +188,7 @@ void receivePlayerCostumes(Packet* packet, Entity* e, bool older) {
             } else {
                 // The pending costume is a copy: the slot keeps its own record.
                 Costume* current = slotCostume(pl, pl->curCostume);
-                Costume* copy = current && entSvcCostume().clone ? entSvcCostume().clone(current) : nullptr;
+                Costume* copy = current && VTR_HOOK_INSTALLED(entSvcCostume(), clone) ? entSvcCostume().clone(current) : nullptr;
                 destroyCostume(pl->pendingCostume);
                 pl->pendingCostume = copy;
                 pl->costumeChangeTarget = pl->curCostume + 1;
@@ -272,7 +272,7 @@ void receiveEntTypeLook(Packet* packet, Entity* e, bool older) {
     const std::string type = pktGetString(packet);
     if (failed(packet)) return;
     bool seqChanged = false;
-    if (!older && entKind(e) == kEntKindByTypeName && entLookAnim().seqForEntType) {
+    if (!older && entKind(e) == kEntKindByTypeName && VTR_HOOK_INSTALLED(entLookAnim(), seqForEntType)) {
         entSetSeq(e, entLookAnim().seqForEntType(type.c_str(), e->typeSeed, e));
         seqChanged = true;
     }
@@ -450,7 +450,7 @@ void entReceiveNetFx(Packet* packet, Entity* e) {
 }
 
 void entLookPrintNetFx(const Entity* e, const NetFx& fx) {
-    if (!entLookUi().debugFollows || !entLookUi().debugFollows(e)) return;
+    if (!VTR_HOOK_INSTALLED(entLookUi(), debugFollows) || !entLookUi().debugFollows(e)) return;
     const char* seq = VTR_CALL_HOOK(entLookAnim(), seqName, e->seq);
     const char* name = VTR_CALL_HOOK(entSvcFx(), name, fx.handle);
     const char* command = fx.command == kNetFxOneShot     ? "ONESHOT   "
@@ -474,9 +474,9 @@ bool storeCodes(Entity* e, const int32_t* codes, int n) {
 void applyRagdoll(Entity* e, int n, const int32_t* codes, uint32_t absTime, uint32_t interpTime) {
     const EntLookAnimServices& anim = entLookAnim();
     if (n > 0) {
-        if (!e->ragdoll && anim.ragdollCreate) {
+        if (!e->ragdoll && VTR_HOOK_INSTALLED(anim, ragdollCreate)) {
             e->ragdoll = anim.ragdollCreate(e);
-            if (e->ragdoll && anim.ragdollRecord) {
+            if (e->ragdoll && VTR_HOOK_INSTALLED(anim, ragdollRecord)) {
                 anim.ragdollRecord(e, 0);
                 anim.ragdollRecord(e, interpTime);
             }

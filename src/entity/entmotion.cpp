@@ -318,7 +318,7 @@ void entMotionUpdate(Entity* e) {
         setState(e, kSeqStateSliding, true);
     }
     if (wasInAir && !inAir(m)) {
-        if (vyBefore < kShakeSpeed && entSvcGraphics().cameraShake) {
+        if (vyBefore < kShakeSpeed && VTR_HOOK_INSTALLED(entSvcGraphics(), cameraShake)) {
             const float amount = std::min(2.0f, -vyBefore - 2) * 0.2f;
             entSvcGraphics().cameraShake(amount, amount * 0.05f);
         }
@@ -340,14 +340,14 @@ void entMotionUpdateCollGrid(Entity* e) {
         e->collActive = 0;
         const char* name = d->type->sequencer ? d->type->sequencer : "";
         const bool train = nocase::compare(name, "door_train") == 0 || nocase::compare(name, "door_subwaytrain") == 0;
-        if (e->collGroup && !train && w.setGroupEnabled) w.setGroupEnabled(e->collGroup, false);
+        if (e->collGroup && !train && VTR_HOOK_INSTALLED(w, setGroupEnabled)) w.setGroupEnabled(e->collGroup, false);
         return;
     }
-    if (!e->collGroup && w.createCollisionGroup) {
+    if (!e->collGroup && VTR_HOOK_INSTALLED(w, createCollisionGroup)) {
         if (d->type->collisionType == kCollDoor) {
             e->collGroup = w.createCollisionGroup(d->type->graphics, nullptr, e->mat, e->serverId);
         } else {
-            const auto piece = entSvcSeq().libraryPiece;
+            const auto piece = VTR_HOOK_MEMBER(entSvcSeq(), libraryPiece);
             const void* lib = piece ? piece(e->seq, e, true) : nullptr;
             if (lib) e->collGroup = w.createCollisionGroup(nullptr, lib, e->mat, e->serverId);
         }
@@ -359,13 +359,13 @@ void entMotionUpdateCollGrid(Entity* e) {
 
 void entFreeCollision(Entity* e) {
     if (!e) return;
-    if (e->collGroup && entSvcWorld().freeCollisionGroup) entSvcWorld().freeCollisionGroup(e->collGroup);
+    if (e->collGroup && VTR_HOOK_INSTALLED(entSvcWorld(), freeCollisionGroup)) entSvcWorld().freeCollisionGroup(e->collGroup);
     e->collGroup = nullptr;
     e->collActive = 0;
 }
 
 void entClearWorldLinks() {
-    const auto forget = entSvcSeq().forgetLibraryPiece;
+    const auto forget = VTR_HOOK_MEMBER(entSvcSeq(), forgetLibraryPiece);
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
         if (!(entInUse[slot] & 1) || !e) continue;

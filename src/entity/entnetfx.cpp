@@ -29,7 +29,7 @@ bool debugging(const Entity* e, int level) { return g_debug.level >= level && g_
 
 const char* fxName(int handle) {
     const EntFxServices& fx = entSvcFx();
-    return handle > 0 && fx.name ? fx.name(handle) : nullptr;
+    return handle > 0 && VTR_HOOK_INSTALLED(fx, name) ? fx.name(handle) : nullptr;
 }
 
 template <class T>
@@ -69,7 +69,7 @@ void recount(Entity* e) {
 }
 
 void softDelete(int handle) {
-    if (handle && entSvcFx().fxDelete) entSvcFx().fxDelete(handle, false);
+    if (handle && VTR_HOOK_INSTALLED(entSvcFx(), fxDelete)) entSvcFx().fxDelete(handle, false);
 }
 
 void printLine(int row, const char* text) {
@@ -113,7 +113,7 @@ int entStartNetFx(const NetFx* r, Entity* e, NetFxTracker* tracker) {
     bool failed = false;
     Entity* target = r->targetEnt ? entFromId(r->targetEnt) : nullptr;
     const EntSeqServices& seqs = entSvcSeq();
-    if (target && target->seq && seqs.nodeId) params.targetSeqNode = seqs.nodeId(target->seq);
+    if (target && target->seq && VTR_HOOK_INSTALLED(seqs, nodeId)) params.targetSeqNode = seqs.nodeId(target->seq);
     if (r->originType == kNetFxTargetPosition) {
         params.inputs[params.inputCount++] = {nullptr, 0, {r->originPos[0], r->originPos[1], r->originPos[2]}};
     } else {
@@ -155,7 +155,7 @@ int entStartNetFx(const NetFx* r, Entity* e, NetFxTracker* tracker) {
         // Between two players of one side whom the player is not teamed with: red.
         Entity* player = entPlayerPtr();
         Entity* origin = r->originType == kNetFxTargetEntity ? (r->originEnt ? entFromId(r->originEnt) : e) : nullptr;
-        const auto teamed = entParts().onTeamOf;
+        const auto teamed = VTR_HOOK_MEMBER(entParts(), onTeamOf);
         if (r->typeFlags && !(r->typeFlags & kNetFxTypeNoPlayerRule) && e != player && origin && target &&
             entKind(origin) == kEntKindPlayer && entKind(target) == kEntKindPlayer && origin->pchar && target->pchar &&
             (origin->pchar->playerTypeByLocation & 1) == (target->pchar->playerTypeByLocation & 1) &&
@@ -182,7 +182,7 @@ int entStartNetFx(const NetFx* r, Entity* e, NetFxTracker* tracker) {
     if (!refused && name && VTR_CALL_HOOK(fx, hasCameraSpaceEvent, name))
         refused = !(e == entPlayerPtr() || r->targetType == kNetFxTargetPosition);
     int handle = 0;
-    if (!refused && !failed && fx.create) handle = fx.create(&params, name);
+    if (!refused && !failed && VTR_HOOK_INSTALLED(fx, create)) handle = fx.create(&params, name);
     if (tracker) {
         if (r->command == kNetFxMaintained) {
             tracker->state = kNetFxTrackerRunning;

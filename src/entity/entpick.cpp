@@ -51,7 +51,7 @@ void debugLine(int row, const char* text) {
 
 // The world object a library piece or door is picked through.
 const void* ownObject(Entity* e) {
-    const auto piece = entSvcSeq().libraryPiece;
+    const auto piece = VTR_HOOK_MEMBER(entSvcSeq(), libraryPiece);
     return e->seq && piece ? piece(e->seq, e, false) : nullptr;
 }
 
@@ -138,15 +138,15 @@ bool inView(Entity* e, const View& v, const EntSeqData* d) {
     bool framed = false;
     for (float h : kGatherHeights) {
         const Vec3 p = {e->mat[3][0], e->mat[3][1] + h, e->mat[3][2]};
-        if (!v.svc->pointInView || v.svc->pointInView(p)) {
+        if (!VTR_HOOK_INSTALLED(*(v.svc), pointInView) || v.svc->pointInView(p)) {
             framed = true;
             break;
         }
     }
     if (!framed) return false;
-    if (!v.svc->lineBlocked) return true;
+    if (!VTR_HOOK_INSTALLED(*(v.svc), lineBlocked)) return true;
     const void* ignore = nullptr;
-    if (d && d->type && d->type->collisionType == kEntCollisionLibraryPiece && entSvcSeq().libraryPiece)
+    if (d && d->type && d->type->collisionType == kEntCollisionLibraryPiece && VTR_HOOK_INSTALLED(entSvcSeq(), libraryPiece))
         ignore = entSvcSeq().libraryPiece(e->seq, e, true);
     const uint32_t flags = ignore ? kTargetCollInViewIgnoring : kTargetCollInView;
     for (int side = -1; side <= 1; ++side) {
@@ -292,7 +292,7 @@ int cursorPickOnRay(const Vec3 start, const Vec3 end, const float* screenPoint, 
             // picked through its world object alone
         } else if (screenPoint && selection != kEntSelectionCapsule) {
             float r[4];
-            if (!svc().screenBounds || !svc().screenBounds(e, r)) continue;
+            if (!VTR_HOOK_INSTALLED(svc(), screenBounds) || !svc().screenBounds(e, r)) continue;
             if (screenPoint[0] < r[0] - kPickScreenMargin || screenPoint[0] > r[2] + kPickScreenMargin ||
                 screenPoint[1] < r[1] - kPickScreenMargin || screenPoint[1] > r[3] + kPickScreenMargin)
                 continue;
@@ -321,7 +321,7 @@ bool cursorPickAlongLine(const Vec3 start, Vec3 end, bool* hit, PickResult* out,
     out->entId = cursorPickOnRay(start, end, nullptr, object);
     const void* matOf = object ? object : defaultObject;
     identityMat4(out->mat);
-    if (matOf && svc().objectMat) svc().objectMat(matOf, out->mat);
+    if (matOf && VTR_HOOK_INSTALLED(svc(), objectMat)) svc().objectMat(matOf, out->mat);
     out->tracker = object;
     return out->entId != 0 || object != nullptr;
 }
@@ -331,7 +331,7 @@ bool cursorPickUnderMouse(float x, float y, float length, PickResult* out, Vec3 
     Mat4 cam;
     cameraMat(cam);
     Vec3 start, end;
-    if (svc().screenToWorldRay) {
+    if (VTR_HOOK_INSTALLED(svc(), screenToWorldRay)) {
         svc().screenToWorldRay(x, y, length, start, end);
     } else {
         copyVec3(start, cam[3]);
@@ -348,7 +348,7 @@ bool cursorPickUnderMouse(float x, float y, float length, PickResult* out, Vec3 
     out->entId = cursorPickOnRay(start, end, screen, object);
     identityMat4(out->mat);
     const void* matOf = object ? object : defaultObject;
-    if (matOf && svc().objectMat) svc().objectMat(matOf, out->mat);
+    if (matOf && VTR_HOOK_INSTALLED(svc(), objectMat)) svc().objectMat(matOf, out->mat);
     const Entity* player = entPlayerPtr();
     if (object && (!player || distance3Squared(player->mat[3], end) < objectLimit * objectLimit)) {
         out->tracker = object;

@@ -51,16 +51,16 @@ MemoryPool* stringsPool() {
 
 Costume* newCostume() {
     const EntCostumeServices& c = entSvcCostume();
-    return VTR_CALL_HOOK(c, create, c.bodyPartCount ? c.bodyPartCount() : 0);
+    return VTR_CALL_HOOK(c, create, VTR_HOOK_INSTALLED(c, bodyPartCount) ? c.bodyPartCount() : 0);
 }
 
 void destroyCostume(Costume*& costume) {
-    if (costume && entSvcCostume().destroy) entSvcCostume().destroy(costume);
+    if (costume && VTR_HOOK_INSTALLED(entSvcCostume(), destroy)) entSvcCostume().destroy(costume);
     costume = nullptr;
 }
 
 void destroyPowerCust(PowerCustList*& list) {
-    if (list && entParts().powerCustListDestroy) entParts().powerCustListDestroy(list);
+    if (list && VTR_HOOK_INSTALLED(entParts(), powerCustListDestroy)) entParts().powerCustListDestroy(list);
     list = nullptr;
 }
 
@@ -81,7 +81,7 @@ void freePlayerData(Entity* e) {
     if (!pl) return;
     // The full update fills both lists with reward tokens.
     for (void*** list : {&pl->rewardList1, &pl->rewardList2}) {
-        const auto destroy = entLookRules().rewardTokenDestroy;
+        const auto destroy = VTR_HOOK_MEMBER(entLookRules(), rewardTokenDestroy);
         for (int i = 0; destroy && i < eaSize(list); ++i) destroy(static_cast<RewardToken*>((*list)[i]));
         eaDestroy(list);
     }
@@ -95,9 +95,9 @@ void freePlayerData(Entity* e) {
     destroyCostume(pl->sgCostume);
     destroyCostume(pl->pendingCostume);
     std::free(pl->targetList);
-    if (pl->tray && entParts().trayDestroy) entParts().trayDestroy(pl->tray);
+    if (pl->tray && VTR_HOOK_INSTALLED(entParts(), trayDestroy)) entParts().trayDestroy(pl->tray);
     dooranim_Free(pl->doorAnim);
-    if (e == entPlayerPtr() && entSvcHud().trayPendingClear) entSvcHud().trayPendingClear();
+    if (e == entPlayerPtr() && VTR_HOOK_INSTALLED(entSvcHud(), trayPendingClear)) entSvcHud().trayPendingClear();
     mpFree(playerPool(), pl);
     e->pl = nullptr;
 }
@@ -127,7 +127,7 @@ void entInitPlayerVars(int kind, Entity* e) {
     if (kind == kEntKindPlayer) {
         EntPlayer* pl = static_cast<EntPlayer*>(mpAlloc(playerPool()));
         e->pl = pl;
-        if (!pl->tray && parts.trayCreate) pl->tray = parts.trayCreate();
+        if (!pl->tray && VTR_HOOK_INSTALLED(parts, trayCreate)) pl->tray = parts.trayCreate();
         if (!e->sgStats) e->sgStats = sgroupStats_Create();
         for (Costume*& costume : pl->costumes) costume = newCostume();
         for (PowerCustList*& list : pl->powerCustLists)
@@ -140,13 +140,13 @@ void entInitPlayerVars(int kind, Entity* e) {
         entStrings_Clear(e->strings);
         eaCreateWithCapacity(&pl->rewardList1, 1);
         eaCreateWithCapacity(&pl->rewardList2, 1);
-        if (!e->taskforce && parts.taskforceCreate) e->taskforce = parts.taskforceCreate();
+        if (!e->taskforce && VTR_HOOK_INSTALLED(parts, taskforceCreate)) e->taskforce = parts.taskforceCreate();
     }
     if (kind == kEntKindPlayer || kind == kEntKindCharacter || kind == kEntKindCritter) {
         e->pchar = character_Alloc();
         eaCreateWithCapacity(&e->powerRecords, 1);
     }
-    if (parts.powerInfoCreate) e->powerInfo = parts.powerInfoCreate();
+    if (VTR_HOOK_INSTALLED(parts, powerInfoCreate)) e->powerInfo = parts.powerInfoCreate();
 }
 
 void entFreePlayerVars(Entity* e) {
@@ -162,7 +162,7 @@ void entFreePlayerVars(Entity* e) {
         if (e->powerCust == e->ownedPowerCust) e->powerCust = nullptr;
         destroyPowerCust(e->ownedPowerCust);
     }
-    if (e->npcCostumeParts && entLookCostume().npcPartsFree) entLookCostume().npcPartsFree(e->npcCostumeParts);
+    if (e->npcCostumeParts && VTR_HOOK_INSTALLED(entLookCostume(), npcPartsFree)) entLookCostume().npcPartsFree(e->npcCostumeParts);
     e->npcCostumeParts = nullptr;
     e->ownedAppearance = nullptr;
     if (e->friends) {
@@ -175,13 +175,13 @@ void entFreePlayerVars(Entity* e) {
     sgroupStats_Free(e->sgStats);
     e->sgStats = nullptr;
     sgStatsListFree(&e->sgMemberList);
-    if (e->teamup && parts.teamupDestroy) parts.teamupDestroy(e->teamup);
+    if (e->teamup && VTR_HOOK_INSTALLED(parts, teamupDestroy)) parts.teamupDestroy(e->teamup);
     e->teamup = nullptr;
-    if (e->taskforce && parts.taskforceDestroy) parts.taskforceDestroy(e->taskforce);
+    if (e->taskforce && VTR_HOOK_INSTALLED(parts, taskforceDestroy)) parts.taskforceDestroy(e->taskforce);
     e->taskforce = nullptr;
-    if (e->supergroup && parts.supergroupDestroy) parts.supergroupDestroy(e->supergroup);
+    if (e->supergroup && VTR_HOOK_INSTALLED(parts, supergroupDestroy)) parts.supergroupDestroy(e->supergroup);
     e->supergroup = nullptr;
-    if (e->league && parts.leagueDestroy) parts.leagueDestroy(e->league);
+    if (e->league && VTR_HOOK_INSTALLED(parts, leagueDestroy)) parts.leagueDestroy(e->league);
     e->league = nullptr;
     levelingPact_Free(e->levelingPact);
     e->levelingPact = nullptr;
@@ -196,7 +196,7 @@ void entFreePlayerVars(Entity* e) {
     e->displayName = nullptr;
     entTextFree(e->classDisplayName);
     e->classDisplayName = nullptr;
-    if (e->powerInfo && parts.powerInfoDestroy) parts.powerInfoDestroy(e->powerInfo);
+    if (e->powerInfo && VTR_HOOK_INSTALLED(parts, powerInfoDestroy)) parts.powerInfoDestroy(e->powerInfo);
     e->powerInfo = nullptr;
     eaDestroy(&e->powerRecords);
     freeRecvIds(ParseCharacterFullStats, &e->fullPktIds);

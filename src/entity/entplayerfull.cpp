@@ -73,7 +73,7 @@ void receiveRewardList(Packet* packet, EntPlayer* pl, int which) {
         const int value = int(pktGetBitsPack(packet, 1));
         const int timer = int(pktGetBitsPack(packet, 1));
         const EntLookRuleServices& tokens = entLookRules();
-        if (!pl || readFailed(packet) || !tokens.rewardTokenAward || !tokens.rewardTokenSetValues) continue;
+        if (!pl || readFailed(packet) || !VTR_HOOK_INSTALLED(tokens, rewardTokenAward) || !VTR_HOOK_INSTALLED(tokens, rewardTokenSetValues)) continue;
         auto** list = reinterpret_cast<RewardToken***>(which == 0 ? &pl->rewardList1 : &pl->rewardList2);
         RewardToken* token = VTR_CALL_HOOK(tokens, rewardTokenFind, *list, name.c_str());
         if (!token) {
@@ -90,7 +90,7 @@ void receiveWindows(Packet* packet) {
     for (int i = 0; i < kPlayerFullWindows && !readFailed(packet); ++i) {
         const uint32_t id = pktGetBitsPack(packet, 1);
         if (readFailed(packet)) return;
-        if (!g_services.windowReceive) {
+        if (!VTR_HOOK_INSTALLED(g_services, windowReceive)) {
             entReaderMissing(packet, kFull, "windowReceive");
             return;
         }
@@ -101,7 +101,7 @@ void receiveWindows(Packet* packet) {
 
 void receiveOptions(Packet* packet, const Entity* e) {
     if (pktGetBits(packet, 1) == 1) {
-        if (g_services.optionsReceive) g_services.optionsReceive(packet);
+        if (VTR_HOOK_INSTALLED(g_services, optionsReceive)) g_services.optionsReceive(packet);
         else entReaderMissing(packet, kFull, "optionsReceive");
         return;
     }
@@ -170,7 +170,7 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     if (readFailed(packet)) return;
 
     receiveWindows(packet);
-    if (g_services.windowColours && !readFailed(packet)) g_services.windowColours(e);
+    if (VTR_HOOK_INSTALLED(g_services, windowColours) && !readFailed(packet)) g_services.windowColours(e);
     for (int list = 0; list < 2; ++list) receiveRewardList(packet, pl, list);
 
     const int ten0 = int(pktGetBits(packet, 10));
@@ -214,14 +214,14 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     const int camera1 = int(pktGetBits(packet, 1));
     const int camera2 = int(pktGetBits(packet, 2));
     if (readFailed(packet)) return;
-    if (uiValues[0] != 0 && g_services.uiValues) g_services.uiValues(uiValues);
+    if (uiValues[0] != 0 && VTR_HOOK_INSTALLED(g_services, uiValues)) g_services.uiValues(uiValues);
     VTR_CALL_HOOK(g_services, cameraValues, camera1, camera2);
 
     readWith(g_services.friendsReceive, packet, "friendsReceive", e);
     receiveCombatMonitorStats(g_combatMonitor, packet);
     const bool newName = pktGetBits(packet, 1) == 1;
     if (readFailed(packet)) return;
-    if (newName && g_services.namePrompt) g_services.namePrompt();
+    if (newName && VTR_HOOK_INSTALLED(g_services, namePrompt)) g_services.namePrompt();
     VTR_CALL_HOOK(g_services, petListRefresh);
     VTR_CALL_HOOK(g_services, configExecute);
 }

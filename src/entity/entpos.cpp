@@ -239,11 +239,11 @@ void entPosHistoryInterp(uint32_t t, Entity* e, Mat4 outMat, Quat outQuat) {
         const EntPosSample& n = sampleAt(e, newest - k + 1);
         const float h = float(uint32_t(t - s.time)) / float(uint32_t(n.time - s.time));
         uint32_t rs = 0, re = 0;
-        if (e->ragdoll && entSvcPhysics().ragdollInterval &&
+        if (e->ragdoll && VTR_HOOK_INSTALLED(entSvcPhysics(), ragdollInterval) &&
             entSvcPhysics().ragdollInterval(e->ragdoll, &rs, &re) && rs >= s.time && re <= n.time) {
             entLerp3(s.pos, n.pos, h, pos);
             addVec3(pos, e->ragdollOffset, pos);
-            if (entSvcPhysics().ragdollBaseQuat) entSvcPhysics().ragdollBaseQuat(e->ragdoll, outQuat);
+            if (VTR_HOOK_INSTALLED(entSvcPhysics(), ragdollBaseQuat)) entSvcPhysics().ragdollBaseQuat(e->ragdoll, outQuat);
             else copyVec4(outQuat, n.quat);
         } else if (e->ragdollTimer > 0) {
             const EntPosSample& last = sampleAt(e, newest);

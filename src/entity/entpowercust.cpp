@@ -31,7 +31,7 @@ PowerCustList* entPlayer_CurrentPowerCustList(Entity* e) {
 
 bool powerCust_IsValid(const PowerCustomization* entry, Entity* e) {
     const PowerCustPalette* palettes = nullptr;
-    const int count = entLookCostume().palettes && e ? entLookCostume().palettes(e, &palettes) : 0;
+    const int count = VTR_HOOK_INSTALLED(entLookCostume(), palettes) && e ? entLookCostume().palettes(e, &palettes) : 0;
     return powerCust_IsValidWithPalettes(entry, palettes, palettes ? count : 0);
 }
 

@@ -138,7 +138,7 @@ void receiveAfk(Packet* packet, Entity* e, bool older) {
 
 void taskStatus(Packet* packet, Supergroup* sg, Entity* e, bool apply) {
     const EntLookUiServices& ui = entLookUi();
-    if (!ui.taskStatusReceive) {
+    if (!VTR_HOOK_INSTALLED(ui, taskStatusReceive)) {
         // The task-status block has no reader here: the rest of the update cannot be read.
         packet->stream.errorFlags = kBsErrorTypeMismatch;
         return;
@@ -146,12 +146,12 @@ void taskStatus(Packet* packet, Supergroup* sg, Entity* e, bool apply) {
     if (!apply) {
         void* dropped = nullptr;
         ui.taskStatusReceive(packet, &dropped);
-        if (dropped && ui.taskStatusFree) ui.taskStatusFree(dropped);
+        if (dropped && VTR_HOOK_INSTALLED(ui, taskStatusFree)) ui.taskStatusFree(dropped);
         return;
     }
     const bool fresh = sg->taskStatus == nullptr;
     ui.taskStatusReceive(packet, &sg->taskStatus);
-    if (fresh && sg->taskStatus && ui.compassShowSgTask) ui.compassShowSgTask(e);
+    if (fresh && sg->taskStatus && VTR_HOOK_INSTALLED(ui, compassShowSgTask)) ui.compassShowSgTask(e);
 }
 
 }  // namespace
@@ -196,15 +196,15 @@ void entReceiveTaskforceParameters(Packet* packet, Entity* e, bool older) {
     const bool costumeBit = pktGetBits(packet, 1) == 1;
     if (costumeBit && pktGetBits(packet, 1) == 1) {
         const EntCostumeServices& c = entSvcCostume();
-        Costume* costume = tf && c.create ? c.create(VTR_CALL_HOOK(c, bodyPartCount)) : nullptr;
+        Costume* costume = tf && VTR_HOOK_INSTALLED(c, create) ? c.create(VTR_CALL_HOOK(c, bodyPartCount)) : nullptr;
         VTR_CALL_HOOK(cs, receive, packet, costume);
         if (tf && costume && !failed(packet)) {
-            if (tf->costume && c.destroy) c.destroy(tf->costume);
+            if (tf->costume && VTR_HOOK_INSTALLED(c, destroy)) c.destroy(tf->costume);
             tf->costume = costume;
-        } else if (costume && c.destroy) {
+        } else if (costume && VTR_HOOK_INSTALLED(c, destroy)) {
             c.destroy(costume);
         }
-    } else if (!costumeBit && tf && tf->costume && entSvcCostume().destroy) {
+    } else if (!costumeBit && tf && tf->costume && VTR_HOOK_INSTALLED(entSvcCostume(), destroy)) {
         entSvcCostume().destroy(tf->costume);
         tf->costume = nullptr;
     }
@@ -213,12 +213,12 @@ void entReceiveTaskforceParameters(Packet* packet, Entity* e, bool older) {
         NpcCostumeParts* parts = nullptr;
         VTR_CALL_HOOK(cs, npcPartsReceive, packet, tf ? &parts : nullptr);
         if (tf && parts && !failed(packet)) {
-            if (tf->npcParts && cs.npcPartsFree) cs.npcPartsFree(tf->npcParts);
+            if (tf->npcParts && VTR_HOOK_INSTALLED(cs, npcPartsFree)) cs.npcPartsFree(tf->npcParts);
             tf->npcParts = parts;
-        } else if (parts && cs.npcPartsFree) {
+        } else if (parts && VTR_HOOK_INSTALLED(cs, npcPartsFree)) {
             cs.npcPartsFree(parts);
         }
-    } else if (!npcBit && tf && tf->npcParts && cs.npcPartsFree) {
+    } else if (!npcBit && tf && tf->npcParts && VTR_HOOK_INSTALLED(cs, npcPartsFree)) {
         cs.npcPartsFree(tf->npcParts);
         tf->npcParts = nullptr;
     }
@@ -230,7 +230,7 @@ void entReceiveTaskforceParameters(Packet* packet, Entity* e, bool older) {
         if (failed(packet) || older) return;
         e->taskforceValue2 = info[2];
         e->taskforceValue3 = info[3];
-        if (entLookUi().arcSearchAddResult) {
+        if (VTR_HOOK_INSTALLED(entLookUi(), arcSearchAddResult)) {
             const char* const pointers[3] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str()};
             entLookUi().arcSearchAddResult(info, pointers);
         }
@@ -278,10 +278,10 @@ void entReceivePlayerType(Packet* packet, Entity* e, bool older, bool isControll
             g_uiSkin = skin;
             const EntLookUiServices& ui = entLookUi();
             VTR_CALL_HOOK(ui, setUISkin, skin);
-            if (skin != kUiSkinTutorial && ui.chatSelectSideTabs) ui.chatSelectSideTabs(skin);
+            if (skin != kUiSkinTutorial && VTR_HOOK_INSTALLED(ui, chatSelectSideTabs)) ui.chatSelectSideTabs(skin);
         }
     }
-    if (e->seq && entLookAnim().seqSetPlayerType)
+    if (e->seq && VTR_HOOK_INSTALLED(entLookAnim(), seqSetPlayerType))
         entLookAnim().seqSetPlayerType(e->seq, type, tutorial, entKind(e) == kEntKindPlayer);
 }
 
@@ -305,7 +305,7 @@ void entReceivePetInfo(Packet* packet, Entity* e, bool older) {
     const uint32_t creator = pktGetBitsPack(packet, 12);
     const BasePower* power = nullptr;
     if (pktGetBits(packet, 1) == 1 && !failed(packet)) {
-        if (entParts().basePowerReceive) power = entParts().basePowerReceive(packet, e);
+        if (VTR_HOOK_INSTALLED(entParts(), basePowerReceive)) power = entParts().basePowerReceive(packet, e);
         else entReaderMissing(packet, "EntPartHooks", "basePowerReceive");
     }
     const bool flag1 = pktGetBits(packet, 1) == 1;
@@ -376,9 +376,9 @@ void entReceiveOtherSupergroupInfo(Packet* packet, Entity* e) {
         const int value = int(pktGetBitsPack(packet, 1));
         const int value2 = int(pktGetBitsPack(packet, 1));
         if (failed(packet)) return;
-        if (!sg || !rules.rewardTokenAward) continue;
+        if (!sg || !VTR_HOOK_INSTALLED(rules, rewardTokenAward)) continue;
         const int index = rules.rewardTokenAward(&sg->tokens, token.c_str(), value);
-        if (index >= 0 && index < eaSize(&sg->tokens) && rules.rewardTokenSetValues)
+        if (index >= 0 && index < eaSize(&sg->tokens) && VTR_HOOK_INSTALLED(rules, rewardTokenSetValues))
             rules.rewardTokenSetValues(sg->tokens[index], value, value2);
     }
     if (failed(packet)) return;
@@ -393,7 +393,7 @@ void entReceiveOtherSupergroupInfo(Packet* packet, Entity* e) {
         const int count = unlimited ? -1 : int(pktGetBitsPack(packet, 3));
         const std::string recipeName = pktGetString(packet);
         if (failed(packet)) return;
-        const DetailRecipe* recipe = sg && rules.recipeFind ? rules.recipeFind(recipeName.c_str()) : nullptr;
+        const DetailRecipe* recipe = sg && VTR_HOOK_INSTALLED(rules, recipeFind) ? rules.recipeFind(recipeName.c_str()) : nullptr;
         if (recipe && count != 0) sgroup_SetRecipeCount(count, recipe, sg, count < 0);
     }
     if (failed(packet)) return;
@@ -405,7 +405,7 @@ void entReceiveOtherSupergroupInfo(Packet* packet, Entity* e) {
         int32_t values[3];
         for (int32_t& v : values) v = int32_t(pktGetBitsAuto(packet));
         if (failed(packet)) return;
-        const void* item = sg && rules.itemFind ? rules.itemFind(itemName.c_str()) : nullptr;
+        const void* item = sg && VTR_HOOK_INSTALLED(rules, itemFind) ? rules.itemFind(itemName.c_str()) : nullptr;
         if (!item) continue;
         auto* special = static_cast<SgSpecialItem*>(std::calloc(1, sizeof(SgSpecialItem)));
         if (!special) continue;
@@ -415,7 +415,7 @@ void entReceiveOtherSupergroupInfo(Packet* packet, Entity* e) {
     }
     if (failed(packet)) return;
     const Entity* controlled = entPlayerPtr();
-    if (!older && controlled && e->dbId == controlled->dbId && entLookUi().inventoryRefresh)
+    if (!older && controlled && e->dbId == controlled->dbId && VTR_HOOK_INSTALLED(entLookUi(), inventoryRefresh))
         entLookUi().inventoryRefresh();
     entComponentTouch(e, kEntPktOtherSupergroup, packet);
 }

@@ -139,7 +139,7 @@ void receiveOwnCharacterStats(Packet* packet, Entity* target) {
     void* c = target->pchar;
     ParserRecvStruct(ParseCharacterFullStats, packet, c, c ? &target->fullPktIds : nullptr);
     const EntCharacterServices& characters = entSvcCharacter();
-    if (c && !failed(packet) && characters.statsReceived) characters.statsReceived(target);
+    if (c && !failed(packet) && VTR_HOOK_INSTALLED(characters, statsReceived)) characters.statsReceived(target);
 }
 
 // Fields 1 to 29 of the body, stopping at the first failed read.

@@ -67,7 +67,7 @@ void printMoveRate(int row, const char* label, float value) {
 }
 
 void destroyCostume(Costume* c) {
-    if (c && entSvcCostume().destroy) entSvcCostume().destroy(c);
+    if (c && VTR_HOOK_INSTALLED(entSvcCostume(), destroy)) entSvcCostume().destroy(c);
 }
 
 // Puts the pending costume into its place once the change emote reaches its moment.
@@ -130,7 +130,7 @@ float entMoveScale(SeqInst* seq, const Vec3 pos, const Vec3 prevPos) {
     const float actual = moved / (TIMESTEP != 0 ? TIMESTEP : 1.0f);
     const float raw = actual / target;
     const float scale = std::clamp(raw, kEntMoveScaleMin, kEntMoveScaleMax);
-    if (entClientDebug().moveRate && debugSelected(seq) && entSvcGraphics().xyprintf) {
+    if (entClientDebug().moveRate && debugSelected(seq) && VTR_HOOK_INSTALLED(entSvcGraphics(), xyprintf)) {
         printMoveRate(0, "TIMESTEP  ", TIMESTEP);
         printMoveRate(1, "actualMoveRate  ", actual);
         printMoveRate(2, "targetMoveRate  ", target);
@@ -151,7 +151,7 @@ void entSeqResumeMove(SeqInst* seq) {
     VTR_CALL_HOOK(svc, setMoveImmediate, seq, d->resume.move, 0, true);
     const float elapsed = float(int32_t(nowTicks() - d->resume.time));
     const float ticks = std::min(elapsed * kEntResumeTicksPerServerTick, kEntResumeMaxTicks);
-    if (ticks >= 1 && svc.advanceMove) {
+    if (ticks >= 1 && VTR_HOOK_INSTALLED(svc, advanceMove)) {
         const int steps = int(std::ceil(ticks / 2));
         for (int i = 0; i < steps; ++i) svc.advanceMove(seq, 2 * d->animScale);
     }
@@ -161,10 +161,10 @@ void entSeqResumeMove(SeqInst* seq) {
 void entSeqTriggeredMove(Entity* e) {
     EntSeqData* d = entSeqData(e->seq);
     const EntSeqServices& svc = entSvcSeq();
-    if (!d || !svc.nextTriggeredMove) return;
+    if (!d || !VTR_HOOK_INSTALLED(svc, nextTriggeredMove)) return;
     const int move = svc.nextTriggeredMove(e->seq);
     if (move < 0 || move >= entSeqMoveCount(e->seq)) return;
-    if (svc.mayInterrupt && !svc.mayInterrupt(e->seq, move, e->appliedMove)) return;
+    if (VTR_HOOK_INSTALLED(svc, mayInterrupt) && !svc.mayInterrupt(e->seq, move, e->appliedMove)) return;
     if (move != e->appliedMove) e->newMove = 1;
     e->appliedMove = move;
     const char* current = moveName(e->seq, d->curMove);
@@ -239,9 +239,9 @@ int entSeqUpdate(Entity* e, bool* costumeChanged) {
     const bool predicting = VTR_CALL_HOOK(entSvcMovement(), predictsLocally);
     bool set = false;
     if ((e == entPlayerPtr() && predict && predicting) || (preview && (e == cam || e->localPreview))) {
-        if (svc.selectMove) set = svc.selectMove(s, time);
+        if (VTR_HOOK_INSTALLED(svc, selectMove)) set = svc.selectMove(s, time);
         d->resume.active = false;
-    } else if (svc.setMoveImmediate) {
+    } else if (VTR_HOOK_INSTALLED(svc, setMoveImmediate)) {
         set = svc.setMoveImmediate(s, e->appliedMove, time, e->newMove != 0);
     }
     if (set) entSeqResumeMove(s);

@@ -155,7 +155,7 @@ bool receiveCharacterStats(Packet* packet, Entity* e) {
         Character* c = entComponentOlder(e, kEntPktCharStats, packet) ? nullptr : e->pchar;
         ParserRecvStruct(ParseCharacterStats, packet, c, c ? &e->statsPktIds : nullptr);
         if (failed(packet)) return false;
-        if (c && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, false);
+        if (c && VTR_HOOK_INSTALLED(charRuleLinks(), levelFinalize)) charRuleLinks().levelFinalize(c, false);
         entComponentTouch(e, kEntPktCharStats, packet);
     }
     return changed;
@@ -249,13 +249,13 @@ void receiveBuffs(Packet* packet, Entity* e) {
     const bool partial = pktGetBits(packet, 1) == 1;
     const uint32_t count = pktGetBitsPack(packet, 4);
     if (failed(packet)) return;
-    if (!older && !partial && hud.buffListBegin) hud.buffListBegin(e);
+    if (!older && !partial && VTR_HOOK_INSTALLED(hud, buffListBegin)) hud.buffListBegin(e);
     static std::vector<int> attribs;
     static std::vector<float> values;
     for (uint32_t i = 0; i < count && !pktEnd(packet); ++i) {
         const bool remove = partial && pktGetBits(packet, 1) == 1;
         const BasePower* power = nullptr;
-        if (entParts().basePowerReceive) power = entParts().basePowerReceive(packet, e);
+        if (VTR_HOOK_INSTALLED(entParts(), basePowerReceive)) power = entParts().basePowerReceive(packet, e);
         else entReaderMissing(packet, "EntPartHooks", "basePowerReceive");
         int flag = 0;
         if (pktGetBits(packet, 1)) flag = int(pktGetBits(packet, 1) & 1) | 2;
@@ -278,11 +278,11 @@ void receiveBuffs(Packet* packet, Entity* e) {
         if (older) continue;
         if (remove) {
             VTR_CALL_HOOK(hud, buffListRemove, e, int(effectId));
-        } else if (hud.buffListAdd) {
+        } else if (VTR_HOOK_INSTALLED(hud, buffListAdd)) {
             hud.buffListAdd(int(effectId), e, power, flag, attribs.data(), values.data(), int(attribs.size()));
         }
     }
-    if (!older && hud.buffListEnd) hud.buffListEnd(e);
+    if (!older && VTR_HOOK_INSTALLED(hud, buffListEnd)) hud.buffListEnd(e);
     if (!failed(packet)) entComponentTouch(e, kEntPktBuffs, packet);
 }
 
@@ -306,7 +306,7 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     }
     if (failed(packet)) return 1;
     if (hasSeqData) receiveStateMode(packet, e);
-    if (parts.receivePosUpdate) parts.receivePosUpdate(packet, e, oddSendUpdate);
+    if (VTR_HOOK_INSTALLED(parts, receivePosUpdate)) parts.receivePosUpdate(packet, e, oddSendUpdate);
     else entReaderMissing(packet, kParts, "receivePosUpdate");
     if (hasRareBits && receiveSeqMoveUpdate(packet, e) && entNewEntity()) e->moveTimer = 0;
     if (hasSeqData) {
@@ -317,17 +317,17 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     const bool hasNetFx = pktGetBits(packet, 1) == 1;
     if (failed(packet)) return 1;
     if (hasCharData && hasNetFx) {
-        if (parts.receiveNetFx) parts.receiveNetFx(packet, e);
+        if (VTR_HOOK_INSTALLED(parts, receiveNetFx)) parts.receiveNetFx(packet, e);
         else entReaderMissing(packet, kParts, "receiveNetFx");
     }
     if (hasSeqData) {
-        if (!parts.receiveCostume) entReaderMissing(packet, kParts, "receiveCostume");
+        if (!VTR_HOOK_INSTALLED(parts, receiveCostume)) entReaderMissing(packet, kParts, "receiveCostume");
         else if (parts.receiveCostume(packet, e, entComponentOlder(e, kEntPktCostume, packet)))
             entComponentTouch(e, kEntPktCostume, packet);
         receiveXlucency(packet, e);
     }
     if (hasRareBlock) {
-        if (parts.receivePowerCust) {
+        if (VTR_HOOK_INSTALLED(parts, receivePowerCust)) {
             parts.receivePowerCust(packet, e, entComponentOlder(e, kEntPktPowerCust, packet));
             entComponentTouch(e, kEntPktPowerCust, packet);
         } else {
@@ -335,7 +335,7 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
         }
         receiveTitles(packet, e);
     }
-    if (parts.receiveRagdoll) parts.receiveRagdoll(packet, e);
+    if (VTR_HOOK_INSTALLED(parts, receiveRagdoll)) parts.receiveRagdoll(packet, e);
     else entReaderMissing(packet, kParts, "receiveRagdoll");
     if (failed(packet)) return 1;
     if (hasCharData && receiveCharacterStats(packet, e) && entReceiveState()->demoRecording) entDemoRecordHp(e);
@@ -355,12 +355,12 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
         receiveTargetUpdate(packet, e, isControlled);
         receiveStatusEffects(packet, e);
         if (isControlled) {
-            if (parts.receiveInventorySizes) parts.receiveInventorySizes(packet, e->pchar);
+            if (VTR_HOOK_INSTALLED(parts, receiveInventorySizes)) parts.receiveInventorySizes(packet, e->pchar);
             else entReaderMissing(packet, kParts, "receiveInventorySizes");
         }
     }
     if (hasRareBlock) {
-        if (parts.receiveRareBlock)
+        if (VTR_HOOK_INSTALLED(parts, receiveRareBlock))
             parts.receiveRareBlock(packet, e, entComponentOlder(e, kEntPktRareBlock, packet), isControlled);
         else
             entReaderMissing(packet, kParts, "receiveRareBlock");
@@ -370,15 +370,15 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     if (pktGetBits(packet, 1)) receiveBuffs(packet, e);
     if (failed(packet)) return 1;
 
-    if (!scratch && entSvcMovement().entityUpdateHook) entSvcMovement().entityUpdateHook(e);
+    if (!scratch && VTR_HOOK_INSTALLED(entSvcMovement(), entityUpdateHook)) entSvcMovement().entityUpdateHook(e);
     if (hasRareBlock) entComponentTouch(e, kEntPktRareBlock, packet);
-    if (!scratch && VTR_CALL_HOOK(entSvcDev(), entityNetDebug) && entSvcMovement().addFloater) {
+    if (!scratch && VTR_CALL_HOOK(entSvcDev(), entityNetDebug) && VTR_HOOK_INSTALLED(entSvcMovement(), addFloater)) {
         const uint32_t bits = bsGetCursorBitPosition(&packet->stream) - start;
         char text[32];
         std::snprintf(text, sizeof text, "%u.%u", bits / 8, bits % 8);
         entSvcMovement().addFloater(e, text, kNetDebugFloaterSeconds);
     }
-    if (!scratch && VTR_CALL_HOOK(entSvcHud(), isPlayerPet, e) && entSvcHud().petWindowRefreshEntry)
+    if (!scratch && VTR_CALL_HOOK(entSvcHud(), isPlayerPet, e) && VTR_HOOK_INSTALLED(entSvcHud(), petWindowRefreshEntry))
         entSvcHud().petWindowRefreshEntry(e->serverId);
     const EntSeqData* seq = entSeqData(e->seq);
     if (seq && seq->moveInstantly && e->moveTimer > 0) e->moveTimer = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/mempool.h"
+#include "core/standin.h"
 #include "entity/entity.h"
 #include "entity/entlooksvc.h"
 #include "entity/entservices.h"
@@ -31,8 +32,8 @@ TaskForce* taskforce_Create() { return static_cast<TaskForce*>(std::calloc(1, si
 void taskforce_Clear(TaskForce* tf) {
     if (!tf) return;
     std::free(tf->name);
-    if (tf->costume && entSvcCostume().destroy) entSvcCostume().destroy(tf->costume);
-    if (tf->npcParts && entLookCostume().npcPartsFree) entLookCostume().npcPartsFree(tf->npcParts);
+    if (tf->costume && VTR_HOOK_INSTALLED(entSvcCostume(), destroy)) entSvcCostume().destroy(tf->costume);
+    if (tf->npcParts && VTR_HOOK_INSTALLED(entLookCostume(), npcPartsFree)) entLookCostume().npcPartsFree(tf->npcParts);
     std::memset(tf, 0, sizeof *tf);
 }
 

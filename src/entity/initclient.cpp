@@ -64,7 +64,7 @@ void copyField(char* out, size_t size, const char* text) {
 }
 
 void dialog(const char* text) {
-    if (g_svc.dialog) g_svc.dialog(text);
+    if (VTR_HOOK_INSTALLED(g_svc, dialog)) g_svc.dialog(text);
     else consolePrintf("%s\n", text);
 }
 
@@ -115,7 +115,7 @@ bool choose(int value, bool alt) {
             VTR_CALL_HOOK(g_svc, applyLoginStyle, style);
         }
     }
-    if (g_svc.windowClose) {
+    if (VTR_HOOK_INSTALLED(g_svc, windowClose)) {
         g_svc.windowClose("pophelptext");
         g_svc.windowClose("pophelp");
     }
@@ -186,7 +186,7 @@ static void creationFailed(bool nameRefused) {
 bool initClientConnectMap() {
     Entity* e = entPlayerPtr();
     if (!g.newCharacterPending) {
-        if (e && entSvcCostume().apply) entSvcCostume().apply(e);
+        if (e && VTR_HOOK_INSTALLED(entSvcCostume(), apply)) entSvcCostume().apply(e);
         return true;
     }
     if (!dbSendStartChoice(g.creationChoice, initClientWaitSeconds())) {

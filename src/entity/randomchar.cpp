@@ -180,7 +180,7 @@ bool initClientCreateRandomCharacter(int value) {
 
     VTR_CALL_HOOK(g_hooks, creatorRandomizeCostume, e);
     randomCharacter_FillTrays(e);
-    if (g_hooks.connectMap) g_hooks.connectMap();
+    if (VTR_HOOK_INSTALLED(g_hooks, connectMap)) g_hooks.connectMap();
     else initClientConnectMap();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "entity/entity.h"
 #include "entity/entlooksvc.h"
 #include "entity/entplayer.h"
@@ -45,7 +46,7 @@ void freeContents(Supergroup* sg) {
     const EntLookRuleServices& rules = entLookRules();
     for (int i = 0; i < eaSize(&sg->tokens); ++i) {
         if (!sg->tokens[i]) continue;
-        if (rules.rewardTokenDestroy) rules.rewardTokenDestroy(sg->tokens[i]);
+        if (VTR_HOOK_INSTALLED(rules, rewardTokenDestroy)) rules.rewardTokenDestroy(sg->tokens[i]);
         else std::free(sg->tokens[i]);
     }
     eaDestroy(&sg->tokens);
@@ -54,7 +55,7 @@ void freeContents(Supergroup* sg) {
     sgSpecialItems_Clear(sg);
     eaDestroy(&sg->specialItems);
     eaiDestroy(&sg->badges);
-    if (sg->taskStatus && entLookUi().taskStatusFree) entLookUi().taskStatusFree(sg->taskStatus);
+    if (sg->taskStatus && VTR_HOOK_INSTALLED(entLookUi(), taskStatusFree)) entLookUi().taskStatusFree(sg->taskStatus);
     sg->taskStatus = nullptr;
 }
 
@@ -117,7 +118,7 @@ void sgField(EvalContext* context) {
 
 bool badgeInRange(const Supergroup* sg, int index) {
     const EntLookRuleServices& rules = entLookRules();
-    const int max = rules.badgeMaxIndex ? rules.badgeMaxIndex() : -1;
+    const int max = VTR_HOOK_INSTALLED(rules, badgeMaxIndex) ? rules.badgeMaxIndex() : -1;
     return index >= 0 && index <= max && index < eaSize(&sg->badges);
 }
 
@@ -126,7 +127,7 @@ void sgBadgeOwned(EvalContext* context) {
     const Supergroup* sg = boundSupergroup(context);
     const EntLookRuleServices& rules = entLookRules();
     int owned = 0;
-    const int n = sg && name && rules.badgeCount && rules.badgeAt ? rules.badgeCount() : 0;
+    const int n = sg && name && VTR_HOOK_INSTALLED(rules, badgeCount) && VTR_HOOK_INSTALLED(rules, badgeAt) ? rules.badgeCount() : 0;
     for (int i = 0; i < n; ++i) {
         int index = -1;
         bool counts = false;
@@ -142,7 +143,7 @@ void sgBadgeCount(EvalContext* context) {
     const Supergroup* sg = boundSupergroup(context);
     const EntLookRuleServices& rules = entLookRules();
     int count = 0;
-    const int n = sg && rules.badgeCount && rules.badgeAt ? rules.badgeCount() : 0;
+    const int n = sg && VTR_HOOK_INSTALLED(rules, badgeCount) && VTR_HOOK_INSTALLED(rules, badgeAt) ? rules.badgeCount() : 0;
     for (int i = 0; i < n; ++i) {
         int index = -1;
         bool counts = false;
@@ -157,7 +158,7 @@ void sgBadgeCount(EvalContext* context) {
 RewardToken* sgToken(EvalContext* context, const char* name) {
     const Supergroup* sg = boundSupergroup(context);
     const EntLookRuleServices& rules = entLookRules();
-    return sg && name && rules.rewardTokenFind ? rules.rewardTokenFind(sg->tokens, name) : nullptr;
+    return sg && name && VTR_HOOK_INSTALLED(rules, rewardTokenFind) ? rules.rewardTokenFind(sg->tokens, name) : nullptr;
 }
 
 void sgTokenOwned(EvalContext* context) {
@@ -169,13 +170,13 @@ void sgTokenVal(EvalContext* context) {
     const char* name = evalPopString(context);
     const RewardToken* token = sgToken(context, name);
     const EntLookRuleServices& rules = entLookRules();
-    evalPushInt(context, token && rules.rewardTokenValue ? rules.rewardTokenValue(token) : 0);
+    evalPushInt(context, token && VTR_HOOK_INSTALLED(rules, rewardTokenValue) ? rules.rewardTokenValue(token) : 0);
 }
 
 void sgRecipeOwned(EvalContext* context) {
     const char* name = evalPopString(context);
     Supergroup* sg = boundSupergroup(context);
-    const DetailRecipe* recipe = sg && name && entLookRules().recipeFind ? entLookRules().recipeFind(name) : nullptr;
+    const DetailRecipe* recipe = sg && name && VTR_HOOK_INSTALLED(entLookRules(), recipeFind) ? entLookRules().recipeFind(name) : nullptr;
     const RecipeInvItem* item = recipe ? sgroup_FindRecipe(sg, recipe) : nullptr;
     evalPushInt(context, item ? item->count : 0);
 }
@@ -185,7 +186,7 @@ void sgHasPermission(EvalContext* context) {
     evalPushInt(context, name && sgroup_HasPermissionByName(boundEntity(context), name) ? 1 : 0);
 }
 
-int itemType(const void* item) { return item && entLookRules().itemType ? entLookRules().itemType(item) : 0; }
+int itemType(const void* item) { return item && VTR_HOOK_INSTALLED(entLookRules(), itemType) ? entLookRules().itemType(item) : 0; }
 
 void sgEmptyIoPMounts(EvalContext* context) {
     const Supergroup* sg = boundSupergroup(context);
@@ -207,7 +208,7 @@ void sgHasIoP(EvalContext* context) {
     int found = 0;
     for (int i = 0; sg && name && i < eaSize(&sg->specialItems) && !found; ++i) {
         const auto* special = static_cast<const SgSpecialItem*>(sg->specialItems[i]);
-        const char* itemName = special && entLookRules().itemName ? entLookRules().itemName(special->item) : nullptr;
+        const char* itemName = special && VTR_HOOK_INSTALLED(entLookRules(), itemName) ? entLookRules().itemName(special->item) : nullptr;
         if (itemName && nocase::equal(itemName, name)) found = 1;
     }
     evalPushInt(context, found);

@@ -1,5 +1,6 @@
 #include "font/smfedit.h"
 
+#include "core/standin.h"
 #include "font/smfselect.h"
 #include "font/smfutil.h"
 #include "system/sysinfo.h"
@@ -73,7 +74,7 @@ size_t unitAt(const std::vector<Unit>& us, int index) {
 }
 
 void play(const std::string& name) {
-    if (!name.empty() && uiSoundHooks().play) uiSoundHooks().play(name.c_str(), kTextSoundOwner);
+    if (!name.empty() && VTR_HOOK_INSTALLED(uiSoundHooks(), play)) uiSoundHooks().play(name.c_str(), kTextSoundOwner);
 }
 
 bool refuse(SMFBlock* block) {
@@ -346,11 +347,11 @@ void smf_EditWrapSelection(SMFBlock* block, const char* open, const char* close)
 
 void smf_PasteFromClipboard(SMFBlock* block) {
     const ClipboardHooks* hooks = clipboardHooks();
-    if (!block || !hooks || !hooks->getText) return;
+    if (!block || !hooks || !VTR_HOOK_INSTALLED(*hooks, getText)) return;
     char* text = hooks->getText();
     if (!text) return;
     for (const char* p = text; *p; ++p) smf_EditTypeByte(block, static_cast<unsigned char>(*p));
-    if (hooks->freeText) hooks->freeText(text);
+    if (VTR_HOOK_INSTALLED(*hooks, freeText)) hooks->freeText(text);
 }
 
 void smfEditResetForTests() {

@@ -59,7 +59,7 @@ void defaultImageSize(const SmfImageData* image, float textScaleNow, int* w, int
     const char* src = image->src;
     *w = *h = 0;
     if (hasPrefix(src, "pow:")) {
-        const auto kind = smfImageHooks().powerKind;
+        const auto kind = VTR_HOOK_MEMBER(smfImageHooks(), powerKind);
         *w = *h = kind && kind(src + 4) == 1 ? 48 : 32;
     } else if (hasPrefix(src, "rec:")) {
         *w = 96, *h = 64;

@@ -292,15 +292,15 @@ void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
     AtlasTex* tex = nullptr;
     if (hasPrefix(src, "pow:")) {
         bool enhancement = false;
-        if (!hooks.powerIcon || !hooks.powerIcon(src + 4, &tex, &enhancement)) return;
+        if (!VTR_HOOK_INSTALLED(hooks, powerIcon) || !hooks.powerIcon(src + 4, &tex, &enhancement)) return;
         if (enhancement) {
-            if (hooks.drawEnhancement)
+            if (VTR_HOOK_INSTALLED(hooks, drawEnhancement))
                 hooks.drawEnhancement(src + 4, x + node->x + b + w / 2, y + node->y + b + h / 2, z,
                                       w / 48.0f * (bs != 0 ? bs : 1), image->color);
             return;
         }
     } else if (hasPrefix(src, "rec:")) {
-        if (VTR_CALL_HOOK(hooks, recipeExists, src + 4) && hooks.drawRecipe)
+        if (VTR_CALL_HOOK(hooks, recipeExists, src + 4) && VTR_HOOK_INSTALLED(hooks, drawRecipe))
             hooks.drawRecipe(src + 4, x + node->x + 0.2f * b, y + node->y + 0.2f * b, z,
                              w / 96.0f * 1.31f * (bs != 0 ? bs : 1), image->color);
         return;

@@ -90,7 +90,7 @@ void tabSearch(bool forward) {
 }
 
 void playSound(const std::string& name) {
-    if (!name.empty() && uiSoundHooks().play) uiSoundHooks().play(name.c_str(), kTextSoundOwner);
+    if (!name.empty() && VTR_HOOK_INSTALLED(uiSoundHooks(), play)) uiSoundHooks().play(name.c_str(), kTextSoundOwner);
 }
 
 // The pending key state of the previous frame takes effect.
@@ -421,7 +421,7 @@ bool smf_CopyStringToClipboard() {
     if (text.empty()) text = g_state.lastSelected;
     if (text.empty()) return false;
     const ClipboardHooks* hooks = clipboardHooks();
-    if (!hooks || !hooks->setText) return false;
+    if (!hooks || !VTR_HOOK_INSTALLED(*hooks, setText)) return false;
     if (!hooks->setText(text.c_str())) {
         Errorf("smf_CopyStringToClipboard() couldn't open the clipboard!");
         return false;

@@ -10,6 +10,7 @@
 #include "core/earray.h"
 #include "core/language/menumessages.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "entity/initclient.h"
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
@@ -542,8 +543,8 @@ void uiSetSkin(int skin) { menuMessagesSetUiSkin(skin); }
 
 void setUISkin(int resetEditor) {
     atlasReloadSkinTextures();
-    if (resetEditor && g.creation.resetCostumeEditor) g.creation.resetCostumeEditor();
-    if (g.creation.applySkinColours) g.creation.applySkinColours();
+    if (resetEditor && VTR_HOOK_INSTALLED(g.creation, resetCostumeEditor)) g.creation.resetCostumeEditor();
+    if (VTR_HOOK_INSTALLED(g.creation, applySkinColours)) g.creation.applySkinColours();
     GfxSettings settings;
     gfxGetSettings(&settings);
     gfxApplySettings(&settings, true, false);
@@ -552,8 +553,8 @@ void setUISkin(int resetEditor) {
 }
 
 void loginCreationReset() {
-    if (g.creation.reset) g.creation.reset();
-    if (g.creation.setCostumeEditorFlag) g.creation.setCostumeEditorFlag(1);
+    if (VTR_HOOK_INSTALLED(g.creation, reset)) g.creation.reset();
+    if (VTR_HOOK_INSTALLED(g.creation, setCostumeEditorFlag)) g.creation.setCostumeEditorFlag(1);
     const DbCharacterList& list = dbState()->list;
     if (eaSize(&list.slots) && list.selectedSlot < list.characterCount) requestDetails(list.selectedSlot);
 }
@@ -573,7 +574,7 @@ void loginReset() {
         g.keepPlayerEntity = true;
     }
     g.initialised = false;
-    if (g.creation.applySkinColours) g.creation.applySkinColours();
+    if (VTR_HOOK_INSTALLED(g.creation, applySkinColours)) g.creation.applySkinColours();
 }
 
 void loginBackToServerList(void*) {

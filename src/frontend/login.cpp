@@ -401,7 +401,7 @@ void loginAccountScreen() {
         winExit(0);
     }
 
-    if (selectionTab("CreateAccountString", 813, 563, 342) == kTabClicked && s_hooks.webOpenUrl) {
+    if (selectionTab("CreateAccountString", 813, 563, 342) == kTabClicked && VTR_HOOK_INSTALLED(s_hooks, webOpenUrl)) {
         const char* var = s.linkExistingAccount ? g_gameVars.linkAccountURL : g_gameVars.newAccountURL;
         s_hooks.webOpenUrl(var);
     }

@@ -8,6 +8,7 @@
 #include "app/window.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "entity/entservices.h"
 #include "movement/player.h"
 #include "core/language/msgformat.h"
@@ -573,7 +574,7 @@ void optionsWindowOpen() {
     OptionsWorking& k = K();
     optionCapsFromRenderer();
     const EntCharacterServices& characters = entSvcCharacter();
-    const char* cls = characters.className && playerPtr() ? characters.className(playerPtr()) : nullptr;
+    const char* cls = VTR_HOOK_INSTALLED(characters, className) && playerPtr() ? characters.className(playerPtr()) : nullptr;
     optionCaps().mastermind = cls && nocase::equal(cls, kMastermindClassName);
     gfxGetSettings(&k.working);
     screenSize(&k.screenWidth, &k.screenHeight);
@@ -873,7 +874,7 @@ void drawKeymapPage(float x, float y, float z, float wd, float ht, float scale, 
 // Below the Windows rows: the sample bubble, then the chat and layout files.
 void drawWindowsExtras(float x, float y, float z, float wd, float scale, uint32_t colour) {
     const OptionsWorking& k = K();
-    if (g_hooks.drawBubbleSample)
+    if (VTR_HOOK_INSTALLED(g_hooks, drawBubbleSample))
         g_hooks.drawBubbleSample("BubbleLook", x + wd / 2, y + 6 * scale, z, scale, bubbleColour(k.bubbleText),
                                  bubbleColour(k.bubbleBack));
     const PlayerCmdServices& player = commPlayerCmdServices();

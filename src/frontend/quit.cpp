@@ -128,7 +128,7 @@ void quitToLogin() {
     // 12-13: interface and world effects, the login scene.
     uiFx_ClearAll();
     uiFx_UpdateAll();
-    if (gfxFrameSteps().fxDeleteAll) gfxFrameSteps().fxDeleteAll();  // the effects, through the frame
+    if (VTR_HOOK_INSTALLED(gfxFrameSteps(), fxDeleteAll)) gfxFrameSteps().fxDeleteAll();  // the effects, through the frame
     sceneLoad(kLoginSceneFile);
     run<&QuitResetHooks::sceneChangedForSound>();
     // 14-15: a fresh input packet, no entities.

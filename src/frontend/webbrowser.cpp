@@ -104,7 +104,7 @@ int modifiers(int record) {
 void tickAndCheck(bool focused) {
     if (focused) {
         VTR_CALL_HOOK(engine(), tick, kWebTickFocused);
-    } else if (engine().tickInactive) {
+    } else if (VTR_HOOK_INSTALLED(engine(), tickInactive)) {
         engine().tickInactive(kWebTickInactive);
     }
     webAuthCheckTimeout();
@@ -113,7 +113,7 @@ void tickAndCheck(bool focused) {
 // A fresh Steam ticket for a page that asks who the player is.
 void handSessionTicket() {
     const VTRSteamState* steam = VTRSteam_GetState();
-    if (!steam || !steam->active || !engine().setSessionTicket) return;
+    if (!steam || !steam->active || !VTR_HOOK_INSTALLED(engine(), setSessionTicket)) return;
     uint8_t ticket[kSteamTicketBufferSize];
     uint32_t length = 0;
     if (steamRenewHeldTicket(ticket, &length) && length && length <= sizeof ticket) {
@@ -178,7 +178,7 @@ void webBrowserOpen(int height, int width, int top, int left, int bottom, int ri
     g.cursorKind = 0;
     g.pixels = nullptr;
     g.lastMouseX = g.lastMouseY = -1;
-    if (!engine().create || !engine().create(width, height)) {
+    if (!VTR_HOOK_INSTALLED(engine(), create) || !engine().create(width, height)) {
         if (verbose()) conPrintf("browser: *warning* - the web engine could not make a page\n");
         return;
     }
@@ -193,7 +193,7 @@ void webBrowserGoto(const char* url) {
         return;
     }
     if (verbose()) conPrintf("browser: goto '%s'\n", webRedactLink(url).c_str());
-    if (g.open && engine().gotoUrl) engine().gotoUrl(url);
+    if (g.open && VTR_HOOK_INSTALLED(engine(), gotoUrl)) engine().gotoUrl(url);
 }
 
 // Linux has no "C:" drive: the held-Shift local home page is the web home page too.
@@ -204,15 +204,15 @@ void webBrowserHome() {
 }
 
 void webBrowserAction(int action) {
-    if (g.open && engine().triggerAction) engine().triggerAction(action);
+    if (g.open && VTR_HOOK_INSTALLED(engine(), triggerAction)) engine().triggerAction(action);
 }
 
 void webBrowserAuthorize(const char* account, const char* answer, const char* challenge) {
-    if (g.open && engine().authorize) engine().authorize(account ? account : "", answer, challenge);
+    if (g.open && VTR_HOOK_INSTALLED(engine(), authorize)) engine().authorize(account ? account : "", answer, challenge);
 }
 
 bool webBrowserFetchData(const char* url, WebDataFn received) {
-    if (!url || !received || !webBrowserInit() || !engine().getResetData) return false;
+    if (!url || !received || !webBrowserInit() || !VTR_HOOK_INSTALLED(engine(), getResetData)) return false;
     if (!webTrustedUrl(url)) {
         if (verbose()) conPrintf("browser: *warning* - data of '%s' not fetched\n", webRedactLink(url).c_str());
         return false;
@@ -230,7 +230,7 @@ bool webBrowserOwnsFocus() { return uiHasFocus(&g); }
 
 void webBrowserReleaseFocus() {
     if (uiHasFocus(&g)) uiReleaseFocus();
-    if (g.open && engine().deactivate) engine().deactivate();
+    if (g.open && VTR_HOOK_INSTALLED(engine(), deactivate)) engine().deactivate();
 }
 
 void webBrowserHandleInput() {
@@ -297,7 +297,7 @@ void webBrowserHandleInput() {
 
 void webBrowserDraw() {
     if (!g.open) return;
-    if (g.dirty && engine().render) {
+    if (g.dirty && VTR_HOOK_INSTALLED(engine(), render)) {
         int w = 0, h = 0;
         g.pixels = engine().render(&w, &h);
         g.pixelWidth = w;
@@ -344,7 +344,7 @@ void webBrowserShutdown() {
 bool webBrowserBusy() { return g.open && g.progress < 100; }
 
 void webBrowserIdle() {
-    if (g.libraryReady && !g.open && engine().tickInactive) engine().tickInactive(kWebTickIdle);
+    if (g.libraryReady && !g.open && VTR_HOOK_INSTALLED(engine(), tickInactive)) engine().tickInactive(kWebTickIdle);
 }
 
 int webBrowserPartner(int kind, const WebEvent* e) {

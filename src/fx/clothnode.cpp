@@ -391,7 +391,7 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     if (g.collisionReload) {
         g.collisionReload = 1;
         if (st->type == kClothNodeCape || st->type == kClothNodeFlag) {
-            SeqInst* scaleFrom = wearer ? wearer : st->type == kClothNodeFlag && g_env.playerSeq ? g_env.playerSeq() : nullptr;
+            SeqInst* scaleFrom = wearer ? wearer : st->type == kClothNodeFlag && VTR_HOOK_INSTALLED(g_env, playerSeq) ? g_env.playerSeq() : nullptr;
             Vec3 scale;
             bodyScaleOf(scaleFrom, scale);
             setupAllLevels(set, st, scale, st->colType);
@@ -418,7 +418,7 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
         dt = st->avgFrameTime;
     }
 
-    SeqInst* bodySeq = wearer ? wearer : g_env.playerSeq ? g_env.playerSeq() : nullptr;
+    SeqInst* bodySeq = wearer ? wearer : VTR_HOOK_INSTALLED(g_env, playerSeq) ? g_env.playerSeq() : nullptr;
     Cloth* n = nullptr;
     g_stats = ClothNodeUpdateStats{};
     // A reset runs at most four passes (one reset and three warm-up passes), even when the frame
@@ -452,7 +452,7 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
                 motionOf(n, j, w, dt, &m);
                 const ClothWindInfo* entry = explicitWind          ? explicitWind
                                              : st->type == kClothNodeTail ? clothWindRole(kWindTail)
-                                             : g_env.seqWind              ? g_env.seqWind(wearer)
+                                             : VTR_HOOK_INSTALLED(g_env, seqWind)              ? g_env.seqWind(wearer)
                                                                           : nullptr;
                 result = clothWindApply(n, entry, j, w, &m);
             }

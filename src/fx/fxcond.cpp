@@ -123,7 +123,7 @@ bool hardwarePhysics() { return VTR_CALL_HOOK(g_physics, hardwarePhysics); }
 bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
     if (!node->physicsBody) return false;
     const float killBelow = node->bhvr ? node->bhvr->physKillBelowSpeed : 0.f;
-    if (g_physics.speed && g_physics.speed(node->physicsBody) < killBelow) {
+    if (VTR_HOOK_INSTALLED(g_physics, speed) && g_physics.speed(node->physicsBody) < killBelow) {
         fxGeoDestroy(node, false);
         return true;
     }

@@ -244,13 +244,13 @@ int convexKind(const Behavior* b) {
 
 // A convex body of the node's model, its hull cooked once per model and behaviour scale.
 int convexBody(FxGeo* node, const Behavior* b, const FxGeoBody& body) {
-    if (!g_phys.createConvex || !node->model->name) return 0;
+    if (!VTR_HOOK_INSTALLED(g_phys, createConvex) || !node->model->name) return 0;
     char shape[256];
     std::snprintf(shape, sizeof shape, "%sScale:%.2f,%.2f,%.2f", node->model->name, double(b->scale[0]),
                   double(b->scale[1]), double(b->scale[2]));
     if (!(VTR_CALL_HOOK(g_phys, convexExists, shape))) {
         std::vector<float> points = modelPoints(node->model);
-        if (points.empty() || !g_phys.cookConvex) return 0;
+        if (points.empty() || !VTR_HOOK_INSTALLED(g_phys, cookConvex)) return 0;
         Vec3 scale;
         rowLengths(node->mat, scale);
         for (int a = 0; a < 3; ++a) {
@@ -263,7 +263,7 @@ int convexBody(FxGeo* node, const Behavior* b, const FxGeoBody& body) {
     fxCopyMat4(node->mat, pose);
     normalizeMat3Rows(pose);
     const int id = g_phys.createConvex(shape, pose, &body);
-    if (id > 0 && b->physJointDofs && g_phys.addJoint) {
+    if (id > 0 && b->physJointDofs && VTR_HOOK_INSTALLED(g_phys, addJoint)) {
         FxGeoJoint joint{};
         joint.dofs = b->physJointDofs;
         copyVec3(joint.anchor, b->physJointAnchor);
@@ -287,14 +287,14 @@ void setUpPhysics(FxGeo* node, const Behavior* b) {
     const FxGeoBody body = bodyOf(node, b);
     int id = 0;
     if (node->model) id = convexBody(node, b, body);
-    else if (g_phys.createSphere) id = g_phys.createSphere(&body);
+    else if (VTR_HOOK_INSTALLED(g_phys, createSphere)) id = g_phys.createSphere(&body);
     if (id > 0) node->physicsBody = uint32_t(id);
 }
 
 // The "Drag" force: a kinematic sphere made once at the node, then moved along with it.
 void dragForce(FxGeo* node, const Behavior* b) {
     if (!node->forceBody) {
-        if (!g_phys.createSphere) return;
+        if (!VTR_HOOK_INSTALLED(g_phys, createSphere)) return;
         FxGeoBody sphere{};
         copyVec3(sphere.pos, node->mat[3]);
         sphere.density = -1;  // kinematic
@@ -302,7 +302,7 @@ void dragForce(FxGeo* node, const Behavior* b) {
         sphere.group = 3;
         const int id = g_phys.createSphere(&sphere);
         if (id > 0) node->forceBody = uint32_t(id);
-    } else if (g_phys.moveKinematic) {
+    } else if (VTR_HOOK_INSTALLED(g_phys, moveKinematic)) {
         g_phys.moveKinematic(int(node->forceBody), node->mat);
     }
 }
@@ -400,9 +400,9 @@ void releaseWorldGroup(FxGeo* node) {
 void releaseParticles(FxGeo* node, bool hard) {
     for (int i = 0; i < node->particleCount; ++i) {
         void* sys = node->particles[i];
-        if (!sys || !g_hooks.partValid || !g_hooks.partValid(sys, node->particleIds[i])) continue;
-        if (hard && g_hooks.partKill) g_hooks.partKill(sys);
-        else if (g_hooks.partStop) g_hooks.partStop(sys);
+        if (!sys || !VTR_HOOK_INSTALLED(g_hooks, partValid) || !g_hooks.partValid(sys, node->particleIds[i])) continue;
+        if (hard && VTR_HOOK_INSTALLED(g_hooks, partKill)) g_hooks.partKill(sys);
+        else if (VTR_HOOK_INSTALLED(g_hooks, partStop)) g_hooks.partStop(sys);
     }
     node->particleCount = 0;
 }
@@ -633,7 +633,7 @@ int fxGeoCreateParticles(FxGeo* node, const FxParams* params, int power, float p
             if (power < lo || power > hi) continue;
         }
         int id = 0;
-        void* sys = g_hooks.partCreate
+        void* sys = VTR_HOOK_INSTALLED(g_hooks, partCreate)
                         ? g_hooks.partCreate(line->tokens[0], node->handle, params ? params->particlePlacement : 0, power,
                                              params ? params->showWhenTouched : 0, particleScale, &id)
                         : nullptr;
@@ -660,7 +660,7 @@ int fxGeoKill(FxGeo* node) {
     node->childFx = 0;
     for (int i = 0; i < node->particleCount; ++i) {
         void* sys = node->particles[i];
-        if (sys && VTR_CALL_HOOK(g_hooks, partValid, sys, node->particleIds[i]) && g_hooks.partStop)
+        if (sys && VTR_CALL_HOOK(g_hooks, partValid, sys, node->particleIds[i]) && VTR_HOOK_INSTALLED(g_hooks, partStop))
             g_hooks.partStop(sys);
     }
     node->state = kFxGeoDying;
@@ -695,7 +695,7 @@ void fxGeoDestroy(FxGeo* node, bool hard) {
     if (!node || !g_pool || fxGeoFromHandle(node->handle) != node) return;
     FxObject* fx = node->fx;
     adoptAsDebris(node);
-    if (g_phys.release && physicsActive()) {
+    if (VTR_HOOK_INSTALLED(g_phys, release) && physicsActive()) {
         if (node->physicsBody) g_phys.release(int(node->physicsBody));
         if (node->forceBody) g_phys.release(int(node->forceBody));
     }
@@ -797,7 +797,7 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
     const bool stuck = node->mode == kFxGeoStuck;
     if (!stuck) {
         Mat4 pose;
-        const bool body = node->physicsBody && g_phys.bodyState &&
+        const bool body = node->physicsBody && VTR_HOOK_INSTALLED(g_phys, bodyState) &&
                           g_phys.bodyState(int(node->physicsBody), pose, node->velocity, node->angVelocity);
         if (body) {
             Vec3 lengths;
@@ -946,7 +946,7 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
         }
     }
 
-    if (b->collides && !stuck && g_hooks.lineHit) {
+    if (b->collides && !stuck && VTR_HOOK_INSTALLED(g_hooks, lineHit)) {
         Vec3 hit;
         if (g_hooks.lineHit(node->lastPos, m[3], hit)) {
             copyVec3(m[3], hit);
@@ -1199,7 +1199,7 @@ int fxGeoPickSound(const FxEvent* event) {
 }
 
 void fxGeoPlaySound(FxGeo* node) {
-    if (!node || !node->event || !g_hooks.playSound) return;
+    if (!node || !node->event || !VTR_HOOK_INSTALLED(g_hooks, playSound)) return;
     const FxEvent* ev = node->event;
     const FxEventDerived* ed = node->fx ? fxEventDerived(node->fx->info, node->condition, node->eventIndex) : nullptr;
     const auto looping = [&](int i) { return ed && i >= 0 && size_t(i) < ed->soundLooping.size() && ed->soundLooping[size_t(i)]; };

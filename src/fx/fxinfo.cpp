@@ -15,6 +15,7 @@
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/staticdefine.h"
 #include "core/stringcache.h"
 #include "entity/bones.h"
@@ -532,7 +533,7 @@ bool fxInitFxInfo(FxInfo* info) {
             ed.soundLooping.assign(size_t(sounds), 0);
             for (int s = 0; s < sounds; ++s) {
                 const FxSound* sound = ev->sounds[s];
-                if (g_hooks.soundIsLooping && sound->name)
+                if (VTR_HOOK_INSTALLED(g_hooks, soundIsLooping) && sound->name)
                     ed.soundLooping[size_t(s)] = g_hooks.soundIsLooping(sound->name) ? 1 : 0;
                 d.largestSoundRadius = std::max(d.largestSoundRadius, sound->radius);
             }
@@ -690,7 +691,7 @@ void fxInfoComputeHue(FxInfo* info) {
             const FxEvent* ev = cond->events[e];
             for (int p = 0; p < eaSize(&ev->parts); ++p) {
                 FxHuePath path{};
-                if (eaSize(&ev->parts[p]->tokens) < 1 || !g_hooks.particleHuePath ||
+                if (eaSize(&ev->parts[p]->tokens) < 1 || !VTR_HOOK_INSTALLED(g_hooks, particleHuePath) ||
                     !g_hooks.particleHuePath(ev->parts[p]->tokens[0], &path) || !path.colors || path.length <= 0)
                     continue;
                 const int limit = std::max(path.length, int(path.fadeOutBy));

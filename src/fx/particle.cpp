@@ -220,7 +220,7 @@ bool moveParticle(ParticleSystem* s, Particle& p, float a) {
         for (int i = 0; i < 3; ++i)
             p.velocity[i] += (p.position[i] >= s->magnetPos[i] ? -1.f : 1.f) * d->magnetism * a;
     }
-    if (d->terrain == 1 && fxGeoHooks().lineHit) {
+    if (d->terrain == 1 && VTR_HOOK_INSTALLED(fxGeoHooks(), lineHit)) {
         Vec3 top, bottom, hit;
         copyVec3(top, p.position);
         copyVec3(bottom, p.position);
@@ -286,7 +286,7 @@ bool runOne(ParticleSystem* s, float emissionStep, int* liveSum, bool draw) {
     if (s->gfxNode) {
         if (draw) {
             rdrCleanUpAfterRenderingParticleSystems();
-            if (s->gfxNode->model && g_hooks.drawNode) g_hooks.drawNode(s->gfxNode, s->emitterMat);
+            if (s->gfxNode->model && VTR_HOOK_INSTALLED(g_hooks, drawNode)) g_hooks.drawNode(s->gfxNode, s->emitterMat);
             rdrPrepareToRenderParticleSystems(g.texCoords);
         }
         return true;

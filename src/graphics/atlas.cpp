@@ -4,6 +4,7 @@
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
 #include "core/mempool.h"
+#include "core/standin.h"
 #include "core/stashtable.h"
 #include "core/stringcache.h"
 #include "file/conprint.h"
@@ -65,7 +66,7 @@ void atlasInit() {
 
 bool dontAtlas() { return g_gameVars.dontAtlas != 0; }
 int skinVariant() {
-    const int v = g.hooks.skinVariant ? g.hooks.skinVariant() : 0;
+    const int v = VTR_HOOK_INSTALLED(g.hooks, skinVariant) ? g.hooks.skinVariant() : 0;
     return v == 1 || v == 2 ? v : 0;
 }
 const char* skinPrefix(int variant) { return variant == 1 ? "v_" : variant == 2 ? "p_" : ""; }
@@ -339,7 +340,7 @@ void drawHistogram() {
         texGenUpdate(kGlRgba, g.histogram->data->texture, rgba);
         g.histogramDirty = false;
     }
-    if (g.hooks.sprite) g.hooks.sprite(g.histogram, 20, 140, -2, 2, 2, 0xFFFFFFFFu);
+    if (VTR_HOOK_INSTALLED(g.hooks, sprite)) g.hooks.sprite(g.histogram, 20, 140, -2, 2, 2, 0xFFFFFFFFu);
 }
 
 }  // namespace
@@ -565,7 +566,7 @@ void atlasStatsDisplay() {
     }
     if (shown < 0) return;
     const TextureAtlas* p = g.pages[shown];
-    if (g.hooks.sprite) g.hooks.sprite(pageView(shown), 300, 140, -2, 2, 2, 0xFFFFFFFFu);
+    if (VTR_HOOK_INSTALLED(g.hooks, sprite)) g.hooks.sprite(pageView(shown), 300, 140, -2, 2, 2, 0xFFFFFFFFu);
     xyprintf(5, 50, "Atlas cell size:          %d", int(p->key.cellSize));
     int r = 51;
     if (p->key.format == kGlRgba) xyprintf(5, r++, "Atlas format:             RGBA");
@@ -575,7 +576,7 @@ void atlasStatsDisplay() {
     xyprintf(5, r + 3, "Atlas size:               %d", p->size);
     xyprintf(5, r + 4, "Atlas rows:               %d", p->cellsPerSide);
     int mx = 0, my = 0;
-    if (!g.hooks.mousePos || !g.hooks.mousePos(&mx, &my) || mx < 300 || my < 140) return;
+    if (!VTR_HOOK_INSTALLED(g.hooks, mousePos) || !g.hooks.mousePos(&mx, &my) || mx < 300 || my < 140) return;
     const int cell = 2 * int(p->key.cellSize);
     const int column = (mx - 300) / cell, row = (my - 140) / cell;
     if (column >= p->cellsPerSide || row >= p->cellsPerSide) return;

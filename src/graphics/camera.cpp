@@ -67,7 +67,7 @@ float wrapPi(float a) {
 }
 
 bool editorActive() {
-    if (g_hooks.editorActive) return g_hooks.editorActive();
+    if (VTR_HOOK_INSTALLED(g_hooks, editorActive)) return g_hooks.editorActive();
     const ShellServices& shell = svcShell();
     return VTR_CALL_HOOK(shell, editorRunning);
 }
@@ -283,7 +283,7 @@ float camCalcHeight() {
     Entity* e = entPlayerPtr();
     if (!e) return 0;
     const MovementServices& movement = svcMovement();
-    const float wanted = movement.cameraHeight ? movement.cameraHeight() : kCamDefaultHeight;
+    const float wanted = VTR_HOOK_INSTALLED(movement, cameraHeight) ? movement.cameraHeight() : kCamDefaultHeight;
     if (g_height == 0) g_height = wanted;
     float a = wanted;
     float hp = 0, maxHp = 0;

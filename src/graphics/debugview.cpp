@@ -263,13 +263,13 @@ void gfxDebugOverlay() {
     if (g_gameVars.zoDebug) zoDebugDisplay();
 
     if (!conIsOpen() && VTR_CALL_HOOK(svcEntities(), playerExists) && g_frame.gameState == kGameStatePlay) {
-        if (g_gameVars.canEdit && !g_lastCanEdit && g_gameVars.iamanartist && commGameCmdServices().windowOpen)
+        if (g_gameVars.canEdit && !g_lastCanEdit && g_gameVars.iamanartist && VTR_HOOK_INSTALLED(commGameCmdServices(), windowOpen))
             commGameCmdServices().windowOpen(kArtistEditWindow);
         g_lastCanEdit = g_gameVars.canEdit;
     }
     if (g_gameVars.groupshot[0]) {
         AtlasTex* shot = groupThumbnailGet(g_gameVars.groupshot, true, false, nullptr);
-        if (shot && atlasUiHooks().sprite) atlasUiHooks().sprite(shot, kGroupshotX, kGroupshotY, kGroupshotZ, 1, 1, 0xffffffffu);
+        if (shot && VTR_HOOK_INSTALLED(atlasUiHooks(), sprite)) atlasUiHooks().sprite(shot, kGroupshotX, kGroupshotY, kGroupshotZ, 1, 1, 0xffffffffu);
     }
     VTR_CALL_HOOK(gfxUpperHooks(), debugPointsDraw);
 }

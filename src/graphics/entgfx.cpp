@@ -14,6 +14,7 @@
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
+#include "core/standin.h"
 #include "entity/dooranim.h"
 #include "entity/entgfx.h"
 #include "entity/entparts.h"
@@ -471,7 +472,7 @@ void entGfxInstall() {
     steps.entClientProcessVisibility = &entClientGfxUpdateAll;
     steps.powerRechargeUpdate = [](float seconds) {
         Entity* player = entPlayerPtr();
-        if (player && player->powerInfo && entParts().powerInfoTick) entParts().powerInfoTick(player->powerInfo, seconds);
+        if (player && player->powerInfo && VTR_HOOK_INSTALLED(entParts(), powerInfoTick)) entParts().powerInfoTick(player->powerInfo, seconds);
     };
     steps.screenFadeDisplay = &dooranim_DrawFade;
 

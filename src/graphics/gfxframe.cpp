@@ -90,7 +90,7 @@ double secondsSince(int64_t then) {
 }
 
 bool loadScreenUp() {
-    return fs().steps.loadScreenUp && fs().steps.loadScreenUp();
+    return VTR_HOOK_INSTALLED(fs().steps, loadScreenUp) && fs().steps.loadScreenUp();
 }
 
 void dump(const char* suffix) {
@@ -151,7 +151,7 @@ bool gfxEditorActive() {
 }
 
 void gfxDumpBuffers(const char* viewName, const char* suffix) {
-    if (!g_gameVars.renderdump || !fs().steps.dumpBuffers) return;
+    if (!g_gameVars.renderdump || !VTR_HOOK_INSTALLED(fs().steps, dumpBuffers)) return;
     char name[256];
     std::snprintf(name, sizeof name, "%s_%s", viewName ? viewName : "view", suffix);
     fs().steps.dumpBuffers(name);
@@ -195,7 +195,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
 
     gfx_state.flags &= ~(kGfxPostprocessing | kGfxRenderScale);
     const bool postFeature = (rdrFeaturesEnabled & (kGfxFeatureBloom | kGfxFeatureDof | kGfxFeatureDesaturate)) != 0;
-    const bool preview = fs().upper.effectPreview && fs().upper.effectPreview();
+    const bool preview = VTR_HOOK_INSTALLED(fs().upper, effectPreview) && fs().upper.effectPreview();
     if (specialView == 0 && !preview && !gfxEditorActive() && postFeature && (mode == kGameModePlay || mode == kGameModeShowcase) &&
         !g_gameVars.oldvid && !loadOnly)
         gfx_state.flags |= kGfxPostprocessing;
@@ -401,12 +401,12 @@ void gfxShowStatusLines() {
     int row = 1;
     if (!g_gameVars.e3screenshot) {
         if (g_gameVars.showActiveVolume) {
-            const char* name = fs().upper.activeVolumeName ? fs().upper.activeVolumeName() : "";
+            const char* name = VTR_HOOK_INSTALLED(fs().upper, activeVolumeName) ? fs().upper.activeVolumeName() : "";
             xyprintf(kDebugTextAnchor + 38, 1, "active volume: %s", name ? name : "");
         }
         row = 2;
         if (t.fps != 0 && g_gameVars.showfps) xyprintf(kDebugTextAnchor + 38, row++, "% 2.2f (%0.1fm/fm)", double(t.fps), 1000.0 / double(t.fps));
-        const int pps = fs().steps.texWordsPixelsPerSecond ? fs().steps.texWordsPixelsPerSecond() : 0;
+        const int pps = VTR_HOOK_INSTALLED(fs().steps, texWordsPixelsPerSecond) ? fs().steps.texWordsPixelsPerSecond() : 0;
         if (g_gameVars.showfps && pps) xyprintf(kDebugTextAnchor + 35, row++, "% 9d TexWordsPPS", pps);
         if (g_gameVars.showtime)
             xyprintf(kDebugTextAnchor + 35, row++, "time % 2.2f     timescale % 2.2f", double(g_serverTimeValues.time),

@@ -263,7 +263,7 @@ void gfxClearViewport(Viewport* viewport) {
         gfxRunStep(gfxFrameSteps().stencilShadowInit);
         ps().stencilStateInitialised = true;
     }
-    if (viewport->background && gfxUpperHooks().drawBackground) {
+    if (viewport->background && VTR_HOOK_INSTALLED(gfxUpperHooks(), drawBackground)) {
         const BasicTexture* image = viewport->background;
         (void)image;
         rdrQueueCmd(RDRCMD_BEGIN_2D);

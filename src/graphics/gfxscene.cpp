@@ -9,6 +9,7 @@
 #include "graphics/gfxframe.h"
 #include "graphics/loadscreen.h"
 #include "renderer/rdrframe.h"
+#include "world/group.h"
 #include "world/scene.h"
 #include "world/worldservices.h"
 
@@ -25,7 +26,7 @@ GfxSceneValues g_scene = [] {
 
 void shutdownWorldPhysics() {
     const WorldPhysicsServices& physics = worldSvcPhysics();
-    if (!physics.scenePresent || !physics.scenePresent()) return;
+    if (!VTR_HOOK_INSTALLED(physics, scenePresent) || !physics.scenePresent()) return;
     conPrintf("Shutting down novodex...");
     const bool ok = VTR_CALL_HOOK(physics, shutdownScene);
     conPrintf("%s\n", ok ? "success" : "failed");
@@ -48,6 +49,9 @@ void gfxResetScene(int freeAllGeometry) {
     gfxTreeInitCharacterAndFxTree();
     gfxTreeInitSkyTree();
     shutdownWorldPhysics();
+    // The world goes before the geometry: its defs point at the models freed below, and the
+    // release's rebuild of the world's references would read them.
+    groupResetWorld();
     geoFreeAll(freeAllGeometry ? kGeoFreeEverything : kGeoFreeWorld);
     svcFx().preloadGeometry();
     rdrSetDefaultState();

@@ -660,7 +660,7 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
         const bool wantHardware = s->ageiaOn != 0;
         const bool wantPhysics = s->physicsQuality > 0;
         const bool changed = wantHardware != (g_live.ageiaOn != 0) || wantPhysics != (g_live.physicsQuality > 0);
-        if (changed && g_hooks.physicsRestart && VTR_CALL_HOOK(g_hooks, physicsStarted)) {
+        if (changed && VTR_HOOK_INSTALLED(g_hooks, physicsRestart) && VTR_CALL_HOOK(g_hooks, physicsStarted)) {
             if (live) loadScreenShowLogin();
             g_hooks.physicsRestart();
         }

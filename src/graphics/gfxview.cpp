@@ -80,7 +80,7 @@ bool narrowsWideFov() {
     if (gfxEditorActive()) return false;
     if (gfx_state.letterboxWanted) return true;
     const GfxUpperHooks& ui = gfxUpperHooks();
-    return svcUi().gameViewActive() && (!ui.interfaceShown || ui.interfaceShown());
+    return svcUi().gameViewActive() && (!VTR_HOOK_INSTALLED(ui, interfaceShown) || ui.interfaceShown());
 }
 
 float fallbackFov(float fov) {

@@ -149,7 +149,7 @@ int drawModelPiece(const Piece& p) {
     const GroupDrawHooks& h = md().hooks;
     Mat4 mv;
     std::memcpy(mv, p.view, sizeof(Mat4));
-    if (h.basePiece) {
+    if (VTR_HOOK_INSTALLED(h, basePiece)) {
         int scale = 255;
         if (!h.basePiece(p.def, mv, p.tracker, &scale)) return 0;
         alpha = alpha * std::clamp(scale, 0, 255) / 255;
@@ -164,7 +164,7 @@ int drawModelPiece(const Piece& p) {
     const bool blended = (m->flags & (kModelFlagAlpha | kModelAllAlpha)) != 0;
     if (p.mode != kTrayModeNone && (st().flags & kGroupDrawZOcclusion) && p.first && alpha == 255 && alphaByte == 255 &&
         !blended && !(tf & (kTrickAdditive | kTrickSubtractive | kTrickAlphaCutout)) && p.def->shadowDist == 0 &&
-        !(p.def->loadFlags & kGroupLoadNoOcclusion) && h.zoAddOccluder) {
+        !(p.def->loadFlags & kGroupLoadNoOcclusion) && VTR_HOOK_INSTALLED(h, zoAddOccluder)) {
         h.zoAddOccluder(p.occluder, mv, p.index);
         offered = 1;
     }
@@ -190,7 +190,7 @@ int drawModelPiece(const Piece& p) {
     if (p.ctx->mode & kCtxNoShadowCast) r.flags |= kAddNoShadowMap;
     r.drawIndex = p.index;
     if (p.tracker) r.vertexColors = groupTrackerPieceColors(p.tracker, p.piece, m);
-    if (h.pieceBinds && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece, m);
+    if (VTR_HOOK_INSTALLED(h, pieceBinds) && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece, m);
     addRequest();
     count(kCountDrawn);
     if ((st().flags & kGroupDrawSearchVisible) && h.visibleObject) {
@@ -230,7 +230,7 @@ void shadowModelPiece(const Piece& p) {
                         !(tf & (kTrickAdditive | kTrickSubtractive | kTrickAlphaCutout)) && p.def->shadowDist == 0;
     Mat4 mv;
     std::memcpy(mv, p.view, sizeof(Mat4));
-    if (md().hooks.shadowMapCaster) md().hooks.shadowMapCaster(m, mv, uint8_t(alpha), casterMode, opaque);
+    if (VTR_HOOK_INSTALLED(md().hooks, shadowMapCaster)) md().hooks.shadowMapCaster(m, mv, uint8_t(alpha), casterMode, opaque);
     count(kCountShadow);
 }
 
@@ -324,7 +324,7 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
         const int subtree = r ? r->subtreeCount : ent.def ? ent.def->subtreeCount : 0;
         if (r && (r->visDist * g_gameVars.lodScale + r->radius > dist || (r->flags & kDrawNoDistCullFog))) {
             if ((r->flags & kDrawInTray) && index >= 0) {
-                if (md().hooks.vistrayNoteTracker) md().hooks.vistrayNoteTracker(child, index);
+                if (VTR_HOOK_INSTALLED(md().hooks, vistrayNoteTracker)) md().hooks.vistrayNoteTracker(child, index);
             } else {
                 drawDef(w, r, view, child, mode, ctx, index);
             }
@@ -400,7 +400,7 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
     }
     drawChildren(w, ctx, def, tracker, d2, mode, m, index, welded);
     st().pulseBrightness = 1.0f;
-    if (!w.shadow && isVisTray(def) && tracker && mode != kTrayModeNone && md().hooks.vistrayDrawTray)
+    if (!w.shadow && isVisTray(def) && tracker && mode != kTrayModeNone && VTR_HOOK_INSTALLED(md().hooks, vistrayDrawTray))
         md().hooks.vistrayDrawTray(tracker, m, mode);
 }
 
@@ -458,8 +458,8 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
         if (mode == kTrayModeOutdoor) {
             if (tracker) {
                 const GroupDrawHooks& h = md().hooks;
-                if ((def->stateFlags & kGroupStateVisOutside) && h.vistrayNoteOutsideTray) h.vistrayNoteOutsideTray(tracker);
-                if (index >= 0 && h.vistraySetInstance) h.vistraySetInstance(tracker, index);
+                if ((def->stateFlags & kGroupStateVisOutside) && VTR_HOOK_INSTALLED(h, vistrayNoteOutsideTray)) h.vistrayNoteOutsideTray(tracker);
+                if (index >= 0 && VTR_HOOK_INSTALLED(h, vistraySetInstance)) h.vistraySetInstance(tracker, index);
             }
             count(kCountTray);
             return 0;
@@ -482,7 +482,7 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
                 count(kCountNearPlane);
                 return 0;
             }
-            const auto test = md().hooks.zoTestBox;
+            const auto test = VTR_HOOK_MEMBER(md().hooks, zoTestBox);
             if ((def->model || near == 0) && test && !test(near, index, record->subtreeCount, corners)) {
                 count(kCountOccluded);
                 return 0;
@@ -688,11 +688,11 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
     s.flags |= kGroupDrawOutdoors;
     if (gfx_state.viewZocclusion && !shadowView) s.flags |= kGroupDrawZOcclusion;
     const GroupDrawHooks& h = md().hooks;
-    if (mode != kTrayModeNone && (s.flags & kGroupDrawZOcclusion) && h.zoInitFrame) h.zoInitFrame(camera, view, g_gameVars.nearz);
+    if (mode != kTrayModeNone && (s.flags & kGroupDrawZOcclusion) && VTR_HOOK_INSTALLED(h, zoInitFrame)) h.zoInitFrame(camera, view, g_gameVars.nearz);
     if (!g_gameVars.nowelding && mode != kTrayModeNone) s.flags |= kGroupDrawWelding;
-    if (mode != kTrayModeNone && h.vistrayDrawCameraTray) h.vistrayDrawCameraTray();
+    if (mode != kTrayModeNone && VTR_HOOK_INSTALLED(h, vistrayDrawCameraTray)) h.vistrayDrawCameraTray();
     if (s.flags & kGroupDrawOutdoors) {
-        if (mode != kTrayModeNone && h.vistrayClearDrawn) h.vistrayClearDrawn();
+        if (mode != kTrayModeNone && VTR_HOOK_INSTALLED(h, vistrayClearDrawn)) h.vistrayClearDrawn();
         const GroupInfo* info = groupInfo();
         const Walk w{shadowView};
         int index = 0;
@@ -708,12 +708,12 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
             }
             index += 1 + t->def->subtreeCount;
         }
-        if (mode != kTrayModeNone && h.vistrayDrawVisible) h.vistrayDrawVisible();
+        if (mode != kTrayModeNone && VTR_HOOK_INSTALLED(h, vistrayDrawVisible)) h.vistrayDrawVisible();
     }
     // The editors' models go into the list this view is building, which the view draws once the
     // walk is done. The shadow twin draws casters only.
-    if (editor && !shadowView && h.editorFloatingGroups) h.editorFloatingGroups();
-    if ((gfx_state.flags & kGfxMainView) && h.baseEditOverlay) h.baseEditOverlay();
+    if (editor && !shadowView && VTR_HOOK_INSTALLED(h, editorFloatingGroups)) h.editorFloatingGroups();
+    if ((gfx_state.flags & kGfxMainView) && VTR_HOOK_INSTALLED(h, baseEditOverlay)) h.baseEditOverlay();
 }
 
 void groupDrawVolumeBox(GroupDrawCtx* ctx, const Vec3 c, GroupDef* def, const Mat4 modelView, float d2, int mode,

@@ -366,7 +366,7 @@ bool groupRelightTracker(DefTracker* t, DefTracker* light, int traversal, bool f
     if (!t || !t->def || !light || !light->lightGrid) return false;
     if (t->vertexColors) return true;
     // The world gives the colours back when it closes the tracker; without that, none are made.
-    if (!worldSvcGraphics().releaseVertexColors) return false;
+    if (!VTR_HOOK_INSTALLED(worldSvcGraphics(), releaseVertexColors)) return false;
     constexpr int kMaxPieces = 16;
     Model* pieces[kMaxPieces];
     const int n = groupDefModelPieces(t->def, pieces, kMaxPieces);

@@ -484,7 +484,7 @@ void imageCaptureSettle(SeqInst* seq) {
     rdrQueue(RDRCMD_SET_PRESERVE_ALPHA, &one, sizeof one);
     Viewport* view = gfxMainViewport();
     gfxSetViewport3D(view, static_cast<int>(camVars().fovCustom));
-    if (auto draw = gfxFrameSteps().drawSortedModels) {
+    if (auto draw = VTR_HOOK_MEMBER(gfxFrameSteps(), drawSortedModels)) {
         draw(0, view, 2, false);
         draw(2, view, 2, false);
     }

@@ -113,18 +113,18 @@ void chooseFromFolders(const std::string& path, const std::string& mapPath) {
         folder.erase(slash);
     }
     setPicture(kDefaultLoadPicture, atlasLoadTexture(kDefaultLoadPicture));
-    if (!(s.hooks.editorRunning && s.hooks.editorRunning()))
+    if (!(VTR_HOOK_INSTALLED(s.hooks, editorRunning) && s.hooks.editorRunning()))
         conPrintf("No loading screen match found! %s\n", mapPath.c_str());
 }
 
 void drawPicture(float z) {
-    if (!s.hooks.sprite || !s.picture) return;
+    if (!VTR_HOOK_INSTALLED(s.hooks, sprite) || !s.picture) return;
     const float w = float(std::max(1, s.picture->width)), h = float(std::max(1, s.picture->height));
     s.hooks.sprite(s.picture, 0, 0, z, kRefWidth / w, kRefHeight / h, 0xFFFFFFFFu);
 }
 
-bool gameMenu() { return s.hooks.currentMenu && s.hooks.currentMenu() == kGameMenuGame; }
-int arrow(int direction, float x, float y) { return s.hooks.arrowTab ? s.hooks.arrowTab(direction, x, y, 6010, 1) : 0; }
+bool gameMenu() { return VTR_HOOK_INSTALLED(s.hooks, currentMenu) && s.hooks.currentMenu() == kGameMenuGame; }
+int arrow(int direction, float x, float y) { return VTR_HOOK_INSTALLED(s.hooks, arrowTab) ? s.hooks.arrowTab(direction, x, y, 6010, 1) : 0; }
 
 // The 3-D list, then the 2-D one.
 void drawDebugText() {
@@ -226,7 +226,7 @@ void loadUpdate(const char* name, int64_t bytes) {
         s.progress += bytes;
         s.sinceRedraw += bytes;
     }
-    if ((s.hooks.screenTextBusy && s.hooks.screenTextBusy()) || atlasIsLoading()) return;
+    if ((VTR_HOOK_INSTALLED(s.hooks, screenTextBusy) && s.hooks.screenTextBusy()) || atlasIsLoading()) return;
     const uint32_t now = nowMs();
     if ((s.redrawn && now - s.lastRedrawMs <= kLoadRedrawMs) || s.drawing) return;
     s.sinceRedraw = 0;
@@ -253,7 +253,7 @@ void loadScreenDraw() {
     if (s.drawing || !loadScreenIsUp() || !s.picture) return;
     s.drawing = true;
     ++s.draws;
-    const bool clipped = s.hooks.clipFullScreen != nullptr;
+    const bool clipped = VTR_HOOK_INSTALLED(s.hooks, clipFullScreen);
     if (clipped) s.hooks.clipFullScreen();
     // The map server's link stays alive while the screen holds the main thread.
     if (NetLink* link = commMapLink(); link && commIsConnected()) lnkReceivePackets(link);
@@ -261,17 +261,17 @@ void loadScreenDraw() {
     winPumpMessages();
     drawPicture(6000);
 
-    if (s.hooks.tipsEnabled && s.hooks.tipsEnabled() && !isLogin() && s.browse.empty()) {
+    if (VTR_HOOK_INSTALLED(s.hooks, tipsEnabled) && s.hooks.tipsEnabled() && !isLogin() && s.browse.empty()) {
         if (!s.tipsLoaded) {
-            if (s.hooks.tipsLoad) s.hooks.tipsLoad();
+            if (VTR_HOOK_INSTALLED(s.hooks, tipsLoad)) s.hooks.tipsLoad();
             s.tipsLoaded = true;
         }
-        if (s.hooks.tipsDraw) s.hooks.tipsDraw(6011, s.tip);
+        if (VTR_HOOK_INSTALLED(s.hooks, tipsDraw)) s.hooks.tipsDraw(6011, s.tip);
     }
     if (s.depth >= 1) {
         const int64_t value = std::min(s.progress, s.finishing ? kLoadBarTotal : kLoadBarCap);
         if (!(value >= kLoadBarTotal && !s.browse.empty())) {
-            if (s.hooks.statusBar) s.hooks.statusBar(312, 753, 6010, 400, value, kLoadBarTotal, kBarColour, kBarStyle);
+            if (VTR_HOOK_INSTALLED(s.hooks, statusBar)) s.hooks.statusBar(312, 753, 6010, 400, value, kLoadBarTotal, kBarColour, kBarStyle);
         } else if (!gameMenu() && arrow(0, 512, 743) == 3) {
             loadScreenLeave();
         }
@@ -280,7 +280,7 @@ void loadScreenDraw() {
             if (s.browseIndex + 1 < int(s.browse.size()) && arrow(1, 964, 743) == 3) loadScreenBrowseStep(1);
         }
     }
-    if (clipped && s.hooks.clipPop) s.hooks.clipPop();
+    if (clipped && VTR_HOOK_INSTALLED(s.hooks, clipPop)) s.hooks.clipPop();
     drawDebugText();
     VTR_CALL_HOOK(gfxUpperHooks(), clearSpriteCounters);
     renderQueueWait();
@@ -301,9 +301,9 @@ float loadScreenFadeLevel(bool fadingOut) {
 
 void loadScreenLeave() {
     gfx_state.mapLoadState = 1;
-    if (s.hooks.startMenu) s.hooks.startMenu(kGameMenuGame);
+    if (VTR_HOOK_INSTALLED(s.hooks, startMenu)) s.hooks.startMenu(kGameMenuGame);
     setGameState(kGameStatePlay);
-    if (s.hooks.leaveUi) s.hooks.leaveUi();
+    if (VTR_HOOK_INSTALLED(s.hooks, leaveUi)) s.hooks.leaveUi();
 }
 
 void loadScreenResetProgress() {
@@ -320,7 +320,7 @@ void loadScreenShowLogin() {
     loadScreenStart(loadScreenLoginName());
     loadScreenResetProgress();
     // Shown at once, at a 4:3 shape over a black backdrop.
-    if (s.hooks.fillScreen) s.hooks.fillScreen(0x000000FFu, 14999);
+    if (VTR_HOOK_INSTALLED(s.hooks, fillScreen)) s.hooks.fillScreen(0x000000FFu, 14999);
     drawPicture(15000);
     drawDebugText();
     gfxDrawFinishFrame(true, 0);

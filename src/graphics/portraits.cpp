@@ -13,6 +13,7 @@
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "app/window.h"
+#include "core/standin.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "fx/fxengine.h"
@@ -99,7 +100,7 @@ Portraits& P() {
     return *p;
 }
 
-bool villainSide() { return P().hooks.playerIsVillain && P().hooks.playerIsVillain(); }
+bool villainSide() { return VTR_HOOK_INSTALLED(P().hooks, playerIsVillain) && P().hooks.playerIsVillain(); }
 
 AtlasTex* white() { return atlasWhite(); }
 
@@ -118,14 +119,14 @@ void mixText(uint64_t* h, const char* s) {
 
 void freeEntity(Entity* e) {
     if (!e) return;
-    if (P().hooks.freeEntity) return P().hooks.freeEntity(e);
+    if (VTR_HOOK_INSTALLED(P().hooks, freeEntity)) return P().hooks.freeEntity(e);
     e->deleteFlags |= kEntDeletedByServer;
     e->fadeByte = 0;
     entFree(e);
 }
 
 Entity* makeEntity(const Costume* costume) {
-    return P().hooks.makeEntity ? P().hooks.makeEntity(costume) : nullptr;
+    return VTR_HOOK_INSTALLED(P().hooks, makeEntity) ? P().hooks.makeEntity(costume) : nullptr;
 }
 
 void forgetTemp() {
@@ -325,7 +326,7 @@ void drawPictureFrame() {
 PortraitKey portraitCostumeKey(const Costume* c) {
     if (!c) return 0;
     // Without the costumes' own key the address stands in (tests that never reuse one).
-    const uint64_t k = P().hooks.costumeKey ? P().hooks.costumeKey(c) : uint64_t(reinterpret_cast<uintptr_t>(c));
+    const uint64_t k = VTR_HOOK_INSTALLED(P().hooks, costumeKey) ? P().hooks.costumeKey(c) : uint64_t(reinterpret_cast<uintptr_t>(c));
     return (k & ~(1ull << 63)) | 1;  // never 0, never a caller's key
 }
 
@@ -445,7 +446,7 @@ AtlasTex* seqGetBodyshot(const Costume* costume, const char* name) {
     if (AtlasTex* hit = cacheFind(&P().body, key)) return hit;
     Entity* e = makeEntity(costume);
     if (!e) return white();
-    if (P().hooks.freeBrowserModels) P().hooks.freeBrowserModels();
+    if (VTR_HOOK_INSTALLED(P().hooks, freeBrowserModels)) P().hooks.freeBrowserModels();
     AtlasTex* tex = takePicture(e, true, false, true);
     if (!tex) {
         freeEntity(e);
@@ -648,11 +649,11 @@ uint8_t* seqRenderImage(SeqInst* seq, Vec3 offset, int width, int height, int bo
     skyClearNodeAlpha();
 
     const PortraitHooks& hooks = P().hooks;
-    if (background && background->width > 0 && background->height > 0 && hooks.drawImageBackground)
+    if (background && background->width > 0 && background->height > 0 && VTR_HOOK_INSTALLED(hooks, drawImageBackground))
         hooks.drawImageBackground(background, x - 1, y - 1, (width + 2) / static_cast<float>(background->width),
                                   (height + 2) / static_cast<float>(background->height),
                                   (backgroundColor << 8) | 0xFFu);
-    if (caption && *caption && hooks.drawImageCaption) hooks.drawImageCaption(caption, x, y, width, height);
+    if (caption && *caption && VTR_HOOK_INSTALLED(hooks, drawImageCaption)) hooks.drawImageCaption(caption, x, y, width, height);
 
     drawPictureFrame();
     imageCaptureWaitForLoads();

@@ -240,7 +240,7 @@ void mergeObjectAlphas(const std::vector<SkyObjectEntry>& from, float r) {
 bool mapIsIndoorKind() {
     const uint32_t kinds = VTR_CALL_HOOK(g_hooks, mapKindFlags);
     if (!kinds) return false;
-    const char* name = g_hooks.mapName ? g_hooks.mapName() : "";
+    const char* name = VTR_HOOK_INSTALLED(g_hooks, mapName) ? g_hooks.mapName() : "";
     return !strstri(name ? name : "", "outdoor");
 }
 
@@ -651,13 +651,13 @@ void skyApplyState(const SkyState& s) {
 
 void skyUpdate(bool rebuild) {
     SkyGlobals& g = g_sky;
-    if (g_hooks.volumeFadeCount && g_hooks.volumeFadeCount() <= 0) g.volumeCount = 0;
+    if (VTR_HOOK_INSTALLED(g_hooks, volumeFadeCount) && g_hooks.volumeFadeCount() <= 0) g.volumeCount = 0;
     g.volumeCount = std::clamp(g.volumeCount, 0, 1);
     const SkyFade fade = g.volumeCount ? g.volume : g.base;
     if (!g.everUpdated) {
         gfxTreeInitSkyTree();
         skyClearFirstFrameFlags();
-        if (g_hooks.lwcStage && g_hooks.lwcStage() == 1) rebuild = false;
+        if (VTR_HOOK_INSTALLED(g_hooks, lwcStage) && g_hooks.lwcStage() == 1) rebuild = false;
     }
     skySetTime(skyAdvanceTime(skyTime(), frameTimeStep, g_serverTimeValues.timescale));
     skySetAdjusters();

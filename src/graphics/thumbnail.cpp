@@ -174,7 +174,7 @@ void renderWithFrame(const ThumbnailShot* shot) {
         rdrSetClearColor(black);
         rdrClear(15);
         VTR_CALL_HOOK(s, sortModels, true, true);
-        if (s.drawSortedModels) {
+        if (VTR_HOOK_INSTALLED(s, drawSortedModels)) {
             s.drawSortedModels(0, view, 3, false);
             s.drawSortedModels(2, view, 3, false);
         }

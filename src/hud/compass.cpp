@@ -458,7 +458,7 @@ NavText navBuildText(const Waypoint& w, float s) {
         out.text = centred(asText(raid)) + centred(trophies && trophies[0] ? asText(trophies) : map);
         return out;
     }
-    if (w.kind == kWaypointTask && h.taskSummary) {
+    if (w.kind == kWaypointTask && VTR_HOOK_INSTALLED(h, taskSummary)) {
         float reserved = 0;
         // The missions' own markup, with its timer and links.
         if (const char* summary = h.taskSummary(w.taskId, s, &reserved); summary && summary[0]) {

@@ -157,14 +157,14 @@ bool ownName(const char* name, bool handle) {
     return me() && !strcasecmp(me()->name, name);
 }
 int addGlobalFriendVisible(void*) {
-    if (!g_hooks.chatLoggedIn || !g_hooks.chatLoggedIn()) return CM_HIDDEN;
+    if (!VTR_HOOK_INSTALLED(g_hooks, chatLoggedIn) || !g_hooks.chatLoggedIn()) return CM_HIDDEN;
     const char* handle = handleOnly();
     const char* name = handle ? handle : entMenuTargetName();
     if (!name || isGlobalFriend(name, handle) || ownName(name, handle)) return CM_HIDDEN;
     return CM_AVAILABLE;
 }
 int removeGlobalFriendVisible(void*) {
-    if (!g_hooks.chatLoggedIn || !g_hooks.chatLoggedIn()) return CM_HIDDEN;
+    if (!VTR_HOOK_INSTALLED(g_hooks, chatLoggedIn) || !g_hooks.chatLoggedIn()) return CM_HIDDEN;
     const char* handle = handleOnly();
     const char* name = handle ? handle : entMenuTargetName();
     return name && isGlobalFriend(name, handle) && !ownName(name, handle) ? CM_AVAILABLE : CM_HIDDEN;
@@ -266,13 +266,13 @@ int allianceVisible(void*) {
     return CM_AVAILABLE;
 }
 int arenaVisible(void*) {
-    return g_hooks.arenaInviteState ? g_hooks.arenaInviteState(entMenuTargetDbId()) : CM_HIDDEN;
+    return VTR_HOOK_INSTALLED(g_hooks, arenaInviteState) ? g_hooks.arenaInviteState(entMenuTargetDbId()) : CM_HIDDEN;
 }
 int voteKickVisible(void*) {
     return VTR_CALL_HOOK(g_hooks, eventInstanceState) ? CM_AVAILABLE : CM_HIDDEN;
 }
 int channelsVisible(void*) {
-    if (!g_hooks.chatLoggedIn || !g_hooks.chatLoggedIn() || !g_hooks.chatChannelInvitable) return CM_HIDDEN;
+    if (!VTR_HOOK_INSTALLED(g_hooks, chatLoggedIn) || !g_hooks.chatLoggedIn() || !VTR_HOOK_INSTALLED(g_hooks, chatChannelInvitable)) return CM_HIDDEN;
     for (int i = 0; i < kChatChannelsMax; ++i)
         if (g_hooks.chatChannelInvitable(i)) return CM_AVAILABLE;
     return CM_HIDDEN;
@@ -301,7 +301,7 @@ void doTell(void*) { doChat("/t %s, "); }
 void doTellTeamLeader(void*) { doChat("/ttl %s, "); }
 void doTellLeagueLeader(void*) { doChat("/tll %s, "); }
 void doInfo(void*) {
-    if (tgt() && g_hooks.infoOpen) g_hooks.infoOpen(tgt());
+    if (tgt() && VTR_HOOK_INSTALLED(g_hooks, infoOpen)) g_hooks.infoOpen(tgt());
 }
 void doFriend(void*) { runNamed("friend"); }
 void doUnfriend(void*) { runNamed("unfriend"); }
@@ -325,10 +325,10 @@ void doLeagueInvite(void*) {
 }
 GUARDED(doLeagueKick, leagueKickVisible, "lk")
 void doFocusAdd(void*) {
-    if (focusAddVisible(nullptr) == CM_AVAILABLE && g_hooks.leagueFocusSet) g_hooks.leagueFocusSet(entMenuTargetDbId(), true);
+    if (focusAddVisible(nullptr) == CM_AVAILABLE && VTR_HOOK_INSTALLED(g_hooks, leagueFocusSet)) g_hooks.leagueFocusSet(entMenuTargetDbId(), true);
 }
 void doFocusRemove(void*) {
-    if (focusRemoveVisible(nullptr) == CM_AVAILABLE && g_hooks.leagueFocusSet)
+    if (focusRemoveVisible(nullptr) == CM_AVAILABLE && VTR_HOOK_INSTALLED(g_hooks, leagueFocusSet))
         g_hooks.leagueFocusSet(entMenuTargetDbId(), false);
 }
 void doSwapLeft(void*) {

@@ -207,7 +207,7 @@ void automapDrawSections(float z) {
 
 void automapDrawSpawnMarkers(int selector, bool alt, float z) {
     const AutomapView& v = automapView();
-    if ((selector == 0 || selector == 1) && g_hooks.areaCount && g_hooks.area) {
+    if ((selector == 0 || selector == 1) && VTR_HOOK_INSTALLED(g_hooks, areaCount) && VTR_HOOK_INSTALLED(g_hooks, area)) {
         const int areas = g_hooks.areaCount();
         for (int a = 0; a < areas; ++a) {
             const MissionArea* area = g_hooks.area(a);

@@ -594,7 +594,7 @@ int automapDrawIcons(Waypoint* list, int count, float mapW, float mapH, float sc
         }
         if (w.kind == kWaypointKeydoor && w.active) automapDrawSelectRing(cx, cy, depth + 5, false);
         if (w.kind == kWaypointTask || w.kind == kWaypointMission || w.kind == kWaypointKeydoor)
-            if (const WaypointHooks& h = waypointHooks(); h.recolourOverlay) h.recolourOverlay(&w);
+            if (const WaypointHooks& h = waypointHooks(); VTR_HOOK_INSTALLED(h, recolourOverlay)) h.recolourOverlay(&w);
 
         const float angle = w.angle == kUprightAngle ? 0 : w.angle;
         if (w.kind == kMapIconMarked) {
@@ -734,7 +734,7 @@ void automapLegendUpdate() {
     if (s.developer.type == 0) return;
     if (const char* picked = comboboxDisplay(&s.developer)) {
         const MapRenderHooks& h = mapRenderHooks();
-        s.developerMap = std::strcmp(picked, "None") != 0 && h.missionMapFind ? h.missionMapFind(picked) : nullptr;
+        s.developerMap = std::strcmp(picked, "None") != 0 && VTR_HOOK_INSTALLED(h, missionMapFind) ? h.missionMapFind(picked) : nullptr;
     }
 }
 

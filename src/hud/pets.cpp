@@ -58,7 +58,7 @@ constexpr CommandRow kActions[] = {
 constexpr int kBadStatusBits = (1 << 0) | (1 << 1) | (1 << 2) | (1 << 3) | (1 << 6);
 
 void fail(const char* key, const char* param = nullptr) {
-    if (svcChat().systemMessage)
+    if (VTR_HOOK_INSTALLED(svcChat(), systemMessage))
         svcChat().systemMessage(param ? localizedPrintf(key, param) : localizedPrintf(key), kChatTypeCommandError);
 }
 
@@ -149,7 +149,7 @@ void startGoto(int kind, const char* text, int stance) {
 }
 
 int nameValidate(const char* name) {
-    if (hudHooks().nameValidate) return hudHooks().nameValidate(name, false, kPetRenameMax);
+    if (VTR_HOOK_INSTALLED(hudHooks(), nameValidate)) return hudHooks().nameValidate(name, false, kPetRenameMax);
     return name && *name && std::strlen(name) <= size_t(kPetRenameMax) ? 0 : 1;
 }
 
@@ -458,7 +458,7 @@ void petCommandDispatch(int action, const float* location, const char* text, int
 bool petCommandStatusOk() { return !badStatus(); }
 
 void petGiveInspiration(const char* petName, const TrayObj* inspiration) {
-    const auto give = hudHooks().giftGive;
+    const auto give = VTR_HOOK_MEMBER(hudHooks(), giftGive);
     if (!inspiration || !give) return;
     if (!petName) {
         Entity* target = targetSelection().target;

@@ -297,7 +297,7 @@ int petInfoVisible(void* data) {
 }
 void petInfoDo(void* data) {
     Entity* e = static_cast<Entity*>(data);
-    if (petInfoVisible(data) == CM_AVAILABLE && entMenuHooks().infoOpen) entMenuHooks().infoOpen(e);
+    if (petInfoVisible(data) == CM_AVAILABLE && VTR_HOOK_INSTALLED(entMenuHooks(), infoOpen)) entMenuHooks().infoOpen(e);
 }
 int petNumbersVisible(void* data) {
     Entity* e = static_cast<Entity*>(data);
@@ -509,7 +509,7 @@ int drawPetRow(PetEntry* entry, float x, float y, float z, float s, float width,
         if (mouseClickHit(&box, kMouseButtonLeft)) makeTarget(e);
         TrayDragState& drag = trayDrag();
         if (drag.dragging && !mouseIsDown(kMouseButtonLeft) && entityIsMastermind()) {
-            if (drag.obj.type == kTrayItemType_Inspiration && !arenaRule() && hudHooks().giftGive)
+            if (drag.obj.type == kTrayItemType_Inspiration && !arenaRule() && VTR_HOOK_INSTALLED(hudHooks(), giftGive))
                 hudHooks().giftGive(e->serverId, &drag.obj);
             trayObjClearDrag();
         }
@@ -547,7 +547,7 @@ int drawPetRow(PetEntry* entry, float x, float y, float z, float s, float width,
         }
     }
     const uint32_t alpha = std::min(colour & 0xffu, kBarAlphaMax);
-    if (hudHooks().memberBar)
+    if (VTR_HOOK_INSTALLED(hudHooks(), memberBar))
         hudHooks().memberBar(box.lx, box.ly, z + 1, kBarWidth * s, height, s, health, absorb, endurance,
                              (colour & 0xffffff00u) | alpha, entry->displayName, selected, icon, entry->groupSlot,
                              optionGet(kOptionIdUseOldTeamUI) != 0);

@@ -94,7 +94,7 @@ bool groupHasOthers(const Entity* e, bool league) {
 
 bool pvpColours(const Entity* owner) {
     const Entity* p = me();
-    if (entKind(owner) != kEntKindPlayer || !g_hooks.pvpMap || !g_hooks.pvpMap()) return false;
+    if (entKind(owner) != kEntKindPlayer || !VTR_HOOK_INSTALLED(g_hooks, pvpMap) || !g_hooks.pvpMap()) return false;
     return (p && p->pchar && p->pchar->pvpActive) || (owner->pchar && owner->pchar->pvpActive);
 }
 
@@ -119,7 +119,7 @@ void overlayRefsResolve() {
     g_refs = r;
 }
 
-int entShowNameValue(const Entity* e) { return g_hooks.showNameValue ? g_hooks.showNameValue(e) : 255; }
+int entShowNameValue(const Entity* e) { return VTR_HOOK_INSTALLED(g_hooks, showNameValue) ? g_hooks.showNameValue(e) : 255; }
 
 bool optionShowApplies(int value, const Entity* e) {
     if (!e || !entShowNameValue(e) || !value) return false;
@@ -172,7 +172,7 @@ uint32_t entNameColor(bool bright, const Entity* e, bool dark, bool helperColour
     if (e != p && (!p || !p->pchar || !e->pchar || !character_TargetIsFriend(p->pchar, e->pchar) ||
                    e->pchar->attrCur.fHitPoints <= 0))
         return pvp ? pick(0xBBBB66, 0xAA4444) : pick(0xFFFF00, 0xFF0000);
-    const int helper = helperColours && g_hooks.helperStatus ? g_hooks.helperStatus(e) : 0;
+    const int helper = helperColours && VTR_HOOK_INSTALLED(g_hooks, helperStatus) ? g_hooks.helperStatus(e) : 0;
     if (helper == 2) return pick(0xFFFF22, 0xFFD700);
     if (helper == 1) return pick(0xDD55DD, 0xCC33CC);
     return pick(0x00EBFF, 0x0072FF);
@@ -260,7 +260,7 @@ void neighborhoodBannerUpdate(const char* name, const char* sound, float seconds
             g_banner.timer = 1;
         }
     }
-    if (sound && *sound && g_hooks.playSound && (std::strstr(sound, "_loop") || changed)) g_hooks.playSound(sound);
+    if (sound && *sound && VTR_HOOK_INSTALLED(g_hooks, playSound) && (std::strstr(sound, "_loop") || changed)) g_hooks.playSound(sound);
     if (*n) g_banner.last = n;
     g_banner.timer = std::max(0.0f, g_banner.timer - seconds);
 }
@@ -379,7 +379,7 @@ int textWrapBreaks(int font, float scale, const char* text, float width, int* st
 }
 
 int platePvpCountdown(const Entity* e) {
-    if (!e || !g_hooks.pvpMap || !g_hooks.pvpMap()) return 0;
+    if (!e || !VTR_HOOK_INSTALLED(g_hooks, pvpMap) || !g_hooks.pvpMap()) return 0;
     const Entity* creator = erGetEnt(e->erCreator);
     const Entity* owner = creator ? creator : e;
     if (owner == me() || !owner->pchar || !owner->pchar->pvpActive) return 0;
@@ -542,7 +542,7 @@ void drawPlayerPlate(Entity* e, float x, float y, float s, int a) {
         const std::string away(e->pl->afkMessage, strnlen(e->pl->afkMessage, sizeof e->pl->afkMessage));
         drawChatBubble(kBubbleTailNone, kBubbleSideBoxed, away.c_str(), x, y, 25, s, 0x000000FFu, 0xFFFFFFA0u,
                        0x000000A0u, nullptr);
-    } else if (optionShowApplies(optionGet(kOptionShowPlayerRating), e) && g_hooks.playerRating) {
+    } else if (optionShowApplies(optionGet(kOptionShowPlayerRating), e) && VTR_HOOK_INSTALLED(g_hooks, playerRating)) {
         const int stars = std::clamp(g_hooks.playerRating(e->name), 0, kPlateStarsMax);
         AtlasTex* star = uiArt(kPlateStarTexture);
         const float w = artWidth(star) * s;
@@ -698,13 +698,13 @@ namespace {
 
 bool plateBox(Entity* e, float box[4]) {
     const EntTargetServices& t = entSvcTarget();
-    if (!e || (e->entFlags & kEntFlagNoDraw) || !t.screenBounds) return false;
+    if (!e || (e->entFlags & kEntFlagNoDraw) || !VTR_HOOK_INSTALLED(t, screenBounds)) return false;
     return t.screenBounds(e, box);
 }
 
 float cameraDistance(const Entity* e) {
     Mat4 cam;
-    if (entSvcTarget().cameraMat) entSvcTarget().cameraMat(cam);
+    if (VTR_HOOK_INSTALLED(entSvcTarget(), cameraMat)) entSvcTarget().cameraMat(cam);
     else identityMat4(cam);
     float d2 = 0;
     for (int i = 0; i < 3; ++i) d2 += (e->mat[3][i] - cam[3][i]) * (e->mat[3][i] - cam[3][i]);
@@ -714,9 +714,9 @@ float cameraDistance(const Entity* e) {
 // Whether the camera sees the point 6 feet above the entity (asked only of plate candidates).
 bool visibleFromCamera(const Entity* e) {
     const EntTargetServices& t = entSvcTarget();
-    if ((e->entFlags & kEntFlagSeeThroughWalls) || !t.lineBlocked) return true;
+    if ((e->entFlags & kEntFlagSeeThroughWalls) || !VTR_HOOK_INSTALLED(t, lineBlocked)) return true;
     Mat4 cam;
-    if (t.cameraMat) t.cameraMat(cam);
+    if (VTR_HOOK_INSTALLED(t, cameraMat)) t.cameraMat(cam);
     else identityMat4(cam);
     const Vec3 head = {e->mat[3][0], e->mat[3][1] + 6, e->mat[3][2]};
     return !t.lineBlocked(cam[3], head, 0, nullptr);
@@ -777,7 +777,7 @@ int edgeBubblePoint(Entity* e, Floater& r, float* x, float* y) {
     if (!front) {
         // Behind the camera: the side the entity lies on from the camera's right axis.
         Mat4 cam;
-        if (entSvcTarget().cameraMat) entSvcTarget().cameraMat(cam);
+        if (VTR_HOOK_INSTALLED(entSvcTarget(), cameraMat)) entSvcTarget().cameraMat(cam);
         else identityMat4(cam);
         float side = 0;
         for (int i = 0; i < 3; ++i) side += (head[i] - cam[3][i]) * cam[0][i];
@@ -903,7 +903,7 @@ void timedActionBarDraw() {
     float length = 0;
     uint32_t start = 0;
     const char* text = nullptr;
-    if (!g_hooks.timedAction || !g_hooks.timedAction(&length, &start, &text)) return;
+    if (!VTR_HOOK_INSTALLED(g_hooks, timedAction) || !g_hooks.timedAction(&length, &start, &text)) return;
     const float left = length - float(int64_t(timerServerSecondsSince2000()) - int64_t(start));
     if (!(left > 0) || !(length > 0)) {
         VTR_CALL_HOOK(g_hooks, timedActionDone);

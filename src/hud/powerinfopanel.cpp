@@ -13,6 +13,7 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "graphics/atlas.h"
@@ -107,7 +108,7 @@ int rebuildIfNeeded(const BasePower* power, const Power* instance, int mode, boo
         st.dirty = false;
         float strengths[kAttribCount] = {};
         const float* s = nullptr;
-        const auto fill = hudHooks().powerEnhancementStrengths;
+        const auto fill = VTR_HOOK_MEMBER(hudHooks(), powerEnhancementStrengths);
         if (instance && fill && fill(instance, strengths)) s = strengths;
         PowerInfoRequest r;
         r.power = power;
@@ -238,7 +239,7 @@ void powerInfoBuildText(float x, float y, float z, float width, float height, co
 void drawPowerInfoPanel(const BasePower* power, float x, float y, float z, float width, float height,
                         const Power* instance, int mode) {
     clipperPush(nullptr);
-    if (const auto frame = hudHooks().powerPanelFrame) frame(x, y, z, width, height);
+    if (const auto frame = VTR_HOOK_MEMBER(hudHooks(), powerPanelFrame)) frame(x, y, z, width, height);
     if (power) {
         powerInfoBuildText(x + 10, y + 10, z + 10, width - 20, height - 15, power, instance, 0, mode, false);
     } else {
@@ -251,9 +252,9 @@ void drawPowerInfoPanel(const BasePower* power, float x, float y, float z, float
 
 void drawPowerInfoPanelCreator(float x, float y, const BasePower* power) {
     clipperPush(nullptr);
-    const auto fadeOf = hudHooks().creatorFade;
+    const auto fadeOf = VTR_HOOK_MEMBER(hudHooks(), creatorFade);
     const float fade = fadeOf ? fadeOf() : 1.0f;
-    if (const auto frame = hudHooks().descriptionFrame) frame(x, y, 10, 500, 524, fade * 0.95f);
+    if (const auto frame = VTR_HOOK_MEMBER(hudHooks(), descriptionFrame)) frame(x, y, 10, 500, 524, fade * 0.95f);
     if (fade >= 1.0f) {
         if (power) {
             powerInfoBuildText(x + 10, y + 10, 20, 480, 500, power, nullptr, 0, kPowerInfoMode_Creator, false);

@@ -15,6 +15,7 @@
 #include "core/estring.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "system/error.h"
 
 namespace {
@@ -196,22 +197,22 @@ void powerRulesSetVillains(const PowerRulesVillains& villains) { g_villains = vi
 const PowerRulesVillains& powerRulesVillains() { return g_villains; }
 
 const VillainDef* powerRulesFindVillain(const char* name) {
-    return name && g_villains.find ? g_villains.find(name) : nullptr;
+    return name && VTR_HOOK_INSTALLED(g_villains, find) ? g_villains.find(name) : nullptr;
 }
 
 const char* powerRulesVillainDisplayName(const VillainDef* def) {
-    return def && g_villains.firstDisplayName ? g_villains.firstDisplayName(def) : nullptr;
+    return def && VTR_HOOK_INSTALLED(g_villains, firstDisplayName) ? g_villains.firstDisplayName(def) : nullptr;
 }
 
 const CharacterClass* powerRulesVillainClass(const VillainDef* def) {
-    const char* name = def && g_villains.className ? g_villains.className(def) : nullptr;
+    const char* name = def && VTR_HOOK_INSTALLED(g_villains, className) ? g_villains.className(def) : nullptr;
     if (!name) return nullptr;
     if (const CharacterClass* c = findClassQuietly(g_VillainClasses, name)) return c;
     return findClassQuietly(g_CharacterClasses, name);
 }
 
 void powerRulesWalkVillainPowers(const VillainDef* def, PowerRulesVisit visit, void* ctx) {
-    if (!def || !g_villains.powerCount || !g_villains.power) return;
+    if (!def || !VTR_HOOK_INSTALLED(g_villains, powerCount) || !VTR_HOOK_INSTALLED(g_villains, power)) return;
     for (int i = g_villains.powerCount(def) - 1; i >= 0; --i) {
         const char *category = nullptr, *setName = nullptr, *powerName = nullptr;
         if (!g_villains.power(def, i, &category, &setName, &powerName)) continue;

@@ -82,7 +82,7 @@ void targetSetHandle(const char* handle) { copyName(g_sel.targetHandle, handle);
 
 int targetSetByName(const char* handle, int dbId) {
     const HudHooks& h = hudHooks();
-    if (!handle || !h.chatLoggedIn || !h.chatLoggedIn()) return 0;
+    if (!handle || !VTR_HOOK_INSTALLED(h, chatLoggedIn) || !h.chatLoggedIn()) return 0;
     targetClear();
     copyName(g_sel.targetHandle, handle);
     g_sel.targetDbId = dbId;

@@ -375,11 +375,11 @@ const AutomapWorldHooks& automapWorldHooks() { return st().world; }
 void automapSetHooks(const AutomapHooks& hooks) { st().hooks = hooks; }
 const AutomapHooks& automapHooks() { return st().hooks; }
 
-bool automapTestingSpawns() { return st().hooks.testingSpawns && st().hooks.testingSpawns(); }
+bool automapTestingSpawns() { return VTR_HOOK_INSTALLED(st().hooks, testingSpawns) && st().hooks.testingSpawns(); }
 
 bool automapRecordVisible(const Entity* player, const Waypoint& record) {
     if (record.entity) return entVisionPhasesMatch(player, record.entity);
-    if (!record.phaseSource || !st().hooks.phaseVisible) return true;
+    if (!record.phaseSource || !VTR_HOOK_INSTALLED(st().hooks, phaseVisible)) return true;
     return st().hooks.phaseVisible(player, record.phaseSource);
 }
 
@@ -478,7 +478,7 @@ bool automapIconFromWorldDef(const AutomapDefProps& def, const Mat4 matrix) {
             const std::string name = persistentNpcName(npc);
             const EntMissionServices& missions = entSvcMission();
             w.phaseSource = VTR_CALL_HOOK(missions, pnpcFindByName, name.c_str());
-            if (w.phaseSource && s.hooks.pnpcFindEntity) w.entity = s.hooks.pnpcFindEntity(w.phaseSource);
+            if (w.phaseSource && VTR_HOOK_INSTALLED(s.hooks, pnpcFindEntity)) w.entity = s.hooks.pnpcFindEntity(w.phaseSource);
         }
     w.id = s.staticCount;
     w.visibilityCheck = prop("hiddenInFog") ? 1 : 0;
@@ -575,8 +575,8 @@ void automapSetupForMap() {
     ZoneMapState& s = st();
     s.setupFlag = true;
     const bool mission = automapOnMissionMap();
-    const bool special = automapTestingSpawns() || (s.world.preparingMapImages && s.world.preparingMapImages());
-    if (s.world.mapKind) s.view.mapKind = s.world.mapKind(mission, special);
+    const bool special = automapTestingSpawns() || (VTR_HOOK_INSTALLED(s.world, preparingMapImages) && s.world.preparingMapImages());
+    if (VTR_HOOK_INSTALLED(s.world, mapKind)) s.view.mapKind = s.world.mapKind(mission, special);
     if (s.view.mapKind == kMapKindMission) {
         automapFogInit(s.view.boundsMin, s.view.boundsMax, false);
         return;
@@ -787,9 +787,9 @@ void automapBuildDynamicIcons() {
     }
 
     const AutomapHooks& hooks = s.hooks;
-    if (hooks.contactCount && hooks.contactLocation)
+    if (VTR_HOOK_INSTALLED(hooks, contactCount) && VTR_HOOK_INSTALLED(hooks, contactLocation))
         for (int i = 0, count = hooks.contactCount(); i < count; ++i) addWaypoint(hooks.contactLocation(i));
-    if (hooks.taskCount && hooks.task) {
+    if (VTR_HOOK_INSTALLED(hooks, taskCount) && VTR_HOOK_INSTALLED(hooks, task)) {
         const int count = hooks.taskCount();
         const WaypointTask* first = count > 0 ? hooks.task(0) : nullptr;
         for (int i = 0; i < count; ++i) {

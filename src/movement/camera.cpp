@@ -152,7 +152,7 @@ void playerCameraInput(float ticks) {
         float camYaw;
         if (!freeCam && VTR_CALL_HOOK(h, cameraYaw, &camYaw)) cs.pyr[1] = angleWrapPi(camYaw + kPi - cs.cameraYawOffset);
     }
-    if (h.camShake)
+    if (VTR_HOOK_INSTALLED(h, camShake))
         h.camShake(angleWrapPi(-(following ? v.cameraPitch : cs.pyr[0])),
                    angleWrapPi(cs.pyr[1] + kPi + cs.cameraYawOffset), angleWrapPi(cs.pyr[2]));
 }

@@ -87,7 +87,7 @@ void placeEntity(Entity* e, const Vec3 pos) {
 
 void runMotion(Entity* e) {
     e->stepScale = 1.0f;
-    if (g_hooks.motionStep) g_hooks.motionStep(e);
+    if (VTR_HOOK_INSTALLED(g_hooks, motionStep)) g_hooks.motionStep(e);
     else entMotionUpdate(e);
 }
 
@@ -337,7 +337,7 @@ void stepLoop(Entity* e) {
         Vec3 local = {0, 0, 0};
         g_move.inputSpeedScale = speed;
         markMoveFlags(e, kEntMoveNoCollision, cs.settings.nocoll);
-        if (g_hooks.inputVelocity) g_hooks.inputVelocity(e, local);
+        if (VTR_HOOK_INSTALLED(g_hooks, inputVelocity)) g_hooks.inputVelocity(e, local);
         else moveInputVelocity(g_move.block, speed, g_move.controlsIgnored, e->motion, local, &g_move.inputSpeedScale);
         if (g_move.controlsIgnored) zeroVec3(local);
         // A flyer's bit is the one the motion code reads as "no jump".

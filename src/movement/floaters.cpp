@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/standin.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
 #include "entity/entref.h"
@@ -25,7 +26,7 @@ Waiting g_waiting[kFloaterWaitingMax];
 int g_waitingCount = 0;
 
 bool phasesMatch(const Entity* e) {
-    const auto match = entParts().visionPhasesMatch;
+    const auto match = VTR_HOOK_MEMBER(entParts(), visionPhasesMatch);
     return !match || match(e, playerPtr());
 }
 

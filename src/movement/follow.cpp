@@ -35,7 +35,7 @@ std::atomic<bool> g_actionReported{false};
 constexpr float kServerTimePerTick = 100.0f;
 
 void indicatorFade() {
-    if (g_follow.indicator && g_hooks.indicatorFade) g_hooks.indicatorFade(g_follow.indicator);
+    if (g_follow.indicator && VTR_HOOK_INSTALLED(g_hooks, indicatorFade)) g_hooks.indicatorFade(g_follow.indicator);
     g_follow.indicator = 0;
 }
 
@@ -75,7 +75,7 @@ float topSpeed(const Entity* e) {
 }
 
 void debug(int row, const char* format, double value) {
-    if (!g_hooks.debugText) return;
+    if (!VTR_HOOK_INSTALLED(g_hooks, debugText)) return;
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     g_hooks.debugText(row, text);
@@ -150,7 +150,7 @@ bool playerSetFollow(const Vec3 point, Entity* target, int value, bool start, in
         f.closest = kFollowFar;
         f.stepsWithout = 0;
         if (!value) {
-            if (f.indicator && g_hooks.indicatorDelete) g_hooks.indicatorDelete(f.indicator);
+            if (f.indicator && VTR_HOOK_INSTALLED(g_hooks, indicatorDelete)) g_hooks.indicatorDelete(f.indicator);
             f.indicator = VTR_CALL_HOOK(g_hooks, indicatorCreate, point);
         } else if (action) {
             f.value = value;
@@ -274,7 +274,7 @@ void playerStickyUpdate() {
             velscale = 1;
             f.zone = "catchup zone";
         }
-        if (g_hooks.debugText) {
+        if (VTR_HOOK_INSTALLED(g_hooks, debugText)) {
             debug(0, "targetvel %.2f", speed);
             debug(1, "ptargetvel %.2f", approach);
             debug(2, "dist: %f", dist);
@@ -304,7 +304,7 @@ void playerStickyUpdate() {
     const bool alive = !(VTR_CALL_HOOK(entParts(), isDead, e));
     if (f.action && alive) {
         if (!target && arrived) {
-            if (f.value && g_hooks.worldObjectAction) g_hooks.worldObjectAction(f.action, f.point);
+            if (f.value && VTR_HOOK_INSTALLED(g_hooks, worldObjectAction)) g_hooks.worldObjectAction(f.action, f.point);
             else if (f.value && !g_actionReported.exchange(true))
                 standInReport("FollowHooks", "worldObjectAction", "the clicked object's action on arrival");
             f.action = 0;

@@ -84,7 +84,7 @@ void playerSetControlledEnt(Entity* e, Packet* packet, bool takesInput) {
         return;
     }
     if (releasable) playerSetControlledEnt(nullptr, packet, false);
-    if (packet && entParts().receivePlayerFull) entParts().receivePlayerFull(packet, e);
+    if (packet && VTR_HOOK_INSTALLED(entParts(), receivePlayerFull)) entParts().receivePlayerFull(packet, e);
     g_player.override = e;
     g_player.overrideTakesInput = takesInput;
 }
@@ -155,7 +155,7 @@ Entity* playerGetCamEnt(bool create) {
         }
     }
     Entity* cam = g_player.camEnt;
-    if (cam && source && entParts().copyAllegiance) entParts().copyAllegiance(cam, source);
+    if (cam && source && VTR_HOOK_INSTALLED(entParts(), copyAllegiance)) entParts().copyAllegiance(cam, source);
     return cam;
 }
 
@@ -181,7 +181,7 @@ float playerCamEntGetYaw() {
 float playerGetCameraHeight() {
     const Entity* e = playerPtr();
     float typeHeight = 0.0f, verticalScale = 1.0f;
-    if (!e || !e->seq || !g_hooks.seqCameraHeight ||
+    if (!e || !e->seq || !VTR_HOOK_INSTALLED(g_hooks, seqCameraHeight) ||
         !g_hooks.seqCameraHeight(e->seq, &typeHeight, &verticalScale))
         return kPlayerDefaultCameraHeight;
     if (typeHeight == 0.0f) typeHeight = kPlayerDefaultCameraHeight;

@@ -2,6 +2,7 @@
 #include "movement/playerstate.h"
 
 #include "app/cmdcontrol.h"
+#include "core/standin.h"
 #include "file/conprint.h"
 #include "movement/player.h"
 #include "net/packet.h"
@@ -48,7 +49,7 @@ void playerStateUpdate(float ticks) {
             g_deadTimer += ticks;
             if (g_deadTimer > kPlayerDeadTicks && playerPtr()) {
                 playerStateSet(kPlayerStateAwaitingGurneyXfer, g_data);
-                if (!g_serverTimeValues.disablegurneys && g_hooks.windowSetMode)
+                if (!g_serverTimeValues.disablegurneys && VTR_HOOK_INSTALLED(g_hooks, windowSetMode))
                     g_hooks.windowSetMode(kWindowDeath, kWindowModeGrowing);
             }
             break;
@@ -58,7 +59,7 @@ void playerStateUpdate(float ticks) {
 }
 
 void playerStateSendAnswer(Packet* packet, bool answer) {
-    if (!g_hooks.controlledDead || !g_hooks.controlledDead()) return;
+    if (!VTR_HOOK_INSTALLED(g_hooks, controlledDead) || !g_hooks.controlledDead()) return;
     conPrintf("client said yes\n");
     pktSendBitsPack(packet, 1, kClientInputGurneyXfer);
     pktSendBits(packet, 1, answer);

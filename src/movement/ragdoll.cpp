@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/estring.h"
+#include "core/standin.h"
 #include "entity/entdemo.h"
 #include "entity/entity.h"
 #include "entity/entrecv.h"
@@ -129,7 +130,7 @@ Ragdoll* ragdollCreate(const RagdollSkeletonBone* bones, int count) {
 Ragdoll* ragdollCreateForEnt(Entity* e) {
     RagdollSkeletonBone bones[kMaxSkeleton];
     int count = 0;
-    if (e && e->seq && entSvcSeq().skeletonBones) {
+    if (e && e->seq && VTR_HOOK_INSTALLED(entSvcSeq(), skeletonBones)) {
         EntSeqBoneRotation list[kMaxSkeleton];
         count = entSvcSeq().skeletonBones(e->seq, list, kMaxSkeleton);
         for (int i = 0; i < count; ++i) {

@@ -43,7 +43,7 @@ const Relaxed& relaxed() {
     return r;
 }
 
-bool canPose() { return entSvcSeq().setBoneRotation != nullptr; }
+bool canPose() { return VTR_HOOK_INSTALLED(entSvcSeq(), setBoneRotation); }
 
 void setBone(SeqInst* seq, int bone, const Quat q, bool clearOffset) {
     entSvcSeq().setBoneRotation(seq, bone, q, clearOffset);

@@ -99,11 +99,11 @@ void emptyList(EntVolumes* v) {
 }
 
 DefTracker* findVolumes(const Vec3 pos, bool* changed, int mode, VolumeList* list) {
-    return (g_hooks.findVolumes ? g_hooks.findVolumes : groupFindVolumes)(pos, changed, mode, list);
+    return (VTR_HOOK_INSTALLED(g_hooks, findVolumes) ? g_hooks.findVolumes : groupFindVolumes)(pos, changed, mode, list);
 }
 
 bool surfaceHit(DefTracker* volume, const Vec3 start, const Vec3 end, Mat4 surface) {
-    return (g_hooks.surfaceHit ? g_hooks.surfaceHit : volumeWorldSurfaceHit)(volume, start, end, surface);
+    return (VTR_HOOK_INSTALLED(g_hooks, surfaceHit) ? g_hooks.surfaceHit : volumeWorldSurfaceHit)(volume, start, end, surface);
 }
 
 void markLiquid(Entity* e, EntVolumes* v, const Vec3 pos) {
@@ -151,7 +151,7 @@ void entUpdateVolumes(Entity* e) {
     if (e->slot > 0 && e->slot < kEntTableSize && entTypes[e->slot].kind == kEntKindPlayer &&
         (l->count || l->previousCount))
         volumeNamedUpdate(l->previous, l->previousCount, l->entries, l->count, e == playerPtr());
-    v->inside = (g_hooks.findInside ? g_hooks.findInside : groupFindInside)(pos);
+    v->inside = (VTR_HOOK_INSTALLED(g_hooks, findInside) ? g_hooks.findInside : groupFindInside)(pos);
     std::memcpy(v->builtAt, pos, sizeof(Vec3));
     v->builtVersion = groupWorldVersion();
     v->built = true;

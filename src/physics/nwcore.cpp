@@ -6,6 +6,7 @@
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
+#include "core/standin.h"
 #include "file/conprint.h"
 #include "movement/player.h"
 #include "physics/nwinternal.h"
@@ -107,7 +108,7 @@ bool nwCoreInit() {
     }
     initActorSporeGrid();
     m.sporeEntity = playerPtr();
-    if (m.services.fxDebrisInit) m.services.fxDebrisInit();
+    if (VTR_HOOK_INSTALLED(m.services, fxDebrisInit)) m.services.fxDebrisInit();
     return true;
 }
 
@@ -115,7 +116,7 @@ bool nwCoreDeinit() {
     NwModule& m = nwModule();
     if (!m.started) return false;
     m.started = false;
-    if (m.services.fxDebrisFreeAll) m.services.fxDebrisFreeAll();
+    if (VTR_HOOK_INSTALLED(m.services, fxDebrisFreeAll)) m.services.fxDebrisFreeAll();
     finishStep();
     // Grown spores go whether or not an entity was known at the start: the step may have found
     // one since, and its spores must not outlive the grid.
@@ -315,7 +316,7 @@ float nwGetGravityY() {
 void nwSetPhysicsQuality(int level) {
     NwModule& m = nwModule();
     m.quality = level;
-    if (m.services.fxDebrisSetLimit) m.services.fxDebrisSetLimit(level);
+    if (VTR_HOOK_INSTALLED(m.services, fxDebrisSetLimit)) m.services.fxDebrisSetLimit(level);
     m.qualityTop = level == 4;
 }
 int nwPhysicsQuality() { return nwModule().quality; }
@@ -334,7 +335,7 @@ void nwPrintInfo() {
 
 void nwDebugDraw() {
     NwModule& m = nwModule();
-    if (!m.scene || !m.services.drawLine) return;
+    if (!m.scene || !VTR_HOOK_INSTALLED(m.services, drawLine)) return;
     pxWorldDebugDraw(
         m.scene,
         [](void*, const float* from, const float* to, uint32_t rgb) {

@@ -341,7 +341,7 @@ void onFriend(Args a) {
 }
 
 void onUnFriend(Args a) {
-    if (!g_clientHooks.friendRemove || !g_clientHooks.friendRemove(a[0])) {
+    if (!VTR_HOOK_INSTALLED(g_clientHooks, friendRemove) || !g_clientHooks.friendRemove(a[0])) {
         show(localizedPrintf("BadUnfriend", a[0]), kChatTypeSystem);
         return;
     }
@@ -725,7 +725,7 @@ bool chatChannelCheckInvite(const char* channel) {
         show(localizedPrintf("NotInChannel", channel), kChatTypeSystem);
         return false;
     }
-    const bool may = g_clientHooks.mayInvite ? g_clientHooks.mayInvite(c->name.c_str())
+    const bool may = VTR_HOOK_INSTALLED(g_clientHooks, mayInvite) ? g_clientHooks.mayInvite(c->name.c_str())
                                              : (c->modes & (kChatModeOperator | kChatModeAdmin)) != 0;
     if (!may) {
         show(localizedPrintf("NoChannelInvitePermission", channel), kChatTypeSystem);

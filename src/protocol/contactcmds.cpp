@@ -4,6 +4,7 @@
 #include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "file/conprint.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -33,7 +34,7 @@ bool g_transferSet = false;
 int g_neverAsk = 0;
 
 int characterLevel() {
-    int (*level)() = commGameCmdServices().characterLevel;
+    int (*level)() = VTR_HOOK_MEMBER(commGameCmdServices(), characterLevel);
     return level ? level() : -1;
 }
 

@@ -232,7 +232,7 @@ int receiveTransferDestinations(Packet* p) {
     const std::string error = count == 0 ? getText(p) : std::string();
     if (cutShort(p, DBSERVER_TRANSFER_DESTINATIONS)) return -1;
     for (const Destination& d : list)
-        if (g_hooks.transferDestination)
+        if (VTR_HOOK_INSTALLED(g_hooks, transferDestination))
             g_hooks.transferDestination(d.name.c_str(), d.counts[0], d.counts[1], d.counts[2], d.counts[3]);
     VTR_CALL_HOOK(g_hooks, transferDestinationsEnd, count == 0 ? error.c_str() : nullptr);
     return 1;
@@ -383,7 +383,7 @@ int receiveSlotCostume(Packet* p) {
                 const uint32_t value = pktGetBitsPack(p, 1);
                 if (costume && i < uint32_t(kDbBoneScalesKept)) costume->packedBoneScales[i] = value;
             }
-            if (costume && g_hooks.unpackScale)
+            if (costume && VTR_HOOK_INSTALLED(g_hooks, unpackScale))
                 for (int i = 0; i < kDbBoneScalesKept; ++i)
                     g_hooks.unpackScale(costume->packedBoneScales[i], costume->boneScaleVectors[i]);
         }

@@ -6,6 +6,7 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
@@ -172,7 +173,7 @@ void execSlot(int tray, int slot) {
 // The slot commands of a row run the tray that row shows.
 void execRowSlot(int row, int slot) {
     const PlayerCmdServices& s = g_services;
-    execSlot(s.trayRowTray ? s.trayRowTray(row) : row, slot);
+    execSlot(VTR_HOOK_INSTALLED(s, trayRowTray) ? s.trayRowTray(row) : row, slot);
 }
 
 void powexecSlot(Cmd*, CmdContext*) {

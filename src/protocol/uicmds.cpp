@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "core/memmonitor.h"
+#include "core/standin.h"
 #include "file/conprint.h"
 #include "file/file.h"
 #include "net/netlink.h"
@@ -121,7 +122,7 @@ void chanInviteFriends(Cmd*, CmdContext*) {
     std::vector<const char*> args = {channel, "1"};
     const ChatClientHooks& hooks = chatClientHooks();
     ChatFriendInfo f{};
-    for (int i = 0; hooks.friendAt && hooks.friendAt(i, &f); ++i) {
+    for (int i = 0; VTR_HOOK_INSTALLED(hooks, friendAt) && hooks.friendAt(i, &f); ++i) {
         bool member = false;
         if (joined)
             for (const ChatMember& m : joined->members) member = member || m.handle == f.handle;
@@ -138,7 +139,7 @@ void gfriends(Cmd*, CmdContext*) {
     conPrintf("%s\n", localizedPrintf("GlobalFriendsListStr"));
     const ChatClientHooks& hooks = chatClientHooks();
     ChatFriendInfo f{};
-    for (int i = 0; hooks.friendAt && hooks.friendAt(i, &f); ++i) {
+    for (int i = 0; VTR_HOOK_INSTALLED(hooks, friendAt) && hooks.friendAt(i, &f); ++i) {
         if (f.status) {
             const std::string status = f.status == 2 ? std::string(f.name) + " " + f.mapName : "";
             conPrintf("@%s: %s - %s\n", f.handle, localizedPrintf("OnlineStr"), status.c_str());
@@ -615,7 +616,7 @@ const HandlerRow kHandlers[] = {
     {179, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::startMenu>(kMenuLevel); }},
     {276, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::startMenu>(kMenuManage); }},
     {478, [](Cmd*, CmdContext*) {
-         if (commPlayerCmdServices().personalStorageOpen) playerCall<&PlayerCmdServices::personalStorageOpen>();
+         if (VTR_HOOK_INSTALLED(commPlayerCmdServices(), personalStorageOpen)) playerCall<&PlayerCmdServices::personalStorageOpen>();
          else playerCall<&PlayerCmdServices::windowShowByName>("storedsalvage");
      }},
     {259, [](Cmd*, CmdContext*) { gameCall<&GameCmdServices::architectOpenWindow>(); }},

@@ -6,6 +6,7 @@
 #include "anim/gfxtree.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
+#include "core/standin.h"
 #include "renderer/modeldraw.h"
 #include "renderer/rdrframe.h"
 #include "renderer/texbind.h"
@@ -85,8 +86,8 @@ void nodeLight(GfxNode* node, RtClothCmd* cmd) {
     BonedNodeDraw d{};
     d.node = node;
     const RenderTreeEntityServices* entity = rendertreeEntityServices();
-    if (node->owner) d.light = entity && entity->storedLight ? entity->storedLight(node->owner) : nullptr;
-    else if (node->light) d.light = entity && entity->recordLight ? entity->recordLight(node->light) : nullptr;
+    if (node->owner) d.light = entity && VTR_HOOK_INSTALLED(*entity, storedLight) ? entity->storedLight(node->owner) : nullptr;
+    else if (node->light) d.light = entity && VTR_HOOK_INSTALLED(*entity, recordLight) ? entity->recordLight(node->light) : nullptr;
     float direction[4], ambient[4], diffuse[4];
     gfxNodeComputeLight(&d, direction, ambient, diffuse);
     std::memcpy(cmd->lightDir, direction, sizeof cmd->lightDir);
@@ -112,7 +113,7 @@ uint32_t clothDebugBits(int wireframe, int gfxdebug) {
 }
 
 void clothDrawRequest(GfxNode* node, uint32_t blend) {
-    if (!node || !node->clothObject || !g_services.source) return;
+    if (!node || !node->clothObject || !VTR_HOOK_INSTALLED(g_services, source)) return;
     RdrClothSource src{};
     if (!g_services.source(node->clothObject, &src) || !src.grid.mesh) return;
     const int n = src.grid.particleCount > 0 ? src.grid.particleCount : 0;

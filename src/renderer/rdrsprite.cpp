@@ -130,7 +130,7 @@ void spriteRecord(const RdrSprite& s, QuadRecord* out) {
 }
 
 void spriteSubmitAll() {
-    if (g_building || !g_source.next || !g_source.get) return;
+    if (g_building || !VTR_HOOK_INSTALLED(g_source, next) || !VTR_HOOK_INSTALLED(g_source, get)) return;
     g_building = true;
     std::vector<RdrSprite> sprites;
     for (int i = 0, index; (index = g_source.next(i)) >= 0; ++i) {
@@ -144,7 +144,7 @@ void spriteSubmitAll() {
     std::vector<const RdrSprite*> order(sprites.size());
     for (std::size_t i = 0; i < sprites.size(); ++i) order[i] = &sprites[i];
     if (g_sortDebug || g_gameVars.spriteSortDebug) {
-        if (!g_sortDebug) g_sortFrame = svcShell().frameNumber ? uint32_t(svcShell().frameNumber()) : 0;
+        if (!g_sortDebug) g_sortFrame = VTR_HOOK_INSTALLED(svcShell(), frameNumber) ? uint32_t(svcShell().frameNumber()) : 0;
         std::stable_sort(order.begin(), order.end(), sortBefore);
     }
     std::vector<QuadRecord> records;

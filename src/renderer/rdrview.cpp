@@ -18,7 +18,7 @@ bool rdrViewCreate(RdrView* view) {
 
 void rdrViewDestroy(RdrView* view) {
     rdrViewRemove(view);
-    if (view->created && rdrViewHooks().destroy) rdrViewHooks().destroy(view);
+    if (view->created && VTR_HOOK_INSTALLED(rdrViewHooks(), destroy)) rdrViewHooks().destroy(view);
     view->created = false;
 }
 

@@ -1,6 +1,7 @@
 #include "renderer/reflectionviews.h"
 
 #include "app/cmdgamevars.h"
+#include "core/standin.h"
 #include "renderer/cubemapviews.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
@@ -111,7 +112,7 @@ void reflectionUpdate() {
         const RtReflectionParams p = reflectionParamsInView(in.viewMatrix, g_state);
         rdrQueue(RDRCMD_SET_REFLECTION_PARAMS, &p, sizeof p);
     }
-    if ((g_gameVars.waterReflectionDebug > 0 || g_gameVars.reflectionDebug > 0) && g_debug.text) {
+    if ((g_gameVars.waterReflectionDebug > 0 || g_gameVars.reflectionDebug > 0) && VTR_HOOK_INSTALLED(g_debug, text)) {
         char line[64];
         std::snprintf(line, sizeof line, "waterReflectionScore: %e", double(g_candidates.waterScore));
         g_debug.text(line);
@@ -267,7 +268,7 @@ void screenGrabDraw(float alpha) {
 }
 
 void reflectionDebugDraw() {
-    if (!g_debug.sprite) return;
+    if (!VTR_HOOK_INSTALLED(g_debug, sprite)) return;
     const int level = rdrFrameInputs().waterLevel;
     if (g_gameVars.waterReflectionDebug == 2 && level > 0) {
         g_debug.sprite(g_state.color[0], 128, 128, 256, 256, "water refraction texture");

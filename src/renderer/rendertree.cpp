@@ -3,6 +3,7 @@
 #include "anim/gfxtree.h"
 #include "anim/model.h"
 #include "anim/trick.h"
+#include "core/standin.h"
 #include "core/stuffbuff.h"
 #include "renderer/blendsel.h"
 #include "renderer/modelcache.h"
@@ -397,7 +398,7 @@ void rendertreeDrawSplats() {
     const RenderTreeSplatServices* services = rendertreeSplatServices();
     for (int i = 0; i < d->splats.count; ++i) {
         SplatDraw layers[2];
-        if (services->describe && services->describe(d->splats.data[i]->splat, layers)) splatQueue(0, &layers[0]);
+        if (VTR_HOOK_INSTALLED(*services, describe) && services->describe(d->splats.data[i]->splat, layers)) splatQueue(0, &layers[0]);
     }
     d->splats.count = 0;
 }

@@ -2,6 +2,7 @@
 #include "renderer/shadowmap.h"
 
 #include "anim/gfxtree.h"
+#include "core/standin.h"
 #include "renderer/rdrrequests.h"
 #include "renderer/rdrtarget.h"
 #include "renderer/rendertree.h"
@@ -51,7 +52,7 @@ const float kDebugColours[kShadowMaxCascades][4] = {
 
 void debugLog(const char* text) {
     const ShadowMapViewportServices* v = sm().services;
-    if (v && v->debugLog) v->debugLog(text);
+    if (v && VTR_HOOK_INSTALLED(*v, debugLog)) v->debugLog(text);
 }
 
 void formatName(ShadowMap* map) {
@@ -308,7 +309,7 @@ void shadowMapSetupCascade(const float direction[3], const float centre[3], cons
                       0.25f + 0.5f * float(i >> 1), 0.5f, 1};
     shadowMat4Mul(bias, map->lightViewProj, map->shadowTexMatrix);
     const ShadowMapViewportServices* v = sm().services;
-    if (v && v->add) {
+    if (v && VTR_HOOK_INSTALLED(*v, add)) {
         // The viewport keeps whole-number side bounds.
         const float lo[3] = {std::trunc(boxMin[0]), std::trunc(boxMin[1]), boxMin[2]};
         const float hi[3] = {std::trunc(boxMax[0]), std::trunc(boxMax[1]), boxMax[2]};
@@ -410,7 +411,7 @@ void shadowMapSetupCascades(const ShadowMapFrameInputs& in) {
 
 void shadowMapRelease(ShadowMap* map) {
     const ShadowMapViewportServices* v = sm().services;
-    if (v && v->release) v->release(map, map->index == 0);
+    if (v && VTR_HOOK_INSTALLED(*v, release)) v->release(map, map->index == 0);
     map->inViewportList = 0;
 }
 
@@ -419,7 +420,7 @@ void shadowMapsEnsure(int n) {
     ShadowMapSet& set = sm().set;
     const ShadowMapViewportServices* v = sm().services;
     n = std::clamp(n, 0, kShadowMaxCascades);
-    if (set.count > 0 && v && v->targetWidth && v->targetWidth(&set.maps[0]) != 2 * s.mapSize) {
+    if (set.count > 0 && v && VTR_HOOK_INSTALLED(*v, targetWidth) && v->targetWidth(&set.maps[0]) != 2 * s.mapSize) {
         for (int i = set.count - 1; i >= 0; --i) shadowMapRelease(&set.maps[i]);
         set.count = 0;
     }
@@ -430,7 +431,7 @@ void shadowMapsEnsure(int n) {
         *map = ShadowMap{};
         map->index = uint8_t(i);
         formatName(map);
-        bool made = v && v->initViewport && v->initViewport(map, i, size, size);
+        bool made = v && VTR_HOOK_INSTALLED(*v, initViewport) && v->initViewport(map, i, size, size);
         if (made && map->depthTexture[0] == 0) {
             debugLog("The pbuffer failed to return a depth texture\n");
             made = false;
@@ -511,8 +512,8 @@ void shadowMapCullSlice(const ShadowMap* map, float* nearZ, float* farZ) {
 bool shadowCasterCull(const float start[3], const float direction[3], float radius) {
     const ShadowMapSceneServices* v = sm().scene;
     if (!v) return true;
-    if (shadowMapSettings().flags & kShadowFlagCapsuleCull) return !v->capsuleVisible || v->capsuleVisible(start, direction, radius);
-    return !v->sphereVisible || v->sphereVisible(start, radius);
+    if (shadowMapSettings().flags & kShadowFlagCapsuleCull) return !VTR_HOOK_INSTALLED(*v, capsuleVisible) || v->capsuleVisible(start, direction, radius);
+    return !VTR_HOOK_INSTALLED(*v, sphereVisible) || v->sphereVisible(start, radius);
 }
 
 bool shadowCasterVisible(const float centre[3], float radius) {
@@ -531,7 +532,7 @@ bool shadowCasterVisible(const float centre[3], float radius) {
 bool shadowMapDrawScene(ShadowMap* map) {
     ShadowMapState& st = sm();
     const ShadowMapSceneServices* v = st.scene;
-    if (!map || !v || !v->beginView || !v->beginTarget) return false;
+    if (!map || !v || !VTR_HOOK_INSTALLED(*v, beginView) || !VTR_HOOK_INSTALLED(*v, beginTarget)) return false;
     const ShadowMapSettings& s = shadowMapSettings();
     st.lowest = rdrTreeView().lowestPoint;
     v->beginView(map);
@@ -541,13 +542,13 @@ bool shadowMapDrawScene(ShadowMap* map) {
     st.smallest = float(2 * int(map->index) + 2) * map->minCasterSize;
     float nearZ, farZ;
     shadowMapCullSlice(map, &nearZ, &farZ);
-    if (v->setCullFrustum)
+    if (VTR_HOOK_INSTALLED(*v, setCullFrustum))
         v->setCullFrustum(st.frame.fovX + s.capsuleCullExtraFov, st.frame.fovY + s.capsuleCullExtraFov, nearZ, farZ);
     rendertreeResetBuilding();
-    if (v->inGame && v->inGame()) {
-        if (v->collectGroups) v->collectGroups();
-        if (v->entitiesCast && v->entitiesCast(map)) {
-            if (v->updateEntities) v->updateEntities();
+    if (VTR_HOOK_INSTALLED(*v, inGame) && v->inGame()) {
+        if (VTR_HOOK_INSTALLED(*v, collectGroups)) v->collectGroups();
+        if (VTR_HOOK_INSTALLED(*v, entitiesCast) && v->entitiesCast(map)) {
+            if (VTR_HOOK_INSTALLED(*v, updateEntities)) v->updateEntities();
             if (GfxTree* tree = gfxTreeCharacters())
                 gfxTreeAddShadowCasters(tree->root, map->lightView, s.lodAlphaSnapEntities, &shadowCasterVisible);
         }
@@ -557,7 +558,7 @@ bool shadowMapDrawScene(ShadowMap* map) {
     v->beginTarget(map);
     rdrClearScreen();
     drawSortedModels_shadowmap_new(map->lightView);
-    if (v->endView) v->endView();
+    if (VTR_HOOK_INSTALLED(*v, endView)) v->endView();
     rdrWindowMakeCurrent();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "app/launcher.h"
 #include "core/mempool.h"
 #include "core/memmonitor.h"
+#include "core/standin.h"
 #include "core/stashtable.h"
 #include "core/stringcache.h"
 #include "core/tokenize.h"
@@ -141,7 +142,7 @@ bool onMainThread() {
 }
 
 void loadUpdate(const char* step) {
-    if (const GeoFrameHooks* hooks = geoFrameHooks(); hooks && hooks->loadUpdate) hooks->loadUpdate(step, 0);
+    if (const GeoFrameHooks* hooks = geoFrameHooks(); hooks && VTR_HOOK_INSTALLED(*hooks, loadUpdate)) hooks->loadUpdate(step, 0);
 }
 
 const char* rawWord(int raw) { return raw ? "RAW " : " "; }
@@ -645,7 +646,7 @@ void texProcessFinishedLoads() {
         l.queued.fetch_sub(1);
     }
     if (progress) {
-        if (const GeoFrameHooks* hooks = geoFrameHooks(); hooks && hooks->loadUpdate) hooks->loadUpdate("bg_textures", progress);
+        if (const GeoFrameHooks* hooks = geoFrameHooks(); hooks && VTR_HOOK_INSTALLED(*hooks, loadUpdate)) hooks->loadUpdate("bg_textures", progress);
     }
     if (!list.empty()) texUnloadByBudget();
 }

@@ -181,7 +181,7 @@ void texWordsThrottle(int amount, bool async) {
     Throttle& t = T();
     t.work.fetch_add(uint32_t(amount), std::memory_order_relaxed);
     if (!async) {
-        if (const GeoFrameHooks* hooks = geoFrameHooks(); hooks && hooks->loadUpdate && amount >= 32)
+        if (const GeoFrameHooks* hooks = geoFrameHooks(); hooks && VTR_HOOK_INSTALLED(*hooks, loadUpdate) && amount >= 32)
             hooks->loadUpdate("TexWords", amount / 32);
         return;
     }

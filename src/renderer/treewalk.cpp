@@ -4,6 +4,7 @@
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "core/mempool.h"
+#include "core/standin.h"
 #include "core/stuffbuff.h"
 #include "renderer/blendsel.h"
 #include "renderer/clothdraw.h"
@@ -44,7 +45,7 @@ std::unordered_map<uint32_t, std::unique_ptr<BoneTable>>& boneTables() {
     return *t;
 }
 
-bool entityDrawable(uint32_t owner) { return !owner || !g_entity->drawable || g_entity->drawable(owner); }
+bool entityDrawable(uint32_t owner) { return !owner || !VTR_HOOK_INSTALLED(*g_entity, drawable) || g_entity->drawable(owner); }
 
 float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -137,7 +138,7 @@ void visitBone(GfxNode* n, const float* local, const float parent[12]) {
     float bone[12];
     mat4x3Mul(local, parent, bone);
     storeBone(n, bone);
-    if (g_entity->alpha) {
+    if (VTR_HOOK_INSTALLED(*g_entity, alpha)) {
         const int a = g_entity->alpha(n->owner);
         if (a >= 0) n->alpha = uint8_t(std::min(a, 255));
     }
@@ -269,7 +270,7 @@ void rendertreeAddEntityPart(GfxNode* n, const float world[12]) {
 }
 
 void rendertreeAddEntityModel(GfxNode* n, const float world[12]) {
-    const NodeLight* stored = (n->owner && g_entity->storedLight) ? g_entity->storedLight(n->owner) : nullptr;
+    const NodeLight* stored = (n->owner && VTR_HOOK_INSTALLED(*g_entity, storedLight)) ? g_entity->storedLight(n->owner) : nullptr;
     const uint32_t L = stored ? stored->flags : 0;
     EntLight* light = nullptr;
     BonedNodeDraw relight{};
@@ -334,7 +335,7 @@ void rendertreeDrawNodeModel(GfxNode* node, uint32_t key, int sub) {
         d.baseOffset[1] = node->basePos[1];
         d.baseOffset[2] = node->basePos[2];
     }
-    d.light = g_entity->storedLight ? g_entity->storedLight(node->owner) : nullptr;
+    d.light = VTR_HOOK_INSTALLED(*g_entity, storedLight) ? g_entity->storedLight(node->owner) : nullptr;
     // A costume's own textures: its binding and its replacement texture.
     TexOverride own{};
     if (node->flags & kGfxNodeCustomTex) {

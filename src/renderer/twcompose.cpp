@@ -223,7 +223,7 @@ void renderTextLayer(Canvas& cv, int index, const TexWordLayer* layer, const TwR
 
     // twDrawText: the string fills the layer's rectangle whatever its font size.
     cv.clear(index);
-    if (length > 0 && g_fonts.measure && g_fonts.draw && rect.width > 0 && rect.height > 0) {
+    if (length > 0 && VTR_HOOK_INSTALLED(g_fonts, measure) && VTR_HOOK_INSTALLED(g_fonts, draw) && rect.width > 0 && rect.height > 0) {
         float w = 0, h = 0;
         g_fonts.measure(style, wide, length, &w, &h);
         w += float(style.outline);
@@ -240,7 +240,7 @@ void renderTextLayer(Canvas& cv, int index, const TexWordLayer* layer, const TwR
                          float(rect.height) / h, wide, length, colors.rgba, &drawGlyph, &target);
         }
     }
-    if (faceLoaded && g_fonts.releaseFace) g_fonts.releaseFace(f.face);
+    if (faceLoaded && VTR_HOOK_INSTALLED(g_fonts, releaseFace)) g_fonts.releaseFace(f.face);
 }
 
 // ---- Layers
@@ -441,7 +441,7 @@ void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int
 }
 
 void texWordLoadFonts(const TexWord* layout) {
-    if (!layout || !g_fonts.loadFace) return;
+    if (!layout || !VTR_HOOK_INSTALLED(g_fonts, loadFace)) return;
     for (int i = 0; i < eaSize(&layout->layers); ++i)
         forVisibleTextLayers(layout->layers[i], [](const char* face) { g_fonts.loadFace(face); });
 }
@@ -449,7 +449,7 @@ void texWordLoadFonts(const TexWord* layout) {
 void texWordUnloadDeps(TexWord* layout) {
     if (!layout) return;
     for (int i = 0; i < eaSize(&layout->layers); ++i) {
-        if (g_fonts.releaseFace)
+        if (VTR_HOOK_INSTALLED(g_fonts, releaseFace))
             forVisibleTextLayers(layout->layers[i], [](const char* face) { g_fonts.releaseFace(face); });
         releaseImages(layout->layers[i]);
     }

@@ -4,6 +4,7 @@
 #include "app/cmdparse.h"
 #include "core/earray.h"
 #include "core/language/msgstore.h"
+#include "core/standin.h"
 #include "file/file.h"
 #include "file/fileutil.h"
 #include "platform/fs.h"
@@ -372,7 +373,7 @@ void twEditPreviewTransform(int windowWidth, int windowHeight, int imageWidth, i
     }
     // Beside an open menu the preview fills the room the menu leaves.
     int left = 0, bottom = 0, width = 0, height = 0;
-    if (!twEditState().menuShown || !g_hooks.menuFreeArea) return;
+    if (!twEditState().menuShown || !VTR_HOOK_INSTALLED(g_hooks, menuFreeArea)) return;
     if (!g_hooks.menuFreeArea(&left, &bottom, &width, &height) || width <= 0 || height <= 0) return;
     p.offsetX = left;
     p.offsetY = bottom;
@@ -452,7 +453,7 @@ void twEditExtentsCursor(float mx, float my) {
     const char* cursor = nullptr;
     int hx = 0, hy = 0;
     const int grab = twEditExtentsHover(mx, my, &cursor, &hx, &hy);
-    if (!cursor || !g_hooks.cursorSet) return;
+    if (!cursor || !VTR_HOOK_INSTALLED(g_hooks, cursorSet)) return;
     g_hooks.cursorSet(grab == kTwGrabAll ? "cursor_win_diagresize_backward.tga" : nullptr, cursor, hx, hy);
 }
 

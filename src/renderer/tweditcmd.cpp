@@ -467,7 +467,7 @@ void saveList() {
 void saveDynamic() {
     TwEditState& s = twEditState();
     char chosen[1024] = "";
-    if (!s.layout || !dialogs().saveFile ||
+    if (!s.layout || !VTR_HOOK_INSTALLED(dialogs(), saveFile) ||
         !dialogs().saveFile("*.texword", "texts/Base/texture_library/Dynamic/NewDynamic.texword", chosen, sizeof chosen))
         return;
     if (!twEditPathAllowed(chosen)) {
@@ -683,7 +683,7 @@ void run(int id) {
             if (!strcasecmp(image.c_str(), "browse")) {
                 char chosen[1024] = "";
                 const std::string folder = s.file.substr(0, s.file.rfind('/') == std::string::npos ? 0 : s.file.rfind('/'));
-                if (!dialogs().openFile || !dialogs().openFile("*.texture", folder.c_str(), chosen, sizeof chosen)) break;
+                if (!VTR_HOOK_INSTALLED(dialogs(), openFile) || !dialogs().openFile("*.texture", folder.c_str(), chosen, sizeof chosen)) break;
                 image = chosen;
                 const std::size_t slash = image.find_last_of("/\\");
                 if (slash != std::string::npos) image = image.substr(slash + 1);

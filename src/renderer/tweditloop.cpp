@@ -157,12 +157,12 @@ void menu() {
     const TwEditHooks& h = twEditHooks();
     const bool rebuild = s.menuRebuild;
     s.menuRebuild = false;
-    if (!h.openMenu || !h.menuIsOpen) return;
+    if (!VTR_HOOK_INSTALLED(h, openMenu) || !VTR_HOOK_INSTALLED(h, menuIsOpen)) return;
     const bool shown = h.menuIsOpen();
     if (s.menuShown && !shown) s.menuOpen = false;  // closed by its own keys or a chosen entry
     if (s.menuOpen && (rebuild || !shown)) {
         h.openMenu(twEditBuildMenu());
-    } else if (!s.menuOpen && shown && h.closeMenu) {
+    } else if (!s.menuOpen && shown && VTR_HOOK_INSTALLED(h, closeMenu)) {
         h.closeMenu();
     }
     s.menuShown = s.menuOpen;

@@ -112,7 +112,7 @@ std::string privateCacheFolder() {
 }
 
 bool cgMode() {
-    return rtHooks().shaderMode && rtHooks().shaderMode() != 0;
+    return VTR_HOOK_INSTALLED(rtHooks(), shaderMode) && rtHooks().shaderMode() != 0;
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ void rtReloadShaderSets() {
     const RtHooks& h = rtHooks();
     VTR_CALL_HOOK(h, shaderSetsDelete);
     VTR_CALL_HOOK(h, shaderInitFixedFunction);
-    if ((rdr_caps.chip & (kRdrChipArbVp | kRdrChipGlsl)) && h.shaderInitVertexPrograms) h.shaderInitVertexPrograms();
+    if ((rdr_caps.chip & (kRdrChipArbVp | kRdrChipGlsl)) && VTR_HOOK_INSTALLED(h, shaderInitVertexPrograms)) h.shaderInitVertexPrograms();
 }
 
 void rtReportUnsupported(const char* extension) {
@@ -299,11 +299,11 @@ void rtReloadShaderFile(const char* name) {
         } else if (!endsWith(name, ".fp") && !endsWith(name, ".fph") && !endsWith(name, ".vp")) {
             return;
         }
-        if (endsWith(name, ".cgh") && h.shaderCacheRebuild) h.shaderCacheRebuild();
+        if (endsWith(name, ".cgh") && VTR_HOOK_INSTALLED(h, shaderCacheRebuild)) h.shaderCacheRebuild();
         fileWaitForExclusiveAccess(name);
         std::printf("ERRORLOG FILERELOAD: %s\n", name);
         std::snprintf(g_reloadedFile, sizeof g_reloadedFile, "%s", name);
-        if (endsWith(name, ".cgfx") && h.cgfxReloadEffect) h.cgfxReloadEffect(name);
+        if (endsWith(name, ".cgfx") && VTR_HOOK_INSTALLED(h, cgfxReloadEffect)) h.cgfxReloadEffect(name);
     } else {
         g_reloadedFile[0] = '\0';
     }

@@ -334,7 +334,7 @@ void clothDebugDraw(void* payload) {
 void rtFreeClothCmd(void* payload) {
     void* object = payload ? *static_cast<void**>(payload) : nullptr;
     if (!object) return;
-    if (g_hooks.drawBlock)
+    if (VTR_HOOK_INSTALLED(g_hooks, drawBlock))
         if (void* block = g_hooks.drawBlock(object)) std::free(block);
     VTR_CALL_HOOK(g_hooks, freeObject, object);
     if (g_hooks.liveObjects) --*g_hooks.liveObjects;

@@ -1,5 +1,6 @@
 #include "renderthread/rtcubeface.h"
 
+#include "core/standin.h"
 #include "platform/media/glapi.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtfilter.h"
@@ -34,7 +35,7 @@ bool mirrored(const RtCubeFace* f) {
 }
 
 bool cgMode() {
-    return rtHooks().shaderMode && rtHooks().shaderMode() != 0;
+    return VTR_HOOK_INSTALLED(rtHooks(), shaderMode) && rtHooks().shaderMode() != 0;
 }
 
 void uploadInverseView(const float m[9]) {

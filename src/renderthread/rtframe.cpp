@@ -40,7 +40,7 @@ void color(uint32_t argb) {
 
 void primitiveSetup() {
     WCW_BindTexture(0, rtState().defaultTexture, GL_TEXTURE_2D);
-    if (rdr_caps.chip == kRdrChipTexEnvCombine && rtHooks().applyTexEnv) rtHooks().applyTexEnv();
+    if (rdr_caps.chip == kRdrChipTexEnvCombine && VTR_HOOK_INSTALLED(rtHooks(), applyTexEnv)) rtHooks().applyTexEnv();
 }
 
 // The view matrix, the plain vertex-colour set-up and fog off; the primitive asks for fog again
@@ -335,7 +335,7 @@ void rtSetStencilCmd(void* payload) {
 }
 
 void rtCgfxDrawAtlasCmd(void* payload) {
-    if (rtState().passType == 8 && rtHooks().cgfxDrawAtlas) rtHooks().cgfxDrawAtlas(payloadAs<void*>(payload));
+    if (rtState().passType == 8 && VTR_HOOK_INSTALLED(rtHooks(), cgfxDrawAtlas)) rtHooks().cgfxDrawAtlas(payloadAs<void*>(payload));
 }
 
 void rtSetClipPlanesCmd(void* payload) {

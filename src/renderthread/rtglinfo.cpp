@@ -1,5 +1,6 @@
 #include "renderthread/rtglinfo.h"
 
+#include "core/standin.h"
 #include "platform/fs.h"
 #include "platform/media/glapi.h"
 #include "platform/media/glinfo.h"
@@ -180,7 +181,7 @@ const char* rtWriteGLInfoFile() {
     const RtPlatform& p = rtPlatform();
     char folder[4096];
     g_path[0] = '\0';
-    if (!p.stateFolder || !p.stateFolder(folder, sizeof folder)) return nullptr;
+    if (!VTR_HOOK_INSTALLED(p, stateFolder) || !p.stateFolder(folder, sizeof folder)) return nullptr;
     char path[sizeof g_path];
     if (std::snprintf(path, sizeof path, "%s/%s", folder, kRtGlInfoFileName) >= int(sizeof path)) return nullptr;
     FILE* file = nullptr;
@@ -211,22 +212,22 @@ const char* rtWriteGLInfoFile() {
         appendf(out, "GL_MAX_SAMPLES_EXT = %d\n", glInt(GL_MAX_SAMPLES_EXT));
     if (listHas(extensions, "GL_EXT_framebuffer_object"))
         appendf(out, "GL_MAX_RENDERBUFFER_SIZE_EXT = %d\n", glInt(GL_MAX_RENDERBUFFER_SIZE_EXT));
-    appendf(out, "GLU version string: %s\n", p.gluVersion ? p.gluVersion() : "");
+    appendf(out, "GLU version string: %s\n", VTR_HOOK_INSTALLED(p, gluVersion) ? p.gluVersion() : "");
     out += "GLU extensions (GLU_): \n";
-    out += rtFormatExtensionList(p.gluExtensions ? p.gluExtensions() : "");
+    out += rtFormatExtensionList(VTR_HOOK_INSTALLED(p, gluExtensions) ? p.gluExtensions() : "");
     // The window system's extensions take the place of the other desktop's list.
-    const char* glx = p.glxExtensions ? p.glxExtensions() : "";
+    const char* glx = VTR_HOOK_INSTALLED(p, glxExtensions) ? p.glxExtensions() : "";
     if (*glx) {
         out += "GLX extensions (GLX_): \n";
         out += rtFormatExtensionList(glx);
     }
-    if (!isTransgaming() && p.pixelFormats) {
+    if (!isTransgaming() && VTR_HOOK_INSTALLED(p, pixelFormats)) {
         const int count = p.pixelFormats(nullptr, 0);
         std::vector<PlatPixelFormat> formats(std::size_t(std::max(count, 0)));
         const int got = count > 0 ? p.pixelFormats(formats.data(), count) : 0;
         out += rtFormatPixelFormats(formats.data(), std::min(got, count));
     }
-    if (p.displayDevices) {
+    if (VTR_HOOK_INSTALLED(p, displayDevices)) {
         PlatDisplayDevice devices[16];
         out += rtFormatDisplayDevices(devices, p.displayDevices(devices, 16));
     }

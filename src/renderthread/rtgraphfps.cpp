@@ -143,7 +143,7 @@ void rtGraphFps() {
     gl.Ortho(0, width, 0, height, -1, 1);
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
-    if (rdr_caps.chip == kRdrChipTexEnvCombine && rtHooks().applyTexEnv) rtHooks().applyTexEnv();
+    if (rdr_caps.chip == kRdrChipTexEnvCombine && VTR_HOOK_INSTALLED(rtHooks(), applyTexEnv)) rtHooks().applyTexEnv();
     // The projection and model-view are left as drawn: the next frame sets both again.
     WCW_ResetState();
     labels().clear();
@@ -156,6 +156,6 @@ void rtGraphFps() {
     }
     gl.End();
     gl.PopAttrib();
-    if (rtHooks().tweakText)
+    if (VTR_HOOK_INSTALLED(rtHooks(), tweakText))
         for (const Label& l : labels()) rtHooks().tweakText(l.x, float(height) - l.y, 255, 255, 255, l.text);
 }

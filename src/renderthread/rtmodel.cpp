@@ -398,14 +398,14 @@ void rtDrawModel(RtDrawRecord* d) {
                 uint8_t c[4] = {255, 255, 255, alpha};
                 if (d->flags & kRtDrawTintFromRecord) std::memcpy(c, d->tint1, 3);
                 colorOnlyPath(d, c);
-            } else if (mode == kBlendModeMultiTexture && paths.multiTexture) {
+            } else if (mode == kBlendModeMultiTexture && VTR_HOOK_INSTALLED(paths, multiTexture)) {
                 g_stats.lastPath = kRtPathMultiTexture;
                 paths.multiTexture(d, t);
-            } else if (mode == kBlendModeWater && paths.water) {
+            } else if (mode == kBlendModeWater && VTR_HOOK_INSTALLED(paths, water)) {
                 g_stats.lastPath = kRtPathWater;
                 paths.water(d, t, rtState().passType == kRtPassReflection);
             } else if ((mode == kBlendModeBumpMultiply || mode == kBlendModeBumpColorBlend) &&
-                       rtModelSettings().bumpmaps && paths.bump) {
+                       rtModelSettings().bumpmaps && VTR_HOOK_INSTALLED(paths, bump)) {
                 g_stats.lastPath = kRtPathBump;
                 paths.bump(d, t);
             } else if (d->vertexColors && !fullBright) {
@@ -466,5 +466,5 @@ void rtResetRenderStateCmd(void*) {
     WCW_EnableFog(0);
     shaderCacheCheckHeaders();
     VTR_CALL_HOOK(h, shaderInitFixedFunction);
-    if ((rdr_caps.chip & (kRdrChipArbVp | kRdrChipGlsl)) && h.shaderInitVertexPrograms) h.shaderInitVertexPrograms();
+    if ((rdr_caps.chip & (kRdrChipArbVp | kRdrChipGlsl)) && VTR_HOOK_INSTALLED(h, shaderInitVertexPrograms)) h.shaderInitVertexPrograms();
 }

@@ -483,7 +483,7 @@ void rdrRenderScaledDirect(PBuffer* scene) {
     // the scene; the white texture there leaves it unchanged.
     WCW_BindTexture(1, rtState().defaultTexture, GL_TEXTURE_2D);
     WCW_Color4ub(255, 255, 255, 255);
-    if (!(rtHooks().shaderMode && rtHooks().shaderMode() != 0)) WCW_DisableFragmentProgram();
+    if (!(VTR_HOOK_INSTALLED(rtHooks(), shaderMode) && rtHooks().shaderMode() != 0)) WCW_DisableFragmentProgram();
     const bool locked = wcwBlendLocked() != 0;
     if (!locked) WCW_PushBlendFunc(GL_ZERO, GL_ONE);
     gl().Disable(GL_ALPHA_TEST);

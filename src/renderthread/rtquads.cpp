@@ -1,6 +1,7 @@
 // Quad batches on the render thread.
 #include "renderthread/rtquads.h"
 
+#include "core/standin.h"
 #include "platform/media/glapi.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
@@ -85,7 +86,7 @@ int rtDrawQuadRecordBody(const QuadRecord& r, int firstVertex) {
     }
     WCW_EnableBlend();
     WCW_BlendFunc((r.flags & kQuadAdditive) ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-    if (fixedFunction() && rtHooks().applyTexEnv) rtHooks().applyTexEnv();
+    if (fixedFunction() && VTR_HOOK_INSTALLED(rtHooks(), applyTexEnv)) rtHooks().applyTexEnv();
     const int count = r.quadCount > 0 ? r.quadCount * 4 : 0;
     if (count) api.DrawArrays(GL_QUADS, firstVertex, count);
     return count;

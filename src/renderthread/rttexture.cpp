@@ -2,6 +2,7 @@
 // uploads.
 #include "renderthread/rttexture.h"
 
+#include "core/standin.h"
 #include "platform/media/glapi.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
@@ -479,7 +480,7 @@ void rtDrawGrabCmd(void* payload) {
     api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     WCW_Color4ub(255, 255, 255, GLubyte(std::clamp(g.alpha, 0.0f, 1.0f) * 255.0f));
-    if (rdr_caps.chip == kRdrChipTexEnvCombine && rtHooks().applyTexEnv) rtHooks().applyTexEnv();
+    if (rdr_caps.chip == kRdrChipTexEnvCombine && VTR_HOOK_INSTALLED(rtHooks(), applyTexEnv)) rtHooks().applyTexEnv();
     const float w = float(g.textureWidth), h = float(g.textureHeight);
     const float cw = float(g.copyWidth), ch = float(g.copyHeight);
     const float u0 = 0.5f / w, u1 = cw / w + 0.5f / w, v0 = 0.5f / h, v1 = ch / h - 0.5f / h;

@@ -1,6 +1,7 @@
 // The render thread's tweak menu.
 #include "renderthread/rttweak.h"
 
+#include "core/standin.h"
 #include "renderthread/rthooks.h"
 
 #include <algorithm>
@@ -192,7 +193,7 @@ void rtTweakInputCmd(void* payload) {
 
 void tweakDraw() {
     State& s = st();
-    auto sink = rtHooks().tweakText;
+    auto sink = VTR_HOOK_MEMBER(rtHooks(), tweakText);
     if (!s.visible || !sink) return;
     TweakMenu* menu = s.open.back();
     constexpr float kX = 10, kValueX = 200, kRow = 8;

@@ -2,6 +2,7 @@
 // buffers, programs, lights, materials, matrices, clip planes and errors. Fog and the named
 // shader parameters live in wcwfog.cpp and wcwparams.cpp.
 #include "renderthread/wcw.h"
+#include "core/standin.h"
 #include "renderthread/rtshader.h"
 
 #include "core/memmonitor.h"
@@ -104,7 +105,7 @@ bool fragmentProgramPath() {
 }
 
 bool cgMode() {
-    return rtHooks().shaderMode && rtHooks().shaderMode() != 0;
+    return VTR_HOOK_INSTALLED(rtHooks(), shaderMode) && rtHooks().shaderMode() != 0;
 }
 
 // A light parameter's row of the caches: GL_AMBIENT 0x1200 ... GL_QUADRATIC_ATTENUATION 0x1209.
@@ -662,7 +663,7 @@ namespace {
 // value is compared as well as the cache.
 void cgConstColor(int unit, const float color[4], bool cached) {
     if (unit > 1 || !(rdr_caps.chip & kRdrChipArbFp)) return;
-    if (!rtHooks().shaderMode || rtHooks().shaderMode() == 0) return;
+    if (!VTR_HOOK_INSTALLED(rtHooks(), shaderMode) || rtHooks().shaderMode() == 0) return;
     static const ShaderParam* const rows[2] = {wcwFindParam("g_ConstColor0FP"), wcwFindParam("g_ConstColor1FP")};
     const ShaderParam* row = rows[unit];
     if (cached && std::memcmp(wcwParamStorage(row), color, 4 * sizeof(float)) == 0) return;

@@ -1,5 +1,6 @@
 // The named shader parameters: one row per name, the per-(kind, bank) stores their values live
 // in, and the uploads. The matrix caches of the state cache are the storage of their rows.
+#include "core/standin.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/wcw.h"
@@ -246,7 +247,7 @@ void WCW_SetProgramParam(const float* values, int count, const ShaderParam* row)
     float* store = wcwParamStorage(row);
     const int floats = rowFloats(*row);
     std::memcpy(store, values, sizeof(float) * std::size_t(count * 4 < floats ? count * 4 : floats));
-    const bool cg = rtHooks().shaderMode && rtHooks().shaderMode() != 0;
+    const bool cg = VTR_HOOK_INSTALLED(rtHooks(), shaderMode) && rtHooks().shaderMode() != 0;
     if (cg) {
         WCW_UploadEnvParams(target, values, row->source, count);
     } else if (row->bank == 0) {

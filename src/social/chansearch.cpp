@@ -253,7 +253,7 @@ std::string channelSearchDefaultList() {
         if (!add(server ? server : "", key)) break;
     }
     const CharacterClass* cls = VTR_CALL_HOOK(socialCharacterHooks(), playerClass);
-    const char* className = cls && socialCharacterHooks().className ? socialCharacterHooks().className(cls) : nullptr;
+    const char* className = cls && VTR_HOOK_INSTALLED(socialCharacterHooks(), className) ? socialCharacterHooks().className(cls) : nullptr;
     if (className) {
         std::snprintf(key, sizeof key, "Channel%.50s", className);
         add("", key);

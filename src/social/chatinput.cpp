@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stringutil.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -49,7 +50,7 @@ int fontSizeOption() {
 
 // An option whose unset value is not 0: without the options table it keeps that default.
 int optionOr(const char* name, int fallback) {
-    return windowHooks().optionGet ? windowHooks().optionGet(name) : fallback;
+    return VTR_HOOK_INSTALLED(windowHooks(), optionGet) ? windowHooks().optionGet(name) : fallback;
 }
 
 bool chatServerConnected() {

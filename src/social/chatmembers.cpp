@@ -10,6 +10,7 @@
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stringutil.h"
 #include "core/earray.h"
 #include "entity/entclient.h"
@@ -539,7 +540,7 @@ void channelMembersTab(float x, float y, float z, float width, float height, flo
         v->flags &= ~kListRowClicked;
         g_tab.selected = static_cast<ChatChannelUser*>(v->selected);
         // The picked member becomes the target by handle and id.
-        if (g_tab.selected && socialTargetHooks().setByHandle)
+        if (g_tab.selected && VTR_HOOK_INSTALLED(socialTargetHooks(), setByHandle))
             socialTargetHooks().setByHandle(g_tab.selected->handle.c_str(), g_tab.selected->dbId);
     }
     if (g_tab.selected && listViewRightClickedSelected(v)) contextMenu_displayAtMouse(channelMemberMenu());

@@ -286,7 +286,7 @@ ChatChannel* chatChannelCreate(const char* name, bool reserved) {
     auto* c = new ChatChannel{};
     c->name = name;
     c->reserved = reserved;
-    if (!g_hooks.settingsSlotColors || !g_hooks.settingsSlotColors(name, &c->colour, &c->colour2))
+    if (!VTR_HOOK_INSTALLED(g_hooks, settingsSlotColors) || !g_hooks.settingsSlotColors(name, &c->colour, &c->colour2))
         chatChannelDefaultColors(c);
     (reserved ? g_reserved : g_joined).push_back(c);
     call<&ChatModelHooks::channelMembersRefresh>();
@@ -307,7 +307,7 @@ void chatChannelMarkJoined(ChatChannel* channel) {
 void chatChannelDestroy(ChatChannel* channel) {
     if (!channel) return;
     VTR_CALL_HOOK(g_hooks, tabOptionsRemoveChannel, channel);
-    if (g_hooks.channelMembersShown && g_hooks.channelMembersShown() == channel && g_hooks.channelMembersShow)
+    if (VTR_HOOK_INSTALLED(g_hooks, channelMembersShown) && g_hooks.channelMembersShown() == channel && VTR_HOOK_INSTALLED(g_hooks, channelMembersShow))
         g_hooks.channelMembersShow(nullptr);
     call<&ChatModelHooks::channelMembersRefresh>();
     eraseOne(g_joined, channel);

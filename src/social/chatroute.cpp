@@ -345,7 +345,7 @@ void chatFormatSpeech(const char* text, std::string* out, int type) {
     }
     if (staticColours) *out += "</link></color2>";
     if ((type == kChatPrivate || type == kChatPrivateCurrentTab || type == kChatPrivateOther) &&
-        g_hooks.privateLogWrite) {
+        VTR_HOOK_INSTALLED(g_hooks, privateLogWrite)) {
         const bool global = !rawName.empty() && rawName[0] == '@';
         g_hooks.privateLogWrite(global ? rawName.c_str() + 1 : rawName.c_str(), smfDecodeEntities(message).c_str(),
                                 global, outgoing);
@@ -422,7 +422,7 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
     std::string censored = text;
     if (!chatOption("AllowProfanity") && !censored.empty()) profanityCensor(censored.data());
     Entity* self = player();
-    const bool phases = !g_hooks.visionPhasesMatch || g_hooks.visionPhasesMatch(self, sender);
+    const bool phases = !VTR_HOOK_INSTALLED(g_hooks, visionPhasesMatch) || g_hooks.visionPhasesMatch(self, sender);
     if (phases) {
         if (self && ref != 0 && type != 30 && type != 31 &&
             (chatIsSpeechType(type) || type == 4 || type == 33 || type == 5 || type == 6)) {
@@ -449,7 +449,7 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
         return;
     }
     if (type == 28) {
-        if (windowGetMode(kArenaEventWindow) == kWdwOpen && g_hooks.arenaChatAdd) {
+        if (windowGetMode(kArenaEventWindow) == kWdwOpen && VTR_HOOK_INSTALLED(g_hooks, arenaChatAdd)) {
             g_hooks.arenaChatAdd(line.c_str());
         } else {
             type = kChatError;

@@ -295,7 +295,7 @@ void chatSettingsFromUI() {
     for (ChatWindowSettings& w : r.windows) w = ChatWindowSettings{};
     for (ChatTabSettings& t : r.tabs) t = ChatTabSettings{};
     r.flags = (r.flags | kChatSettingsValid) & ~kChatSettingsWindowBits;
-    if (g_hooks.hiddenPrimary) r.hiddenPrimary = g_hooks.hiddenPrimary();
+    if (VTR_HOOK_INSTALLED(g_hooks, hiddenPrimary)) r.hiddenPrimary = g_hooks.hiddenPrimary();
 
     bool inUse[kChatSettingsChannels] = {};
     for (int i = 0; i < kChatSettingsChannels; ++i)

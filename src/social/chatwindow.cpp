@@ -291,7 +291,7 @@ void chatFlagWindowsLayout() {
 bool chatWindowsLayoutFlagged() { return g_state.layoutFlag; }
 
 bool chatWindowTakeDrop() {
-    if (!g_hooks.takeDroppedLink) return false;
+    if (!VTR_HOOK_INSTALLED(g_hooks, takeDroppedLink)) return false;
     char link[1024] = {};
     if (!g_hooks.takeDroppedLink(link, int(sizeof link)) || !link[0]) return false;
     chatInputAppend(link);
@@ -491,7 +491,7 @@ int chatWindow() {
     if (VTR_CALL_HOOK(g_hooks, dragging) && mouseCollision(&whole) && mouseUpAny(0)) chatWindowTakeDrop();
 
     const UiStepSlots& slots = uiStepSlots();
-    chatFontSizeFollow(slots.globalScale ? slots.globalScale() : 1.0f, chatOption("DefaultChatFontSize"));
+    chatFontSizeFollow(VTR_HOOK_INSTALLED(slots, globalScale) ? slots.globalScale() : 1.0f, chatOption("DefaultChatFontSize"));
 
     w->panesHidden = primary && g_state.hiddenPrimary != 0;
     ChatFilter* current = chatCurrentTab();

@@ -13,6 +13,7 @@
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/stringutil.h"
 #include "core/tokenize.h"
 #include "font/smfutil.h"
@@ -251,7 +252,7 @@ std::string emailExpiryText(const EmailHeader& h, uint32_t now) {
 }
 
 bool emailLocked() {
-    const int level = g.hooks.levelIndex ? g.hooks.levelIndex() : kEmailUnlockLevel;
+    const int level = VTR_HOOK_INSTALLED(g.hooks, levelIndex) ? g.hooks.levelIndex() : kEmailUnlockLevel;
     return level < kEmailUnlockLevel;
 }
 
@@ -260,7 +261,7 @@ namespace {
 bool carriesAttachment(const EmailHeader* h) { return emailCarriesAttachment(h); }
 
 bool offersReturn(const EmailHeader* h) {
-    const int own = g.hooks.accountId ? g.hooks.accountId() : 0;
+    const int own = VTR_HOOK_INSTALLED(g.hooks, accountId) ? g.hooks.accountId() : 0;
     return h->senderId != 0 && h->senderId != own;
 }
 
@@ -354,7 +355,7 @@ void emailAction(int bit) {
 void emailClaimSelected() {
     const EmailHeader* h = emailSelectedHeader();
     if (!h || !carriesAttachment(h)) return;
-    if (!h->itemName.empty() && g.hooks.canReceiveItem && !g.hooks.canReceiveItem(h->itemName.c_str())) {
+    if (!h->itemName.empty() && VTR_HOOK_INSTALLED(g.hooks, canReceiveItem) && !g.hooks.canReceiveItem(h->itemName.c_str())) {
         dialogStd(DIALOG_OK, 0, 0, localizedPrintf("CannotClaimItem"), nullptr, nullptr, nullptr, nullptr, 0, nullptr,
                   nullptr, 0, 0, 0, nullptr);
         return;

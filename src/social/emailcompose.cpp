@@ -7,6 +7,7 @@
 
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "core/stringutil.h"
 #include "core/stuffbuff.h"
 #include "font/smfutil.h"
@@ -101,7 +102,7 @@ bool emailSendCheck() {
     if (blankField(c.subject)) return refuse(localizedPrintf("EmailNoSubjectError")), false;
     const int64_t influence = emailParseInfluence(c.influence.c_str());
     const auto& hooks = emailPlayerHooks();
-    const int64_t have = hooks.influence ? hooks.influence() : 0;
+    const int64_t have = VTR_HOOK_INSTALLED(hooks, influence) ? hooks.influence() : 0;
     if (influence > kEmailInfluenceCap) return refuse(localizedPrintf("EmailInfluenceCap")), false;
     if (influence < 0 || influence > have) return refuse(localizedPrintf("EmailNotEnoughInfluence")), false;
     std::string recipients;
@@ -111,7 +112,7 @@ bool emailSendCheck() {
     const EmailAttachment& a = c.attachment;
     if (count >= 3 && (influence > 0 || a.type != kAttachNone))
         return refuse(localizedPrintf("EmailAttachmentsOnlyGetOneSender")), false;
-    if ((a.type == kAttachEnhancement || a.type == kAttachInspiration) && hooks.tradeableTo) {
+    if ((a.type == kAttachEnhancement || a.type == kAttachInspiration) && VTR_HOOK_INSTALLED(hooks, tradeableTo)) {
         const ChatClientState* chat = chatClientState();
         const int index = a.type == kAttachInspiration ? a.iset * 10 + a.ipow : a.index;
         if (!hooks.tradeableTo(a.type, index, chat ? chat->handle.c_str() : "", c.to.empty() ? "" : c.to.c_str() + 1))
@@ -141,7 +142,7 @@ void emailSendResult(bool ok, const char* errorText) {
 bool emailComposeAttach(const EmailAttachment& a) {
     EmailAttachInfo info{};
     const auto& hooks = emailPlayerHooks();
-    const bool present = hooks.attachInfo && hooks.attachInfo(a.type, a.iset, a.ipow, a.index, &info) && info.present;
+    const bool present = VTR_HOOK_INSTALLED(hooks, attachInfo) && hooks.attachInfo(a.type, a.iset, a.ipow, a.index, &info) && info.present;
     switch (a.type) {
         case kAttachInspiration:
             if (!present || !info.tradeable)

@@ -201,7 +201,7 @@ void messagePane(const Placement& p, float top, float bottom) {
         const float areaHeight = std::min(bottom - ay, 150 * s);
         drawFramePlain(0, p.colour, 1, 10, ax, ay, p.z + 1, kArea * s, areaHeight, s);
         const auto& hooks = emailPlayerHooks();
-        if (!h->itemName.empty() && hooks.drawCatalogItem &&
+        if (!h->itemName.empty() && VTR_HOOK_INSTALLED(hooks, drawCatalogItem) &&
             hooks.drawCatalogItem(h->itemName.c_str(), right - 90 * s, cy, p.z + 2, s))
             cy += 80 * s;
         fontColor(kWhite, kWhite);
@@ -395,9 +395,9 @@ void attachmentBox(EmailCompose* m, float x, float y, float z, float w, float h,
     const EmailAttachment& a = m->attachment;
     const auto& hooks = emailPlayerHooks();
     if (a.type != kAttachNone) {
-        if (hooks.drawAttachment) hooks.drawAttachment(a.type, a.iset, a.ipow, a.index, x, y, z + 1, s);
+        if (VTR_HOOK_INSTALLED(hooks, drawAttachment)) hooks.drawAttachment(a.type, a.iset, a.ipow, a.index, x, y, z + 1, s);
         if (mouseCollision(&box)) cursorSet(nullptr, "cursor_hand_open.tga", 0, 2, 2);
-        if (mouseDragHit(&box) && hooks.dragAttachment) hooks.dragAttachment(a.type, a.iset, a.ipow, a.index, s);
+        if (mouseDragHit(&box) && VTR_HOOK_INSTALLED(hooks, dragAttachment)) hooks.dragAttachment(a.type, a.iset, a.ipow, a.index, s);
     } else {
         fontColor(0x999999ffu, 0x999999ffu);
         printTextEx(x + 4 * s, y + h / 2 + 4 * s, z + 1, 0.7f * s, 0.7f * s, 0, "AttachmentString");

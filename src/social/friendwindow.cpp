@@ -6,6 +6,7 @@
 
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -168,10 +169,10 @@ void friendSelectRow(const FriendRow& row) {
     selectionFor(currentKind()) = row.dbId;
     Entity* e = entFromDbId(row.dbId);
     if (!e) {
-        if (const auto set = socialTargetHooks().setById) set(row.name.c_str(), row.dbId);
+        if (const auto set = VTR_HOOK_MEMBER(socialTargetHooks(), setById)) set(row.name.c_str(), row.dbId);
         return;
     }
-    if (const auto set = socialTargetHooks().setEntity; set && socialTargetableFriend(e)) set(e);
+    if (const auto set = VTR_HOOK_MEMBER(socialTargetHooks(), setEntity); set && socialTargetableFriend(e)) set(e);
 }
 
 void friendFollowTarget(const std::vector<FriendRow>& rows) {

@@ -208,7 +208,7 @@ void targetFriend(const GlobalFriend* f) {
     Entity* e = entFromDbId(f->dbId);
     if (e && socialTargetableFriend(e)) {
         VTR_CALL_HOOK(t, setEntity, e);
-    } else if (t.setById) {
+    } else if (VTR_HOOK_INSTALLED(t, setById)) {
         t.setById(f->name.c_str(), f->dbId);
     }
     VTR_CALL_HOOK(t, setHandle, f->handle.c_str());
@@ -221,7 +221,7 @@ void targetIgnore(const GlobalIgnore* g) {
         VTR_CALL_HOOK(t, setByHandle, g->handle.c_str(), g->id);
         return;
     }
-    if (socialTargetableFriend(e) && t.setEntity) t.setEntity(e);
+    if (socialTargetableFriend(e) && VTR_HOOK_INSTALLED(t, setEntity)) t.setEntity(e);
     VTR_CALL_HOOK(t, setHandle, g->handle.c_str());
 }
 

@@ -64,7 +64,7 @@ void refuseUntradeable(const char* displayName) {
 }
 
 bool isCombinedEnhancement(const GiftObject& o, const void** identity) {
-    if (o.type != kGiftEnhancement || !g_hooks.enhancement) return false;
+    if (o.type != kGiftEnhancement || !VTR_HOOK_INSTALLED(g_hooks, enhancement)) return false;
     GiftEnhancement e{};
     g_hooks.enhancement(o.index, &e);
     if (identity) *identity = e.identity;
@@ -74,8 +74,8 @@ bool isCombinedEnhancement(const GiftObject& o, const void** identity) {
 int receiverOfMember(int index) {
     GiftTeamMember m{};
     const int count = VTR_CALL_HOOK(g_hooks, teamCount);
-    if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m)) return kGiftNoReceiver;
-    return g_hooks.serverIdOfDbId ? g_hooks.serverIdOfDbId(m.dbId) : kGiftNoReceiver;
+    if (index < 0 || index >= count || !VTR_HOOK_INSTALLED(g_hooks, teamMember) || !g_hooks.teamMember(index, &m)) return kGiftNoReceiver;
+    return VTR_HOOK_INSTALLED(g_hooks, serverIdOfDbId) ? g_hooks.serverIdOfDbId(m.dbId) : kGiftNoReceiver;
 }
 
 void answerYes(void*) { giftConfirmAnswer(true); }
@@ -209,12 +209,12 @@ bool giftSendTrayObj(int receiverId, const GiftObject& o) {
 
 int giftTargetVisibility(const GiftObject& o) {
     int id = 0;
-    if (!g_hooks.targetPlayer || !g_hooks.targetPlayer(&id, nullptr)) return CM_HIDDEN;
+    if (!VTR_HOOK_INSTALLED(g_hooks, targetPlayer) || !g_hooks.targetPlayer(&id, nullptr)) return CM_HIDDEN;
     return o.type == kGiftPower ? powerVisibility(o, false) : CM_AVAILABLE;
 }
 
 int giftTeamVisibility(const GiftObject& o) {
-    if (!g_hooks.teamCount || g_hooks.teamCount() <= 1) return CM_HIDDEN;
+    if (!VTR_HOOK_INSTALLED(g_hooks, teamCount) || g_hooks.teamCount() <= 1) return CM_HIDDEN;
     return o.type == kGiftPower ? powerVisibility(o, true) : CM_AVAILABLE;
 }
 
@@ -233,7 +233,7 @@ const char* giftTeamMemberText(int index) {
     static char name[kGiftNameMax + 1];
     GiftTeamMember m{};
     const int count = VTR_CALL_HOOK(g_hooks, teamCount);
-    if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m) || !m.name)
+    if (index < 0 || index >= count || !VTR_HOOK_INSTALLED(g_hooks, teamMember) || !g_hooks.teamMember(index, &m) || !m.name)
         return "ErrorFilter";
     std::snprintf(name, sizeof name, "%s", m.name);
     return name;
@@ -242,9 +242,9 @@ const char* giftTeamMemberText(int index) {
 int giftTeamMemberVisibility(int index) {
     GiftTeamMember m{};
     const int count = VTR_CALL_HOOK(g_hooks, teamCount);
-    if (index < 0 || index >= count || !g_hooks.teamMember || !g_hooks.teamMember(index, &m) || m.isPlayer)
+    if (index < 0 || index >= count || !VTR_HOOK_INSTALLED(g_hooks, teamMember) || !g_hooks.teamMember(index, &m) || m.isPlayer)
         return CM_HIDDEN;
-    const bool here = g_hooks.serverIdOfDbId && g_hooks.serverIdOfDbId(m.dbId) != kGiftNoReceiver;
+    const bool here = VTR_HOOK_INSTALLED(g_hooks, serverIdOfDbId) && g_hooks.serverIdOfDbId(m.dbId) != kGiftNoReceiver;
     return here ? CM_AVAILABLE : CM_UNAVAILABLE;
 }
 
@@ -264,7 +264,7 @@ GiftObject giftObjectOfTray(const TrayObj* obj) {
 
 void giftToTarget(const GiftObject& object) {
     int serverId = kGiftNoReceiver;
-    if (!g_hooks.targetPlayer || !g_hooks.targetPlayer(&serverId, nullptr)) return;
+    if (!VTR_HOOK_INSTALLED(g_hooks, targetPlayer) || !g_hooks.targetPlayer(&serverId, nullptr)) return;
     give(false, serverId, object);
 }
 

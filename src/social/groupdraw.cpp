@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "font/smfutil.h"
 #include "graphics/atlas.h"
 #include "entity/entclient.h"
@@ -387,7 +388,7 @@ int groupWindow() {
         if (groupDetails() && !compact) {
             const float bx = p.x + width + 2 * s;
             if (e && !f.healthUnknown) {
-                if (const auto buffs = socialHudHooks().drawBuffs) buffs(e, bx, f.y, p.z, 120 * s, s);
+                if (const auto buffs = VTR_HOOK_MEMBER(socialHudHooks(), drawBuffs)) buffs(e, bx, f.y, p.z, 120 * s, s);
             } else {
                 fontColor(0xffffffffu, 0xffffffffu);
                 printTextRaw(bx, f.y + 14 * s, p.z + 1, 0.7f * s, 0.7f * s, 0,

@@ -93,7 +93,7 @@ AtlasTex* groupMemberIcon(const Entity* e, bool dead) {
     if (auto it = cache.find(e->dbId); it != cache.end()) return it->second;
     const SocialCharacterHooks& h = socialCharacterHooks();
     const CharacterClass* c = VTR_CALL_HOOK(h, entityClass, e);
-    const char* name = c && h.className ? h.className(c) : nullptr;
+    const char* name = c && VTR_HOOK_INSTALLED(h, className) ? h.className(c) : nullptr;
     if (!name) return nullptr;  // no class yet: asked again next time
     const char* under = std::strchr(name, '_');
     const std::string suffix = std::string(under ? under + 1 : name) + (dead ? "_dead" : "");
@@ -108,7 +108,7 @@ uint32_t groupMemberBorder(const Entity* e, float health, int index, int frame) 
     if (groupMemberDead(e))
         return (index * 10 + frame) % kDeadCycle < kDeadCycle / 2 ? 0x990000ffu : 0xff0000ffu;
     const SocialHudHooks& h = socialHudHooks();
-    return h.healthColour ? h.healthColour(health) : 0xff6666ffu;
+    return VTR_HOOK_INSTALLED(h, healthColour) ? h.healthColour(health) : 0xff6666ffu;
 }
 
 std::string groupHealthTip(const GroupMemberFrame& f) {
@@ -253,7 +253,7 @@ bool groupSelectMember(int dbId, const char* name) {
     const SocialTargetHooks& h = socialTargetHooks();
     if (member) {
         VTR_CALL_HOOK(h, setEntity, member);
-    } else if (h.setById) {
+    } else if (VTR_HOOK_INSTALLED(h, setById)) {
         h.setById(name ? name : "", dbId);
     }
     return true;
@@ -263,7 +263,7 @@ void groupMemberMenu(int dbId, const char* name) {
     Entity* member = entFromDbId(dbId);
     const SocialTargetHooks& h = socialTargetHooks();
     if (member) {
-        if (member != entOwnPlayer() && h.setEntity) h.setEntity(member);
+        if (member != entOwnPlayer() && VTR_HOOK_INSTALLED(h, setEntity)) h.setEntity(member);
         VTR_CALL_HOOK(h, openEntityMenu, member);
         return;
     }
@@ -275,7 +275,7 @@ bool groupGiftDrop(int dbId) {
     const SocialHudHooks& hud = socialHudHooks();
     const TrayObj* obj = VTR_CALL_HOOK(hud, draggedTrayObj);
     if (!obj || (obj->type != kGiftInspiration && obj->type != kGiftEnhancement) || !entFromDbId(dbId)) return false;
-    const int receiver = giftHooks().serverIdOfDbId ? giftHooks().serverIdOfDbId(dbId) : kGiftNoReceiver;
+    const int receiver = VTR_HOOK_INSTALLED(giftHooks(), serverIdOfDbId) ? giftHooks().serverIdOfDbId(dbId) : kGiftNoReceiver;
     if (receiver == kGiftNoReceiver) return false;
     const GiftObject gift = giftObjectOfTray(obj);
     VTR_CALL_HOOK(hud, dragEnd);
@@ -305,13 +305,13 @@ const GroupButton* groupButtons(int set) { return set >= 0 && set < kGroupButton
 bool groupButtonEnabled(const GroupButton& b) {
     if (!b.checkRow) return true;
     const SocialTargetHooks& h = socialTargetHooks();
-    return h.menuRowState && h.menuRowState(b.checkRow) == kMenuAvailable;
+    return VTR_HOOK_INSTALLED(h, menuRowState) && h.menuRowState(b.checkRow) == kMenuAvailable;
 }
 
 void groupButtonPress(const GroupButton& b) {
     if (!groupButtonEnabled(b)) return;
     if (b.menuRow) {
-        if (const auto run = socialTargetHooks().menuRowRun) run(b.menuRow);
+        if (const auto run = VTR_HOOK_MEMBER(socialTargetHooks(), menuRowRun)) run(b.menuRow);
         return;
     }
     if (b.line) cmdParseDefault(b.line);

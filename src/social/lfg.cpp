@@ -70,12 +70,12 @@ const char* translated(const char* key) { return key ? localizedPrintf(key) : ""
 std::string className(int index) {
     const SocialCharacterHooks& h = socialCharacterHooks();
     const CharacterClass* c = VTR_CALL_HOOK(h, classAt, index);
-    return c && h.classDisplayName ? translated(h.classDisplayName(c)) : "";
+    return c && VTR_HOOK_INSTALLED(h, classDisplayName) ? translated(h.classDisplayName(c)) : "";
 }
 
 std::string originName(int index) {
     const SocialCharacterHooks& h = socialCharacterHooks();
-    return h.originDisplayName ? translated(h.originDisplayName(index)) : "";
+    return VTR_HOOK_INSTALLED(h, originDisplayName) ? translated(h.originDisplayName(index)) : "";
 }
 
 int nameOrder(const LfgResult& a, const LfgResult& b) { return strcasecmp(a.name, b.name); }
@@ -110,7 +110,7 @@ void buildFilters() {
         comboboxAddElementSimple(&g_filters[kLfgFilterClass], 0, lfgClassIcon(i), lfgClassLabel(i).c_str(), i);
     for (int i = 0; i < listSize(h.originCount); ++i)
         comboboxAddElementSimple(&g_filters[kLfgFilterOrigin], 0, lfgOriginIcon(i), lfgOriginLabel(i).c_str(), i);
-    if (const auto fill = socialHudHooks().fillZoneCombo) fill(&g_filters[kLfgFilterMap]);
+    if (const auto fill = VTR_HOOK_MEMBER(socialHudHooks(), fillZoneCombo)) fill(&g_filters[kLfgFilterMap]);
     for (int i = 0; i < kLfgLevelRanges; ++i) {
         char label[32];
         std::snprintf(label, sizeof label, "%d-%d", kLfgLevelLower[i], kLfgLevelLower[i] + kLfgLevelSpan);
@@ -155,7 +155,7 @@ UIEdit* lfgNameBox() {
 std::string lfgClassLabel(int index) {
     const SocialCharacterHooks& h = socialCharacterHooks();
     const CharacterClass* c = VTR_CALL_HOOK(h, classAt, index);
-    const char* internal = c && h.className ? h.className(c) : nullptr;
+    const char* internal = c && VTR_HOOK_INSTALLED(h, className) ? h.className(c) : nullptr;
     if (internal && !std::strcmp(internal, "Class_Veraviri_Soldier")) return firstThree(translated("VeraviriSpider"));
     if (internal && !std::strcmp(internal, "Class_Veraviri_Widow")) return firstThree(translated("VeraviriWidow"));
     return firstThree(className(index));
@@ -166,7 +166,7 @@ std::string lfgOriginLabel(int index) { return firstThree(originName(index)); }
 AtlasTex* lfgClassIcon(int index) {
     const SocialCharacterHooks& h = socialCharacterHooks();
     const CharacterClass* c = VTR_CALL_HOOK(h, classAt, index);
-    const char* icon = c && h.classIcon ? h.classIcon(c) : nullptr;
+    const char* icon = c && VTR_HOOK_INSTALLED(h, classIcon) ? h.classIcon(c) : nullptr;
     return icon ? uiArt(icon) : nullptr;
 }
 
@@ -258,14 +258,14 @@ void lfgPick(int index) {
     lfgSelect(index);
     if (g_selected < 0) return;
     Entity* e = entFindPlayerByName(g_results[size_t(g_selected)].name);
-    if (e && e != entOwnPlayer() && socialTargetHooks().setEntity) socialTargetHooks().setEntity(e);
+    if (e && e != entOwnPlayer() && VTR_HOOK_INSTALLED(socialTargetHooks(), setEntity)) socialTargetHooks().setEntity(e);
 }
 
 void lfgMenu(int index) {
     lfgPick(index);
     if (g_selected < 0) return;
     Entity* e = entFindPlayerByName(g_results[size_t(g_selected)].name);
-    if (e && socialTargetHooks().openEntityMenu) socialTargetHooks().openEntityMenu(e);
+    if (e && VTR_HOOK_INSTALLED(socialTargetHooks(), openEntityMenu)) socialTargetHooks().openEntityMenu(e);
 }
 
 void lfgFollowTarget() {

@@ -36,7 +36,7 @@ void newFeaturesSetHooks(const NewFeaturesHooks& hooks) { g.hooks = hooks; }
 const NewFeaturesHooks& newFeaturesHooks() { return g.hooks; }
 
 void newFeaturesRequest() {
-    if (!g.hooks.fetch || !g.hooks.fetch(&newFeaturesReceived)) return;
+    if (!VTR_HOOK_INSTALLED(g.hooks, fetch) || !g.hooks.fetch(&newFeaturesReceived)) return;
     g.state = kNewFeaturesWaiting;
     g.requestTime = now();
 }
@@ -71,7 +71,7 @@ void newFeaturesTick() {
 }
 
 void newFeaturesClick() {
-    if (g.hooks.openPage && g.hooks.openPage()) return;
+    if (VTR_HOOK_INSTALLED(g.hooks, openPage) && g.hooks.openPage()) return;
     dialogStd(DIALOG_OK, 0, 0, "NewFeaturesNotAvailable", nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0,
               0, nullptr);
 }

@@ -83,7 +83,7 @@ NotesState g;
 std::string accountFolder() {
     char folder[4096];
     const SocialAccountHooks& h = socialAccountHooks();
-    if (!h.folder || !h.folder(folder, sizeof folder)) return {};
+    if (!VTR_HOOK_INSTALLED(h, folder) || !h.folder(folder, sizeof folder)) return {};
     return folder;
 }
 

@@ -174,7 +174,7 @@ void sgRaidServerWindow(int days, int hour, int h1, int* serverDays, int* server
 
 int sgRaidWindowConflict(int serverDays, int serverHour) {
     SgRaidInfo info;
-    if (!ownInfo(&info) || !g_hooks.windowStarts) return 0;
+    if (!ownInfo(&info) || !VTR_HOOK_INSTALLED(g_hooks, windowStarts)) return 0;
     const uint32_t now = timerServerSecondsSince2000();
     uint32_t cur[2] = {}, next[2] = {};
     g_hooks.windowStarts(&info, now, &cur[0], &cur[1]);
@@ -187,7 +187,7 @@ int sgRaidWindowConflict(int serverDays, int serverHour) {
     SgScheduledRaid raid;
     const int n = VTR_CALL_HOOK(g_hooks, raidCount);
     for (int i = 0; i < n; ++i) {
-        if (!g_hooks.raidAt || !g_hooks.raidAt(i, &raid)) continue;
+        if (!VTR_HOOK_INSTALLED(g_hooks, raidAt) || !g_hooks.raidAt(i, &raid)) continue;
         const bool inCur = within(raid.start, cur[0], length) || within(raid.start, cur[1], length);
         const bool inNew = within(raid.start, next[0], length) || within(raid.start, next[1], length);
         if (raid.defender == own && inCur && !inNew) result = 1;

@@ -148,7 +148,7 @@ void scheduledRow(const SgScheduledRaid& raid, bool defending) {
 
 void windowRows(const SgRaidInfo& info) {
     const SgRaidHooks& h = sgRaidHooks();
-    if (!h.windowStarts) return;
+    if (!VTR_HOOK_INSTALLED(h, windowStarts)) return;
     uint32_t starts[2] = {};
     h.windowStarts(&info, timerServerSecondsSince2000(), &starts[0], &starts[1]);
     for (uint32_t start : starts) {

@@ -11,6 +11,7 @@
 #include "app/mainloop.h"
 #include "core/language/menumessages.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -155,7 +156,7 @@ void emblemButton() {
 void colourSwatches() {
     SgRegistration& reg = sgRegistration();
     const bool editable = sgRegEditable(SUPER_COLOR);
-    const auto ring = socialSupergroupHooks().drawColourRing;
+    const auto ring = VTR_HOOK_MEMBER(socialSupergroupHooks(), drawColourRing);
     for (int c = 0; c < 2; ++c) {
         const FieldBox& b = kColourBoxes[c];
         const int flags = editable ? 2 | 4 : 0;  // clickable with its hover ring
@@ -185,7 +186,7 @@ void flashes() {
 
 void acceptCancel() {
     SgRegistration& reg = sgRegistration();
-    const auto buttons = socialSupergroupHooks().drawAcceptCancel;
+    const auto buttons = VTR_HOOK_MEMBER(socialSupergroupHooks(), drawAcceptCancel);
     if (!buttons) return;
     const int result = buttons(sgRegAcceptAvailable() ? 0 : 1, 1, 1);
     if (result & (1 | 4)) {

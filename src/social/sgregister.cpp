@@ -254,7 +254,7 @@ void sgRegCancel() {
 }
 
 void sgRegistrationOpen() {
-    if (const auto shapeshifted = commGameCmdServices().playerShapeshifted; shapeshifted && shapeshifted()) {
+    if (const auto shapeshifted = VTR_HOOK_MEMBER(commGameCmdServices(), playerShapeshifted); shapeshifted && shapeshifted()) {
         info("CantChangeSGShapshifted");
         return;
     }
@@ -337,7 +337,7 @@ int sgEmblemCount() {
 
 const char* sgEmblemName(int index) {
     const SocialSupergroupHooks& h = socialSupergroupHooks();
-    if (index < 0 || index >= sgEmblemCount() || !h.emblemName) return nullptr;
+    if (index < 0 || index >= sgEmblemCount() || !VTR_HOOK_INSTALLED(h, emblemName)) return nullptr;
     return h.emblemName(index);
 }
 
@@ -363,7 +363,7 @@ int sgPaletteCount() {
 uint32_t sgPaletteColour(int index) {
     const SocialSupergroupHooks& h = socialSupergroupHooks();
     float rgb[3] = {0, 0, 0};
-    if (index < 0 || index >= sgPaletteCount() || !h.paletteColour || !h.paletteColour(index, rgb)) return 0x000000ffu;
+    if (index < 0 || index >= sgPaletteCount() || !VTR_HOOK_INSTALLED(h, paletteColour) || !h.paletteColour(index, rgb)) return 0x000000ffu;
     auto byte = [](float v) { return uint32_t(std::clamp(int(v), 0, 255)); };
     return byte(rgb[0]) << 24 | byte(rgb[1]) << 16 | byte(rgb[2]) << 8 | 0xffu;
 }

@@ -223,7 +223,7 @@ void sgRosterSelection() {
         Entity* e = entFromDbId(m->dbId);
         if (e && e != me) {
             VTR_CALL_HOOK(hooks, setEntity, e);
-        } else if (!e && hooks.setById) {
+        } else if (!e && VTR_HOOK_INSTALLED(hooks, setById)) {
             hooks.setById(m->name, m->dbId);
         }
         list->flags &= ~kListRowClicked;
@@ -243,7 +243,7 @@ void sgRosterSelection() {
     if (list->selected && listViewRightClickedSelected(list)) {
         if (t.entity) {
             VTR_CALL_HOOK(hooks, openEntityMenu, t.entity);
-        } else if (hooks.openPlayerMenu) {
+        } else if (VTR_HOOK_INSTALLED(hooks, openPlayerMenu)) {
             hooks.openPlayerMenu();
         }
     }

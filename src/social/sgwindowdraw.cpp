@@ -47,7 +47,7 @@ Window13 g;
 // not defined.
 bool classByName(const char* name, const char** icon, const char** display) {
     const SocialCharacterHooks& h = socialCharacterHooks();
-    if (!name || !*name || !h.classCount || !h.classAt || !h.className) return false;
+    if (!name || !*name || !VTR_HOOK_INSTALLED(h, classCount) || !VTR_HOOK_INSTALLED(h, classAt) || !VTR_HOOK_INSTALLED(h, className)) return false;
     for (int i = 0; i < h.classCount(); ++i) {
         const CharacterClass* c = h.classAt(i);
         const char* internal = c ? h.className(c) : nullptr;
@@ -61,7 +61,7 @@ bool classByName(const char* name, const char** icon, const char** display) {
 
 bool originByName(const char* name, const char** icon, const char** display) {
     const SocialCharacterHooks& h = socialCharacterHooks();
-    if (!name || !*name || !h.originCount || !h.originInternalName) return false;
+    if (!name || !*name || !VTR_HOOK_INSTALLED(h, originCount) || !VTR_HOOK_INSTALLED(h, originInternalName)) return false;
     for (int i = 0; i < h.originCount(); ++i) {
         const char* internal = h.originInternalName(i);
         if (!internal || !nocase::equal(internal, name)) continue;

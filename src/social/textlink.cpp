@@ -55,7 +55,7 @@ struct PowerNames {
 PowerNames namesOf(const BasePower* p) {
     PowerNames n;
     SocialPowerNames given;
-    if (!characters().powerNames || !characters().powerNames(p, &given)) return n;
+    if (!VTR_HOOK_INSTALLED(characters(), powerNames) || !characters().powerNames(p, &given)) return n;
     n.power = tr(given.displayName);
     n.powerName = text(given.name);
     n.set = tr(given.setDisplayName);
@@ -70,7 +70,7 @@ PowerNames namesOf(const BasePower* p) {
 bool isBoost(const BasePower* p) { return namesOf(p).boost; }
 
 const char* classKey(const CharacterClass* c) {
-    return c && characters().classDisplayName ? characters().classDisplayName(c) : nullptr;
+    return c && VTR_HOOK_INSTALLED(characters(), classDisplayName) ? characters().classDisplayName(c) : nullptr;
 }
 
 std::vector<std::string> qualifiedKeys(const PowerNames& n) {
@@ -150,11 +150,11 @@ void textLinkInit() {
     textLinkFree();
     g_prefixes = {tr("PowerColonEx"), tr("RecipeColon"), tr("SalvageColon")};
     const SocialRecipeHooks& recipes = socialRecipeHooks();
-    const int recipeCount = recipes.recipeCount && recipes.recipeAt ? recipes.recipeCount() : 0;
+    const int recipeCount = VTR_HOOK_INSTALLED(recipes, recipeCount) && VTR_HOOK_INSTALLED(recipes, recipeAt) ? recipes.recipeCount() : 0;
     g_recipes = makeTable(recipeCount);
     const SocialCharacterHooks& c = characters();
-    const int powers = c.powerCount && c.powerAt ? c.powerCount() : 0;
-    const int salvage = c.salvageCount && c.salvageAt ? c.salvageCount() : 0;
+    const int powers = VTR_HOOK_INSTALLED(c, powerCount) && VTR_HOOK_INSTALLED(c, powerAt) ? c.powerCount() : 0;
+    const int salvage = VTR_HOOK_INSTALLED(c, salvageCount) && VTR_HOOK_INSTALLED(c, salvageAt) ? c.salvageCount() : 0;
     g_powers = makeTable(powers);
     g_salvage = makeTable(salvage);
 
@@ -167,7 +167,7 @@ void textLinkInit() {
             if (const char* internal = recipeName(r)) claim(g_recipes, internal, r);
         }
     }
-    const int classes = c.classCount && c.classAt && c.classPowers ? c.classCount() : 0;
+    const int classes = VTR_HOOK_INSTALLED(c, classCount) && VTR_HOOK_INSTALLED(c, classAt) && VTR_HOOK_INSTALLED(c, classPowers) ? c.classCount() : 0;
     for (int i = 0; i < classes; ++i)
         if (const CharacterClass* cls = c.classAt(i)) c.classPowers(cls, &addClassPower);
     for (int i = 0; i < powers; ++i) textLinkAddPower(c.powerAt(i), nullptr);
@@ -275,12 +275,12 @@ void textLinkOpenInfo(const char* key) {
     if (!key) return;
     const SocialInfoHooks& info = socialInfoHooks();
     auto showRecipe = [&](const DetailRecipe* r) {
-        if (r && info.showRecipe) info.showRecipe(r);
+        if (r && VTR_HOOK_INSTALLED(info, showRecipe)) info.showRecipe(r);
     };
     auto showPower = [&](const BasePower* p, int levelIndex) {
         if (isBoost(p)) {
             VTR_CALL_HOOK(info, showEnhancement, p, levelIndex);
-        } else if (info.showPower) {
+        } else if (VTR_HOOK_INSTALLED(info, showPower)) {
             info.showPower(p);
         }
     };
@@ -293,7 +293,7 @@ void textLinkOpenInfo(const char* key) {
         showRecipe(textLinkFindRecipe(afterRecipe));
         return;
     } else if (const char* afterSalvage = afterPrefix(key, "SalvageColon")) {
-        if (const Salvage* s = textLinkFindSalvage(afterSalvage); s && info.showSalvage) info.showSalvage(s);
+        if (const Salvage* s = textLinkFindSalvage(afterSalvage); s && VTR_HOOK_INSTALLED(info, showSalvage)) info.showSalvage(s);
         return;
     } else if (const DetailRecipe* r = textLinkFindRecipe(key)) {
         showRecipe(r);
@@ -316,5 +316,5 @@ void textLinkOpenInfo(const char* key) {
         }
     }
     if (powerOnly) return;
-    if (const Salvage* s = textLinkFindSalvage(rest.c_str()); s && info.showSalvage) info.showSalvage(s);
+    if (const Salvage* s = textLinkFindSalvage(rest.c_str()); s && VTR_HOOK_INSTALLED(info, showSalvage)) info.showSalvage(s);
 }

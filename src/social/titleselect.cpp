@@ -4,6 +4,7 @@
 
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -87,7 +88,7 @@ void titleSelectOpen(int originAllowed, int veteranAllowed) {
     s.common = section(list, "Common");
     s.veteran = section(list, "Veteran");
     const SocialCharacterHooks& characters = socialCharacterHooks();
-    s.origin = section(list, characters.originName && e ? characters.originName(e) : nullptr);
+    s.origin = section(list, VTR_HOOK_INSTALLED(characters, originName) && e ? characters.originName(e) : nullptr);
 
     const EntPlayer* pl = e ? e->pl : nullptr;
     if (pl && pl->titleColor1 && pl->titleColor2) {

@@ -2,6 +2,7 @@
 // retries on which shared memory is built.
 #include "system/sysinfo.h"
 
+#include "core/standin.h"
 #include "platform/crashsignal.h"
 #include "platform/fs.h"
 #include "platform/meminfo.h"
@@ -208,7 +209,7 @@ char* textToClipboardForm(const char* text) {
 
 void winCopyToClipboard(const char* text) {
     const ClipboardHooks* hooks = g_clipboard.load(std::memory_order_acquire);
-    if (!hooks || !hooks->setText) return;
+    if (!hooks || !VTR_HOOK_INSTALLED(*hooks, setText)) return;
     char* form = textToClipboardForm(text);
     if (!form) return;
     hooks->setText(form);
@@ -217,7 +218,7 @@ void winCopyToClipboard(const char* text) {
 
 const char* winPasteFromClipboard() {
     const ClipboardHooks* hooks = g_clipboard.load(std::memory_order_acquire);
-    if (!hooks || !hooks->getText) return nullptr;
+    if (!hooks || !VTR_HOOK_INSTALLED(*hooks, getText)) return nullptr;
     char* text = hooks->getText();
     if (!text) return nullptr;
     std::lock_guard<std::mutex> guard(g_pasteLock);
@@ -227,7 +228,7 @@ const char* winPasteFromClipboard() {
         std::memcpy(copy, text, length + 1);
         g_pasted = copy;
     }
-    if (hooks->freeText) hooks->freeText(text);
+    if (VTR_HOOK_INSTALLED(*hooks, freeText)) hooks->freeText(text);
     return copy;
 }
 

@@ -24,12 +24,12 @@ void uiTextSetSeam(const UiTextSeam& seam) { s_text = seam; }
 const UiTextSeam& uiTextSeam() { return s_text; }
 
 float uiTextWidth(int font, float scale, const char* text) {
-    return s_text.width && text ? s_text.width(font, scale, text) : 0.0f;
+    return VTR_HOOK_INSTALLED(s_text, width) && text ? s_text.width(font, scale, text) : 0.0f;
 }
 float uiTextHeight(int font, float scale) { return VTR_CALL_HOOK(s_text, height, font, scale); }
 void uiTextPrint(int font, float x, float y, float z, float xScale, float yScale, int flags, uint32_t top,
                  uint32_t bottom, const char* text) {
-    if (s_text.print && text) s_text.print(font, x, y, z, xScale, yScale, flags, top, bottom, text);
+    if (VTR_HOOK_INSTALLED(s_text, print) && text) s_text.print(font, x, y, z, xScale, yScale, flags, top, bottom, text);
 }
 void uiTextOutline(int font, bool on) {
     VTR_CALL_HOOK(s_text, setOutline, font, on);

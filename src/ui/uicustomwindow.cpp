@@ -515,7 +515,7 @@ namespace {
 bool draggedMacro(TrayObj** out) {
     TrayDrag drag{};
     const WorldClickHooks& h = worldClickHooks();
-    if (!h.dragging || !h.dragging(&drag) || drag.type != kTrayMacro || !drag.object) return false;
+    if (!VTR_HOOK_INSTALLED(h, dragging) || !h.dragging(&drag) || drag.type != kTrayMacro || !drag.object) return false;
     *out = static_cast<TrayObj*>(drag.object);
     return true;
 }

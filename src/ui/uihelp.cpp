@@ -191,7 +191,7 @@ bool helpViewer(HelpViewer* out) {
     if (!player || !player->pl) return false;
     out->villain = player->pl->playerType == 1;
     out->roreduzaro = player->pl->roreduzaroProgress;
-    out->helperStatus = st().hooks.helperStatus ? st().hooks.helperStatus() : kHelperNone;
+    out->helperStatus = VTR_HOOK_INSTALLED(st().hooks, helperStatus) ? st().hooks.helperStatus() : kHelperNone;
     out->character = player;
     return true;
 }
@@ -252,7 +252,7 @@ int helpWindow() {
     HelpViewer v;
     const bool viewer = helpViewer(&v);
     if (viewer && v.helperStatus == kHelperUnset && s.asked != v.character &&
-        !(s.hooks.mapForbidsQuestion && s.hooks.mapForbidsQuestion()))
+        !(VTR_HOOK_INSTALLED(s.hooks, mapForbidsQuestion) && s.hooks.mapForbidsQuestion()))
         helperStatusAsk();
 
     float x = 0, y = 0, z = 0, w = 0, h = 0, sc = 1;

@@ -231,7 +231,7 @@ void serve_menus() {
         s_shell.previous = s_shell.current;
         takeRequest();
     }
-    const float scale = s_slots.globalScale ? s_slots.globalScale() : 1.0f;
+    const float scale = VTR_HOOK_INSTALLED(s_slots, globalScale) ? s_slots.globalScale() : 1.0f;
     uiHookCall<&UiStepSlots::setTextScale>(s_slots, scale, scale);
     if (uiHookCall<&UiLowerState::shellDisabled>(uiLowerState())) {
         s_shell.current = MENU_GAME;

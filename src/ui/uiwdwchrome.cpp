@@ -100,7 +100,7 @@ int stripDrag(WindowState* w, const CBox* strip) {
         root->dragging = 0;
         if (root->id >= kWdwTray1 && root->id <= kWdwTray8) windowTraySnap(root->id);
         windowSendState(root->id);
-        if (windowHooks().customWindowsSave && root->id >= kWdwBuiltinCount) windowHooks().customWindowsSave();
+        if (VTR_HOOK_INSTALLED(windowHooks(), customWindowsSave) && root->id >= kWdwBuiltinCount) windowHooks().customWindowsSave();
         return 0;
     }
     return root->dragging || (mouseCollision(strip) && mouseIsDown(kMouseButtonLeft)) ? 2 : mouseCollision(strip) ? 1 : 0;
@@ -421,7 +421,7 @@ void windowResizeDrag(int id) {
     if (!mouseIsDown(kMouseButtonLeft)) {
         w->resizeEdge = 0;
         windowSendState(id);
-        if (windowHooks().customWindowsSave && id >= kWdwBuiltinCount) windowHooks().customWindowsSave();
+        if (VTR_HOOK_INSTALLED(windowHooks(), customWindowsSave) && id >= kWdwBuiltinCount) windowHooks().customWindowsSave();
         return;
     }
     const int code = w->resizeEdge;

@@ -355,7 +355,7 @@ bool windowsLayoutApply(const char* text, size_t size) {
         insp->base.x += int32_t(float(insp->base.width) * insp->base.scale);
         insp->base.y += int32_t(float(insp->base.height) * insp->base.scale);
     }
-    if (parsed.revision < 2 && option >= 3 && windowHooks().inspirationKeepAnchor)
+    if (parsed.revision < 2 && option >= 3 && VTR_HOOK_INSTALLED(windowHooks(), inspirationKeepAnchor))
         windowHooks().inspirationKeepAnchor();
     return true;
 }

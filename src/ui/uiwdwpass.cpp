@@ -300,7 +300,7 @@ void windowsProcessAll() {
             break;
         case kWdwOpen:
             if (w->base.attached) break;
-            if (id >= kWdwBuiltinCount && windowHooks().customWindowCollapsed) {
+            if (id >= kWdwBuiltinCount && VTR_HOOK_INSTALLED(windowHooks(), customWindowCollapsed)) {
                 const int collapsed = windowHooks().customWindowCollapsed(id);
                 if (collapsed >= 0) {
                     if (collapsed) uiMouseCaptured = 1;

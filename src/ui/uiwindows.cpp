@@ -625,12 +625,12 @@ void windowInitAll(bool resetHeights) {
     }
     for (WindowState& w : m.states) windowClampSize(&w);
     m.states[kWdwTray].base.height = 0;
-    if (m.hooks.customWindowsReload) m.hooks.customWindowsReload();
+    if (VTR_HOOK_INSTALLED(m.hooks, customWindowsReload)) m.hooks.customWindowsReload();
 }
 
 void windowResetDefaults() {
     Manager& m = mgr();
-    if (m.hooks.chatWindowUpdateDims) m.hooks.chatWindowUpdateDims();
+    if (VTR_HOOK_INSTALLED(m.hooks, chatWindowUpdateDims)) m.hooks.chatWindowUpdateDims();
     windowInitAll(true);
     const bool hold = VTR_CALL_HOOK(svcEntities(), controlled) && shellMenuActive();
     for (int id = 0; id < kWdwBuiltinCount + windowCustomCount(); ++id) {

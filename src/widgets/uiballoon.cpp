@@ -95,7 +95,7 @@ uint32_t nextRandom() { return uint32_t(qrandState15(&g_randState)); }
 
 bool badWordFilterOn() {
     const auto& h = uiFrontendHooks();
-    return !h.optionGet || h.optionGet(kOptionAllowProfanity) == 0;
+    return !VTR_HOOK_INSTALLED(h, optionGet) || h.optionGet(kOptionAllowProfanity) == 0;
 }
 
 // One text run: with the filter on, every bad word becomes one of the two bleeps.
@@ -230,7 +230,7 @@ BalloonResult chatBalloonBuild(const char* text, int chatType, float seconds, in
         stripName(&s, speaker->name);
     }
     const auto& options = uiFrontendHooks();
-    const bool showOption = options.optionGet && options.optionGet(kOptionShowBalloons) != 0;
+    const bool showOption = VTR_HOOK_INSTALLED(options, optionGet) && options.optionGet(kOptionShowBalloons) != 0;
     const bool cutscene = VTR_CALL_HOOK(svcEntities(), cutsceneRunning);
     if (s.empty() || entityId == 0 || !(showOption || cutscene)) return r;
     r.kind = balloonKindForChatType(chatType);

@@ -204,7 +204,7 @@ int colorPickerDraw(ColorPicker* p, float x, float y, float z, float width, floa
 
 void chatTabColourOpen(const char* tabName) {
     const WidgetOwnerHooks& hooks = widgetOwnerHooks();
-    void* tab = hooks.chatTabFind && tabName ? hooks.chatTabFind(tabName) : nullptr;
+    void* tab = VTR_HOOK_INSTALLED(hooks, chatTabFind) && tabName ? hooks.chatTabFind(tabName) : nullptr;
     if (!tab) return;
     s_tab.tab = tab;
     uint32_t first = 0xFFFFFFFFu, second = 0xFFFFFFFFu;
@@ -247,7 +247,7 @@ int chatTabColourWindow() {
     at += 15 * sc;
     const float bw = std::min(wd, 200 * sc);
     if (drawStdButton(cx, at, z + 1, bw, 20 * sc, colour, "AppyColors", sc, 0) == kStdButtonClicked) {
-        if (hooks.chatTabSetColours)
+        if (VTR_HOOK_INSTALLED(hooks, chatTabSetColours))
             hooks.chatTabSetColours(s_tab.tab, s_tab.pickers[0].colour, s_tab.pickers[1].colour);
         VTR_CALL_HOOK(hooks, chatSettingsSend);
     }

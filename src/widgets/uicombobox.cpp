@@ -1,5 +1,6 @@
 // The combo box.
 #include "widgets/uicombobox.h"
+#include "core/standin.h"
 #include "widgets/uitooltip.h"
 
 #include <cstring>
@@ -585,5 +586,5 @@ std::vector<int> comboboxGetSelectedIds(const ComboBox* cb) {
 
 bool mapOptionsComboHasId(int id) {
     const WidgetOwnerHooks& hooks = widgetOwnerHooks();
-    return hooks.mapOptionsCombo && comboboxFindElement(hooks.mapOptionsCombo(), id) >= 0;
+    return VTR_HOOK_INSTALLED(hooks, mapOptionsCombo) && comboboxFindElement(hooks.mapOptionsCombo(), id) >= 0;
 }

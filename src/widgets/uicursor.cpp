@@ -4,6 +4,7 @@
 #include "app/cmdgamevars.h"
 #include "app/cursor.h"
 #include "app/services.h"
+#include "core/standin.h"
 #include "graphics/atlas.h"
 #include "platform/media/cursor.h"
 #include "platform/media/window.h"
@@ -118,7 +119,7 @@ void putUncached(PlatCursor* cursor) {
 
 float cursorScale() {
     const UiFrontendHooks& front = uiFrontendHooks();
-    const float option = front.cursorScale ? front.cursorScale() : 1.0f;
+    const float option = VTR_HOOK_INSTALLED(front, cursorScale) ? front.cursorScale() : 1.0f;
     const int size = backend().systemSize ? backend().systemSize() : 32;
     // The option is only read: a small system cursor draws at 1 without changing the setting.
     return option > 0.9f && size != 32 ? option : 1.0f;

@@ -285,7 +285,7 @@ void checkRows(Dialog* d, float wx, float wy, float wz, float ww, float wh, floa
         hit.hy = top + kRowHeight * scale;
         if (mouseDownHit(&hit, kMouseButtonLeft)) {
             if (row->value) *row->value = *row->value ? 0 : 1;
-            if (row->optionName && commPlayerCmdServices().optionToggleByName)
+            if (row->optionName && VTR_HOOK_INSTALLED(commPlayerCmdServices(), optionToggleByName))
                 commPlayerCmdServices().optionToggleByName(row->optionName);
             if (d->checkCallback) d->checkCallback(d->data);
         }

@@ -49,7 +49,7 @@ void recordCheck(void* data) {
     for (int i = 0; i < r->checkCount; ++i) {
         const MapDialogCheck& c = r->checks[i];
         const int now = r->shown[i] ? 1 : 0;
-        const int before = c.flag ? (*c.flag ? 1 : 0) : (svcOptions().get ? (svcOptions().get(c.optionId) ? 1 : 0) : 0);
+        const int before = c.flag ? (*c.flag ? 1 : 0) : (VTR_HOOK_INSTALLED(svcOptions(), get) ? (svcOptions().get(c.optionId) ? 1 : 0) : 0);
         if (now == before) continue;
         if (c.flag) *c.flag = now;
         else gameCall<&GameCmdServices::setOption>(c.optionId, now);

@@ -3,6 +3,7 @@
 #include "widgets/uiedit.h"
 
 #include "core/mempool.h"
+#include "core/standin.h"
 #include "core/stuffbuff.h"
 #include "font/ttfont.h"
 #include "font/ttsize.h"
@@ -95,14 +96,14 @@ std::u16string drawableCopy(UIEdit* box, const char16_t* text, int length) {
 }
 
 void playInterfaceSound(const char* name) {
-    if (name && name[0] && uiSoundHooks().play) uiSoundHooks().play(name, kEditSoundOwner);
+    if (name && name[0] && VTR_HOOK_INSTALLED(uiSoundHooks(), play)) uiSoundHooks().play(name, kEditSoundOwner);
 }
 
 }  // namespace
 
 void uiEditPlayTyped(UIEdit* box, bool accepted) {
     const char* name = accepted ? box->typingSound : box->refusalSound;
-    if (name && name[0] && uiSoundHooks().playSpatial) uiSoundHooks().playSpatial(name, kEditSoundOwner);
+    if (name && name[0] && VTR_HOOK_INSTALLED(uiSoundHooks(), playSpatial)) uiSoundHooks().playSpatial(name, kEditSoundOwner);
 }
 
 void uiEditPlayKeySound(UIEdit* box) { playInterfaceSound(box->typingSound); }

@@ -62,7 +62,7 @@ float pictureScale(const PictureBrowser* b, float w, float h) {
 AtlasTex* capture(PictureBrowser* b, bool framed) {
     PictureBrowserPreview* p = b->preview;
     p->captureWidth = p->captureHeight = 256;
-    if (!p->entity || !g_seam.capture) return uiArtWhite();
+    if (!p->entity || !VTR_HOOK_INSTALLED(g_seam, capture)) return uiArtWhite();
     float height = 0, width = 0, centre[3] = {};
     int kind = 0;
     VTR_CALL_HOOK(g_seam, modelSize, p->entity, &height, &width, centre, &kind);
@@ -131,7 +131,7 @@ AtlasTex* currentPicture(PictureBrowser* b) {
     if (pictureBrowser_IsAnimating(b)) {
         PictureBrowserPreview* p = b->preview;
         p->camera[1] = 2 * p->placementHeight;
-        if (g_seam.capture && p->motion) g_seam.capture(p, p->motion, "mmShot_motion");
+        if (VTR_HOOK_INSTALLED(g_seam, capture) && p->motion) g_seam.capture(p, p->motion, "mmShot_motion");
         if (p->motion) return p->motion;
     }
     return b->still;
@@ -178,7 +178,7 @@ void pictureBrowser_Destroy(PictureBrowser* b) {
     if (!b) return;
     b->still = nullptr;
     if (PictureBrowserPreview* p = b->preview) {
-        if (p->renderTarget && g_seam.deleteTarget) g_seam.deleteTarget(p->renderTarget);
+        if (p->renderTarget && VTR_HOOK_INSTALLED(g_seam, deleteTarget)) g_seam.deleteTarget(p->renderTarget);
         freeModel(p);
         delete p;
         b->preview = nullptr;
@@ -227,7 +227,7 @@ void pictureBrowser_SetModel(PictureBrowser* b, const void* source) {
 
 void pictureBrowser_PlayAnimation(PictureBrowser* b) {
     PictureBrowserPreview* p = b->preview;
-    if (!p || !p->entity || !g_seam.playAnimation) return;
+    if (!p || !p->entity || !VTR_HOOK_INSTALLED(g_seam, playAnimation)) return;
     if (!g_seam.playAnimation(p->entity)) return;
     startAnimating(b);
     rebuild(b, p->source, p->npcIndex, true);

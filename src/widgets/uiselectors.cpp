@@ -206,11 +206,11 @@ void fillRows(ScrollSelector* s, void* context) {
         auto* field = static_cast<SelectorEditorField*>(s->owner);
         for (size_t i = 0; i < field->options.size(); ++i) {
             const SelectorEditorOption& o = field->options[i];
-            if (!field->allowAll && g_hooks.contentUnlocked && !g_hooks.contentUnlocked(o.text)) continue;
+            if (!field->allowAll && VTR_HOOK_INSTALLED(g_hooks, contentUnlocked) && !g_hooks.contentUnlocked(o.text)) continue;
             if (int(i) == field->current) s->selected = int(s->items.size());
             ScrollSelectorItem* item = scrollSelectorAddItem(s, int(i), o.text, 0, 0, 0, 0, 0, o.colourText);
             item->literal = 1;
-            if (g_hooks.fieldValid && !g_hooks.fieldValid(field, int(i))) item->textStyle = 1;
+            if (VTR_HOOK_INSTALLED(g_hooks, fieldValid) && !g_hooks.fieldValid(field, int(i))) item->textStyle = 1;
         }
         break;
     }
@@ -224,7 +224,7 @@ void fillRows(ScrollSelector* s, void* context) {
     case SS_EDITOR_LIST: case SS_EDITOR_LIST_ALT: {
         auto* list = static_cast<SelectorEditorList*>(s->owner);
         for (size_t i = 0; i < list->entries.size(); ++i) {
-            if (g_hooks.contentUnlocked && !g_hooks.contentUnlocked(list->entries[i])) continue;
+            if (VTR_HOOK_INSTALLED(g_hooks, contentUnlocked) && !g_hooks.contentUnlocked(list->entries[i])) continue;
             if (int(i) == list->current) s->selected = int(s->items.size());
             scrollSelectorAddItem(s, int(i), list->entries[i], 0, 0, 0, 0, 0, nullptr)->literal = 1;
         }
@@ -594,7 +594,7 @@ void costumeSetApply(SelectorCostumeMenu* menu, int index) {
     const SelectorCostumeSet* set = menu->sets[size_t(index)];
     std::vector<SelectorNpcPart> parts;
     const bool known = VTR_CALL_HOOK(g_hooks, npcCostume, orEmpty(set->npcName), &parts);
-    if (menu->set < 0 && g_hooks.pushSnapshot) g_hooks.pushSnapshot();
+    if (menu->set < 0 && VTR_HOOK_INSTALLED(g_hooks, pushSnapshot)) g_hooks.pushSnapshot();
     if (known && !parts.empty()) {
         costumeSetMatch(menu, parts, set->npcName);
         refresh();
@@ -737,13 +737,13 @@ bool powersetThemeBar(SelectorPowerSet* set, float y) {
 void editorFieldBar(SelectorEditorField* field, float x, float y, float z, float scale, float width) {
     const int n = int(field->options.size());
     const char* text = field->current >= 0 && field->current < n ? field->options[size_t(field->current)].text : "";
-    const bool invalid = g_hooks.fieldValid && !g_hooks.fieldValid(field, field->current);
+    const bool invalid = VTR_HOOK_INSTALLED(g_hooks, fieldValid) && !g_hooks.fieldValid(field, field->current);
     OwnerFrame f = architectOwner(field, SS_EDITOR_FIELD, text, x, y, z, scale, width, invalid);
     const int before = field->current;
     if (f.chose) field->current = f.value;
     if ((f.bar == kBarPrevious || f.bar == kBarNext) && n > 0) {
         field->current = stepUsable(n, field->current, f.bar == kBarNext, [&](int i) {
-            return field->allowAll || !g_hooks.contentUnlocked || g_hooks.contentUnlocked(field->options[size_t(i)].text);
+            return field->allowAll || !VTR_HOOK_INSTALLED(g_hooks, contentUnlocked) || g_hooks.contentUnlocked(field->options[size_t(i)].text);
         });
     }
     if (field->current != before) field->changed = 1;
@@ -757,7 +757,7 @@ void editorListBar(SelectorEditorList* list, float x, float y, float z, float sc
     if (f.chose) list->current = f.value;
     if ((f.bar == kBarPrevious || f.bar == kBarNext) && n > 0) {
         list->current = stepUsable(n, list->current, f.bar == kBarNext, [&](int i) {
-            return !g_hooks.contentUnlocked || g_hooks.contentUnlocked(list->entries[size_t(i)]);
+            return !VTR_HOOK_INSTALLED(g_hooks, contentUnlocked) || g_hooks.contentUnlocked(list->entries[size_t(i)]);
         });
     }
     if (list->current != before) list->changed = 1;

@@ -3,6 +3,7 @@
 
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
+#include "core/standin.h"
 #include "graphics/atlas.h"
 #include "platform/clock.h"
 #include "ui/screenscale.h"
@@ -360,7 +361,7 @@ void uiTabControlDragHoverEnd(UITabControl* tc) {
 UITab* uiTabDragged() { return static_cast<UITab*>(uiHookCall<&UiHudHooks::dragObject>(uiHudHooks(), kTrayObjTab)); }
 
 void uiTabDragObject(UITab* tab) {
-    if (tab && uiHudHooks().dragStart) uiHudHooks().dragStart(kTrayObjTab, tab, "map_tab_inactive.tga", 1);
+    if (tab && VTR_HOOK_INSTALLED(uiHudHooks(), dragStart)) uiHudHooks().dragStart(kTrayObjTab, tab, "map_tab_inactive.tga", 1);
 }
 
 void uiTabControlSetMenuOpener(UITabMenuOpenFn open) { s_menuOpen = open ? open : &openContextMenu; }

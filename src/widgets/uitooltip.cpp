@@ -6,6 +6,7 @@
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
+#include "core/standin.h"
 #include "font/smf.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
@@ -39,12 +40,12 @@ char* copyText(const char* text) { return text ? strdup(text) : nullptr; }
 bool sameKey(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 bool useToolTips() {
-    const auto get = uiFrontendHooks().optionGet;
+    const auto get = VTR_HOOK_MEMBER(uiFrontendHooks(), optionGet);
     return get ? get(kOptionUseToolTips) != 0 : true;
 }
 
 float delaySeconds() {
-    const auto get = uiFrontendHooks().optionGetf;
+    const auto get = VTR_HOOK_MEMBER(uiFrontendHooks(), optionGetf);
     return get ? get(kOptionToolTipDelaySec) : 0.6f;
 }
 

@@ -83,7 +83,7 @@ float interactionDistance(const Entity* e) {
 
 bool phasesMatch(const Entity* player, const Entity* e) {
     const EntPartHooks& parts = entParts();
-    return !parts.visionPhasesMatch || parts.visionPhasesMatch(player, e);
+    return !VTR_HOOK_INSTALLED(parts, visionPhasesMatch) || parts.visionPhasesMatch(player, e);
 }
 
 bool leftPressed() { return mouseDown(kMouseButtonLeft); }
@@ -96,8 +96,8 @@ int currentTargetId() {
 }
 
 void setTarget(Entity* e) {
-    if (s_hooks.targetSetEntity) s_hooks.targetSetEntity(e);
-    else if (entSvcTarget().selectTarget) entSvcTarget().selectTarget(e);
+    if (VTR_HOOK_INSTALLED(s_hooks, targetSetEntity)) s_hooks.targetSetEntity(e);
+    else if (VTR_HOOK_INSTALLED(entSvcTarget(), selectTarget)) entSvcTarget().selectTarget(e);
 }
 
 Packet* command(int id) {
@@ -120,7 +120,7 @@ void sendNamed(int id, const char* name, const Vec3 point) {
 // Moves a point onto the ground below it, when there is ground.
 void dropToGround(Vec3 point) {
     const EntTargetServices& t = entSvcTarget();
-    if (!t.collide) return;
+    if (!VTR_HOOK_INSTALLED(t, collide)) return;
     const Vec3 top = {point[0], point[1] + 5, point[2]};
     const Vec3 bottom = {point[0], point[1] - 10000, point[2]};
     TargetWorldHit hit{};
@@ -131,7 +131,7 @@ void mouseRay(float length, Vec3 start, Vec3 end) {
     int x = 0, y = 0;
     mouseGetPos(&x, &y);
     const EntTargetServices& t = entSvcTarget();
-    if (t.screenToWorldRay) {
+    if (VTR_HOOK_INSTALLED(t, screenToWorldRay)) {
         t.screenToWorldRay(float(x), float(y), length, start, end);
         return;
     }
@@ -200,7 +200,7 @@ bool dragDropAsking() { return s_asking; }
 
 bool clickToMoveEnabled() {
     const OptionServices& options = svcOptions();
-    const bool on = options.get && options.get(kOptionClickToMove) != 0;
+    const bool on = VTR_HOOK_INSTALLED(options, get) && options.get(kOptionClickToMove) != 0;
     return g_gameVars.ctmInvert ? !on : on;
 }
 

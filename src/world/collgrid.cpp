@@ -896,7 +896,7 @@ DefTracker* groupFindInside(const Vec3 pos) {
     }
     if (result) return result;
     const WorldBaseServices& bases = worldSvcBases();
-    if (bases.roomDefAt && bases.rootTracker) {
+    if (VTR_HOOK_INSTALLED(bases, roomDefAt) && VTR_HOOK_INSTALLED(bases, rootTracker)) {
         const GroupDef* room = bases.roomDefAt(pos);
         DefTracker* root = bases.rootTracker();
         if (room && root) {

@@ -140,7 +140,7 @@ void releaseFeatures(GroupDef* def) {
     groupDefFreeTexSwaps(def);
     for (void**& list : def->drawLists) eaDestroy(&list);
     eaDestroy(&def->lodModels);
-    if (def->physicsShape && worldSvcPhysics().releaseDefShape) worldSvcPhysics().releaseDefShape(def);
+    if (def->physicsShape && VTR_HOOK_INSTALLED(worldSvcPhysics(), releaseDefShape)) worldSvcPhysics().releaseDefShape(def);
 }
 
 // Keeps only the slot, the name and the file of a freed def.
@@ -368,7 +368,7 @@ void groupDefAddName(const char* name, const char* fileName, GroupDef* def) {
             }
         }
     }
-    if (groupDefIsObjectLibraryOriginal(def) && worldSvcLoader().addLibraryDef) worldSvcLoader().addLibraryDef(def);
+    if (groupDefIsObjectLibraryOriginal(def) && VTR_HOOK_INSTALLED(worldSvcLoader(), addLibraryDef)) worldSvcLoader().addLibraryDef(def);
 }
 
 GroupDef* groupDefFind(const char* name) {

@@ -7,6 +7,7 @@
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "world/group.h"
 #include "world/groupprops.h"
 #include "world/groupwalk.h"
@@ -102,7 +103,7 @@ bool isFxType(const GroupDef* def) {
 
 void recalc(GroupDef* def, uint32_t walk) {
     if (def->editFlags & kGroupEditRecalcDone) return;
-    if (notLoaded(def) && worldSvcLoader().ensureLoaded) worldSvcLoader().ensureLoaded(def);
+    if (notLoaded(def) && VTR_HOOK_INSTALLED(worldSvcLoader(), ensureLoaded)) worldSvcLoader().ensureLoaded(def);
     for (int i = 0; i < def->count; ++i) {
         GroupEnt& ent = def->entries[i];
         ent.flags = 0;
@@ -263,7 +264,7 @@ void groupDefRecalcFlags(GroupDef* def) {
     float reach = 0, far = 0;
     if (const Model* model = def->model) {
         reach = halfDiagonal(model->min, model->max) + def->radiusExt;
-        if (def->lodFar == 0 && worldSvcLoader().recalcLod) worldSvcLoader().recalcLod(def);
+        if (def->lodFar == 0 && VTR_HOOK_INSTALLED(worldSvcLoader(), recalcLod)) worldSvcLoader().recalcLod(def);
         far = def->lodFar + def->lodFarFade;
     }
     float soundReach = def->soundRadius;

@@ -89,7 +89,7 @@ int shapeOfDef(GroupDef* def, std::unordered_set<GroupDef*>& seen) {
     int count = 0;
     Model* model = def->model;
     const WorldPhysicsServices& physics = worldSvcPhysics();
-    if (model && (model->ctriAnyFlags & kCtriPhysicsFlag) && physics.cookTriangleMesh) {
+    if (model && (model->ctriAnyFlags & kCtriPhysicsFlag) && VTR_HOOK_INSTALLED(physics, cookTriangleMesh)) {
         modelCreateCtris(model);
         int physical = 0;
         for (int i = 0; model->ctris && i < model->triangleCount; ++i)
@@ -97,7 +97,7 @@ int shapeOfDef(GroupDef* def, std::unordered_set<GroupDef*>& seen) {
         std::vector<float> verts;
         std::vector<int32_t> tris;
         if (physical > 0 && modelArrays(model, verts, tris)) {
-            if (worldSvcGraphics().loadUpdate)
+            if (VTR_HOOK_INSTALLED(worldSvcGraphics(), loadUpdate))
                 worldSvcGraphics().loadUpdate("Novodex shapes", int64_t(physical) * kPhysicsBytesPerTriangle);
             std::vector<uint32_t> used;
             const bool all = model->ctriAllFlags & kCtriPhysicsFlag;
@@ -305,7 +305,7 @@ void groupUpdateActorSpores(int slot) {
         grown->spore = spore;
         Mat4 mat;
         groupSporeMat(spore, mat);
-        grown->actor = worldSvcPhysics().uploadShape
+        grown->actor = VTR_HOOK_INSTALLED(worldSvcPhysics(), uploadShape)
                            ? worldSvcPhysics().uploadShape(mat, spore->def, spore->def->physicsShape)
                            : nullptr;
         grown->next = g.grown;

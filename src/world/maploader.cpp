@@ -749,7 +749,7 @@ namespace {
 
 int dropFromGridAndTrays(DefTracker* t, void*) {
     const WorldGraphicsServices& gfx = worldSvcGraphics();
-    if (t->def && (t->def->contentFlags & kGroupContentVisTray) && gfx.vistrayRemoveTracker)
+    if (t->def && (t->def->contentFlags & kGroupContentVisTray) && VTR_HOOK_INSTALLED(gfx, vistrayRemoveTracker))
         gfx.vistrayRemoveTracker(t);
     if (t->gridIdx) gridRemoveObject(worldGrid(), &t->gridIdx);
     return t->count > 0;

@@ -15,6 +15,7 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "core/nocase.h"
+#include "core/standin.h"
 #include "core/tokenize.h"
 #include "file/conprint.h"
 #include "file/file.h"
@@ -502,7 +503,7 @@ int groupSave(char** out, const char* path, DefTracker** refs, int count) {
     if (!out) return -1;
     if (!*out) estrCreate(out);
     if (path && !strstri(path, ".autosave") && !strstri(path, ".clientsave") &&
-        worldSvcLoader().minimapBuild)
+        VTR_HOOK_INSTALLED(worldSvcLoader(), minimapBuild))
         worldSvcLoader().minimapBuild();
     if (!g->fileCount) groupFileNew();
     const bool split = path && !strstri(path, "_layer_");

@@ -370,7 +370,7 @@ int collectEncounter(GroupDefTraverser* trav) {
     if (!groupDefFindPropertyValue(def, "EncounterGroup")) return propertiesBelow(def);
     auto* marker = static_cast<EncounterMarker*>(calloc(1, sizeof(EncounterMarker)));
     std::memcpy(marker->mat, trav->mat, sizeof(Mat4));
-    if (g_missions && g_missions->flagsAt) g_missions->flagsAt(trav->mat[3], marker->flags);
+    if (g_missions && VTR_HOOK_INSTALLED(*g_missions, flagsAt)) g_missions->flagsAt(trav->mat[3], marker->flags);
     uint32_t saved = 0;
     const uint32_t walk = groupWalkBegin();
     if (groupWalkEnter(def, nullptr, walk, &saved)) {
@@ -437,7 +437,7 @@ int mapComputeExtents(bool collectRegions, bool collectEncounters) {
     const int kind = computeExtents(collectRegions);
     if (collectEncounters) {
         mapEncountersClear();
-        if (g_missions && g_missions->clearMarkers) g_missions->clearMarkers();
+        if (g_missions && VTR_HOOK_INSTALLED(*g_missions, clearMarkers)) g_missions->clearMarkers();
         walk(collectEncounter);
     }
     return kind;
@@ -528,7 +528,7 @@ void buildRegion(const char* mapPath, MinimapHeader* out, int index) {
     g_floor = nullptr;
 
     MinimapSubMap* items = newSubMap(&out->itemMaps, index);
-    const int count = g_missions && g_missions->itemCount && g_missions->itemAt ? g_missions->itemCount() : 0;
+    const int count = g_missions && VTR_HOOK_INSTALLED(*g_missions, itemCount) && VTR_HOOK_INSTALLED(*g_missions, itemAt) ? g_missions->itemCount() : 0;
     for (int i = 0; i < count; ++i) {
         Vec3 pos = {};
         int kind = 0;

@@ -379,7 +379,7 @@ void objectLibraryAddDef(const char* defPath) {
         newName(name.c_str(), addFile(libraryPath(geo.c_str(), ".geo").c_str()), false);
     hashName(n);
     const char* shown = strstri(defPath, "object_library/");
-    if (worldSvcEditor().libraryMenuAdd)
+    if (VTR_HOOK_INSTALLED(worldSvcEditor(), libraryMenuAdd))
         worldSvcEditor().libraryMenuAdd(shown ? shown + std::strlen("object_library/") : defPath);
 }
 
@@ -389,7 +389,7 @@ void objectLibraryRemoveDef(const char* defPath) {
     if (GroupDef* def = groupDefFind(name)) def->stateFlags &= ~kGroupStateInUseMask;
     if (g_nameHash) stashRemove(g_nameHash, lookupName(name).c_str());
     const char* shown = strstri(defPath, "object_library/");
-    if (worldSvcEditor().libraryMenuRemove)
+    if (VTR_HOOK_INSTALLED(worldSvcEditor(), libraryMenuRemove))
         worldSvcEditor().libraryMenuRemove(shown ? shown + std::strlen("object_library/")
                                                  : defPath);
 }
@@ -420,7 +420,7 @@ void objectLibraryUpdateFile(const char* geoPath, char** rootNames, int count) {
         hashName(newName(rootNames[r], file, true));
         const std::string path = dir + rootNames[r];
         conPrintf("Added %s - %s\n", path.c_str(), path.c_str() + std::strlen("object_library/"));
-        if (worldSvcEditor().libraryMenuAdd)
+        if (VTR_HOOK_INSTALLED(worldSvcEditor(), libraryMenuAdd))
             worldSvcEditor().libraryMenuAdd(path.c_str() + std::strlen("object_library/"));
     }
 }
@@ -512,7 +512,7 @@ void objectLibraryClearLoaded() {
 void objectLibraryRegisterBasePieces() {
     const WorldBaseServices& bases = worldSvcBases();
     for (int i = 0; i < eaSize(&g_index.names); ++i)
-        if (std::strncmp(g_index.names[i]->name, "_base_", 6) == 0 && bases.registerPiece)
+        if (std::strncmp(g_index.names[i]->name, "_base_", 6) == 0 && VTR_HOOK_INSTALLED(bases, registerPiece))
             bases.registerPiece(g_index.names[i]->name);
     VTR_CALL_HOOK(bases, finishPieces);
 }

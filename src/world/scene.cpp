@@ -217,7 +217,7 @@ void sceneLoad(const char* fileName) {
 
     if (eaSize(&s->sky) == 0)
         ErrorFilenamef(path, "Scene file references no sky files.");
-    else if (worldSvcGraphics().skyLoad)
+    else if (VTR_HOOK_INSTALLED(worldSvcGraphics(), skyLoad))
         worldSvcGraphics().skyLoad(s->sky);
 
     dropHalfNamed(&s->materialSwaps, path,

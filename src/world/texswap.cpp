@@ -24,7 +24,7 @@ char* dup(const char* text) {
 
 bool isCubemap(const BasicTexture* tex) {
     const WorldTextureServices& t = worldSvcTextures();
-    return t.flags && (t.flags(tex) & kTexCubemap);
+    return VTR_HOOK_INSTALLED(t, flags) && (t.flags(tex) & kTexCubemap);
 }
 
 uint32_t bindTarget(const BasicTexture* tex) {
@@ -66,11 +66,11 @@ TexSwap* createTexSwap(const char* source, const char* dest, int composite) {
     void* s = nullptr;
     void* d = nullptr;
     if (composite) {
-        if (t.findComposite) {
+        if (VTR_HOOK_INSTALLED(t, findComposite)) {
             s = t.findComposite(source);
             d = t.findComposite(dest);
         }
-    } else if (t.find) {
+    } else if (VTR_HOOK_INSTALLED(t, find)) {
         s = t.find(source);
         d = t.find(dest);
     }
@@ -154,7 +154,7 @@ void texWordParamsClear(DefTexWordParams* params) {
 
 void groupDefReleaseComposite(GroupDef* def) {
     if (!def) return;
-    if (def->compositeTex && worldSvcTextures().wordsFreeTexture)
+    if (def->compositeTex && VTR_HOOK_INSTALLED(worldSvcTextures(), wordsFreeTexture))
         worldSvcTextures().wordsFreeTexture(def->compositeTex);
     def->compositeTex = nullptr;
 }
@@ -172,24 +172,24 @@ void groupDefSetTexWords(GroupDef* def) {
         if (layout) {
             DefTexWordParams params;
             groupDefTexWordParams(def, &params);
-            if (t.wordsGetTexture) bind = t.wordsGetTexture(&params, kTexWordUseFlags, 0);
+            if (VTR_HOOK_INSTALLED(t, wordsGetTexture)) bind = t.wordsGetTexture(&params, kTexWordUseFlags, 0);
             texWordParamsClear(&params);
         } else {
-            if (def->replaceTex[0] && t.findComposite) bind = t.findComposite(def->replaceTex[0]);
+            if (def->replaceTex[0] && VTR_HOOK_INSTALLED(t, findComposite)) bind = t.findComposite(def->replaceTex[0]);
             if (bind) {
                 VTR_CALL_HOOK(t, bindLoadLayers, bind, kTexWordUseFlags, 0);
-            } else if (t.whiteBind) {
+            } else if (VTR_HOOK_INSTALLED(t, whiteBind)) {
                 bind = t.whiteBind();
             }
         }
         // A text-on-texture binding made earlier goes; the same binding handed out again stays.
-        if (def->compositeTex && def->compositeTex != bind && t.wordsFreeTexture)
+        if (def->compositeTex && def->compositeTex != bind && VTR_HOOK_INSTALLED(t, wordsFreeTexture))
             t.wordsFreeTexture(def->compositeTex);
         def->compositeTex = bind;
-        if (BasicTexture* base = bind && t.bindBase ? t.bindBase(bind) : nullptr)
+        if (BasicTexture* base = bind && VTR_HOOK_INSTALLED(t, bindBase) ? t.bindBase(bind) : nullptr)
             def->baseTex = base;
     }
-    if ((def->stateFlags & kGroupStateReplaceTex1) && t.loadByName)
+    if ((def->stateFlags & kGroupStateReplaceTex1) && VTR_HOOK_INSTALLED(t, loadByName))
         def->baseTex =
             t.loadByName(def->replaceTex[1] ? def->replaceTex[1] : "", kTexWordUseFlags, 0);
 }

@@ -51,9 +51,9 @@ bool sameDefAbove(const DefTracker* t, const GroupDef* def) {
 void loadIfNotLoaded(GroupDef* def) {
     if (!def || !(def->stateFlags & kGroupStateNotLoaded)) return;
     const WorldLoaderServices& loader = worldSvcLoader();
-    if (loader.ensureLoaded)
+    if (VTR_HOOK_INSTALLED(loader, ensureLoaded))
         loader.ensureLoaded(def);
-    else if (loader.loadFile && def->file)
+    else if (VTR_HOOK_INSTALLED(loader, loadFile) && def->file)
         loader.loadFile(def->file);
 }
 
@@ -147,7 +147,7 @@ void restore(DefTracker* t) {
         }
         t->flags |= kTrackerMoved;
     }
-    if (s.selected && worldSvcEditor().layerList) worldSvcEditor().layerList(t, trackerGetRootId(t), 0, 0);
+    if (s.selected && VTR_HOOK_INSTALLED(worldSvcEditor(), layerList)) worldSvcEditor().layerList(t, trackerGetRootId(t), 0, 0);
     for (int k = 0; k < 2; ++k) {
         if (!s.remembered[k]) continue;
         edit.remembered[k] = t;
@@ -221,7 +221,7 @@ void closeChildren(DefTracker* t) {
 int trackerOpen(DefTracker* t) {
     if (!t || !t->def) return 0;
     if (t->entries) return t->count;
-    if (t->parent && worldSvcLoader().ensureLoaded) worldSvcLoader().ensureLoaded(t->parent->def);
+    if (t->parent && VTR_HOOK_INSTALLED(worldSvcLoader(), ensureLoaded)) worldSvcLoader().ensureLoaded(t->parent->def);
     loadIfNotLoaded(t->def);
     GroupDef* def = t->def;
     const int n = def->count;
@@ -274,7 +274,7 @@ void trackerClose(DefTracker* t) {
         a->lightGrid = nullptr;
         break;
     }
-    if (t->def && (t->def->contentFlags & kGroupContentVisTray) && gfx.vistrayDestroyForTracker) gfx.vistrayDestroyForTracker(t);
+    if (t->def && (t->def->contentFlags & kGroupContentVisTray) && VTR_HOOK_INSTALLED(gfx, vistrayDestroyForTracker)) gfx.vistrayDestroyForTracker(t);
     if (t->fx) {
         VTR_CALL_HOOK(worldSvcEffects(), deleteSoft, t->fx);
         t->fx = 0;
@@ -413,9 +413,9 @@ void trackerFreeRenderData(DefTracker* t) {
     for (int i = 0; i < eaSize(&t->renderData); ++i)
         VTR_CALL_HOOK(gfx, releaseRenderData, t->renderData[i]);
     eaDestroy(&t->renderData);
-    if (t->vertexColors && gfx.releaseVertexColors) gfx.releaseVertexColors(t->vertexColors);
+    if (t->vertexColors && VTR_HOOK_INSTALLED(gfx, releaseVertexColors)) gfx.releaseVertexColors(t->vertexColors);
     t->vertexColors = nullptr;
-    if (t->def && (t->def->contentFlags & kGroupContentVisTray) && gfx.freeTrayData) gfx.freeTrayData(t);
+    if (t->def && (t->def->contentFlags & kGroupContentVisTray) && VTR_HOOK_INSTALLED(gfx, freeTrayData)) gfx.freeTrayData(t);
     for (int i = 0; i < t->count; ++i) trackerFreeRenderData(&t->entries[i]);
 }
 

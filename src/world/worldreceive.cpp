@@ -334,7 +334,7 @@ bool receiveRefs(Packet* pkt, bool full) {
 }
 
 int weldTracker(DefTracker* tracker, void* user) {
-    if (g_svc.weld) *static_cast<int*>(user) += g_svc.weld(tracker);
+    if (VTR_HOOK_INSTALLED(g_svc, weld)) *static_cast<int*>(user) += g_svc.weld(tracker);
     return 1;
 }
 
@@ -347,7 +347,7 @@ void rebuildCutSceneCameras() {
         [](DefTracker* t, void*) -> int {
             if (!t->def) return 1;
             if (const char* v = groupDefFindPropertyValue(t->def, "CutSceneCamera")) {
-                if (std::strcmp(v, "-1") == 0 && g_svc.editorNextCutSceneNumber) {
+                if (std::strcmp(v, "-1") == 0 && VTR_HOOK_INSTALLED(g_svc, editorNextCutSceneNumber)) {
                     char number[16];
                     std::snprintf(number, sizeof number, "%d", g_svc.editorNextCutSceneNumber(t));
                     groupDefSetProperty(t->def, "CutSceneCamera", number);
@@ -390,7 +390,7 @@ SavedSelection saveSelection() {
         std::memcpy(saved.mat, t->mat, sizeof(Mat4));
         s.trackers.push_back(saved);
     };
-    if (editor.selectedAt)
+    if (VTR_HOOK_INSTALLED(editor, selectedAt))
         for (int i = 0; i < edit.selectedCount; ++i) keep(editor.selectedAt(i));
     else
         keep(edit.selected);
@@ -404,24 +404,24 @@ void restoreSelection(SavedSelection* s, bool restore) {
     const WorldEditorServices& editor = worldSvcEditor();
     bool replaced = false;
     // Without an editor the world's record names the first tracker found again.
-    if (!editor.layerList && !s->trackers.empty()) edit.selected = nullptr;
+    if (!VTR_HOOK_INSTALLED(editor, layerList) && !s->trackers.empty()) edit.selected = nullptr;
     for (SavedTracker& saved : s->trackers) {
         DefTracker* t = restore ? trackerHandleResolve(&saved.handle) : nullptr;
         trackerHandleFree(&saved.handle);
         if (!t || !t->def) continue;
         replaced = replaced || t->def != saved.def || t->defVersion != saved.defVersion ||
                    std::memcmp(t->mat, saved.mat, sizeof(Mat4)) != 0;
-        if (editor.layerList)
+        if (VTR_HOOK_INSTALLED(editor, layerList))
             editor.layerList(t, trackerGetRootId(t), 0, 0);
         else if (!edit.selected)
             edit.selected = t;
     }
-    if (restore && editor.restoreTransient) editor.restoreTransient(s->hasTransient ? s->transient : nullptr, replaced);
+    if (restore && VTR_HOOK_INSTALLED(editor, restoreTransient)) editor.restoreTransient(s->hasTransient ? s->transient : nullptr, replaced);
 }
 
 void stopPhysics() {
     const WorldPhysicsServices& physics = worldSvcPhysics();
-    if (VTR_CALL_HOOK(physics, scenePresent) && physics.shutdownScene) physics.shutdownScene();
+    if (VTR_CALL_HOOK(physics, scenePresent) && VTR_HOOK_INSTALLED(physics, shutdownScene)) physics.shutdownScene();
 }
 
 void restartPhysics() { call(worldSvcPhysics().restartScene); }

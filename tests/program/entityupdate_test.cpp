@@ -214,7 +214,8 @@ TEST_F(EntityUpdateSession, TheFirstFullUpdateMakesTheOwnPlayerOfItsClass) {
 }
 
 // The whole first full update of a character that never chose keys: the sample folder's default
-// key set becomes current, and the HUD's windows, first placed on the login's reference screen,
+// key set becomes current (its turn key turns the character at the speed the update gives a new
+// character), and the HUD's windows, first placed on the login's reference screen,
 // are placed again on the game's 800 x 600, lie on it and open as the server's copy says.
 TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlacesTheHudOnScreen) {
     namespace fs = std::filesystem;
@@ -302,6 +303,37 @@ TEST_F(EntityUpdateSession, TheWholeFullUpdateMakesTheDefaultKeysCurrentAndPlace
     }
     for (int id : {kWdwStatus, kWdwTray, kWdwChat, kWdwTarget, kWdwCompass})
         EXPECT_EQ(windowState(id)->base.mode, kWdwOpen) << id << ": open as the server's copy has it";
+
+    // The default keys turn the character: while D is held the yaw the input messages carry
+    // moves on, and stops when it is let go.
+    auto sentYaw = [&](size_t from, int* yaw) {
+        bool any = false;
+        for (size_t i = from; i < server.inputs.size(); ++i) {
+            const maptest::Controls& c = server.inputs[i].controls;
+            if (c.angles) *yaw = c.yaw, any = true;
+            for (const maptest::Change& ch : c.changes)
+                if (ch.kind == kControlChangeYaw) *yaw = ch.value, any = true;
+        }
+        return any;
+    };
+    for (int i = 0; i < 10; ++i) frame(server);
+    int before = -1;
+    sentYaw(0, &before);
+    size_t seen = server.inputs.size();
+    Keyboard::get().press(32, cmdControlClockMs());
+    for (int i = 0; i < 20; ++i) frame(server);
+    int turned = before;
+    EXPECT_TRUE(sentYaw(seen, &turned)) << "the turn is sent";
+    EXPECT_NE(turned, before);
+    Keyboard::get().release(32, cmdControlClockMs());
+    for (int i = 0; i < 5; ++i) frame(server);
+    int held = -1;
+    sentYaw(0, &held);
+    seen = server.inputs.size();
+    for (int i = 0; i < 10; ++i) frame(server);
+    int after = held;
+    sentYaw(seen, &after);
+    EXPECT_EQ(after, held) << "no turn without the key";
 }
 
 // A window the player moved is where the player left it on the next entry: the move sends the

@@ -6,6 +6,7 @@
 // Every struct of three or more functions in the headers of src/ is a table here or is named as
 // none; a new member or table is one line.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -3619,6 +3620,54 @@ TEST(Wiring, AnEmptyMemberSaysOnceWhatIsMissing) {
     EXPECT_EQ(logged()[1], "EmptySeamTable.clear is not installed: the Veraviri counts stay 0");
     EXPECT_EQ(logged()[2], "GameCmdServices.floaterScales is not installed: the map server's command does nothing of it");
     logged().clear();
+}
+
+// A caller with an answer of its own for an empty member keeps that answer and says the same,
+// once a member: the arena list's filter, whose windows are not built, a name plate's show value
+// and the gift menu's row for the target, hidden without a target.
+TEST(Wiring, AnEmptyMemberAnsweredByItsCallerSaysOnceWhatIsMissing) {
+    appInstallProgram();
+    const ArenaWindowServices arena = arenaWindowServices();
+    const PlateHooks plates = plateHooks();
+    const GiftHooks gifts = giftHooks();
+    ArenaWindowServices noFilter = arena;
+    noFilter.listFilter = nullptr;
+    arenaSetWindowServices(noFilter);
+    PlateHooks noShowName = plates;
+    noShowName.showNameValue = nullptr;
+    plateSetHooks(noShowName);
+    GiftHooks noTarget = gifts;
+    noTarget.targetPlayer = nullptr;
+    giftSetHooks(noTarget);
+    struct Site {
+        std::atomic<bool>* reported;
+        int (*ask)();
+        int answer;
+        const char* report;
+    };
+    const Site sites[] = {
+        {&standin::Named<&ArenaWindowServices::listFilter>::reported, [] { return arenaWindowListFilter(); }, 1,
+         "ArenaWindowServices.listFilter is not installed: the arena windows stay as they were"},
+        {&standin::Named<&PlateHooks::showNameValue>::reported, [] { return entShowNameValue(nullptr); }, 255,
+         "PlateHooks.showNameValue is not installed: what it does is skipped"},
+        {&standin::Named<&GiftHooks::targetPlayer>::reported, [] { return giftTargetVisibility(GiftObject{}); },
+         CM_HIDDEN, "GiftHooks.targetPlayer is not installed: what it does is skipped"},
+    };
+    for (const Site& site : sites) {
+        SCOPED_TRACE(site.report);
+        // Once a process: an earlier test of the same process may have asked already.
+        *site.reported = false;
+        logged().clear();
+        conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(site.ask(), site.answer);
+        conSetLinePrinter(nullptr);
+        ASSERT_EQ(logged().size(), 1u);
+        EXPECT_EQ(logged()[0], site.report);
+    }
+    logged().clear();
+    arenaSetWindowServices(arena);
+    plateSetHooks(plates);
+    giftSetHooks(gifts);
 }
 
 // A scratch game folder for the sound tests and the sound thread's device on OpenAL Soft's

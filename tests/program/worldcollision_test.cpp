@@ -1,5 +1,6 @@
 // A map that the map server names, read from a hog archive: the player's entity falls onto its
 // floor and walks into its wall, which stops it, and targeting does not see through the wall.
+// The sample folder's plaza, as the map server names it, holds a walker the same way.
 // Everything runs through the program's own installs: the world's collision answers the entity
 // code's movement step and sight lines.
 #include <gtest/gtest.h>
@@ -26,13 +27,16 @@
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "graphics/camera.h"
+#include "graphics/sky.h"
 #include <cmath>
 #include "movement/view.h"
 #include "program.h"
 #include "support/packetcopy.h"
 #include "support/world/geowriter.h"
+#include "support/world/maploadwriter.h"
 #include "world/group.h"
 #include "world/objlib.h"
+#include "world/scene.h"
 
 namespace {
 
@@ -282,6 +286,61 @@ TEST_F(WorldCollision, TheControlledEntityStopsAtTheWallOnTheFloorAndCannotTarge
     ASSERT_TRUE(fxGeoHooks().cameraMat(cam));
     EXPECT_EQ(cam[2][2], cam_info.mat[2][2]);
     EXPECT_EQ(cam[3][2], cam_info.mat[3][2]);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample folder's plaza as the map server names it: the map's scene comes with it, the player
+// stands on the paving where the stand-in map server places it and, walking on, stops at the
+// square's wall.
+TEST_F(WorldCollision, TheSamplePlazaBringsItsSceneAndHoldsAWalkerOnItsPavingAtItsWall) {
+    namespace fs = std::filesystem;
+    const fs::path run = fs::path(VTR_SOURCE_DIR) / "run";
+    for (const char* part : {"data", "piggs"}) fs::copy(run / part, fs::path(game.path()) / part, fs::copy_options::recursive);
+    // The sample's own library index, not one an earlier test of the process left.
+    fileResetForTests();
+    objectLibraryResetForTests();
+    FolderCacheSetMode(kPigModeSemiProduction);
+    svcWorld().loadLibraryIndex();
+    struct Reset {
+        ~Reset() {
+            skyResetForTests();
+            objectLibraryResetForTests();
+        }
+    } reset;
+    constexpr char kPlaza[] = "maps/Veraviri/Plaza/Plaza.txt";
+    const std::vector<vtrtest::MapPlacement> roots =
+        vtrtest::mapRootPlacements(vtrtest::readFile(game.file(std::string("data/") + kPlaza)));
+    ASSERT_FALSE(roots.empty());
+    server.sceneBody = [&](Packet* p) { vtrtest::writeMapLoad(p, kPlaza, roots); };
+    Entity* me = enterGame(server);
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(groupInfo()->refCount, int(roots.size()));
+    EXPECT_STREQ(sceneFileName(), "scenes/veraviri_plaza.txt");
+    receiveMovementBlock(1000);
+    // Where the stand-in map server places the player, a little above the paving, facing +z.
+    const Vec3 start = {10, 0.5f, 20};
+    entSetPos(me, start);
+    copyVec3(me->motion->last_pos, start);
+    copyVec3(movementState().predPos, start);
+    copyVec3(movementState().prevPos, start);
+    me->motion->flags |= kMotionInAir;
+    cmdParseDefault("bind w +forward");
+    for (int i = 0; i < 6 && server.inputs.empty(); ++i) frame(server);
+    Keyboard::get().press(17, cmdControlClockMs());
+    float farthest = 0;
+    for (int i = 0; i < 200; ++i) {
+        frame(server);
+        farthest = std::max(farthest, me->mat[3][2]);
+    }
+    Keyboard::get().release(17, cmdControlClockMs());
+    frame(server);
+    EXPECT_GT(farthest, 22.0f) << "it walked up to the wall";
+    EXPECT_LT(farthest, 23.75f) << "and no further";
+    EXPECT_NEAR(me->mat[3][1], 0, 0.01f) << "it stands on the paving";
+    EXPECT_FALSE(me->motion->flags & kMotionInAir);
 }
 
 }  // namespace

@@ -355,12 +355,12 @@ public:
     }
 
     // Closes this client and accepts the next one, with the cipher state of a new connection;
-    // false when none connects within two seconds.
-    bool acceptAnother() {
+    // false when none connects within the time.
+    bool acceptAnother(int milliseconds = 2000) {
         if (client_ != kSocketInvalid) closeClient();
         block_ = false;
         sendKey_ = receiveKey_ = 0;
-        if (!vtrtest::waitReadable(listener_)) return false;
+        if (!vtrtest::waitReadable(listener_, milliseconds)) return false;
         client_ = osSocketAccept(listener_, nullptr);
         return client_ != kSocketInvalid;
     }

@@ -318,6 +318,55 @@ public:
         return s;
     }
 
+    // The link an accepting list would make for a peer of the socket, with its knock already in it.
+    static NetLink* linkFor(SocketHandle socket, const SocketAddress& from, Packet* first) {
+        NetLink* link = netLinkAlloc();
+        link->socket = socket;
+        link->address = from;
+        link->type = kNetLinkTypeUdp;
+        link->ioMode = kNetLinkIoSynchronous;
+        netLinkInitQueues(link);
+        link->flags &= ~kLinkFlagDisconnected;
+        link->flags |= kLinkFlagRetransmit;
+        // Owned, as an accepting link is: a disconnect from the client then marks it gone.
+        static NetLinkList owner{};
+        link->owner = &owner;
+        SocketAddress peer = from;
+        if (lnkCheckDatagram(first, link, &peer)) {
+            if (!lnkQueueReceived(link, &first)) pktFree(first);
+        } else {
+            pktFree(first);
+        }
+        return link;
+    }
+
+    // The client connecting again, from another address than this link's (a new link after the
+    // old one closed): the session goes on with it. Datagrams of the old peer are dropped. False
+    // when none knocks within the time.
+    bool acceptNext(int milliseconds) {
+        const SocketHandle socket = link->socket;
+        const SocketAddress old = link->address;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until) {
+            waitForDatagram(50);
+            Packet* first = nullptr;
+            SocketAddress from{};
+            if (lnkReceiveUdp(&first, socket, &from) <= 0) continue;
+            if (from.address == old.address && from.port == old.port) {
+                pktFree(first);
+                continue;
+            }
+            for (auto& [command, packet] : queue_) pktFree(packet);
+            queue_.clear();
+            link->socket = 0;  // the socket stays with the server
+            netLinkFree(link);
+            link = linkFor(socket, from, first);
+            serve(50);
+            return true;
+        }
+        return false;
+    }
+
 private:
     static int keep(Packet* packet, int command, NetLink*) {
         current()->queue_.push_back({command, packet});
@@ -379,25 +428,8 @@ private:
             std::printf("FAIL the first datagram was unreadable\n");
             return 1;
         }
-        // The link an accepting list would make for this peer, with the knock already in it.
-        NetLink* link = netLinkAlloc();
-        link->socket = socket;
-        link->address = from;
-        link->type = kNetLinkTypeUdp;
-        link->ioMode = kNetLinkIoSynchronous;
-        netLinkInitQueues(link);
-        link->flags &= ~kLinkFlagDisconnected;
-        link->flags |= kLinkFlagRetransmit;
-        // Owned, as an accepting link is: a disconnect from the client then marks it gone.
-        static NetLinkList owner{};
-        link->owner = &owner;
-        if (lnkCheckDatagram(first, link, &from)) {
-            if (!lnkQueueReceived(link, &first)) pktFree(first);
-        } else {
-            pktFree(first);
-        }
         Session session;
-        session.link = link;
+        session.link = Session::linkFor(socket, from, first);
         Session::current() = &session;
         session.serve(50);
         script(session);

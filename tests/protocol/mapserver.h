@@ -7,6 +7,7 @@
 #pragma once
 
 #include "net/netlink.h"
+#include "net/netlinklist.h"
 #include "net/packet.h"
 #include "net/sock.h"
 #include "protocol/clientcomm.h"
@@ -546,6 +547,17 @@ private:
     }
 
     void acceptIfNeeded() {
+        // A client that connects again (a new link, or a new start of it) sends from a port of
+        // its own: the old link makes way. What a closed link's end still sends is dropped.
+        if (server->type == kNetLinkTypeUdp) {
+            int port = clientPort();
+            for (char byte; port && port == netPortOf(&server->address) && (server->flags & kLinkFlagDisconnected);
+                 port = clientPort())
+                if (::recv(listener_, &byte, 1, MSG_DONTWAIT) < 0) return;
+            if (!port || port == netPortOf(&server->address)) return;
+            server->socket = 0;  // the listener's
+            netLinkClear(server);
+        }
         if (server->type != kNetLinkTypeNone) return;
         const int port = clientPort();
         if (!port) return;
@@ -557,6 +569,11 @@ private:
         server->ioMode = kNetLinkIoSynchronous;
         netLinkInitQueues(server);
         server->flags &= ~kLinkFlagDisconnected;
+        if (otherProcess) {
+            // Owned, as an accepting server's links are: the client's disconnect marks it closed.
+            static NetLinkList owner{};
+            server->owner = &owner;
+        }
     }
 
     void reply(int command, const std::function<void(Packet*)>& write) {

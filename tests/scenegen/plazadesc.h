@@ -1,11 +1,13 @@
-// The plaza of the run folder: a paved square with a few textured buildings, street lamps with
-// omni lights, crates and the sample scene's skinned figure, in the client's own map, library
-// and geometry formats, with a short demo whose camera circles the square.
+// The plaza of the run folder: a paved square walled round, with a few textured buildings, street
+// lamps with omni lights, crates and the sample scene's skinned figure, in the client's own map,
+// library and geometry formats, with a short demo whose camera circles the square. What stands
+// on the square is solid: a walker stands on the paving and stops at the walls and houses.
 #pragma once
 
 #include "scenedesc.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,14 @@ inline constexpr const char* kRootNamesPath = "object_library/veraviri/plaza.roo
 inline constexpr const char* kLibraryTextPath = "object_library/veraviri/plaza.txt";
 inline constexpr const char* kMapPath = "maps/Veraviri/Plaza/Plaza.txt";
 inline constexpr const char* kScenePath = "scenes/veraviri_plaza.txt";
+// The scene the client loads whenever no map names one (the login, a reset between maps).
+inline constexpr const char* kDefaultScenePath = "scenes/default_scene.txt";
 inline constexpr const char* kSkyPath = "scenes/skies/veraviri_plaza_sky.txt";
 inline constexpr const char* kDemoName = "sample";
+
+// Half the paved square's side, and the wall round it (standing on the paving's edge).
+inline constexpr float kHalf = 24;
+inline constexpr float kWallHeight = 2.5f, kWallThickness = 0.5f;
 
 // Texture slots of the geometry file, in the order of texNames.
 enum Tex : uint16_t { kPaving, kBrick, kPlaster, kRoof, kStone, kCrate, kSkyDay, kSkyNight, kSun, kMoon };
@@ -48,6 +56,25 @@ inline vtrtest::GeoModelDesc box(const std::string& name, float sx, float sy, fl
     m.min = {-half[0], 0, -half[2]};
     m.max = {half[0], sy, half[2]};
     m.radius = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    return m;
+}
+
+// The model made solid: a collision octree of one cell holding every triangle, over a cube (a
+// power of two on a side) round the model's box.
+inline vtrtest::GeoModelDesc solid(vtrtest::GeoModelDesc m) {
+    vtrtest::GeoGridCell root;
+    for (std::size_t t = 0; t < m.tris.size() / 3; ++t) root.tris.push_back(uint16_t(t));
+    m.gridCells = vtrtest::geoWriteCellTree({root});
+    float extent = 0;
+    for (int a = 0; a < 3; ++a) extent = std::fmax(extent, m.max[std::size_t(a)] - m.min[std::size_t(a)] + 2);
+    float size = 1;
+    while (size < extent) size *= 2;
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    m.grid = {0, bits(m.min[0] - 1), bits(m.min[1] - 1), bits(m.min[2] - 1), bits(size), 0, 0, 0};
     return m;
 }
 
@@ -86,7 +113,6 @@ inline vtrtest::GeoFileDesc geometry() {
     desc.texNames.assign(std::begin(kTexNames), std::end(kTexNames));
     // The paving: a grid in the xz plane, facing up (wound as the kit's quads, turned from xy).
     constexpr int kCells = 12;
-    constexpr float kHalf = 24;
     vtrtest::GeoModelDesc paving;
     paving.name = "Veraviri_paving";
     for (int j = 0; j <= kCells; ++j)
@@ -107,14 +133,16 @@ inline vtrtest::GeoFileDesc geometry() {
     paving.texRuns = {{kPaving, uint16_t(kCells * kCells * 2)}};
     vtrtest::GeoModelDesc figure = modelkit::skinnedStrip("GEO_Veraviri_figure");
     figure.texRuns = {{kCrate, 2}};
-    desc.models = {paving,
-                   box("Veraviri_house", 6, 5, 6, kBrick),
-                   box("Veraviri_hall", 10, 4, 6, kPlaster),
-                   box("Veraviri_roof", 6.6f, 0.6f, 6.6f, kRoof),
-                   box("Veraviri_hallroof", 10.6f, 0.6f, 6.6f, kRoof),
-                   box("Veraviri_tower", 3, 12, 3, kStone),
-                   box("Veraviri_lamp", 0.2f, 3, 0.2f, kStone, 0.5f),
-                   box("Veraviri_crate", 1, 1, 1, kCrate, 1),
+    desc.models = {solid(paving),
+                   solid(box("Veraviri_house", 6, 5, 6, kBrick)),
+                   solid(box("Veraviri_hall", 10, 4, 6, kPlaster)),
+                   solid(box("Veraviri_roof", 6.6f, 0.6f, 6.6f, kRoof)),
+                   solid(box("Veraviri_hallroof", 10.6f, 0.6f, 6.6f, kRoof)),
+                   solid(box("Veraviri_tower", 3, 12, 3, kStone)),
+                   solid(box("Veraviri_lamp", 0.2f, 3, 0.2f, kStone, 0.5f)),
+                   solid(box("Veraviri_crate", 1, 1, 1, kCrate, 1)),
+                   // The square's wall, along one edge of the paving.
+                   solid(box("Veraviri_wall", 2 * kHalf + kWallThickness, kWallHeight, kWallThickness, kStone)),
                    figure,
                    // The sky: a dome for the day and one for the night, inside the far plane, and a
                    // sun and a moon on their orbits 8,000 units out (the part of a name after "__"
@@ -198,6 +226,12 @@ inline const char* sceneText() {
            "AmbientColor 140 140 150\n";
 }
 
+// The scene of no map: the plaza's sky, so that the login and the moments between maps have one.
+inline const char* defaultSceneText() {
+    return "Sky veraviri_plaza_sky.txt\n"
+           "SkyFadeRate 1\n";
+}
+
 // The plaza's day: a bright noon under a pale blue haze, a dark blue night, each with its own
 // dome and fog far out over the square, and a morning mist that hides the far side of it; the
 // sun and a moon go round on their default orbits.
@@ -274,13 +308,19 @@ inline std::vector<Def> defs() {
     d.push_back({"grpVeraviriCrate", "veraviri/Veraviri_crate", {}});
     d.push_back({"grpVeraviriFigure", "veraviri/GEO_Veraviri_figure", {}});
     d.push_back({"grpVeraviriPaving", "veraviri/Veraviri_paving", {}});
+    d.push_back({"grpVeraviriWall", "veraviri/Veraviri_wall", {}});
     return d;
 }
 
-// The root references of the map: the paving, buildings round the square, lamps at its corners.
+// The root references of the map: the paving and its walls, buildings round the square, lamps at
+// its corners.
 inline std::vector<Place> refs() {
     return {
         {"grpVeraviriPaving", 0, 0, 0},
+        {"grpVeraviriWall", 0, 0, kHalf},
+        {"grpVeraviriWall", 0, 0, -kHalf},
+        {"grpVeraviriWall", kHalf, 0, 0, 90},
+        {"grpVeraviriWall", -kHalf, 0, 0, 90},
         {"grpVeraviriHouse", -12, 0, -12},
         {"grpVeraviriHouse", 12, 0, -13, 90},
         {"grpVeraviriHall", 0, 0, -16},

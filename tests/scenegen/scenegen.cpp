@@ -261,6 +261,7 @@ bool writeLibraryArchive(const std::filesystem::path& path) {
                                     {plaza::kRootNamesPath, plaza::rootNames()},
                                     {plaza::kLibraryTextPath, ""},
                                     {plaza::kScenePath, plaza::sceneText()},
+                                    {plaza::kDefaultScenePath, plaza::defaultSceneText()},
                                     {plaza::kSkyPath, plaza::skyText()}};
     std::vector<NewPigEntry> entries;
     for (const auto& [name, content] : files) {

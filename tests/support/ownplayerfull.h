@@ -84,11 +84,8 @@ struct FullRest {
     std::vector<ServerWindow> windows = defaultHudWindows();
     // The player's chosen key profile: empty for a character that never chose one.
     const char* keyProfile = "";
-    // A character without saved options: its mouse invert, mouse speed and turn speed, the
-    // client's own first values (a turn speed of 0 would hold every turn).
-    bool mouseInvert = false;
-    float mouseSpeed = 1.0f;
-    float turnSpeed = 3.0f;
+    // Server values at the update's head (the map's time of day, say), by their shortcut index.
+    ServerFloats serverValues;
 };
 
 inline void windowRecord(Packet* p, const ServerWindow* w) {
@@ -171,10 +168,10 @@ inline void fullUpdateRest(Packet* p, const FullRest& r = {}) {
         bits(p, 32, 0);
         bits(p, 32, 0);
     }
-    bits(p, 1, 0);  // a character without saved options
-    bits(p, 1, r.mouseInvert);
-    pktSendF32(p, r.mouseSpeed);
-    pktSendF32(p, r.turnSpeed);
+    bits(p, 1, 0);  // a character without saved options:
+    bits(p, 1, 0);  // the mouse not inverted,
+    pktSendF32(p, 1.0f);  // the mouse speed and the turn keys' speed a new character starts with
+    pktSendF32(p, 3.0f);
     for (int i = 0; i < kPlayerFullUiValues; ++i) pack(p, 9, 0);
     bits(p, 1, 0);
     bits(p, 2, 0);
@@ -304,7 +301,7 @@ inline void logoutUpdate(Packet* p, int seconds) {
 
 // The body of SERVER_ALLENTS after its id, whole.
 inline void wholeFullUpdate(Packet* p, const char* className, const char* originName, const FullRest& r = {}) {
-    fullUpdate(p, className, originName);
+    fullUpdate(p, className, originName, r.serverValues);
     fullUpdateRest(p, r);
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "anim/animtrack.h"
 #include "anim/enttype.h"
@@ -347,11 +349,19 @@ inline void typedUpdate(Packet* p) {
     bits(p, 1, 0);  // no buffs
 }
 
-// The body's start up to the own player's sections: the header, the own player, an NPC and a
-// type-named entity, the list's end, no pushes, positions or movement, and no deletes.
-inline void entityList(Packet* p) {
+// Server values of one float each, by the index the server's shortcut list gave their names.
+using ServerFloats = std::vector<std::pair<uint32_t, float>>;
+
+// The body's start up to the own player's sections: the header (with the server values given),
+// the own player, an NPC and a type-named entity, the list's end, no pushes, positions or
+// movement, and no deletes.
+inline void entityList(Packet* p, const ServerFloats& serverValues = {}) {
     bits(p, 1, 0);     // not an odd send
-    pack(p, 1, 0);     // no server values
+    for (const auto& [index, value] : serverValues) {
+        pack(p, 1, index);
+        pktSendF32(p, value);
+    }
+    pack(p, 1, 0);     // the server values' end
     bits(p, 32, 6000);
     bits(p, 32, 777);
     bits(p, 1, 1);     // the default interpolation
@@ -476,8 +486,8 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
 
 // The body of SERVER_ALLENTS after its id as far as it is written: the entities' list with the
 // own player, then the start of its own section.
-inline void fullUpdate(Packet* p, const char* className, const char* originName) {
-    entityList(p);
+inline void fullUpdate(Packet* p, const char* className, const char* originName, const ServerFloats& serverValues = {}) {
+    entityList(p, serverValues);
     ownPlayerFullStart(p, className, originName);
 }
 

@@ -17,6 +17,7 @@
 #include "core/language/scriptvars.h"
 #include "core/nocase.h"
 #include "core/sharedmem.h"
+#include "core/standin.h"
 #include "core/staticdefine.h"
 #include "core/tokenize.h"
 #include "platform/thread.h"
@@ -178,22 +179,22 @@ void entityHandler(AttrCondContext* c) {
             c->output[0] = 0;
             return;
         }
-        copyTo(c, hooks && hooks->name ? hooks->name(entity) : "");
+        copyTo(c, hooks && VTR_HOOK_INSTALLED(*hooks, name) ? hooks->name(entity) : "");
         return;
     }
     int values[5] = {0, kGenderMale, kGenderMale, 0, 0};
     if (entity) {
         int gender = 0, nameGender = 0;
-        if (hooks && hooks->getGenders) hooks->getGenders(entity, &gender, &nameGender);
+        if (hooks && VTR_HOOK_INSTALLED(*hooks, getGenders)) hooks->getGenders(entity, &gender, &nameGender);
         if (!gender || !nameGender) {
-            gender = nameGender = genderOfBody(entity, hooks && hooks->bodyType ? hooks->bodyType(entity) : 0);
-            if (hooks && hooks->setGenders) hooks->setGenders(entity, gender, nameGender);
+            gender = nameGender = genderOfBody(entity, hooks && VTR_HOOK_INSTALLED(*hooks, bodyType) ? hooks->bodyType(entity) : 0);
+            if (hooks && VTR_HOOK_INSTALLED(*hooks, setGenders)) hooks->setGenders(entity, gender, nameGender);
         }
-        bool player = hooks && hooks->hasPlayer && hooks->hasPlayer(entity);
+        bool player = hooks && VTR_HOOK_INSTALLED(*hooks, hasPlayer) && hooks->hasPlayer(entity);
         values[kAttribGender] = gender;
         values[kAttribNameGender] = nameGender;
-        values[kAttribType] = player && hooks->playerType ? hooks->playerType(entity) : 0;
-        values[kAttribAlignment] = player && hooks->entGetAlignment ? hooks->entGetAlignment(entity) : 0;
+        values[kAttribType] = player && VTR_HOOK_INSTALLED(*hooks, playerType) ? hooks->playerType(entity) : 0;
+        values[kAttribAlignment] = player && VTR_HOOK_INSTALLED(*hooks, entGetAlignment) ? hooks->entGetAlignment(entity) : 0;
     }
     for (int i = kAttribGender; i <= kAttribAlignment; ++i) {
         std::memcpy(c->scratch + kAttribOffsets[i], &values[i], sizeof(int));
@@ -215,7 +216,7 @@ void powerHandler(AttrCondContext* c) {
     const auto* power = static_cast<const BasePower*>(c->value.pointer);
     const MenuCharacterHooks* hooks = g_characterHooks.load(std::memory_order_acquire);
     MenuPowerInfo info{"", "", false, false};
-    if (!hooks || !hooks->powerInfo || !power || !hooks->powerInfo(power, &info)) return;
+    if (!hooks || !VTR_HOOK_INSTALLED(*hooks, powerInfo) || !power || !hooks->powerInfo(power, &info)) return;
     if (!c->attribName) {
         translateInto(c, info.displayNameKey);
         c->handled = true;
@@ -231,7 +232,7 @@ void powerHandler(AttrCondContext* c) {
     std::string word = wordDot == std::string::npos ? std::string() : rest.substr(wordDot + 1);
     if (name.empty()) return;
     MenuAttribTemplate tmpl{"", 0.0f, 0};
-    if (!hooks->powerFindAttribTemplate || !hooks->powerFindAttribTemplate(power, name.c_str(), &tmpl)) {
+    if (!VTR_HOOK_INSTALLED(*hooks, powerFindAttribTemplate) || !hooks->powerFindAttribTemplate(power, name.c_str(), &tmpl)) {
         Errorf("Couldn't find attrib (%s) in power (%s)", name.c_str(), info.name ? info.name : "");
         return;
     }
@@ -253,19 +254,19 @@ void powerHandler(AttrCondContext* c) {
         return;
     }
     const MenuEntityHooks* entities = g_entityHooks.load(std::memory_order_acquire);
-    const Character* character = entities && entities->character ? entities->character(hero) : nullptr;
-    const CharacterClass* cls = character && hooks->characterClass ? hooks->characterClass(character) : nullptr;
-    float tableValue = cls && hooks->class_GetNamedTableValue
+    const Character* character = entities && VTR_HOOK_INSTALLED(*entities, character) ? entities->character(hero) : nullptr;
+    const CharacterClass* cls = character && VTR_HOOK_INSTALLED(*hooks, characterClass) ? hooks->characterClass(character) : nullptr;
+    float tableValue = cls && VTR_HOOK_INSTALLED(*hooks, class_GetNamedTableValue)
                            ? hooks->class_GetNamedTableValue(cls, tmpl.tableName, level)
                            : 0.0f;
     float effectiveness = 1.0f;
     if (!info.isEnhancement) {
-        int heroLevel = character && hooks->character_CalcExperienceLevel
+        int heroLevel = character && VTR_HOOK_INSTALLED(*hooks, character_CalcExperienceLevel)
                             ? hooks->character_CalcExperienceLevel(character)
                             : 0;
-        if (hooks->boost_EffectivenessByLevelDiff) effectiveness = hooks->boost_EffectivenessByLevelDiff(level, heroLevel);
+        if (VTR_HOOK_INSTALLED(*hooks, boost_EffectivenessByLevelDiff)) effectiveness = hooks->boost_EffectivenessByLevelDiff(level, heroLevel);
     } else if (info.allowsCombining && combines > 0 && tmpl.attrib != kAttribNoCombineEffectiveness &&
-               hooks->boostEffectivenessByCombines) {
+               VTR_HOOK_INSTALLED(*hooks, boostEffectivenessByCombines)) {
         effectiveness = hooks->boostEffectivenessByCombines(combines);
     }
     bufPrintf(c->output, c->outputSize, "%3.1f", double(tableValue * tmpl.scale * effectiveness * 100.0f));
@@ -410,7 +411,7 @@ const char* langTranslateHeroShort(const char* key, const Entity* entity) {
 
 bool achievementUnlock(const char* name) {
     const MenuSteamHooks* hooks = g_steamHooks.load(std::memory_order_acquire);
-    if (!name || !hooks || !hooks->steamGetAchievement || !hooks->VTRSteam_SetAchievement) return false;
+    if (!name || !hooks || !VTR_HOOK_INSTALLED(*hooks, steamGetAchievement) || !VTR_HOOK_INSTALLED(*hooks, VTRSteam_SetAchievement)) return false;
     bool achieved = false;
     if (!hooks->steamGetAchievement(name, &achieved) || achieved) return false;
     hooks->VTRSteam_SetAchievement(name);

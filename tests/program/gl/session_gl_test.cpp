@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -47,8 +48,8 @@
 #include "support/ownplayerfull.h"
 #include "support/ownplayerupdate.h"
 #include "support/testutil.h"
+#include "support/world/maploadwriter.h"
 #include "support/xdisplay.h"
-#include "system/mathutil.h"
 
 extern char** environ;
 
@@ -61,8 +62,13 @@ namespace fs = std::filesystem;
 constexpr uint32_t kGrantCookie = 0x5EED1234;
 constexpr uint32_t kGrantAccount = 777;
 constexpr uint32_t kMapCookie = 0x0000CAFE;
+// The client's logins and character server links: the first entry, the way back to the
+// character select, the next start of the client.
+constexpr int kCharServerLinks = 3;
 constexpr char kAccountName[] = "veraviri";
 constexpr char kPassword[] = "Roreduzaro9";
+// The index the stand-in map server's shortcut list gives the map's time of day.
+constexpr uint32_t kTimeShortcut = 1;
 // The whole session, and any one condition, at most (a loaded machine is slow, not stuck).
 constexpr auto kSessionLimit = std::chrono::seconds(270);
 constexpr auto kStepLimit = std::chrono::seconds(60);
@@ -207,81 +213,6 @@ bool anythingDrawn(const std::vector<uint8_t>& rgba) {
     return false;
 }
 
-// ---- The sample map as the stand-in map server sends it: the map file by name, and the root
-// placements its text holds.
-
-struct Placement {
-    std::string def;
-    Vec3 pos = {0, 0, 0};
-    Vec3 pyr = {0, 0, 0};
-};
-
-std::vector<Placement> readRootPlacements(const std::string& mapText) {
-    std::vector<Placement> out;
-    std::istringstream in(mapText);
-    bool inRef = false;
-    for (std::string line; std::getline(in, line);) {
-        line.erase(0, line.find_first_not_of(" \t"));
-        auto floats = [&](Vec3 v) {
-            std::string rest = line.substr(line.find(' ') + 1);
-            std::replace(rest.begin(), rest.end(), ',', ' ');
-            std::istringstream values(rest);
-            values >> v[0] >> v[1] >> v[2];
-        };
-        if (line.rfind("Ref ", 0) == 0) {
-            out.push_back(Placement{line.substr(4)});
-            inRef = true;
-        } else if (inRef && line.rfind("Pos ", 0) == 0) {
-            floats(out.back().pos);
-        } else if (inRef && line.rfind("PYR ", 0) == 0) {
-            floats(out.back().pyr);
-        } else if (line.rfind("End", 0) == 0) {
-            inRef = false;
-        }
-    }
-    return out;
-}
-
-// SERVER_GROUPS of a full load of the map: the map file, whose defs come from the file, and its
-// root placements.
-void writeMapLoad(Packet* p, const std::string& mapPath, const std::vector<Placement>& roots) {
-    pktSendBitsPack(p, 1, 1);  // update serial
-    pktSendBitsPack(p, 1, 0);  // kind
-    pktSendBits(p, 1, 1);      // full load
-    pktSendBits(p, 2, 0);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBitsAuto(p, 0);
-    pktSendBitsPack(p, 3, 0);
-    pktSendBits(p, 1, 0);  // no loading screens
-    pktSendString(p, "");
-    pktSendString(p, mapPath.c_str());
-    pktSendBits(p, 1, 0);
-    pktSendBitsPack(p, 1, 1);  // one file: the map
-    pktSendBits(p, 1, 1);
-    pktSendString(p, mapPath.c_str());
-    pktSendBits(p, 32, 0);
-    pktSendBits(p, 1, 0);
-    pktSendBitsPack(p, 1, 0);  // its defs come from the file
-    for (size_t i = 0; i < roots.size(); ++i) {
-        pktSendBitsPack(p, 1, uint32_t(i));
-        pktSendString(p, roots[i].def.c_str());
-        Mat4 m;
-        identityMat4(m);
-        Vec3 angles;
-        for (int a = 0; a < 3; ++a) angles[a] = roots[i].pyr[a] * float(M_PI / 180.0);
-        if (angles[0] != 0 || angles[1] != 0 || angles[2] != 0) createMat3PYR(m, angles);
-        copyVec3(m[3], roots[i].pos);
-        pktSendMat4(p, m);
-    }
-    pktSendBitsPack(p, 1, 0xffffffffu);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBitsPack(p, 1, 0);
-    pktSendBits(p, 32, 0);
-    pktSendBits(p, 32, 0);
-}
-
 // ---- The game folder: a copy of the sample folder, with what the stand-ins' character needs
 
 void prepareGameFolder(vtrtest::TempDir& game) {
@@ -344,14 +275,15 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     prepareGameFolder(game);
     if (HasFatalFailure()) return;
     const std::string mapPath = "maps/Veraviri/Plaza/Plaza.txt";
-    const std::vector<Placement> plaza = readRootPlacements(vtrtest::readFile(game.file("data/" + mapPath)));
+    const std::vector<vtrtest::MapPlacement> plaza = vtrtest::mapRootPlacements(vtrtest::readFile(game.file("data/" + mapPath)));
     ASSERT_FALSE(plaza.empty()) << "the sample map places nothing";
 
     // ---- The stand-ins
 
     maptest::MapServer mapServer;
     mapServer.otherProcess = true;
-    mapServer.sceneBody = [&](Packet* p) { writeMapLoad(p, mapPath, plaza); };
+    mapServer.shortcuts = {{kTimeShortcut, "time"}};
+    mapServer.sceneBody = [&](Packet* p) { vtrtest::writeMapLoad(p, mapPath, plaza); };
     // The server's copy of the character's windows: what the client sends of them comes back on
     // its next entry.
     std::vector<ownplayer::ServerWindow> windows = ownplayer::defaultHudWindows();
@@ -367,6 +299,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             }
         ownplayer::FullRest rest;
         rest.windows = windows;
+        rest.serverValues = {{kTimeShortcut, 12.0f}};  // noon on the plaza
         ownplayer::wholeFullUpdate(p, "Ravoni_Blaster", "Vorali", rest);
     };
     const int mapPort = mapServer.port();
@@ -383,46 +316,52 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                 s.note("%s", line.c_str());
                 std::ofstream(charHeard, std::ios::app) << line << "\n";
             };
-            if (!s.takeConnect()) return;
-            mark("connect");
-            s.sendQueue(3, 9);
-            s.serve(1500);
-            s.sendQueue(0, 9);
-            s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
-                        dbtest::SlotDesc{.name = "Ilsa Morrow", .className = "Ravoni_Blaster", .originName = "Vorali",
-                                         .lastOnline = lastOnline}});
-            mark("list");
-            int command = -1;
-            while (Packet* p = s.next(&command, 200000)) {
-                if (command == DBCLIENT_REQ_SLOT_COSTUME) {
-                    const int slot = int(pktGetBitsPack(p, 1));
-                    mark("costume " + std::to_string(slot));
-                    s.sendCostume(slot, 1);
-                } else if (command == DBCLIENT_REQ_SLOT_DETAILS) {
-                    s.sendDetails(int(pktGetBitsPack(p, 1)), "a", "b");
-                } else if (command == DBCLIENT_NAME_RESERVATION) {
-                    mark("name reservation");
-                    Packet* r = s.message(DBSERVER_RESERVATION_RESULT);
-                    pktSendBitsPack(r, 1, 1);
-                    s.send(r);
-                } else if (command == DBCLIENT_START_CHOICE) {
-                    mark("start choice " + std::to_string(pktGetBitsAuto(p)));
-                    Packet* r = s.message(DBSERVER_REPLY_VALUE);
-                    pktSendBitsPack(r, 1, 1);
-                    s.send(r);
-                } else if (command == DBCLIENT_CHOOSE_PLAYER) {
-                    const uint32_t index = pktGetBitsPack(p, 1);
-                    pktGetBitsPack(p, 1);
-                    mark("choose " + std::to_string(index) + " " + pktGetString(p));
-                    s.sendMapAddress(0x0100007F, mapPort, kMapCookie);
-                } else if (command == DBCLIENT_LOGOUT) {
-                    mark("logout");
+            // The client's links, one after another: the first entry, the way back from the map
+            // to the character select, and the next start of the client.
+            for (int link = 0; link < kCharServerLinks; ++link) {
+                if (link > 0 && !s.acceptNext(200000)) return;
+                if (!s.takeConnect()) return;
+                mark("connect");
+                s.sendQueue(3, 9);
+                s.serve(1500);
+                s.sendQueue(0, 9);
+                s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
+                            dbtest::SlotDesc{.name = "Ilsa Morrow", .className = "Ravoni_Blaster",
+                                             .originName = "Vorali", .lastOnline = lastOnline}});
+                mark("list");
+                int command = -1;
+                while (Packet* p = s.next(&command, 200000)) {
+                    if (command == DBCLIENT_REQ_SLOT_COSTUME) {
+                        const int slot = int(pktGetBitsPack(p, 1));
+                        mark("costume " + std::to_string(slot));
+                        s.sendCostume(slot, 1);
+                    } else if (command == DBCLIENT_REQ_SLOT_DETAILS) {
+                        s.sendDetails(int(pktGetBitsPack(p, 1)), "a", "b");
+                    } else if (command == DBCLIENT_NAME_RESERVATION) {
+                        mark("name reservation");
+                        Packet* r = s.message(DBSERVER_RESERVATION_RESULT);
+                        pktSendBitsPack(r, 1, 1);
+                        s.send(r);
+                    } else if (command == DBCLIENT_START_CHOICE) {
+                        mark("start choice " + std::to_string(pktGetBitsAuto(p)));
+                        Packet* r = s.message(DBSERVER_REPLY_VALUE);
+                        pktSendBitsPack(r, 1, 1);
+                        s.send(r);
+                    } else if (command == DBCLIENT_CHOOSE_PLAYER) {
+                        const uint32_t index = pktGetBitsPack(p, 1);
+                        pktGetBitsPack(p, 1);
+                        mark("choose " + std::to_string(index) + " " + pktGetString(p));
+                        s.sendMapAddress(0x0100007F, mapPort, kMapCookie);
+                    } else if (command == DBCLIENT_LOGOUT) {
+                        mark("logout");
+                        pktFree(p);
+                        break;
+                    } else {
+                        mark("command " + std::to_string(command));
+                    }
                     pktFree(p);
-                    break;
-                } else {
-                    mark("command " + std::to_string(command));
                 }
-                pktFree(p);
+                mark("closed");
             }
         },
         120000);
@@ -433,43 +372,49 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     account.acceptWaitMs = 120000;
     std::mutex accountLock;
     std::vector<std::string> accountSaw;  // under accountLock
-    auto accountHeard = [&](const std::string& what) {
+    // The account server has seen it (the given number of times, at least).
+    auto accountHeard = [&](const std::string& what, long times = 1) {
         const std::lock_guard<std::mutex> lock(accountLock);
-        return std::find(accountSaw.begin(), accountSaw.end(), what) != accountSaw.end();
+        return std::count(accountSaw.begin(), accountSaw.end(), what) >= times;
     };
-    account.run([charPort, &accountSaw, &accountLock](AccountServer& s) {
+    // Set when the session is over: the knock that follows ends the server's wait for a login.
+    std::atomic<bool> accountDone{false};
+    account.run([charPort, &accountSaw, &accountLock, &accountDone](AccountServer& s) {
         auto saw = [&](const std::string& what) {
             const std::lock_guard<std::mutex> lock(accountLock);
             accountSaw.push_back(what);
         };
-        constexpr uint32_t kConnection = 0x13572468;
-        s.protocolVersion(kConnection, 30810, serverKey(0));
-        Bytes req;
-        if (!s.request(&req)) return;
-        {
-            // The typed name and password, as the login block carries them.
-            Reader r{req};
-            const int opcode = r.u8();
-            const Bytes block = rsaOaepDecrypt(serverKey(0), r.take(r.u32()));
-            const Bytes wanted = expectedLoginBlock(opcode, kAccountName, kPassword, kConnection);
-            saw(block.size() >= 94 && std::equal(wanted.begin(), wanted.end(), block.begin()) ? "login veraviri"
-                                                                                             : "login other");
+        for (int login = 0; login < kCharServerLinks; ++login) {
+            if (login > 0 && (!s.acceptAnother(200000) || accountDone)) return;
+            constexpr uint32_t kConnection = 0x13572468;
+            s.protocolVersion(kConnection, 30810, serverKey(0));
+            Bytes req;
+            if (!s.request(&req)) return;
+            {
+                // The typed name and password, as the login block carries them.
+                Reader r{req};
+                const int opcode = r.u8();
+                const Bytes block = rsaOaepDecrypt(serverKey(0), r.take(r.u32()));
+                const Bytes wanted = expectedLoginBlock(opcode, kAccountName, kPassword, kConnection);
+                saw(block.size() >= 94 && std::equal(wanted.begin(), wanted.end(), block.begin()) ? "login veraviri"
+                                                                                                 : "login other");
+            }
+            s.reply(Writer().u8(AC_LOGIN_OK).u32(1).u32(2).bytes);
+            if (!s.request(&req)) return;
+            saw("list");
+            Writer w;
+            w.u8(AC_SEND_SERVER_LIST).u8(1).u8(3);
+            w.u8(3).u32(0x0100007F).u32(uint32_t(charPort)).u8(0).u8(0).u16(10).u16(0).u8(1).u8(0);
+            s.reply(w.bytes);
+            // The player reads the agreement and picks the row: the grant is asked for later.
+            bool asked = false;
+            for (int i = 0; i < 60 && !asked; ++i) asked = s.request(&req);
+            if (!asked) return;
+            saw("play");
+            s.reply(Writer().u8(AC_PLAY_OK).u32(kGrantCookie).u32(kGrantAccount).u8(0).bytes);
+            Bytes none;
+            s.request(&none);
         }
-        s.reply(Writer().u8(AC_LOGIN_OK).u32(1).u32(2).bytes);
-        if (!s.request(&req)) return;
-        saw("list");
-        Writer w;
-        w.u8(AC_SEND_SERVER_LIST).u8(1).u8(3);
-        w.u8(3).u32(0x0100007F).u32(uint32_t(charPort)).u8(0).u8(0).u16(10).u16(0).u8(1).u8(0);
-        s.reply(w.bytes);
-        // The player reads the agreement and picks the row: the grant is asked for later.
-        bool asked = false;
-        for (int i = 0; i < 60 && !asked; ++i) asked = s.request(&req);
-        if (!asked) return;
-        saw("play");
-        s.reply(Writer().u8(AC_PLAY_OK).u32(kGrantCookie).u32(kGrantAccount).u8(0).bytes);
-        Bytes none;
-        s.request(&none);
     });
 
     // ---- The client, with a settings folder of its own
@@ -479,9 +424,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     for (const fs::directory_entry& e : fs::directory_iterator(shots)) fs::remove(e.path());
     const vtrtest::ClientFolders folders;  // the same for the client's second start
     const std::vector<std::string> clientEnv = folders.env({"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
-    auto client = std::make_unique<ClientProcess>(
-        std::vector<std::string>{VTR_CLIENT_PROGRAM, "-project", "VtR", "-auth", dotted(accountIp)}, game.path(),
-        clientEnv);
+    const std::vector<std::string> clientArgs = {VTR_CLIENT_PROGRAM, "-project", "VtR", "-auth", dotted(accountIp)};
+    auto client = std::make_unique<ClientProcess>(clientArgs, game.path(), clientEnv);
     ASSERT_TRUE(client->started());
     std::string console;  // every start's output, one after another
     auto keepConsole = [&] {
@@ -494,7 +438,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     std::vector<std::string> passed;
     auto missingKeys = [&] {
         std::vector<std::string> lines;
-        std::istringstream in(client->out + client->err);
+        std::istringstream in(console + client->out + client->err);
         for (std::string line; std::getline(in, line);)
             if (line.find(kMissingKeyReport) != std::string::npos) lines.push_back(line);
         return lines;
@@ -542,11 +486,13 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         }
         if (lowest > 438) vtrtest::xdotool({"mousemove", "498", "430", "click", "1"});
     };
-    auto charServerHeard = [&](const std::string& line) {
+    // The character server's child has seen a line that starts so (the given number of times).
+    auto charServerHeard = [&](const std::string& line, int times = 1) {
         std::istringstream in(vtrtest::readFile(charHeard));
+        int seen = 0;
         for (std::string l; std::getline(in, l);)
-            if (l.rfind(line, 0) == 0) return true;
-        return false;
+            if (l.rfind(line, 0) == 0) ++seen;
+        return seen >= times;
     };
     auto inGame = [&] { return anyCommand(mapServer, CLIENTINP_RECEIVED_CHARACTER); };
     auto printed = [&](const std::string& text) { return client->out.find(text) != std::string::npos; };
@@ -591,6 +537,55 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         for (size_t at = 0; (at = client->err.find("msgAlert: ", at)) != std::string::npos; ++at) ++n;
         return n;
     };
+    // How often the client printed the text.
+    auto printedTimes = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = 0; (at = client->out.find(text, at)) != std::string::npos; at += text.size()) ++n;
+        return n;
+    };
+    // The map server's end of the link saw the client close it.
+    auto mapLinkClosed = [&] {
+        return mapServer.server->type == kNetLinkTypeNone || (mapServer.server->flags & kLinkFlagDisconnected);
+    };
+    // 9. The target window, at (100, 100) of the screen by default, is dragged by an empty part of
+    // its title strip (below its frame) by about kDrag pixels, into the middle of the view where
+    // no other window lies; its frame's edges are drawn in the window colour.
+    constexpr int kTitleX = 280, kTitleY = 176, kDragX = 120, kDragY = 220;
+    auto frameEdgeAt = [](const std::vector<uint8_t>& rgba, int x, int y) {
+        if (rgba.empty()) return false;
+        int frame = 0;
+        for (int i = 0; i < 200; ++i) {
+            const uint8_t* c = pixel(rgba, x + i, y);
+            frame += std::abs(c[0] - 51) < 16 && std::abs(c[1] - 153) < 16 && c[2] > 235 ? 1 : 0;
+        }
+        return frame >= 190;
+    };
+    // The bottom left of a frame in the middle of the view (the bottom edge: the title strip,
+    // above the frame there, takes the window colour too while the mouse is over it), with none
+    // left at the default place; {-1, -1} otherwise.
+    auto draggedFrame = [&](const std::vector<uint8_t>& rgba) {
+        const std::pair<int, int> none = {-1, -1};
+        if (rgba.empty() || frameEdgeAt(rgba, 100, 103)) return none;
+        for (int y = 440; y > 200; --y)
+            for (int x = 100; x < 600; ++x)
+                if (frameEdgeAt(rgba, x, y)) return std::pair<int, int>{x, y};
+        return none;
+    };
+    std::pair<int, int> draggedTo = {-1, -1};
+    // The last record of the window that the client sent the map server in its input messages
+    // from the first'th on.
+    auto sentWindow = [&](int id, size_t first, ownplayer::ServerWindow* out) {
+        bool found = false;
+        for (size_t i = first; i < mapServer.inputs.size(); ++i)
+            for (const maptest::ClientCommand& c : mapServer.inputs[i].commands) {
+                ownplayer::ServerWindow w;
+                if (c.id == CLIENTINP_WINDOW && ownplayer::serverWindowFrom(c.values, &w) && w.id == id) {
+                    *out = w;
+                    found = true;
+                }
+            }
+        return found;
+    };
     const std::vector<Step> steps = {
         // 1. The first start: the login screen, with sentences and no box over it.
         // (The first start asks once whether to draw the finest graphics: the player cancels.)
@@ -624,8 +619,9 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         // 4. The map: the full update read, the world drawn with the character and the HUD.
         {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
         {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map",
-         [] {}, "in-game windows with sentences", [] {},
-         "the plaza and a living character drawn with the HUD inside the window"},
+         [] {}, nullptr, nullptr,
+         "the own character in sight: the camera starts in first person (no distance asked for yet) and the "
+         "stand-in's costume names parts the sample folder lacks"},
         // 5. Walking: W held for a second of the client's own input (ten paced messages), a turn.
         {"5a W pressed", [] { return true; }, nullptr,
          [&] {
@@ -646,11 +642,10 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          [&] {
              inputsBefore = mapServer.inputs.size();
              vtrtest::xdotool({"keyup", "d", "keyup", "w"});
-         },
-         "a living character that turns: the yaw never changes",
-         [] { vtrtest::xdotool({"keyup", "d", "keyup", "w"}); }},
+         }},
         {"5d CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
-         "session_06_walked", [] {}, nullptr, nullptr, "the character stopped at a wall of the plaza"},
+         "session_06_walked", [] {}, nullptr, nullptr,
+         "the character seen stopped at the plaza's wall: the camera in first person looks over it"},
         // 6. Chat: Enter, a typed line, Enter.
         {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"6b the chat line opens", [&] { return chatChanged(); }, nullptr,
@@ -683,9 +678,34 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         // 8. The options.
         {"8 an option changed, saved and sent", nullptr, nullptr, [] {},
          "the options window opened from the menu in the game", [] {}},
-        // 9. A window dragged by its title, where the player left it on the next start.
-        {"9 a dragged window on the next start", nullptr, nullptr, [] {},
-         "the HUD's windows inside the window, dragged by their titles", [] {}},
+        // 9. A window dragged by its title (on the next start it is where the player left it,
+        // below): the target window's title strip held, moved, let go.
+        {"9a the target window's title held and moved", [] { return true; }, nullptr,
+         [&] {
+             inputsBefore = mapServer.inputs.size();
+             // Held, then moved in steps, as a hand does: the window follows from the frame that
+             // saw the drag begin.
+             std::vector<std::string> drag = {"mousemove", std::to_string(kTitleX), std::to_string(kTitleY), "sleep",
+                                              "0.3", "mousedown", "1"};
+             for (int i = 1; i <= 8; ++i)
+                 drag.insert(drag.end(), {"sleep", "0.2", "mousemove", std::to_string(kTitleX + kDragX * i / 8),
+                                          std::to_string(kTitleY + kDragY * i / 8)});
+             vtrtest::xdotool(drag);
+         }},
+        {"9b the window follows the mouse",
+         [&] {
+             // Where it stays while the mouse rests.
+             const std::pair<int, int> at = draggedFrame(captureScreen(import, scratch));
+             return at.first >= 0 && draggedFrame(captureScreen(import, scratch)) == at;
+         },
+         nullptr, [] { vtrtest::xdotool({"mouseup", "1"}); }},
+        {"9c the map server received the window's new place",
+         [&] {
+             ownplayer::ServerWindow w;
+             return sentWindow(kWdwTarget, inputsBefore, &w) && w.base.x > 0 && w.base.y > 0;
+         },
+         "session_09_dragged", [&] { draggedTo = draggedFrame(screen); }, nullptr, nullptr,
+         "the plaza and a living character drawn with the HUD inside the window"},
         // 10. Leaving to the character select, playing again, quitting to the desktop.
         {"10a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"10b quit to the character select", [&] { return chatChanged(); }, nullptr,
@@ -703,19 +723,58 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          nullptr,
          // The server's answer starts the own player's logout countdown.
          [&] { mapServer.send(SERVER_UPDATE, [](Packet* p) { ownplayer::logoutUpdate(p, 1); }); }},
-        {"10d back at the character select", [] { return true; }, "session_10_charselect_again", [] { click(970, 741); },
-         "the countdown's end closes the map link and shows the character select"},
-        {"10e Play again", [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore; }, nullptr,
-         [&] { openChat(); }, "Play again after quitting to the character select"},
+        // The countdown's end: the map link closed, logged in again (the agreement was accepted
+        // in this run), the server last played on joined, its character list.
+        {"10d back at the character select",
+         [&] {
+             return mapLinkClosed() && accountHeard("play", 2) && charServerHeard("list", 2);
+         },
+         "session_10_charselect_again", [] { click(970, 741); }},
+        {"10e Play again",
+         [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore && printedTimes("starting game") == 2; },
+         nullptr, [&] { openChat(); }},
         {"10f quit to the desktop", [&] { return chatChanged(); }, nullptr,
-         [] {
+         [&] {
+             // The map server answers the quit with the logout countdown, as it did before.
+             mapServer.logoutBody = [](Packet* p) { ownplayer::logoutUpdate(p, 1); };
              type("/quit");
              key("Return");
-         },
-         "Enter opens the chat line"},
-        {"10g the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; }, nullptr,
-         [] {}, "quit to the desktop"},
+         }},
+        {"10g the client ends with exit code 0", [&] { return !client->running() && client->exitCode() == 0; },
+         nullptr},
         {"10h no child left behind", [&] { return client->groupGone(); }, nullptr},
+        // 9, the next start of the client with the same settings folder: the account name kept,
+        // the password typed, the agreement, the server, the character; the dragged window
+        // comes back from the map server's copy where the player left it.
+        {"9d the next start", [] { return true; }, nullptr,
+         [&] {
+             console += client->out + "\n---- stderr\n" + client->err + "\n---- the next start\n";
+             client = std::make_unique<ClientProcess>(clientArgs, game.path(), clientEnv);
+         }},
+        {"9e the login screen with the account name kept",
+         [&] { return client->started() && printed("Done loading.") && settle(std::chrono::seconds(2)); },
+         "session_11_login_again",
+         [] {
+             click(700, 423);
+             type(kPassword);
+             key("Return");
+         }},
+        {"9f the account server received the login",
+         [&] { return accountHeard("login veraviri", 3) && accountHeard("list", 3); }, "session_02_agreement",
+         [] { click(951, 713); }},
+        {"9g the server list", [&] { return accountHeard("list", 3); }, "session_03_servers", [] { click(820, 281); }},
+        {"9h the character select", [&] { return accountHeard("play", 3) && charServerHeard("list", 3); },
+         "session_04_charselect", [] { click(970, 741); }},
+        {"9i the map again",
+         [&] { return mapServer.of(CLIENT_CONNECT).size() > connectsBefore + 1 && printed("starting game"); }, nullptr},
+        {"9j the dragged window where the player left it",
+         [&] {
+             const std::pair<int, int> at = draggedFrame(captureScreen(import, scratch));
+             return draggedTo.first >= 0 && at.first >= 0 && std::abs(at.first - draggedTo.first) <= 2 &&
+                    std::abs(at.second - draggedTo.second) <= 2;
+         },
+         "session_12_window_kept", [] {}, nullptr, nullptr,
+         "the plaza and a living character drawn with the HUD inside the window"},
     };
 
     bool goRound = false;
@@ -834,10 +893,10 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                                    "\n---- stderr\n" +
                                    client->err.substr(client->err.size() > 3000 ? client->err.size() - 3000 : 0);
     client.reset();  // the client's group ends here whatever happened
-    // A session that stopped early leaves the stand-ins waiting for a client that will not come:
-    // the account server's wait ends on a knock of this test's own, the character server's child
-    // is ended.
-    if (!accountHeard("play")) {
+    // The stand-ins may still wait for a login that will not come: the account server's wait ends
+    // on a knock of this test's own, the character server's child is ended.
+    accountDone = true;
+    {
         const int knock = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -848,7 +907,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     }
     account.join();
     std::vector<std::string> notes;
-    if (charServerHeard("logout") || passed.size() == steps.size()) notes = charServer->finish();
+    if (charServerHeard("closed", kCharServerLinks)) notes = charServer->finish();
     charServer.reset();
 
     std::string prefix;
@@ -856,11 +915,13 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     prefix += "\nthe map server heard:";
     for (const maptest::Received& r : mapServer.received)
         if (r.command != CLIENT_INPUT) prefix += " " + std::to_string(r.command);
+    if (mapLinkClosed()) prefix += " (its link closed by the client)";
     for (const maptest::InputMessage& m : mapServer.inputs)
         for (const maptest::ClientCommand& c : m.commands)
             if (c.id == CLIENTINP_SVRCMD) prefix += "\n  command \"" + c.text + "\"";
     std::string heard = "\nthe character server noted:";
     for (const std::string& n : notes) heard += "\n  " + n;
+    if (notes.empty()) heard += "\n" + vtrtest::readFile(charHeard);  // what it saw before it was ended
     if (!failure.empty())
         ADD_FAILURE() << failure << (skipped.empty() ? "" : "\n" + skipped) << prefix << heard << "\nthe client's console (all of it in "
                       << (shots / "session_console.txt").string() << "):\n" << lastOutput;
