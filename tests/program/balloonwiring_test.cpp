@@ -16,19 +16,19 @@
 
 namespace {
 
-class BalloonWiring : public ::testing::Test {
+class BalloonWiring : public clienttest::Program {
 protected:
+    maptest::MapServer server;
     Entity* self = nullptr;
     Entity* speaker = nullptr;
     static constexpr int kSpeakerId = 33;
     static constexpr int kSpeakerDbId = 4400;
 
     void SetUp() override {
-        clienttest::installProgram();
+        Program::SetUp();
         floatersResetForTests();
-        self = entCreate();
-        entInitPlayerVars(kEntKindPlayer, self);
-        entSetOwnPlayer(self);
+        self = enterGame(server);
+        ASSERT_NE(self, nullptr);
         speaker = entCreate();
         std::strcpy(speaker->name, "Tasmiri");
         speaker->serverId = kSpeakerId;
@@ -38,12 +38,14 @@ protected:
         optionSet(kOptionShowBalloons, 1, false);
     }
     void TearDown() override {
-        entFromServerId[kSpeakerId] = nullptr;
-        entUntrackDbId(speaker);
-        entSetOwnPlayer(nullptr);
-        entFree(speaker);
-        entFree(self);
+        if (speaker) {
+            entFromServerId[kSpeakerId] = nullptr;
+            entUntrackDbId(speaker);
+            entFree(speaker);
+        }
         floatersResetForTests();
+        leave();
+        Program::TearDown();
     }
     int balloons() {
         floaterQueueDeliver(speaker);

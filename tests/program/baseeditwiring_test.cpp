@@ -183,9 +183,8 @@ TEST_F(BaseEditWiring, TheEditingCameraTurnsWithTheTurnKeysAndLooksWithTheMouse)
     inpShutdown();
     inpSetDevices(&devices);
     ASSERT_EQ(inpInit(), 0);
-    Entity* me = makePlayerEntity();
-    ASSERT_NE(me, nullptr);
-    playerSetEnt(me);
+    maptest::MapServer server;
+    ASSERT_NE(enterGame(server), nullptr);
     TIMESTEP = 1;
     commGameCmdServices().baseEditSetMode(2);
     ASSERT_TRUE(svcBases().editMode());
@@ -219,8 +218,7 @@ TEST_F(BaseEditWiring, TheEditingCameraTurnsWithTheTurnKeysAndLooksWithTheMouse)
         EXPECT_EQ(sign(s.pitch - pitch), c.pitchSign);
         for (const char* off : {"turnleft 0", "turnright 0", "canlook 0"}) cmdParse(off, 0, 0);
     }
-    playerSetEnt(nullptr);
-    entFree(me);
+    leave();
     inpShutdown();
     inpSetDevices(&kDevices);
     ASSERT_EQ(inpInit(), 0);

@@ -124,7 +124,16 @@ protected:
         // never ends here, it would hold every later test's sound silent.
         loadScreenResetForTests();
         menuSetLogin();
+        // A new character left pending would enter a later test's map as one.
+        const GameStartServices installed = gameStartServices();
+        initClientResetForTests();
+        gameStartSetServices(installed);
         Program::TearDown();
+    }
+    // The character the creator edits, as the character select makes it when it opens.
+    static Entity* newCharacter() {
+        svcEntities().initPlayerEntity();
+        return entPlayerPtr();
     }
 };
 
@@ -369,10 +378,8 @@ TEST_F(CharCreateWiring, PowerCustomisationReachesTheCombatTheEntitiesAndTheRese
 // entry is under way, and the connect message with a new character goes out ordered.
 TEST_F(CharCreateWiring, TheCostumeScreenAndTheEntryReachTheTablesBelowThem) {
     entResetForTests();
-    Entity* me = entCreate();
-    entTypes[me->slot].kind = kEntKindPlayer;
-    entInitPlayerVars(kEntKindPlayer, me);
-    entSetOwnPlayer(me);
+    Entity* me = newCharacter();
+    ASSERT_NE(me, nullptr);
     menuSetLogin();
     EXPECT_FALSE(entIsEditingCostume(me));
     start_menu(MENU_COSTUME);
@@ -425,10 +432,8 @@ TEST_F(CharCreateWiring, CostumeFilesTakeChatsNameRulesAndLoadBack) {
     costumeFileResetForTests();
     costumeFileSetBaseForTests(dir.path().c_str());
     entResetForTests();
-    Entity* me = entCreate();
-    entTypes[me->slot].kind = kEntKindPlayer;
-    entInitPlayerVars(kEntKindPlayer, me);
-    entSetOwnPlayer(me);
+    Entity* me = newCharacter();
+    ASSERT_NE(me, nullptr);
     Costume* worn = me->pl->costumes[0];
     ASSERT_NE(worn, nullptr);
     entSetCostumeShared(me, worn);
@@ -587,17 +592,18 @@ protected:
         FolderCacheSetMode(kPigModeSemiProduction);
         fileDataDirInit();
         ASSERT_TRUE(editorkit::loadEditorMenus());
-        player_ = editorkit::newEditedPlayer();
-        me = player_.me;
+        me = newCharacter();
+        ASSERT_NE(me, nullptr);
+        player_ = editorkit::editedPlayerOf(me);
         costume = player_.costume;
         costumeModelResetForTests();
         costumeColorsResetForTests();
     }
     void TearDown() override {
         costumeModelResetForTests();
-        editorkit::dropEditedCostume(player_);
+        if (player_.me) editorkit::dropEditedCostume(player_);
         entSetOwnPlayer(nullptr);
-        entFree(me);
+        if (me) entFree(me);
         costumeMenu_Clear();
         bodyParts_Clear();
         costume_ResetKeysForTests();

@@ -37,37 +37,42 @@
 #include "social/chattypes.h"
 #include "social/chatwindow.h"
 #include "support/packetcopy.h"
+#include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitabcontrol.h"
 
 namespace {
 
-std::vector<std::string> g_server;
 double g_clock = 100;
 
-class ChatWiring : public ::testing::Test {
+class ChatWiring : public clienttest::Program {
 protected:
+    maptest::MapServer server;
     MessageStore* store = nullptr;
-    ConnectionServices saved{};
     Entity* self = nullptr;
     std::filesystem::path folder;
+    size_t seen = 0;
+    UiLowerState savedLower{};
 
     void SetUp() override {
-        clienttest::installProgram();
-        g_server.clear();
-        self = entCreate();
-        entInitPlayerVars(kEntKindPlayer, self);
-        entSetOwnPlayer(self);
+        Program::SetUp();
+        // The game's windows lay out on an 800 x 600 view.
+        savedLower = uiLowerState();
+        UiLowerState lower = savedLower;
+        lower.renderTargetSize = [](int* width, int* height) {
+            *width = 800;
+            *height = 600;
+            return true;
+        };
+        uiSetLowerState(lower);
+        self = enterGame(server);
+        ASSERT_NE(self, nullptr);
         store = msCreate(false);
         initMessageStore(store, 0, nullptr);
         msLoadFromMemory(store, "\"AutoReplyString\", \"tell {Name}, Away: {Text}\"\r\n");
         msReadTypesFromMemory(store, "\"AutoReplyString\" {Name, %s}{Text, %s}\n");
         localizedSetMainStore(store);
-        saved = svcConnections();
-        ConnectionServices c = saved;
-        c.mapLinkConnected = [] { return true; };
-        c.sendCmdString = [](const char* line) { g_server.push_back(line); };
-        svcSetConnections(c);
+        sent();  // what entering the game sent
         chatRouteSetClockForTests([] { return g_clock; }, nullptr);
         svcChat().initWindows();
         for (int i = 0; i < kChatWindowCount; ++i) windowState(chatWindowIdFromIndex(i))->base.mode = kWdwOpen;
@@ -82,13 +87,15 @@ protected:
         std::filesystem::remove_all(folder);
         chatReset();
         for (int i = 0; i < kChatWindowCount; ++i) windowState(chatWindowIdFromIndex(i))->base.mode = kWdwModeNone;
-        svcSetConnections(saved);
         localizedSetMainStore(nullptr);
         destroyMessageStore(store);
         commNewInputPacket();
-        entSetOwnPlayer(nullptr);
-        entFree(self);
+        leave();
+        uiSetLowerState(savedLower);
+        Program::TearDown();
     }
+    // The command lines the map server received since the last call.
+    std::vector<std::string> sent() { return linesSince(server, seen); }
     static ChatFilter* tab(const char* name) { return chatFilterFindByName(name); }
 };
 
@@ -105,18 +112,18 @@ TEST_F(ChatWiring, ATellFromTheMapServerReachesItsTabAndTheAwayReplyGoesOnce) {
     ASSERT_EQ(tells->lines.size(), 1u);
     EXPECT_NE(tells->lines.back().text.find("cmd:link_interact Bob'"), std::string::npos);
     // The sender and the away text stay quoted arguments of one command.
-    EXPECT_EQ(g_server, (std::vector<std::string>{"tell \"Bob\", Away: \"gone out $$quit\""}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"tell \"Bob\", Away: \"gone out $$quit\""}));
     tell("-->Bob: hi");         // the player's own echo
     tell("Bob: again");         // within ten minutes
     tell("Ann: Away: busy");    // an away reply is not answered
-    EXPECT_EQ(g_server.size(), 1u);
+    EXPECT_EQ(sent().size(), 0u);
     g_clock += kChatAwayReplySeconds + 1;
     tell("Bob: later");
-    EXPECT_EQ(g_server.size(), 2u);
+    EXPECT_EQ(sent().size(), 1u);
     self->pl->afk = 0;
     g_clock += kChatAwayReplySeconds + 1;
     tell("Bob: not away");
-    EXPECT_EQ(g_server.size(), 2u);
+    EXPECT_EQ(sent().size(), 0u);
     EXPECT_EQ(tells->lines.size(), 6u);
 }
 
@@ -232,19 +239,19 @@ TEST_F(ChatWiring, ChatInputCommandsRunThroughTheConsole) {
     ASSERT_TRUE(chatInputCreated());  // the model made the line at start-up
     cmdParse("chat_set t", 0, 0);
     EXPECT_EQ(chatInputChannelType(), kChatTeam);
-    g_server.clear();
+    sent();
     cmdParse("say hello there", 0, 0);
-    EXPECT_EQ(g_server, (std::vector<std::string>{"g hello there"}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"g hello there"}));
     cmdParse("chat_cycle", 0, 0);
     EXPECT_EQ(chatInputChannelType(), kChatSuperGroup);
     cmdParse("beginchat Veraviri", 0, 0);
     EXPECT_EQ(chatInputText(), "Veraviri");
     EXPECT_TRUE(chatInputHasFocus());
     // Typed text leaves as one chat command, never as a second console command.
-    g_server.clear();
+    sent();
     chatInputSetText("hi$$tabcreate 0 0 Sneaky");
     chatInputEnter();
-    EXPECT_EQ(g_server, (std::vector<std::string>{"sg hi$ $tabcreate 0 0 Sneaky"}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"sg hi$ $tabcreate 0 0 Sneaky"}));
     EXPECT_EQ(tab("Sneaky"), nullptr);
     chatInputSetText("/tabcreate 0 0 Typed");
     chatInputEnter();
@@ -262,7 +269,7 @@ TEST_F(ChatWiring, HidePrimaryChatTravelsWithTheSettings) {
     WindowState* ws = windowState(kWdwChat);
     ws->ownColour = 1;
     ws->base.scale = 1;
-    windowSetDims(kWdwChat, 10, 500, 400, 200);
+    windowSetDims(kWdwChat, 10, 300, 400, 200);
     const WdwBase before = ws->base;
     cmdParse("hideprimarychat", 0, 0);
     EXPECT_EQ(chatHiddenPrimary(), 200 - 28);

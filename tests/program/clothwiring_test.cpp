@@ -38,13 +38,12 @@ std::string sample(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ClothWiring : public ::testing::Test {
+class ClothWiring : public clienttest::Program {
 protected:
     void SetUp() override {
-        clienttest::installProgram();
-        cwd_ = std::make_unique<vtrtest::ScopedCwd>(dir_.path());
-        dir_.write("data/cloth/WindInfo.txt", sample("WindInfo.txt"));
-        dir_.write("data/cloth/ColInfo.txt", sample("ColInfo.txt"));
+        Program::SetUp();
+        game.write("data/cloth/WindInfo.txt", sample("WindInfo.txt"));
+        game.write("data/cloth/ColInfo.txt", sample("ColInfo.txt"));
         fileResetForTests();
         fileDataDirInit();
         saved_ = g_gameVars;
@@ -55,10 +54,10 @@ protected:
         clothWindGlobals() = globals_;
         g_gameVars = saved_;
         fileResetForTests();
-        cwd_.reset();
+        leave();
+        Program::TearDown();
     }
-    vtrtest::TempDir dir_;
-    std::unique_ptr<vtrtest::ScopedCwd> cwd_;
+    maptest::MapServer server;
     GameCmdVars saved_{};
     ClothWindGlobals globals_{};
 };
@@ -74,9 +73,7 @@ TEST_F(ClothWiring, StartUpLoadsTheClothFilesAndTheSequencersFindTheirWinds) {
 }
 
 TEST_F(ClothWiring, TheEntityPassDrivesTheGustsAndLowersTheReloadFlag) {
-    Entity* me = entCreate();
-    entInitPlayerVars(kEntKindPlayer, me);
-    entSetOwnPlayer(me);
+    ASSERT_NE(enterGame(server), nullptr);
     g_gameVars.clothWindMax = 20;
     clothWindGlobals().collisionReload = 1;
     clothWindGlobals().gusts[0] = ClothGust{};
@@ -85,7 +82,6 @@ TEST_F(ClothWiring, TheEntityPassDrivesTheGustsAndLowersTheReloadFlag) {
     EXPECT_EQ(clothWindGlobals().collisionReload, 0);
     const ClothGust& g = clothWindGlobals().gusts[0];
     EXPECT_TRUE(g.s != 0 || g.g != 0);
-    entResetForTests();
 }
 
 TEST_F(ClothWiring, TheGraphicsTreeRefreshesAndFreesACapeNode) {
@@ -121,7 +117,7 @@ TEST_F(ClothWiring, TheGraphicsTreeRefreshesAndFreesACapeNode) {
 }
 
 TEST_F(ClothWiring, StartUpLoadsTheCapesWithTheirWinds) {
-    dir_.write("data/fx/capes/veraviri.cape", "Cape\nWind BACKRUN\nEnd\n");
+    game.write("data/fx/capes/veraviri.cape", "Cape\nWind BACKRUN\nEnd\n");
     fileResetForTests();
     fileDataDirInit();
     svcFx().loadClothInfo();

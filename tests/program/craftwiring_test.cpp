@@ -31,19 +31,18 @@ class CraftWiring : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = makePlayerEntity();
+        me_ = enterGame(server);
         ASSERT_NE(me_, nullptr);
-        entSetOwnPlayer(me_);
         recipeWindowResetForTests();
         incarnateWindowResetForTests();
     }
     void TearDown() override {
         recipeWindowResetForTests();
         incarnateWindowResetForTests();
-        entSetOwnPlayer(nullptr);
-        entClientFreeAll();
+        leave();
         Program::TearDown();
     }
+    maptest::MapServer server;
     Entity* me_ = nullptr;
 };
 

@@ -33,17 +33,15 @@ class DevLists : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = makePlayerEntity();
+        me_ = enterGame(server, {.accessLevel = 9});  // developers' commands
         ASSERT_NE(me_, nullptr);
         ASSERT_NE(me_->pchar, nullptr);
-        entSetOwnPlayer(me_);
-        me_->accessLevel = 9;  // developers' commands
         console().clear();
         conSetLinePrinter([](const char* line) { console().emplace_back(line); });
     }
     void TearDown() override {
         conSetLinePrinter(nullptr);
-        entClientFreeAll();
+        leave();
         Program::TearDown();
     }
     static std::vector<std::string> run(const char* command) {
@@ -51,6 +49,7 @@ protected:
         cmdParse(command, 0, 0);
         return console();
     }
+    maptest::MapServer server;
     Entity* me_ = nullptr;
 };
 

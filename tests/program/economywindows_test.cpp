@@ -39,11 +39,13 @@ class EconomyWindows : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = makePlayerEntity();
-        ASSERT_NE(me_, nullptr);
-        entSetOwnPlayer(me_);
         costumeSelectResetForTests();
         inspTrayResetForTests();
+    }
+    // In the game with an inspiration grid of that many columns and rows.
+    void enter(int columns = 0, int rows = 0) {
+        me_ = enterGameWithCharacter(server, columns, rows);
+        ASSERT_NE(me_, nullptr);
     }
     void TearDown() override {
         costumeSelectResetForTests();
@@ -51,14 +53,15 @@ protected:
         titlesResetForTests();
         titleSelectResetForTests();
         resetBadgesKeepingHooks();
-        entSetOwnPlayer(nullptr);
-        entClientFreeAll();
+        leave();
         Program::TearDown();
     }
+    maptest::MapServer server;
     Entity* me_ = nullptr;
 };
 
 TEST_F(EconomyWindows, TheEmoteListAndTheNewTitleCommandReachTheirWindows) {
+    enter();
     ASSERT_TRUE(receive([](Packet* p) {
         pktSendBitsPack(p, 1, SERVER_COSTUME_CHANGE_EMOTE_LIST);
         pktSendString(p, "EmoteSpin");
@@ -84,6 +87,7 @@ TEST_F(EconomyWindows, TheEmoteListAndTheNewTitleCommandReachTheirWindows) {
 }
 
 TEST_F(EconomyWindows, ThePlayersBadgesReachTheBadgeWindow) {
+    enter();
     BadgeDef a{};
     a.index = 5;
     a.name = "Padrovi";
@@ -108,10 +112,9 @@ TEST_F(EconomyWindows, ThePlayersBadgesReachTheBadgeWindow) {
 }
 
 TEST_F(EconomyWindows, GridUpdatesAndTheHudReachTheTray) {
+    enter(2, 2);
     Character* c = charEntCharacter(me_);
     ASSERT_NE(c, nullptr);
-    c->inspirationCols = 2;
-    c->inspirationRows = 2;
     inspUseClick(c, 0, 0);
     ASSERT_NE(hudHooks().clearPendingInspirations, nullptr);
     hudHooks().clearPendingInspirations();
@@ -131,6 +134,7 @@ TEST_F(EconomyWindows, GridUpdatesAndTheHudReachTheTray) {
 }
 
 TEST_F(EconomyWindows, TheConversionResultReachesTheConverter) {
+    enter();
     Character* c = charEntCharacter(me_);
     ASSERT_NE(c, nullptr);
     BasePower from{}, to{};
@@ -156,6 +160,7 @@ TEST_F(EconomyWindows, TheConversionResultReachesTheConverter) {
 }
 
 TEST_F(EconomyWindows, TheRunningClientDrawsEachWindowThroughItsOwnRoutine) {
+    enter(2, 1);
     windowInitAll(true);
     struct Case {
         int id;
@@ -167,10 +172,7 @@ TEST_F(EconomyWindows, TheRunningClientDrawsEachWindowThroughItsOwnRoutine) {
 
     // The tray's installed routine draws the player's grid: a back ring and a ring for each of
     // its cells, in the art the interface has (here its white stand-in).
-    Character* ch = charEntCharacter(me_);
-    ASSERT_NE(ch, nullptr);
-    ch->inspirationCols = 2;
-    ch->inspirationRows = 1;
+    ASSERT_NE(charEntCharacter(me_), nullptr);
     windowSetMode(kInspTrayWindow, kWdwOpen);
     windowSetDims(kInspTrayWindow, 100, 300, 88, 52);
     spriteListReset();

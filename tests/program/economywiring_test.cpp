@@ -45,12 +45,8 @@ class EconomyWiring : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = makePlayerEntity();
+        me_ = enterGame(server);  // Veraviri, of database id 4711
         ASSERT_NE(me_, nullptr);
-        me_->dbId = 4711;
-        me_->serverId = 40;
-        entCopyField(me_->name, kEntNameSize, "Veraviri");
-        entSetOwnPlayer(me_);
         critter_ = entCreate();
         ASSERT_NE(critter_, nullptr);
         entTypes[critter_->slot].kind = kEntKindCritter;
@@ -62,23 +58,23 @@ protected:
     void TearDown() override {
         targetResetForTests();
         info_Clear();
-        entClientFreeAll();
+        leave();
         Program::TearDown();
     }
-    // The entity id and tab of the single request for information the client has sent.
-    static std::pair<uint32_t, uint32_t> request() {
-        Packet* p = vtrtest::receivedCopy(commInputPacket());
-        std::pair<uint32_t, uint32_t> out{~0u, ~0u};
-        if (pktGetBitsPack(p, 1) == CLIENTINP_REQUEST_PLAYER_INFO) {
-            out.first = pktGetBitsPack(p, 12);
-            out.second = pktGetBitsPack(p, 3);
-        }
-        pktFree(p);
-        return out;
+    // The entity id and tab of the single request for information the map server received
+    // since the last call.
+    std::pair<uint32_t, uint32_t> request() {
+        std::vector<std::pair<uint32_t, uint32_t>> asked;
+        for (const maptest::ClientCommand& c : commandsSince(server, seen_))
+            if (c.id == CLIENTINP_REQUEST_PLAYER_INFO && c.values.size() == 2) asked.emplace_back(c.values[0], c.values[1]);
+        return asked.size() == 1 ? asked[0] : std::pair<uint32_t, uint32_t>{~0u, ~0u};
     }
 
+    maptest::MapServer server;
+    static constexpr uint32_t kMe = kOwnServerId;
     Entity* me_ = nullptr;
     Entity* critter_ = nullptr;
+    size_t seen_ = 0;
 };
 
 TEST_F(EconomyWiring, TheInfoCommandsAskForTheTabOfPlayersAndTabZeroOfCritters) {
@@ -87,19 +83,18 @@ TEST_F(EconomyWiring, TheInfoCommandsAskForTheTabOfPlayersAndTabZeroOfCritters) 
         Entity* target;
         uint32_t entity, tab;
     } cases[] = {
-        {"info_tab 3", nullptr, 40, 2},   // no target: the player
+        {"info_tab 3", nullptr, kMe, 2},  // no target: the player
         {"info_tab 3", critter_, 41, 0},  // critters always tab 0
-        {"info_self_tab 2", critter_, 40, 1},
+        {"info_self_tab 2", critter_, kMe, 1},
         {"info", critter_, 41, 0},
-        {"info_self", critter_, 40, 0},
+        {"info_self", critter_, kMe, 0},
     };
     for (const Case& c : cases) {
         targetResetForTests();
         if (c.target) targetSetEntity(c.target);
-        commNewInputPacket();
         cmdParse(c.line, 0, 0);
         EXPECT_EQ(request(), std::make_pair(c.entity, c.tab)) << c.line;
-        EXPECT_EQ(infoState().name, c.entity == 40 ? "Veraviri" : "Quillan Drone") << c.line;
+        EXPECT_EQ(infoState().name, c.entity == kMe ? "Veraviri" : "Quillan Drone") << c.line;
         EXPECT_TRUE(infoState().framedPortrait);
     }
 }

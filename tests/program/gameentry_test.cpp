@@ -6,6 +6,7 @@
 #include "program.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ struct Decoded {
     std::string titlePrefix, cry, description;
     bool exact = false;
 };
+
+// Seconds of the machine's own monotonic clock.
+double realSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // The reset of entering the game forgets its services; the program's installs come back.
 void resetGameStart() {
@@ -270,9 +276,13 @@ TEST_F(GameEntry, TheFailuresShowTheirTextsAndLeaveTheStepUsable) {
         SCOPED_TRACE(c.shown);
         dialogResetForTests();
         resetGameStart();
-        maptest::TestClock::stepPerReadingMs(10);
+        // The character server's answers are waited for on the real clock, with a limit a busy
+        // machine keeps; only the map connect's wait moves the hand clock, a second a step, so
+        // its limit passes at the silent address without real time passing.
+        dbSetClock(&realSeconds);
+        commSetWaitHook([] { maptest::TestClock::advanceMs(1000); });
         CharServer server([&c, silentPort](Session& s) { script(s, c.start, silentPort, c.cookie); });
-        ASSERT_EQ(dbConnect("127.0.0.1", server.port(), kAccountId, kCookie, 0, 5.0f, 0), kDbConnectList);
+        ASSERT_EQ(dbConnect("127.0.0.1", server.port(), kAccountId, kCookie, 0, 120.0f, 0), kDbConnectList);
         ASSERT_NE(newCharacter(), nullptr);
         menuSetLogin();
         ::enterGame();
@@ -284,10 +294,10 @@ TEST_F(GameEntry, TheFailuresShowTheirTextsAndLeaveTheStepUsable) {
         if (c.start) {
             EXPECT_STREQ(dbState()->list.slots[1]->name, "EMPTY");
         }
-        maptest::TestClock::stepPerReadingMs(0);
         dbLogout();
         server.finish();
         commResetForTests();
+        dbSetClock(nullptr);
     }
     osSocketClose(silent);
 }

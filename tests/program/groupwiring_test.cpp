@@ -32,28 +32,21 @@
 
 namespace {
 
-std::vector<std::string> g_server;
 
-class GroupWiring : public ::testing::Test {
+class GroupWiring : public clienttest::Program {
 protected:
-    ConnectionServices saved{};
+    static constexpr int kMe = kOwnDbId;
+    maptest::MapServer server;
+    size_t seen = 0;
     Entity* self = nullptr;
     League* league = nullptr;
     Teamup* team = nullptr;
 
     void SetUp() override {
-        clienttest::installProgram();
-        g_server.clear();
-        self = entCreate();
-        entInitPlayerVars(kEntKindPlayer, self);
-        entSetOwnPlayer(self);
-        self->dbId = 100;
-        std::strcpy(self->name, "Veraviri");
-        saved = svcConnections();
-        ConnectionServices c = saved;
-        c.mapLinkConnected = [] { return true; };
-        c.sendCmdString = [](const char* line) { g_server.push_back(line); };
-        svcSetConnections(c);
+        Program::SetUp();
+        self = enterGame(server);  // Veraviri
+        ASSERT_NE(self, nullptr);
+        sent();  // what entering the game sent
         hideSetFlags(0);
         leagueReset();
         lfgReset();
@@ -61,24 +54,27 @@ protected:
         targetResetForTests();
     }
     void TearDown() override {
-        self->league = nullptr;
-        self->leagueId = 0;
-        self->teamup = nullptr;
-        self->teamId = 0;
+        if (self) {
+            self->league = nullptr;
+            self->leagueId = 0;
+            self->teamup = nullptr;
+            self->teamId = 0;
+        }
         if (league) leagueDestroy(league);
         if (team) teamupDestroy(team);
         leagueReset();
         groupWindowReset();
         targetResetForTests();
-        svcSetConnections(saved);
-        entSetOwnPlayer(nullptr);
-        entFree(self);
+        leave();
+        Program::TearDown();
     }
+    // The command lines the map server received since the last call.
+    std::vector<std::string> sent() { return linesSince(server, seen); }
     // The player and "Ostrava" (555).
     void makeTeam() {
     team = teamupCreate();
     team->memberCount = 2;
-    team->memberIds[0] = 100;
+    team->memberIds[0] = kMe;
     team->memberIds[1] = 555;
     std::strcpy(team->memberNames[1], "Ostrava");
     self->teamup = team;
@@ -91,7 +87,7 @@ TEST_F(GroupWiring, HideCommandsSendTheFlagsHideAllStores) {
     cmdParse("unhide_invite", 0, 0);
     cmdParse("hide_all", 0, 0);
     cmdParse("unhide_search", 0, 0);
-    EXPECT_EQ(g_server, (std::vector<std::string>{"hideset 64", "hideset 0", "hideset 127", "hideset 126"}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"hideset 64", "hideset 0", "hideset 127", "hideset 126"}));
     EXPECT_EQ(hideFlags(), 127);  // single bits wait for the server's answer
     cmdParse("unhide_all", 0, 0);
     EXPECT_EQ(hideFlags(), 0);
@@ -99,9 +95,9 @@ TEST_F(GroupWiring, HideCommandsSendTheFlagsHideAllStores) {
 
 TEST_F(GroupWiring, ALeagueUpdateRebuildsTheTeamsAndTheMenusUseTheFocusGroup) {
     league = leagueCreate();
-    league->leaderId = 100;
-    const int ids[] = {100, 200, 101};
-    const int teams[] = {100, 200, 100};
+    league->leaderId = kMe;
+    const int ids[] = {kMe, 200, 101};
+    const int teams[] = {kMe, 200, kMe};
     for (int i = 0; i < 3; ++i) {
         league->memberIds[i] = ids[i];
         league->memberTeams[i] = teams[i];
@@ -131,7 +127,7 @@ TEST_F(GroupWiring, TeamSelectTargetsThroughTheHud) {
 
 TEST_F(GroupWiring, TheTeamButtonsRunTheHudsMenuRowsAndFramesTakeItsHealthColour) {
     makeTeam();
-    team->leaderId = 100;
+    team->leaderId = kMe;
     Entity* mate = entCreate();
     entInitPlayerVars(kEntKindPlayer, mate);
     entTypes[mate->slot].kind = kEntKindPlayer;
@@ -145,9 +141,10 @@ TEST_F(GroupWiring, TheTeamButtonsRunTheHudsMenuRowsAndFramesTakeItsHealthColour
     ASSERT_TRUE(groupButtonEnabled(set[0]));
     EXPECT_TRUE(groupButtonEnabled(set[1]));  // the leader may promote a member
     groupButtonPress(set[1]);
-    ASSERT_EQ(g_server.size(), 1u);
-    EXPECT_EQ(g_server[0].rfind("ml ", 0), 0u) << g_server[0];
-    EXPECT_NE(g_server[0].find("Ostrava"), std::string::npos);
+    const std::vector<std::string> lines = sent();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("ml ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("Ostrava"), std::string::npos);
     targetResetForTests();
     entFree(mate);
     // The status window's health colour: green when full, red when low.

@@ -45,15 +45,26 @@ TEST(CustomMacroDrag, AButtonLiftedFromACustomWindowIsTheTraysDraggedMacro) {
 
 }  // namespace
 
-// The world click asks the HUD whether a critter is a foe of the player: by allegiance here.
-TEST(WorldClickFoe, ACritterIsAFoeOnlyOfAnotherAllegiance) {
-    clienttest::installProgram();
+namespace {
+
+class WorldClickFoe : public clienttest::Program {
+protected:
+    void TearDown() override {
+        leave();
+        Program::TearDown();
+    }
+    maptest::MapServer server;
+};
+
+}  // namespace
+
+// The world click asks the HUD whether a critter is a foe of the player (in the game, from the
+// map server's update): by allegiance here.
+TEST_F(WorldClickFoe, ACritterIsAFoeOnlyOfAnotherAllegiance) {
     ASSERT_NE(worldClickHooks().isFoe, nullptr);
-    Entity* me = entCreate();
-    entInitPlayerVars(kEntKindPlayer, me);
-    entSetOwnPlayer(me);
-    me->pchar = character_Alloc();
-    me->pchar->entity = me;
+    Entity* me = enterGame(server);
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(me->pchar, nullptr);
     Entity* critter = entCreate();
     critter->pchar = character_Alloc();
     critter->pchar->entity = critter;
@@ -68,7 +79,4 @@ TEST(WorldClickFoe, ACritterIsAFoeOnlyOfAnotherAllegiance) {
     EXPECT_FALSE(worldClickHooks().isFoe(nullptr));
     character_Free(critter->pchar);
     critter->pchar = nullptr;
-    character_Free(me->pchar);
-    me->pchar = nullptr;
-    entResetForTests();
 }

@@ -35,9 +35,11 @@ protected:
     }
     void TearDown() override {
         sceneCmdsResetForTests();
+        leave();
         entClientFreeAll();
         Program::TearDown();
     }
+    maptest::MapServer server;
     static bool clientState(int state, int flag) {
         return receive([&](Packet* p) {
             pktSendBitsPack(p, 1, SERVER_SET_CLIENT_STATE);
@@ -56,6 +58,7 @@ TEST_F(HudFacts, TheDeathWindowOffersTheBaseOnlyWhileTheServerAllowsIt) {
 }
 
 TEST_F(HudFacts, NameColoursFollowTheThirdVisionValueAndTheMapsPvpSwitch) {
+    ASSERT_NE(enterGame(server), nullptr);  // the names are coloured as this player sees them
     Entity* critter = entCreate();
     ASSERT_NE(critter, nullptr);
     entTypes[critter->slot].kind = kEntKindCritter;
@@ -63,7 +66,7 @@ TEST_F(HudFacts, NameColoursFollowTheThirdVisionValueAndTheMapsPvpSwitch) {
     critter->allyExtra = 3;
     EXPECT_EQ(entNameColor(true, critter, false, false), 0xFFFF8BFFu) << "a foe in yellow tones";
 
-    Entity* rival = makePlayerEntity();
+    Entity* rival = makePlayerEntity();  // another player on the map
     ASSERT_NE(rival, nullptr);
     ASSERT_NE(rival->pchar, nullptr);
     rival->pchar->pvpActive = 1;

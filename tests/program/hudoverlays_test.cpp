@@ -25,24 +25,21 @@
 
 namespace {
 
-class HudOverlays : public ::testing::Test {
+class HudOverlays : public clienttest::Program {
 protected:
     void SetUp() override {
-        clienttest::installProgram();
+        Program::SetUp();
         entResetForTests();
         floatersResetForTests();
         contextMenuResetForTests();
-        me = entCreate();
-        entTypes[me->slot].kind = kEntKindPlayer;
-        me->serverId = 1;
-        entFromServerId[1] = me;
-        entInitPlayerVars(kEntKindPlayer, me);
-        entSetOwnPlayer(me);
+        me = enterGame(server);
+        ASSERT_NE(me, nullptr);
     }
     void TearDown() override {
         contextMenuResetForTests();
         floatersResetForTests();
-        entResetForTests();
+        leave();
+        Program::TearDown();
     }
     Entity* make(int serverId, int kind) {
         Entity* e = entCreate();
@@ -51,6 +48,7 @@ protected:
         entFromServerId[serverId] = e;
         return e;
     }
+    maptest::MapServer server;
     Entity* me = nullptr;
 };
 
@@ -113,12 +111,11 @@ TEST_F(HudOverlays, TheWaypointEntrySetsTheCompassOnATeamMate) {
     Entity* mate = make(25, kEntKindPlayer);
     mate->dbId = 77;
     entTrackDbId(mate);
-    me->dbId = 76;
     me->teamId = 3;
     me->teamup = teamup_Create();
-    me->teamup->leaderId = 76;
+    me->teamup->leaderId = kOwnDbId;
     me->teamup->memberCount = 2;
-    me->teamup->memberIds[0] = 76;
+    me->teamup->memberIds[0] = kOwnDbId;
     me->teamup->memberIds[1] = 77;
     me->teamup->memberOnMap[1] = 1;
     std::snprintf(me->teamup->memberNames[1], sizeof me->teamup->memberNames[1], "%s", "Umbaresi");

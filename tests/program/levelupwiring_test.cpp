@@ -35,13 +35,12 @@ protected:
         eaiPush(&g_Schedules.powers.piPower, 4);
         eaiPush(&g_Schedules.powers.piAssignableBoost, 2);
         entResetForTests();
-        me = makePlayerEntity();
-        entSetOwnPlayer(me);
+        me = enterGame(server);
+        ASSERT_NE(me, nullptr);
         levelPowerResetForTests();
         levelSpecResetForTests();
         dialogClearQueue(0);
         commNewInputPacket();
-        menuSetGame();
     }
     void TearDown() override {
         dialogClearQueue(0);
@@ -50,8 +49,7 @@ protected:
         eaiDestroy(&g_Schedules.powers.piPower);
         eaiDestroy(&g_Schedules.powers.piAssignableBoost);
         g_Schedules = saved_;
-        entSetOwnPlayer(nullptr);
-        entResetForTests();
+        leave();
         commNewInputPacket();
         Program::TearDown();
     }
@@ -62,6 +60,7 @@ protected:
             pktSendBitsPack(p, 4, uint32_t(level));
         });
     }
+    maptest::MapServer server;
     Entity* me = nullptr;
     LevelSchedulesFile saved_{};
 };

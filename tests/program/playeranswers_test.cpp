@@ -35,21 +35,13 @@ class PlayerAnswers : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        me_ = makePlayerEntity();
+        // Veraviri of database id 4711, of class Class_Veravi and origin Zuvari: the first
+        // of the program's tables while the test runs.
+        me_ = enterGame(server);
         ASSERT_NE(me_, nullptr);
-        me_->dbId = 4711;
-        entTrackDbId(me_);
-        entCopyField(me_->name, kEntNameSize, "Veraviri");
-        entSetOwnPlayer(me_);
-        hero_.pchName = "Class_Veravi";
-        eaPush(&g_CharacterClasses.ppClasses, &hero_);
-        origin_.pchName = "Zuvari";
-        eaPush(&g_CharacterOrigins.ppOrigins, &origin_);
     }
     void TearDown() override {
-        entClientFreeAll();
-        eaDestroy(&g_CharacterClasses.ppClasses);
-        eaDestroy(&g_CharacterOrigins.ppOrigins);
+        leave();
         Program::TearDown();
     }
 
@@ -60,9 +52,8 @@ protected:
         pktSendBitsAuto(p, second ? 1 : 0);
     }
 
+    maptest::MapServer server;
     Entity* me_ = nullptr;
-    CharacterClass hero_{};
-    CharacterOrigin origin_{};
 };
 
 TEST_F(PlayerAnswers, RewardTokensFriendsAndBuildsReachThePlayersRecords) {
@@ -119,9 +110,7 @@ TEST_F(PlayerAnswers, RewardTokensFriendsAndBuildsReachThePlayersRecords) {
 // The map server's floating damage and texts float over the player's entity, and the client
 // state it sets is the player state the death window follows.
 TEST_F(PlayerAnswers, FloatingDamageTextsAndTheClientStateReachThePlayer) {
-    constexpr int kMe = 23;
-    me_->serverId = kMe;
-    entFromServerId[kMe] = me_;
+    constexpr int kMe = kOwnServerId;
     ASSERT_TRUE(receive([](Packet* p) {
         pktSendBitsPack(p, 1, SERVER_SEND_FLOATING_DAMAGE);
         pktSendBitsPack(p, 1, kMe);  // source
@@ -148,7 +137,6 @@ TEST_F(PlayerAnswers, FloatingDamageTextsAndTheClientStateReachThePlayer) {
     EXPECT_EQ(playerStateGet(), kPlayerStateDead);
     EXPECT_EQ(playerStateGetData(), 1);
     playerStateReceive(kPlayerStateSimple, 0);
-    entFromServerId[kMe] = nullptr;
 }
 
 TEST_F(PlayerAnswers, TheGroupsViewFollowsTheEntityAndTheLookingForGroupClearGoesBack) {

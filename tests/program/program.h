@@ -259,8 +259,8 @@ protected:
         sndResetForTests();
     }
 
-    // A player entity with its player records, as the first full update makes it; none when
-    // the table is full.
+    // Another player's entity with its player records, as an update makes one; none when the
+    // table is full. The own player comes from the map server's update (enterGame).
     static Entity* makePlayerEntity() {
         Entity* e = entCreate();
         if (!e) return nullptr;
@@ -328,6 +328,13 @@ protected:
         seen = server.inputs.size();
         return out;
     }
+    // Eight frames, then the command lines the server received from input `seen` on.
+    static std::vector<std::string> linesSince(maptest::MapServer& server, size_t& seen) {
+        std::vector<std::string> lines;
+        for (const maptest::ClientCommand& c : commandsSince(server, seen))
+            if (c.id == CLIENTINP_SVRCMD) lines.push_back(c.text);
+        return lines;
+    }
     // Game commands as the map server writes them, through the program's handlers; true when
     // they were read to their last bit.
     static bool receive(const std::function<void(Packet*)>& write) { return vtrtest::receiveGameCommands(write); }
@@ -338,6 +345,7 @@ protected:
 
     static constexpr uint32_t kCookie = 0xBADC0DE;
     static constexpr int kOwnServerId = ownplayer::kPlayerId;
+    static constexpr int kOwnDbId = ownplayer::kPlayerDbId;
     static constexpr const char* kOwnClass = "Class_Veravi";
     static constexpr const char* kOwnOrigin = "Zuvari";
     static constexpr int kFrameMs = 33;

@@ -32,19 +32,17 @@ protected:
     void SetUp() override {
         Program::SetUp();
         entResetForTests();
-        me = makePlayerEntity();
-        entSetOwnPlayer(me);
+        me = enterGame(server);
+        ASSERT_NE(me, nullptr);
         respecResetForTests();
         dialogClearQueue(0);
         commNewInputPacket();
-        menuSetGame();
         start_menu(MENU_GAME);  // no request of an earlier test stays
     }
     void TearDown() override {
         respecResetForTests();
         dialogClearQueue(0);
-        entSetOwnPlayer(nullptr);
-        entResetForTests();
+        leave();
         commNewInputPacket();
         Program::TearDown();
     }
@@ -70,6 +68,7 @@ protected:
         pktFree(p);
         return id;
     }
+    maptest::MapServer server;
     Entity* me = nullptr;
 };
 
@@ -158,6 +157,7 @@ TEST_F(RespecWiring, TheMenuLeavesWhenTheMapLinkIsLost) {
     me->pchar->level = 5;
     respecInit();
     start_menu(MENU_RESPEC);
+    leave();  // the map link ends before the menu's frame
     ASSERT_FALSE(commIsConnected());
     respecMenu();
     EXPECT_EQ(respec().workingCharacter, nullptr);

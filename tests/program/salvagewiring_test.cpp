@@ -43,11 +43,8 @@ protected:
 
     void SetUp() override {
         Program::SetUp();
-        me_ = entCreate();
+        me_ = enterGame(server);
         ASSERT_NE(me_, nullptr);
-        entTypes[me_->slot].kind = kEntKindPlayer;
-        entInitPlayerVars(kEntKindPlayer, me_);
-        entSetOwnPlayer(me_);
         eaPush(&rewards, "VeraviriRewards");
         for (Salvage* s : {&crate, &pack}) {
             s->pchName = s == &crate ? "Veraviri_Crate" : "Veraviri_Pack";
@@ -66,10 +63,10 @@ protected:
         personalStorageResetForTests();
         eaDestroy(&g_SalvageDefs.ppSalvage);
         eaDestroy(&rewards);
-        entSetOwnPlayer(nullptr);
-        entClientFreeAll();
+        leave();
         Program::TearDown();
     }
+    maptest::MapServer server;
     Entity* me_ = nullptr;
 };
 

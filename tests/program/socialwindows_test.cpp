@@ -43,27 +43,19 @@
 
 namespace {
 
-std::vector<std::string> g_server;
-
-class SocialWindows : public ::testing::Test {
+class SocialWindows : public clienttest::Program {
 protected:
-    ConnectionServices saved{};
+    maptest::MapServer server;
+    size_t seen = 0;
+    std::vector<std::string> lines;
     MapLinkServices savedMap{};
     Entity* self = nullptr;
-    vtrtest::ScopedSettingsFolder settings;
 
     void SetUp() override {
-        clienttest::installProgram();
-        g_server.clear();
-        self = entCreate();
-        entInitPlayerVars(kEntKindPlayer, self);
-        entSetOwnPlayer(self);
-        std::snprintf(self->name, sizeof self->name, "%s", "Veravira");
-        saved = svcConnections();
-        ConnectionServices c = saved;
-        c.mapLinkConnected = [] { return true; };
-        c.sendCmdString = [](const char* line) { g_server.push_back(line); };
-        svcSetConnections(c);
+        Program::SetUp();
+        self = enterGame(server);
+        ASSERT_NE(self, nullptr);
+        linesSince(server, seen);  // what entering the game sent
         svcChat().initWindows();
         chatClientInit();
         savedMap = commMapServices();
@@ -85,18 +77,19 @@ protected:
         commSetMapServices(savedMap);
         chatReset();
         loginFields()->accountName[0] = '\0';
-        svcSetConnections(saved);
-        entSetOwnPlayer(nullptr);
-        entFree(self);
         windowState(kPetitionWindow)->base.mode = kWdwModeNone;
+        leave();
+        Program::TearDown();
     }
     static bool receive(std::vector<std::string> words) {
         std::vector<char*> p;
         for (std::string& w : words) p.push_back(w.data());
         return chatReceiveMessage(p.data(), int(p.size()));
     }
-    static bool sent(const std::string& line) {
-        for (const std::string& l : g_server)
+    // Whether the map server received the command line since the test began.
+    bool sent(const std::string& line) {
+        for (const std::string& l : linesSince(server, seen)) lines.push_back(l);
+        for (const std::string& l : lines)
             if (l == line) return true;
         return false;
     }

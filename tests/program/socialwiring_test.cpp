@@ -32,14 +32,15 @@ namespace {
 
 const Salvage* g_shownSalvage = nullptr;
 
-class SocialWiring : public ::testing::Test {
+class SocialWiring : public clienttest::Program {
 protected:
+    maptest::MapServer server;
     std::filesystem::path root;
     std::filesystem::path texts;
     Salvage gear{};
 
     void SetUp() override {
-        clienttest::installProgram();
+        Program::SetUp();
         root = std::filesystem::temp_directory_path() / ("vtr-social-wiring-" + std::to_string(getpid()));
         texts = root / "texts" / locGetName(locGetRegistryLocale());
         std::filesystem::create_directories(texts);
@@ -52,6 +53,8 @@ protected:
         socialSetInfoHooks(SocialInfoHooks{});
         eaDestroy(&g_SalvageDefs.ppSalvage);
         std::filesystem::remove_all(root);
+        leave();
+        Program::TearDown();
     }
     void put(const char* name, const char* text) { std::ofstream(texts / name, std::ios::binary) << text; }
 };
@@ -88,7 +91,7 @@ TEST_F(SocialWiring, LinkInfoReachesTheTextLinks) {
 
 // The channel colour window finds a joined channel by name and shows its two colours.
 TEST_F(SocialWiring, TheColourWindowEditsAJoinedChannel) {
-    entSetOwnPlayer(entCreate());
+    ASSERT_NE(enterGame(server), nullptr);
     ChatChannel* channel = chatChannelCreate("Veraviri", false);
     ASSERT_NE(channel, nullptr);
     chatChannelMarkJoined(channel);
@@ -101,9 +104,6 @@ TEST_F(SocialWiring, TheColourWindowEditsAJoinedChannel) {
     EXPECT_EQ(chatTabColourPicker(1)->hueIndex, -1);
     EXPECT_EQ(chatTabColourPicker(1)->lightnessIndex, 14);
     chatChannelDestroy(channel);
-    Entity* own = entPlayerPtr();
-    entSetOwnPlayer(nullptr);
-    entFree(own);
 }
 
 // The options page's sample bubble is the world's chat bubble: its frame in the chosen colours,

@@ -33,26 +33,19 @@
 
 namespace {
 
-std::vector<std::string> g_server;
-
-class SupergroupWiring : public ::testing::Test {
+class SupergroupWiring : public clienttest::Program {
 protected:
-    ConnectionServices saved{};
+    static constexpr int kMe = kOwnDbId;
+    maptest::MapServer server;
+    size_t seen = 0;
+    std::vector<std::string> lines;
     Entity* self = nullptr;
 
     void SetUp() override {
-        clienttest::installProgram();
-        g_server.clear();
-        self = entCreate();
-        entInitPlayerVars(kEntKindPlayer, self);
-        entSetOwnPlayer(self);
-        self->dbId = 100;
-        std::strcpy(self->name, "Veraviri");
-        saved = svcConnections();
-        ConnectionServices c = saved;
-        c.mapLinkConnected = [] { return true; };
-        c.sendCmdString = [](const char* line) { g_server.push_back(line); };
-        svcSetConnections(c);
+        Program::SetUp();
+        self = enterGame(server);  // Veraviri
+        ASSERT_NE(self, nullptr);
+        linesSince(server, seen);  // what entering the game sent
         dialogResetForTests();
     }
     void TearDown() override {
@@ -61,33 +54,36 @@ protected:
         sgWindowResetForTests();
         sgRegistrationResetForTests();
         sgRegistrationSetState(0);
-        if (self->supergroup) sgroup_Free(self->supergroup);
-        self->supergroup = nullptr;
-        sgStatsListFree(&self->sgMemberList);
+        if (self) {
+            if (self->supergroup) sgroup_Free(self->supergroup);
+            self->supergroup = nullptr;
+            sgStatsListFree(&self->sgMemberList);
+        }
         dialogResetForTests();
-        svcSetConnections(saved);
-        entSetOwnPlayer(nullptr);
-        entFree(self);
+        leave();
+        Program::TearDown();
     }
     void join() {
         self->supergroupId = 7;
         self->supergroup = sgroup_Create();
         sgroup_SetDefaultRankPermissions(self->supergroup);
         self->supergroup->prestige = 1200;
-        for (int id : {100, 2}) {
+        for (int id : {kMe, 2}) {
             SupergroupMemberInfo* m = sgMemberInfoCreate();
             m->dbId = id;
-            m->rank = id == 100 ? 3 : 0;
+            m->rank = id == kMe ? 3 : 0;
             eaPush(&self->supergroup->roster, m);
             SupergroupStats* s = sgStatsCreate();
             s->dbId = id;
             s->rank = m->rank;
-            std::snprintf(s->name, sizeof s->name, "%s", id == 100 ? "Veraviri" : "Kelvathi");
+            std::snprintf(s->name, sizeof s->name, "%s", id == kMe ? "Veraviri" : "Kelvathi");
             eaPush(&self->sgMemberList, s);
         }
     }
-    static bool sent(const std::string& line) {
-        for (const std::string& l : g_server)
+    // Whether the map server received the command line since the test began.
+    bool sent(const std::string& line) {
+        for (const std::string& l : linesSince(server, seen)) lines.push_back(l);
+        for (const std::string& l : lines)
             if (l == line) return true;
         return false;
     }

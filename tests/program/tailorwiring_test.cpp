@@ -56,6 +56,8 @@ class TailorWiring : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
+        me = enterGame(server);
+        ASSERT_NE(me, nullptr);
         menuSetLogin();
         creationStateResetForTests();
         game.write("data/Menu/Costume/Localized/Costume.ctm", editorkit::dataFile("editor.ctm"));
@@ -63,8 +65,7 @@ protected:
         FolderCacheSetMode(kPigModeSemiProduction);
         fileDataDirInit();
         ASSERT_TRUE(editorkit::loadEditorMenus());
-        player_ = editorkit::newEditedPlayer();
-        me = player_.me;
+        player_ = editorkit::editedPlayerOf(me);
         costume = player_.costume;
         costume_Destroy(me->pl->costumes[0]);  // the slot's own record: the edited costume takes its place
         me->pl->costumes[0] = costume;
@@ -83,10 +84,11 @@ protected:
         economyCmdsResetForTests();
         commNewInputPacket();
         costumeModelResetForTests();
-        me->pl->costumes[0] = nullptr;
-        editorkit::dropEditedCostume(player_);
-        entSetOwnPlayer(nullptr);
-        entFree(me);
+        if (player_.me) {
+            me->pl->costumes[0] = nullptr;
+            editorkit::dropEditedCostume(player_);
+        }
+        leave();
         costumeMenu_Clear();
         bodyParts_Clear();
         costume_ResetKeysForTests();
@@ -111,6 +113,7 @@ protected:
         start_menu(id);
         serve_menus();
     }
+    maptest::MapServer server;
     editorkit::EditedPlayer player_;
     Entity* me = nullptr;
     Costume* costume = nullptr;

@@ -46,9 +46,8 @@ protected:
 
     void SetUp() override {
         Program::SetUp();
-        me_ = makePlayerEntity();
+        me_ = enterGame(server);
         ASSERT_NE(me_, nullptr);
-        entSetOwnPlayer(me_);
         gear.id = 1;
         gear.pchName = gear.pchDisplayName = "Veraviri_Gear";
         eaPush(&g_SalvageDefs.ppSalvage, &gear);
@@ -67,8 +66,7 @@ protected:
         storeResetForTests();
         if (Character* c = me_ ? me_->pchar : nullptr) character_InventoryFree(c);
         eaDestroy(&g_SalvageDefs.ppSalvage);
-        entSetOwnPlayer(nullptr);
-        entClientFreeAll();
+        leave();
         Program::TearDown();
     }
     // The first command id written since the last read, and its first packed field.
@@ -83,6 +81,7 @@ protected:
         commNewInputPacket();
         return out;
     }
+    maptest::MapServer server;
     Entity* me_ = nullptr;
 };
 

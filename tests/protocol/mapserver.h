@@ -377,6 +377,14 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 break;
             case CLIENTINP_REQUEST_REJOIN_INSTANCE: c.values.push_back(pktGetBits(inner, 1)); break;
             case CLIENTINP_VISITED_MAP_CELL: c.values.push_back(pktGetBitsPack(inner, 8)); break;
+            case CLIENTINP_SET_CHAT_CHANNEL:  // the chat type, the user channel's slot
+                c.values.push_back(pktGetBitsPack(inner, 1));
+                c.values.push_back(pktGetBitsPack(inner, 1));
+                break;
+            case CLIENTINP_REQUEST_PLAYER_INFO:  // the entity, the tab
+                c.values.push_back(pktGetBitsPack(inner, 12));
+                c.values.push_back(pktGetBitsPack(inner, 3));
+                break;
             default: ADD_FAILURE() << "client command " << c.id << " unknown to the test server"; return out;
         }
         out.push_back(c);

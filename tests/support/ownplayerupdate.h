@@ -35,6 +35,7 @@
 namespace ownplayer {
 
 inline constexpr int kPlayerId = 5;
+inline constexpr int kPlayerDbId = 4711;  // the own player's database id
 inline constexpr int kNpcId = 6;
 inline constexpr int kTypedId = 9;
 inline constexpr char kArrived[] = "Veraviri has arrived";
@@ -130,7 +131,7 @@ inline void create(Packet* p, int kind, bool own, const char* name, uint32_t see
     bits(p, 1, own ? 1 : 0);
     if (kind == kEntKindPlayer) {
         if (own) pack(p, 1, accessLevel);
-        pack(p, 22, 4711);       // database id
+        pack(p, 22, kPlayerDbId);
     }
     if (kind == kEntKindPlayer || kind == kEntKindCritter) {
         pack(p, 1, 0);  // the first lists

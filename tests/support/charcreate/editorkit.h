@@ -46,6 +46,17 @@ struct EditedPlayer {
     Entity* me = nullptr;
     Costume* costume = nullptr;
 };
+// The own player there is (the one a map server's update made) given that costume to edit.
+inline EditedPlayer editedPlayerOf(Entity* me) {
+    EditedPlayer p;
+    costume_AddKey("Ravona_Start", 0);
+    p.me = me;
+    p.costume = costume_Create(bodyPartCount());
+    costume_Init(p.costume);
+    for (int k = 0; k < bodyPartCount(); ++k) costume_SetPartName(bodyPartAt(k)->name, p.costume, k);
+    entSetCostumeShared(p.me, p.costume);
+    return p;
+}
 inline EditedPlayer newEditedPlayer() {
     EditedPlayer p;
     costume_AddKey("Ravona_Start", 0);
