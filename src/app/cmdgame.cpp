@@ -64,6 +64,8 @@ constexpr int kTableControl = 1;
 constexpr int kTableControlDebug = 2;
 
 constexpr int kQuitToDesktop = 0;
+// The camera's distance behind the character at start-up, the one "camreset" gives.
+constexpr float kStartCamDistance = 10;
 
 CmdList g_gameList;
 int* g_firstPerson;
@@ -135,6 +137,9 @@ void storeDefaults() {
     v.beaconRadius = 250;
     v.profilingMemory = 64;
     v.suppressCloseFxDist = 3;
+    // The camera starts behind the character, as far back as "camreset" puts it (a distance of
+    // 0 would start the game in first person, the own character out of sight).
+    v.camdist = kStartCamDistance;
     std::strcpy(v.server, "127.0.0.1");
     // Mesa has neither NV2X nor R200: post-processing needs the assembly-program path.
     for (const char* name : {"fixArmReg", "fixLegReg", "clothLOD", "useFBOs", "useARBassembly", "reflectionEnable",

@@ -1,7 +1,8 @@
-// The reports of stand-ins and null members: one console line each, once the program says so.
+// The reports of stand-ins and null members: one line each on the process's standard output,
+// once the program says so.
 #include "core/standin.h"
 
-#include "file/conprint.h"
+#include "system/strprintf.h"
 
 namespace {
 std::atomic<bool> g_standInReports{false};
@@ -11,5 +12,5 @@ void standInReportsStart() { g_standInReports.store(true, std::memory_order_rela
 
 void standInReport(const char* table, const char* member, const char* lost) {
     if (g_standInReports.load(std::memory_order_relaxed))
-        conPrintf("%s.%s is not installed: %s\n", table, member, lost);
+        consolePrintf("%s.%s is not installed: %s\n", table, member, lost);
 }

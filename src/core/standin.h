@@ -14,9 +14,11 @@
 #include <type_traits>
 #include <utility>
 
-// Writes "<table>.<member> is not installed: <lost>" as a console line, once the program's
-// install sequence has turned the reports on (appInstallProgram): the unit tests of the layers,
-// which call stand-ins all the time, are not told. The console, not the log: a report must never
+// Writes "<table>.<member> is not installed: <lost>" as a line of the process's standard output,
+// once the program's install sequence has turned the reports on (appInstallProgram): the unit
+// tests of the layers, which call stand-ins all the time, are not told. It is the developer's
+// report, beside the missing message keys: not the game's console lines, which reach the
+// player's chat window while the console is closed; and not the log, for a report must never
 // wait for the log's writer thread. Any thread.
 void standInReport(const char* table, const char* member, const char* lost);
 void standInReportsStart();

@@ -16,6 +16,7 @@
 #include "entity/entity.h"
 #include "entity/entref.h"
 #include "graphics/camera.h"
+#include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/sky.h"
 #include "movement/control.h"
@@ -226,6 +227,48 @@ TEST_F(CameraHooks, FirstPersonHidesTheControlledEntityThroughItsSlot) {
     EXPECT_TRUE(entTypes[e->slot].slotFlags & kEntSlotHidden);
     camEditor(&cam_info);
     EXPECT_FALSE(entTypes[e->slot].slotFlags & kEntSlotHidden);
+    playerSetEnt(nullptr);
+    entFree(e);
+}
+
+// The game starts with the camera behind the character: the start-up's command tables ("stateinit"
+// sets them up again the same way) give it its distance, so the first camera frames stay in third
+// person (no switch to first person, the character not hidden) and the eye glides out behind the
+// character's head as far as the distance search allows in an empty world: a unit short of it.
+TEST_F(CameraHooks, TheGameStartsWithTheCameraBehindTheCharacter) {
+    g_gameVars.camdist = 0;  // as a player who zoomed all the way in leaves it
+    cmdParse("stateinit", 0, 0);
+    EXPECT_EQ(g_gameVars.camdist, 10);
+
+    Entity* e = makePlayerEntity();
+    ASSERT_NE(e, nullptr);
+    playerSetEnt(e);
+    setVec3(e->mat[3], 10, 0, 20);
+    int* firstPerson = cmdFirstPersonFlag();
+    ASSERT_NE(firstPerson, nullptr);
+    *firstPerson = 0;
+    cam_info = CameraInfo{};            // the record as the process starts
+    svcAnimation().loadGraphicsTrees();  // the loading stage's trees, the camera's splat's among them
+    const float savedStep = frameTimeStepUnscaled;
+    frameTimeStepUnscaled = 1;
+    // The main loop's camera step, two seconds of frames: the anchor at the player, the frame.
+    int firstPersonFrames = 0;
+    for (int i = 0; i < 60; ++i) {
+        svcGraphics().camSetPosition(e->mat[3], false);
+        svcGraphics().camUpdate();
+        firstPersonFrames += *firstPerson;
+    }
+    frameTimeStepUnscaled = savedStep;
+    EXPECT_EQ(firstPersonFrames, 0) << "no frame went to first person";
+    EXPECT_FALSE(entTypes[e->slot].slotFlags & kEntSlotHidden) << "the character is drawn";
+    // The eye: behind the point above the character's feet, along the camera's back axis.
+    Vec3 head, back;
+    copyVec3(head, e->mat[3]);
+    head[1] += playerGetCameraHeight();
+    subVec3(cam_info.mat[3], head, back);
+    EXPECT_NEAR(lengthVec3(back), 9, 0.05f) << "glided out all the way";
+    EXPECT_GT(dotVec3(back, cam_info.mat[2]), 0.99f * lengthVec3(back)) << "straight behind, as the camera looks";
+    EXPECT_EQ(std::memcmp(gfxFrameCamera().cameraMatrix, cam_info.mat, sizeof(Mat4)), 0) << "the frame draws from it";
     playerSetEnt(nullptr);
     entFree(e);
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -3576,20 +3577,40 @@ TEST(Wiring, ListsEveryTableWithItsOwners) {
     if (std::getenv("VTR_LIST_TABLES")) std::printf("%s", list.str().c_str());
 }
 
-// A stand-in the program still calls says so once, naming the member and what is lost.
+// A stand-in the program still calls says so once, naming the member and what is lost: on the
+// process's standard output, where the developer reads it, and never as a console line (which
+// reaches the player's chat window while the console is closed).
 std::vector<std::string>& logged() {
     static std::vector<std::string> lines;
     return lines;
+}
+std::vector<std::string>& consoleLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+// What the calls wrote on standard output, a line each, and the console lines they printed.
+void captureReports(const std::function<void()>& calls) {
+    consoleLines().clear();
+    conSetLinePrinter([](const char* line) { consoleLines().emplace_back(line); });
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    calls();
+    const std::string out = testing::internal::GetCapturedStdout();
+    conSetLinePrinter(nullptr);
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) logged().push_back(line);
 }
 
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     // Once a process: an earlier test of the same process may have called it already.
     standin::Caller<&MissionServices::updateObjectiveSound>::reported = false;
-    conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcMissions().updateObjectiveSound();
-    svcMissions().updateObjectiveSound();
-    conSetLinePrinter(nullptr);
+    logged().clear();
+    captureReports([] {
+        svcMissions().updateObjectiveSound();
+        svcMissions().updateObjectiveSound();
+    });
+    EXPECT_TRUE(consoleLines().empty()) << consoleLines()[0];
     ASSERT_EQ(logged().size(), 1u);
     EXPECT_NE(logged()[0].find("MissionServices.updateObjectiveSound is not installed: no mission data"), std::string::npos)
         << logged()[0];
@@ -3609,14 +3630,15 @@ TEST(Wiring, AnEmptyMemberSaysOnceWhatIsMissing) {
     // Once a process: an earlier test of the same process may have shown floaters already.
     standin::Named<&GameCmdServices::floaterScales>::reported = false;
     logged().clear();
-    conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    const EmptySeamTable table;
-    EXPECT_EQ(standin::call<&EmptySeamTable::count>(table, 3), 0);
-    EXPECT_EQ(standin::call<&EmptySeamTable::count>(table, 4), 0);
-    standin::call<&EmptySeamTable::clear>(table);
-    FloaterScales scales{};
-    for (int i = 0; i < 2; ++i) gameCall<&GameCmdServices::floaterScales>(&scales);
-    conSetLinePrinter(nullptr);
+    captureReports([] {
+        const EmptySeamTable table;
+        EXPECT_EQ(standin::call<&EmptySeamTable::count>(table, 3), 0);
+        EXPECT_EQ(standin::call<&EmptySeamTable::count>(table, 4), 0);
+        standin::call<&EmptySeamTable::clear>(table);
+        FloaterScales scales{};
+        for (int i = 0; i < 2; ++i) gameCall<&GameCmdServices::floaterScales>(&scales);
+    });
+    EXPECT_TRUE(consoleLines().empty()) << consoleLines()[0];
     ASSERT_EQ(logged().size(), 3u);
     EXPECT_EQ(logged()[0], "EmptySeamTable.count is not installed: the Veraviri counts stay 0");
     EXPECT_EQ(logged()[1], "EmptySeamTable.clear is not installed: the Veraviri counts stay 0");

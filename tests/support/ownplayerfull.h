@@ -86,6 +86,8 @@ struct FullRest {
     const char* keyProfile = "";
     // Server values at the update's head (the map's time of day, say), by their shortcut index.
     ServerFloats serverValues;
+    // The own player's costume (sampleFigureCostume for a client in the sample folder).
+    CostumeWriter costume = &playerCostume;
 };
 
 inline void windowRecord(Packet* p, const ServerWindow* w) {
@@ -301,7 +303,7 @@ inline void logoutUpdate(Packet* p, int seconds) {
 
 // The body of SERVER_ALLENTS after its id, whole.
 inline void wholeFullUpdate(Packet* p, const char* className, const char* originName, const FullRest& r = {}) {
-    fullUpdate(p, className, originName, r.serverValues);
+    fullUpdate(p, className, originName, r.serverValues, r.costume);
     fullUpdateRest(p, r);
 }
 

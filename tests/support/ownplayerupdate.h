@@ -226,6 +226,40 @@ inline void playerCostume(Packet* p) {
     bits(p, 1, 0);
 }
 
+// The sample folder's figure (run/): its three body parts (Pants, Chest, Head) wear the suit on
+// the legs and the chest and skin on the head, unscaled, on body type 0.
+inline void sampleFigureCostume(Packet* p) {
+    costume_ResetHistories();
+    bits(p, 1, 0);  // no type file: body type 0's
+    bits(p, 1, 0);
+    pack(p, 6, 0);
+    bits(p, 32, 0x00FFFFFF);
+    bits(p, 1, 1);
+    bits(p, 3, 0);
+    bits(p, 1, 1);  // full format
+    for (int i = 0; i < 36; ++i) bits(p, 32, 0);
+    for (int i = 0; i < 30; ++i) pktSendF32(p, 0.0f);
+    bits(p, 1, 1);  // the part count, whatever this process's body parts are
+    pack(p, 4, 3);
+    const char* parts[3][2] = {{"veraviri_body.geo/GEO_Veraviri_Legs", "!Veraviri_suit"},
+                               {"veraviri_body.geo/GEO_Veraviri_Chest", "!Veraviri_suit"},
+                               {"veraviri_body.geo/GEO_Veraviri_Head", "!Veraviri_skin"}};
+    for (const auto& [geometry, texture] : parts) {
+        costume_SendHistoryString(p, geometry);
+        costume_SendHistoryString(p, texture);
+        costume_SendHistoryString(p, "none");
+        costume_SendHistoryString(p, "None");
+        bits(p, 1, 0);
+        costume_SendHistoryColor(p, 0x00FFFFFF);
+        costume_SendHistoryColor(p, 0x00FFFFFF);
+        bits(p, 1, 0);
+        bits(p, 1, 0);
+    }
+}
+
+// What writes the own player's costume: playerCostume unless a caller names another.
+using CostumeWriter = void (*)(Packet*);
+
 // A supergroup costume this client refuses (body type 9): it is read whole all the same.
 inline void refusedCostume(Packet* p) {
     costume_ResetHistories();
@@ -269,14 +303,14 @@ inline void rareBlock(Packet* p) {
 // The own player: the costume component of player costumes with the refused supergroup
 // costume, no power customisation data but a list, titles, statistics, the rare block, its
 // inventory sizes, and the buffs flag with an empty buffs component.
-inline void playerUpdate(Packet* p, uint32_t accessLevel = 0) {
+inline void playerUpdate(Packet* p, uint32_t accessLevel = 0, CostumeWriter costume = &playerCostume) {
     create(p, kEntKindPlayer, true, "Veraviri", 0x1234, accessLevel);
     placed(p, true, 10, 20, true);
     optPack(p, 2, 1);  // costume kind 1: the player's costumes
     bits(p, 1, 0);     // no slot block
     bits(p, 1, 0);     // no emote
     bits(p, 1, 0);     // one costume
-    playerCostume(p);
+    costume(p);
     bits(p, 1, 1);  // a supergroup costume
     refusedCostume(p);
     bits(p, 1, 0);  // supergroup mode
@@ -355,7 +389,7 @@ using ServerFloats = std::vector<std::pair<uint32_t, float>>;
 // The body's start up to the own player's sections: the header (with the server values given),
 // the own player, an NPC and a type-named entity, the list's end, no pushes, positions or
 // movement, and no deletes.
-inline void entityList(Packet* p, const ServerFloats& serverValues = {}) {
+inline void entityList(Packet* p, const ServerFloats& serverValues = {}, CostumeWriter costume = &playerCostume) {
     bits(p, 1, 0);     // not an odd send
     for (const auto& [index, value] : serverValues) {
         pack(p, 1, index);
@@ -366,7 +400,7 @@ inline void entityList(Packet* p, const ServerFloats& serverValues = {}) {
     bits(p, 32, 777);
     bits(p, 1, 1);     // the default interpolation
     pack(p, 1, kPlayerId);
-    playerUpdate(p);
+    playerUpdate(p, 0, costume);
     pack(p, 1, kNpcId - kPlayerId - 1);
     npcUpdate(p);
     pack(p, 1, kTypedId - kNpcId - 1);
@@ -486,8 +520,9 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
 
 // The body of SERVER_ALLENTS after its id as far as it is written: the entities' list with the
 // own player, then the start of its own section.
-inline void fullUpdate(Packet* p, const char* className, const char* originName, const ServerFloats& serverValues = {}) {
-    entityList(p, serverValues);
+inline void fullUpdate(Packet* p, const char* className, const char* originName, const ServerFloats& serverValues = {},
+                       CostumeWriter costume = &playerCostume) {
+    entityList(p, serverValues, costume);
     ownPlayerFullStart(p, className, originName);
 }
 

@@ -300,6 +300,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         ownplayer::FullRest rest;
         rest.windows = windows;
         rest.serverValues = {{kTimeShortcut, 12.0f}};  // noon on the plaza
+        rest.costume = &ownplayer::sampleFigureCostume;  // parts the sample folder has
         ownplayer::wholeFullUpdate(p, "Ravoni_Blaster", "Vorali", rest);
     };
     const int mapPort = mapServer.port();
@@ -618,34 +619,33 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          "the creation screens played with clicks and typing", [] { click(970, 741); }},
         // 4. The map: the full update read, the world drawn with the character and the HUD.
         {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
-        {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map",
-         [] {}, nullptr, nullptr,
-         "the own character in sight: the camera starts in first person (no distance asked for yet) and the "
-         "stand-in's costume names parts the sample folder lacks"},
-        // 5. Walking: W held for a second of the client's own input (ten paced messages), a turn.
+        {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map"},
+        // 5. Walking: W held for a second of the client's own input (ten paced messages) and until
+        // the character stands still at the plaza's wall; then a turn.
         {"5a W pressed", [] { return true; }, nullptr,
          [&] {
              inputsBefore = mapServer.inputs.size();
              vtrtest::xdotool({"keydown", "w"});
          }},
-        {"5b CLIENT_INPUT carries W pressed and the movement steps",
+        {"5b CLIENT_INPUT carries W pressed and the movement steps; the character stops at the wall",
          [&] {
              return anyKeyChange(mapServer, kControlKeyForward, 1, inputsBefore) && anyKeyChange(mapServer, kControlChangeStep, -1, inputsBefore) &&
-                    mapServer.inputs.size() >= inputsBefore + 10;
+                    mapServer.inputs.size() >= inputsBefore + 10 && settle(std::chrono::seconds(2));
          },
          nullptr,
          [&] {
              inputsBefore = mapServer.inputs.size();
-             vtrtest::xdotool({"keydown", "d"});
+             vtrtest::xdotool({"keyup", "w"});
          }},
-        {"5c a turn", [&] { return turned(inputsBefore); }, nullptr,
+        // The character stopped at the plaza's wall, seen from behind (facing the way it entered:
+        // the turn comes after, since how far a held key turns is the machine's timing).
+        {"5c CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
+         "session_06_walked",
          [&] {
              inputsBefore = mapServer.inputs.size();
-             vtrtest::xdotool({"keyup", "d", "keyup", "w"});
+             vtrtest::xdotool({"keydown", "d"});
          }},
-        {"5d CLIENT_INPUT carries W released", [&] { return anyKeyChange(mapServer, kControlKeyForward, 0, inputsBefore); },
-         "session_06_walked", [] {}, nullptr, nullptr,
-         "the character seen stopped at the plaza's wall: the camera in first person looks over it"},
+        {"5d a turn", [&] { return turned(inputsBefore); }, nullptr, [] { vtrtest::xdotool({"keyup", "d"}); }},
         // 6. Chat: Enter, a typed line, Enter.
         {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"6b the chat line opens", [&] { return chatChanged(); }, nullptr,
@@ -705,7 +705,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              return sentWindow(kWdwTarget, inputsBefore, &w) && w.base.x > 0 && w.base.y > 0;
          },
          "session_09_dragged", [&] { draggedTo = draggedFrame(screen); }, nullptr, nullptr,
-         "the plaza and a living character drawn with the HUD inside the window"},
+         "a view of the plaza the same on every run: the turn before it goes as far as the machine's timing "
+         "of the held key lets it"},
         // 10. Leaving to the character select, playing again, quitting to the desktop.
         {"10a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"10b quit to the character select", [&] { return chatChanged(); }, nullptr,
@@ -773,8 +774,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              return draggedTo.first >= 0 && at.first >= 0 && std::abs(at.first - draggedTo.first) <= 2 &&
                     std::abs(at.second - draggedTo.second) <= 2;
          },
-         "session_12_window_kept", [] {}, nullptr, nullptr,
-         "the plaza and a living character drawn with the HUD inside the window"},
+         "session_12_window_kept"},
     };
 
     bool goRound = false;
