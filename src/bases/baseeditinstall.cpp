@@ -1,9 +1,12 @@
-// The base editor's members of the lower tables: the frame loop's editor step and mode, the
-// server's mode command, the developer base commands, the camera's and the interface's mode
-// questions, the world's render caches and editor grid, the world clicks' item questions, the
-// info window's item page, the targeting of entities inside base rooms, and the world walk's
-// preview drawing and per-piece hook.
+// The base editor's members of the lower tables and its view of the input layer and the windows:
+// the frame loop's editor step and mode, the server's mode command, the developer base commands,
+// the camera's and the interface's mode questions, the world's render caches and editor grid,
+// the world clicks' item questions, the info window's item page, the targeting of entities
+// inside base rooms, and the world walk's preview drawing and per-piece hook.
+#include "app/cmdcontrol.h"
 #include "app/cmddebug.h"
+#include "app/input.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
@@ -19,6 +22,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
+#include "ui/uiwindows.h"
 #include "widgets/uiworldclick.h"
 #include "world/minimap.h"
 #include "world/worldservices.h"
@@ -48,6 +52,17 @@ bool itemById(int id, BaseItem* out) {
 }  // namespace
 
 void baseEditInstall() {
+    // The editing camera and the clicks in the 3-D view read the interface's windows under the
+    // mouse and the input layer's mouse movement, turn keys and mouse-look key.
+    BaseEditEnv& env = baseEditEnv();
+    env.mouseOverWindow = &windowMouseOverAny;
+    env.mouseDelta = &inpMouseDelta;
+    env.turnKey = [](int which) {
+        const ControlSettings& keys = g_controlState.settings;
+        return (which == 0 ? keys.turnleft : keys.turnright) != 0;
+    };
+    env.lookHeld = [] { return g_canLook != 0; };
+
     BaseServices bases = svcBases();
     bases.editMode = &baseEditModeOn;
     bases.editDragUpdate = &baseEditDragUpdate;

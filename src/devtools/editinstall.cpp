@@ -1,12 +1,15 @@
 // The world editor's start-up install: the frame loop's editor step, the map link's answers,
 // the console's "edit", the world's tracker closing and update receive, the questions the
-// camera and the loading screen ask whether the editor is on, and what the editor toolkit's
-// lists and panels ask of it (the view's, the effects' and the costume definitions' members
-// are the program's wiring: program/editwiring.cpp).
+// camera and the loading screen ask whether the editor is on, what the editor toolkit's lists
+// and panels ask of it, and the open-file dialog and file-change processing its commands use
+// (the view's, the effects' and the costume definitions' members are the program's wiring:
+// program/editwiring.cpp).
 #include "devtools/editinstall.h"
 
 #include <arpa/inet.h>
 
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "app/cmddebug.h"
@@ -16,6 +19,7 @@
 #include "app/startup.h"
 #include "app/winmsg.h"
 #include "devtools/debugmenu.h"
+#include "devtools/editcmd.h"
 #include "devtools/editmsg.h"
 #include "devtools/editsearchinstall.h"
 #include "devtools/editstate.h"
@@ -23,6 +27,7 @@
 #include "devtools/editpromptinstall.h"
 #include "devtools/edittoolsinstall.h"
 #include "devtools/tklist.h"
+#include "file/foldercache.h"
 #include "graphics/camera.h"
 #include "graphics/debugtext.h"
 #include "graphics/loadscreen.h"
@@ -68,6 +73,26 @@ void editInstall() {
     editMenusInstall();
     editSearchInstall();
     editPromptInstall();
+
+    // "load" and "import" show the open-file dialog on the dialog path; the choice becomes the
+    // next dialog's start (no map is loaded by them).
+    editUpdateSlots().openFileDialog = [](const char* path, const char* filter) {
+        char chosen[kFileDialogPathMax + 1];
+        std::snprintf(chosen, sizeof chosen, "%s", path ? path : "");
+        for (char& c : chosen)
+            if (c == '\\') c = '/';
+        const std::string pairs = std::string("Maps") + '\0' + (filter && *filter ? filter : "*") + '\0' + '\0';
+        if (!winFileDialog(chosen, pairs.c_str(), false)) return;
+        EditState& s = editState();
+        std::snprintf(s.dialogPath, sizeof s.dialogPath, "%s", chosen);
+        for (char& c : s.dialogPath)
+            if (c == '/') c = '\\';
+    };
+    // Pending file-change notices, processed at once so that a definition just written loads.
+    editCmdHooks().reloadDefinitions = [] {
+        if (FolderCacheUpdatesOn()) FolderCacheProcessChanges();
+        FolderCacheDoCallbacks();
+    };
 
     DevToolsServices tools = svcDevTools();
     tools.editorActive = &editIsEditing;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "anim/model.h"
 #include "anim/trick.h"
 #include "devtools/editcmd.h"
 #include "devtools/editfiles.h"
@@ -16,6 +17,7 @@
 #include "devtools/edittrackers.h"
 #include "renderer/texbind.h"
 #include "renderer/texture.h"
+#include "world/groupprops.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -32,6 +34,14 @@ void editMenusInstall() {
 
     EditCmdHooks& cmd = editCmdHooks();
     cmd.recentMap = &editRecentMap;
+    // "editTrick" and the object menu's trick row: the trick the model was given and its file.
+    cmd.trickSource = [](const Model* model, const char** file, const char** trick) {
+        const TrickInfo* info = model && model->trick ? model->trick->info : nullptr;
+        if (!info || !info->fileName) return false;
+        *file = info->fileName;
+        *trick = info->name;
+        return true;
+    };
     // The bindings the renderer drew the selected piece's model with, for "editTexBind" and
     // "editMaterial".
     cmd.modelTextureCount = [](const Model* model) { return editModelBindingCount(model); };
@@ -50,7 +60,19 @@ void editMenusInstall() {
         *folder = t->dirname;
         return true;
     };
-    editClipboardHooks().recentMapAdd = &editRecentMapsRefresh;
+    EditClipboardHooks& clip = editClipboardHooks();
+    clip.recentMapAdd = &editRecentMapsRefresh;
+    // After "updatetracker" the piece's def is put back as it was this frame, its properties
+    // with it: the server's answer brings the change.
+    clip.panelTable = [] { return editState().hasPropertySnapshot && editState().propertySnapshotTable; };
+    clip.panelApply = [](GroupDef* def) {
+        EditState& s = editState();
+        StashTable changed = def->properties;
+        def->properties = groupPropertiesCopy(s.propertySnapshotTable);
+        if (changed) groupPropertiesDestroy(changed);
+        // The snapshot's copy of the def names the table the def now holds.
+        s.propertySnapshot.properties = def->properties;
+    };
 
     WorldReceiveServices receive = worldReceiveServices();
     receive.windowTitle = &editSetWindowTitle;

@@ -9,6 +9,7 @@
 #include "devtools/editcmd.h"
 #include "devtools/editgizmo.h"
 #include "devtools/editlib.h"
+#include "devtools/editmsg.h"
 #include "devtools/editpick.h"
 #include "devtools/editsel.h"
 #include "devtools/editselops.h"
@@ -19,6 +20,8 @@
 #include "graphics/groupdraw.h"
 #include "protocol/playercmds.h"
 #include "renderer/twedit.h"
+#include "world/texswap.h"
+#include "world/tracker.h"
 #include "world/worldservices.h"
 
 namespace {
@@ -54,6 +57,7 @@ void editToolsInstall() {
     slots.clipboard = &editClipboardStep;
     slots.libraryLoading = &editLibraryLoading;
     slots.libraryRetry = &editLibraryRetry;
+    slots.selectNotSelectable = &editSetPickNotSelectable;
     slots.hasPastePreview = &editGizmoExists;
     slots.pastePreviewDrop = &editTransformDelete;
     slots.menus = [](bool) {
@@ -62,10 +66,24 @@ void editToolsInstall() {
     };
     editSetPlacementRadius(&placementRadius);
 
+    // "detach" fills the clipboard from the selection as a cut; without a preview to paste,
+    // nothing is sent.
+    editClipboardHooks().cutSelection = [](GroupDef** placementDef) {
+        editState().cut = 1;
+        editCopyOrCut();
+        *placementDef = editPlacementDef();
+        return editGizmoExists();
+    };
+
     EditCmdHooks& cmd = editCmdHooks();
     cmd.libraryShow = [](const char*) { editFindLibPiece(nullptr); };
     // "editTexWord" opens the selected piece's text-on-texture layout in the game's editor.
     cmd.texWordsEditor = &twEditOpenCommand;
+    // After the editor closes, the piece's layout and parameters are applied to it again.
+    cmd.texWordsApply = [] {
+        const EditSel& sel = editSel();
+        if (sel.count == 1 && sel.entries[0].tracker) groupDefSetTexWords(sel.entries[0].tracker->def);
+    };
 
     gfxUpperHooks().editorDraw3D = &editDraw3D;
     // The ghosts are models: the world walk draws them into the view's list before the view

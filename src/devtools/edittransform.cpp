@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "anim/ctri.h"
 #include "anim/gfxtree.h"
 #include "anim/model.h"
 #include "anim/trick.h"
@@ -64,6 +65,9 @@ Tool g_tool;
 EditHitInfo g_hit;
 EditToolbar g_toolbar;
 EditPointerFn g_pointerSource = nullptr;
+// The picking flags the world queries add: the not-selectable class while "select_notselectable"
+// is on (those triangles carry no ordinary class a query would meet).
+uint32_t g_pickFlags = 0;
 
 void desktopPointer(EditPointer* p) {
     inpMousePosOfFrame(&p->x, &p->y);
@@ -259,7 +263,7 @@ int selectFilter(DefTracker* tracker, uint8_t) { return editCanSelect(tracker) ?
 // A world (or ghost grid) query along the ray; the hit in ci.
 bool query(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, bool vertex, bool filter) {
     std::memset(static_cast<void*>(ci), 0, sizeof *ci);
-    uint32_t flags = kCollDistFromStart;
+    uint32_t flags = kCollDistFromStart | g_pickFlags;
     if (vertex) flags |= kCollNearestVertex;
     if (filter) {
         flags |= kCollTrackerFilter;
@@ -359,6 +363,13 @@ DefTracker* editClimbClosed(DefTracker* hit) {
     DefTracker* t = hit;
     while (t && t->parent && !(t->parent->flags & kTrackerEditorOpened)) t = t->parent;
     return t;
+}
+
+void editSetPickNotSelectable(bool on) {
+    if (on)
+        g_pickFlags |= kCtriNotSelectable;
+    else
+        g_pickFlags &= ~kCtriNotSelectable;
 }
 
 bool editGizmoExists() { return g_tool.pivot != nullptr; }
@@ -858,4 +869,5 @@ void editTransformResetForTests() {
     g_hit = EditHitInfo{};
     g_toolbar = EditToolbar{};
     g_pointerSource = nullptr;
+    g_pickFlags = 0;
 }

@@ -76,6 +76,8 @@ void editTransformDrawGhosts();
 void editTransformToolbar(bool* hover);
 void editSelectContents();
 bool editCanSelect(DefTracker* tracker);
+// The picking flags' not-selectable bit ("select_notselectable", set every editor frame).
+void editSetPickNotSelectable(bool on);
 
 // ---- The placement (a library piece being placed) and its loading
 

@@ -3,7 +3,8 @@
 // commands send requests that raise the world editor's wait; the world's editor grid, the drag
 // states, targeting inside rooms, the world clicks' item questions and the info window's item
 // page answer from the held base; a base update finds the selection again by id; the preview
-// of a dragged item reaches the screen in the frame that drew it.
+// of a dragged item reaches the screen in the frame that drew it; the editing camera turns with
+// the player's turn keys and mouse look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 #include "app/renderqueue.h"
 
 #include "app/cmddebug.h"
+#include "app/cmdparse.h"
+#include "app/input.h"
+#include "movement/player.h"
 #include "app/services.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
@@ -160,6 +164,66 @@ TEST_F(BaseEditWiring, ABaseUpdateFindsTheSelectionAgainById) {
     EXPECT_EQ(baseEditState().roomId, 0);
     baseClear(&g_base);
     worldReceiveServices().baseClear();
+}
+
+// The editing camera follows the player's own controls through the frame loop's base-edit step:
+// the console's turn keys turn it, and while mouse look is held the mouse's movement of the
+// frame (from the second such frame on) turns and tilts it.
+int g_motion[2];  // the mouse movement the next input frame reads
+int readMotion(PlatMouseEvent* out, int max) {
+    if (max < 1 || (!g_motion[0] && !g_motion[1])) return 0;
+    out[0] = PlatMouseEvent{PlatMouseEventKind::Motion, g_motion[0], g_motion[1], 0, false, 0, 0};
+    g_motion[0] = g_motion[1] = 0;
+    return 1;
+}
+
+TEST_F(BaseEditWiring, TheEditingCameraTurnsWithTheTurnKeysAndLooksWithTheMouse) {
+    static InputDevices devices = kDevices;
+    devices.readMouse = &readMotion;
+    inpShutdown();
+    inpSetDevices(&devices);
+    ASSERT_EQ(inpInit(), 0);
+    Entity* me = makePlayerEntity();
+    ASSERT_NE(me, nullptr);
+    playerSetEnt(me);
+    TIMESTEP = 1;
+    commGameCmdServices().baseEditSetMode(2);
+    ASSERT_TRUE(svcBases().editMode());
+    const BaseEditState& s = baseEditState();
+    // One shell frame of input and base editing, the mouse moved by (dx, dy).
+    auto frame = [](int dx, int dy) {
+        g_motion[0] = dx;
+        g_motion[1] = dy;
+        inpUpdate();
+        svcBases().editDragUpdate();
+    };
+    frame(0, 0);
+    const struct {
+        const char* command;
+        int dx, dy;
+        int yawSign, pitchSign;  // how yaw and pitch change over the frame
+    } cases[] = {
+        {"turnleft 1", 0, 0, -1, 0},
+        {"turnright 1", 0, 0, 1, 0},
+        {"canlook 1", 40, 30, 1, 1},
+        {"nop", 40, 30, 0, 0},  // without mouse look the movement is the interface's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        cmdParse(c.command, 0, 0);
+        frame(0, 0);  // mouse look takes hold in its first frame
+        const float yaw = s.yaw, pitch = s.pitch;
+        frame(c.dx, c.dy);
+        auto sign = [](float d) { return d > 1e-6f ? 1 : d < -1e-6f ? -1 : 0; };
+        EXPECT_EQ(sign(s.yaw - yaw), c.yawSign);
+        EXPECT_EQ(sign(s.pitch - pitch), c.pitchSign);
+        for (const char* off : {"turnleft 0", "turnright 0", "canlook 0"}) cmdParse(off, 0, 0);
+    }
+    playerSetEnt(nullptr);
+    entFree(me);
+    inpShutdown();
+    inpSetDevices(&kDevices);
+    ASSERT_EQ(inpInit(), 0);
 }
 
 // The shell's frame draws the dragged item's ghost and its footprint beside the world's own
@@ -314,6 +378,7 @@ TEST_F(BaseEditWiring, TheDraggedItemsPreviewIsDrawnInItsFrame) {
     room->info = nullptr;
     eaDestroy(&studio.ppDetailAllowed);
     baseEditResetForTests();
+    baseEditInstall();  // the reset emptied what the program installed in the editor's surroundings
     detailBoundsClear();
     groupResetWorld();
     gfxPassesReset();

@@ -59,8 +59,6 @@ protected:
 
 TEST_F(ChatLine, EnterOpensTheLineTypedKeysWriteItAndEnterSendsIt) {
     ASSERT_NE(enterGame(server), nullptr);
-    menuSetGame();
-    windowSetMode(kWdwChat, kWdwOpen);
     cmdParseDefault("bind enter startchat");
     cmdParseDefault("bind t target");
     frame();  // the window pass lays the windows out
@@ -91,7 +89,6 @@ TEST_F(ChatLine, EnterOpensTheLineTypedKeysWriteItAndEnterSendsIt) {
 // open over the next frames.
 TEST_F(ChatLine, EscapeClosesTheExtraWindowsAndOpensTheMenu) {
     ASSERT_NE(enterGame(server), nullptr);
-    menuSetGame();
     cmdParseDefault("bind esc \"windowcloseextra$$menu\"");
     frame();
     windowSetMode(kWdwPowerList, kWdwOpen);

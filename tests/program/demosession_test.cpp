@@ -125,13 +125,11 @@ TEST_F(DemoSession, ARecordingPlaysBackItsEntitiesWithTheirLooksPlacesAndMoves) 
     entTypeLoadAll();
     svcAnimation().loadSequencers();
 
-    Entity* me = enterGame(server);
+    ownplayer::FullRest rest;
+    rest.name = "Veraviri Ulanthe";
+    Entity* me = enterGame(server, {}, rest);
     ASSERT_NE(me, nullptr);
-    entCopyField(me->name, kEntNameSize, "Veraviri Ulanthe");
     entSetSeqByName(me, "Vekkori");
-    const Vec3 mine = {2, 0, 3};
-    entSetPos(me, mine);
-    copyVec3(me->netPos, mine);
     // A critter of the map server's, walking.
     Entity* critter = entCreate();
     critter->serverId = kCritterId;

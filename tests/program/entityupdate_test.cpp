@@ -198,9 +198,14 @@ TEST_F(EntityUpdateSession, TheFirstFullUpdateMakesTheOwnPlayerOfItsClass) {
     ASSERT_NE(entFromId(kTypedId), nullptr);
     EXPECT_EQ(server.of(CLIENT_READY).size(), 1u);
 
-    // The frame's start-game step: the game starts, and the next input says the character came.
+    // The frame's start-game step: the game starts, the interface's game view with it (the game's
+    // key profile on top, as start-up left it), and the next input says the character came.
+    EXPECT_FALSE(svcUi().gameViewActive());
     svcEntities().startGame();
     EXPECT_EQ(commGameMode(), kConnectionInGame);
+    EXPECT_EQ(menuCurrent(), MENU_GAME);
+    EXPECT_TRUE(svcUi().gameViewActive());
+    EXPECT_EQ(keybindTopProfile(), keybindGameProfile());
     frame(server, 300);
     bool told = false;
     for (const maptest::InputMessage& m : server.inputs)

@@ -62,8 +62,9 @@ protected:
         leave();
         Program::TearDown();
     }
-    void enter() {
-        me = enterGameWithCharacter(server, 2, 2);
+    // In the game with a 2 x 2 inspiration grid, as a player of that access level.
+    void enter(uint32_t accessLevel = 0) {
+        me = enterGame(server, {.accessLevel = accessLevel, .inspirationCols = 2, .inspirationRows = 2});
         ASSERT_NE(me, nullptr);
         received();
     }
@@ -283,8 +284,7 @@ TEST_F(GiftWiring, FormattedTextDrawsARecipeImageThroughTheRecipeIcon) {
 }
 
 TEST_F(GiftWiring, TheDeveloperCommandAddsAndRemovesTheInventoryButton) {
-    enter();
-    me->accessLevel = 9;
+    enter(9);
     WindowState* tray = windowState(kWdwTray);
     const auto buttons = [tray] {
         int n = 0;

@@ -58,6 +58,9 @@ protected:
         dbSetHooks(&hooks);
         dialogResetForTests();
         loginResetForTests();
+        // As on a first start, no name or password of an earlier login is remembered.
+        loginFieldsSetAccountName("");
+        loginFieldsSetPassword("");
         serverListResetForTests();
         clienttest::resetCharSelectKeepingHooks();
         slotCacheResetForTests();
@@ -103,6 +106,14 @@ protected:
         menuHandler(menuCurrent())();
         mouseSetFrameForTests(nullptr, 0, 0, 0);
     }
+    // One frame of the shell in which the keyboard types the text.
+    static void typingFrame(const std::string& text) {
+        TIMESTEP = 1;
+        clienttest::typeKeys(text);
+        inpUpdate();
+        clienttest::typedText(text);
+        serve_menus();
+    }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
@@ -110,6 +121,14 @@ protected:
     // still in the list: "login", "agreement", "servers", "queue", "charselect" and "game".
     void road(const std::function<void(const char*)>& shot) {
         maptest::MapServer mapServer;
+        // The first full update: the own player alone on the map, and no window of the HUD
+        // kept on the server.
+        knowOwnClassAndOrigin();
+        mapServer.fullUpdateBody = [](Packet* p) {
+            ownplayer::FullRest rest;
+            rest.windows.clear();
+            ownplayer::wholeFullUpdateAlone(p, kOwnClass, kOwnOrigin, {}, rest);
+        };
         const int mapPort = mapServer.port();
         dbtest::CharServer charServer([mapPort](dbtest::Session& s) {
             if (!s.takeConnect()) return;
@@ -162,12 +181,17 @@ protected:
         std::snprintf(g_gameVars.auth, sizeof g_gameVars.auth, "127.0.0.1");
         authSetServerPort(account.port());
 
-        // The account screen: typing, then Enter.
+        // The account screen: the name typed into the field with the caret, a click into the
+        // password's, the password typed, then Enter.
         frames(12);
         shot("login");
         ASSERT_NE(loginAccountField(), nullptr);
-        loginAccountField()->text = "veraviri";
-        loginPasswordField()->text = "Roreduzaro9";
+        typingFrame("veraviri");
+        clienttest::Mouse::get().click(700, 423);
+        frame();
+        typingFrame("Roreduzaro9");
+        EXPECT_EQ(loginAccountField()->text, "veraviri");
+        EXPECT_EQ(loginPasswordField()->text, "Roreduzaro9");
         clienttest::Keyboard::get().press(INP_RETURN, cmdControlClockMs());
         frame();
         clienttest::Keyboard::get().release(INP_RETURN, cmdControlClockMs());
@@ -222,9 +246,10 @@ protected:
         EXPECT_EQ(hello[0].values.at(0), kMapCookie);
         EXPECT_EQ(menuRequested(), MENU_ORIGIN) << "the shell waits for the first full update";
 
-        // The first full update makes the player (the entity code's part); the frame's game start
-        // acknowledges it, and the shell leaves the creation menu it asked for for the game view.
-        initClientNoteCharacterReceived();
+        // The first full update made the player; the frame's game start acknowledges it, and the
+        // shell leaves the creation menu it asked for for the game view.
+        ASSERT_NE(entOwnPlayer(), nullptr);
+        EXPECT_EQ(mapServer.of(CLIENT_READY).size(), 1u) << "the scene's end after the whole update";
         svcEntities().startGame();
         EXPECT_TRUE(gameStartState()->gameStarted);
         EXPECT_EQ(menuCurrent(), MENU_GAME);

@@ -10,6 +10,7 @@
 #include "protocol/gamesettings.h"
 #include "protocol/loginfields.h"
 #include "app/cmdgamevars.h"
+#include "app/window.h"
 #include "file/regreader.h"
 #include "font/smf.h"
 #include "graphics/gfxsettings.h"
@@ -29,20 +30,28 @@ protected:
         authDisconnect();
         dialogResetForTests();
         loginResetForTests();
+        // As on a first start, no name or password of an earlier login is remembered.
+        loginFieldsSetAccountName("");
+        loginFieldsSetPassword("");
         GfxSettings defaults{};
         gameSettingsLoad(&defaults);  // as start-up loads the saved settings
         menuSetLogin();
+        windowSetForcedSize(1024, 768);  // the reference screen: units are pixels
     }
     void TearDown() override {
+        windowClearForcedSize();
         authDisconnect();
         authSetServerPort(0);
         g_gameVars.auth[0] = '\0';
         dialogResetForTests();
         Program::TearDown();
     }
-    static void frame() {
+    // One frame of the shell, in which the keyboard types the text.
+    static void frame(const std::string& typed = "") {
         TIMESTEP = 1;
+        clienttest::typeKeys(typed);
         inpUpdate();
+        clienttest::typedText(typed);
         serve_menus();
     }
 };
@@ -51,8 +60,13 @@ TEST_F(LoginScreen, EnterLogsInThroughTheMenuHandlerAndTheAccountServer) {
     ASSERT_EQ(menuHandler(MENU_LOGIN), &loginUpdate);
     for (int i = 0; i < 12; ++i) frame();  // set up, then the account screen fades in
     ASSERT_NE(loginAccountField(), nullptr);
-    loginAccountField()->text = "veraviri";
-    loginPasswordField()->text = "Roreduzaro9";
+    // The name into the field that has the caret, a click into the password's, the password.
+    frame("veraviri");
+    clienttest::Mouse::get().click(700, 423);
+    frame();
+    frame("Roreduzaro9");
+    EXPECT_EQ(loginAccountField()->text, "veraviri");
+    EXPECT_EQ(loginPasswordField()->text, "Roreduzaro9");
 
     AccountServer server;
     server.run([](AccountServer& s) {

@@ -30,9 +30,9 @@ class NavigationWiring : public Program {
 protected:
     maptest::MapServer server;
 
-    void SetUp() override {
-        Program::SetUp();
-        me = enterGame(server);
+    // In the game, as a player of that access level.
+    void enter(uint32_t accessLevel = 0) {
+        me = enterGame(server, {.accessLevel = accessLevel});
         ASSERT_NE(me, nullptr);
         received();
     }
@@ -68,6 +68,7 @@ protected:
 };
 
 TEST_F(NavigationWiring, ServerWaypointsAreConfirmedAndResentThroughTheGameCommands) {
+    enter();
     ASSERT_TRUE(receive([](Packet* p) {
         pktSendBitsPack(p, 1, SERVER_SET_WAYPOINT);
         pktSendBits(p, 1, 1);
@@ -126,6 +127,7 @@ TEST_F(NavigationWiring, ServerWaypointsAreConfirmedAndResentThroughTheGameComma
 }
 
 TEST_F(NavigationWiring, TypedQueueCommandsReachTheServerAndAnAcceptedEventHoldsTheInterface) {
+    enter(9);  // the position list is a developer's command
     ASSERT_TRUE(receive([](Packet* p) {
         pktSendBitsPack(p, 1, SERVER_EVENT_LIST);
         pktSendF32(p, 60);
@@ -139,7 +141,6 @@ TEST_F(NavigationWiring, TypedQueueCommandsReachTheServerAndAnAcceptedEventHolds
             pktSendBits(p, 1, 0);
         }
     }));
-    me->accessLevel = 9;  // the position list is a developer's command
     cmdParseDefault("lfg_request_event_list");
     cmdParseDefault("lfg_queue_for_events \"2 -1\"");
     std::vector<maptest::ClientCommand> sent = received();
@@ -172,6 +173,7 @@ TEST_F(NavigationWiring, TypedQueueCommandsReachTheServerAndAnAcceptedEventHolds
 }
 
 TEST_F(NavigationWiring, AWidgetsTooltipGoesWithTheWidget) {
+    enter();
     ASSERT_TRUE(receive([](Packet* p) { textWidget(p, {"Veraviri", "", "Veraviri_Tip"}); }));
     ScriptUiWidget* w = scriptUiFind(4);
     ASSERT_NE(w, nullptr);

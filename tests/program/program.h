@@ -2,14 +2,16 @@
 // the process entry, every subsystem's start-up registrar (the same ones the program links),
 // the command tables and the network start of the start-up stages; then a scratch game folder,
 // settings of its own and a hand-moved clock. Nothing here installs a stand-in for a built
-// subsystem: only what waits for an unbuilt one (the interface's game view) is given.
+// subsystem; the game is entered from a stand-in map server's first full update.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/cmdcontrol.h"
@@ -21,6 +23,9 @@
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/character.h"
+#include "character/classes.h"
+#include "character/origins.h"
+#include "core/earray.h"
 #include "entity/entclient.h"
 #include "ui/uimenu.h"
 #include "widgets/uifocus.h"
@@ -30,6 +35,8 @@
 #include "entity/entservices.h"
 #include "entity/initclient.h"
 #include "frontend/charselect.h"
+#include "hud/statuswindow.h"
+#include "hud/trays.h"
 #include "frontend/login.h"
 #include "movement/badges.h"
 #include "movement/player.h"
@@ -41,12 +48,14 @@
 #include "protocol/mapserver.h"
 #include "sound/sound.h"
 #include "support/gamecmdreceive.h"
+#include "support/ownplayerfull.h"
 #include "support/packetcopy.h"
 #include "support/scopedcwd.h"
 #include "support/settingsfolder.h"
 #include "world/group.h"
 #include "support/testutil.h"
 #include "system/timing.h"
+#include "widgets/uitooltip.h"
 
 namespace clienttest {
 
@@ -77,8 +86,8 @@ inline void installProgram() {
     sockStart();
 }
 
-// A keyboard the test types on and a mouse that stays put, with the window focused; key events
-// carry the time the test gives them.
+// A keyboard the test types on, with the window focused; key events carry the time the test
+// gives them.
 struct Keyboard {
     std::deque<PlatKeyEvent> keys;
     static Keyboard& get() {
@@ -87,6 +96,25 @@ struct Keyboard {
     }
     void press(int key, uint32_t time) { keys.push_back({key, true, time}); }
     void release(int key, uint32_t time) { keys.push_back({key, false, time}); }
+};
+
+// A mouse the test moves and clicks; it stays put while it has no events.
+struct Mouse {
+    std::deque<PlatMouseEvent> events;
+    static Mouse& get() {
+        static Mouse m;
+        return m;
+    }
+    // The pointer moves to (x, y) (window pixels) from where the frame's input left it, and the
+    // left button goes down and up there: the next input read takes the click.
+    void click(int x, int y) {
+        int px = 0, py = 0;
+        inpMousePosOfFrame(&px, &py);
+        const uint32_t now = cmdControlClockMs();
+        events.push_back({PlatMouseEventKind::Motion, x - px, y - py, 0, false, 0, now});
+        events.push_back({PlatMouseEventKind::Button, 0, 0, 0, true, 0, now});
+        events.push_back({PlatMouseEventKind::Button, 0, 0, 0, false, 0, now});
+    }
 };
 
 inline const InputDevices kDevices = {
@@ -103,7 +131,16 @@ inline const InputDevices kDevices = {
             }
             return n;
         },
-    .readMouse = [](PlatMouseEvent*, int) { return 0; },
+    .readMouse =
+        [](PlatMouseEvent* out, int max) {
+            int n = 0;
+            auto& events = Mouse::get().events;
+            while (n < max && !events.empty()) {
+                out[n++] = events.front();
+                events.pop_front();
+            }
+            return n;
+        },
     .openController = [] { return false; },
     .closeController = [] {},
     .pollController = [](PlatControllerState*) { return false; },
@@ -116,6 +153,25 @@ inline const InputDevices kDevices = {
     .nowMs = [] { return cmdControlClockMs(); },
     .debuggerAttached = [] { return false; },
 };
+
+// The keyboard types the text: each character's key goes down and comes up (Shift held for a
+// capital), for the next input read. The characters themselves come as the window's text
+// messages, which the frame's message pump files after that read: typedText.
+inline void typeKeys(const std::string& text) {
+    const uint32_t now = cmdControlClockMs();
+    for (const char c : text) {
+        const bool capital = std::isupper(static_cast<unsigned char>(c));
+        const char name[2] = {char(std::tolower(static_cast<unsigned char>(c))), 0};
+        const int key = keyNameToCode(name);
+        if (capital) Keyboard::get().press(INP_LSHIFT, now);
+        Keyboard::get().press(key, now);
+        Keyboard::get().release(key, now);
+        if (capital) Keyboard::get().release(INP_LSHIFT, now);
+    }
+}
+inline void typedText(const std::string& text) {
+    for (const char c : text) inpAddText(static_cast<unsigned char>(c), kInpTextChar, 0);
+}
 
 // The badge and character select resets forget the hooks the program installed at start-up
 // (once a process); these bring them back.
@@ -159,8 +215,23 @@ protected:
         ASSERT_EQ(inpInit(), 0);
     }
     void TearDown() override {
+        if (entered_) {
+            // The own player (its character of the class below) and what the full update set
+            // of the HUD go with the test.
+            entClientFreeAll();
+            trayModelResetForTests();
+            statusWindowResetForTests();
+            toolTipsResetForTests();
+            eaFindAndRemove(&g_CharacterClasses.ppClasses, &ownClass_);
+            eaFindAndRemove(&g_CharacterOrigins.ppOrigins, &ownOrigin_);
+            if (!eaSize(&g_CharacterClasses.ppClasses)) eaDestroy(&g_CharacterClasses.ppClasses);
+            if (!eaSize(&g_CharacterOrigins.ppOrigins)) eaDestroy(&g_CharacterOrigins.ppOrigins);
+            entered_ = false;
+        }
         inpShutdown();
         inpSetDevices(nullptr);
+        Keyboard::get().keys.clear();
+        Mouse::get().events.clear();
         cmdControlSetClock(nullptr);
         svcSetUi(savedUi_);
         entSvcSetAnimation(savedAnimation_);
@@ -198,36 +269,37 @@ protected:
         return e;
     }
 
-    // Connects to the server and enters its map. The own player's entity and the game's start
-    // come with the first full update (the entity tests' business); here they are made the
-    // way that update makes them. The interface pushes the game's key profile on entering.
-    Entity* enterGame(maptest::MapServer& server) {
+    // Connects to the server and enters its map as the client does: the map server's first full
+    // update (the own player alone on the map, of the class and origin below, with what `own`
+    // and `rest` say of it) makes the own player's entity, and the frame's start-game step
+    // starts the game, which makes the game menu current. A server with a full update of its
+    // own sends that one.
+    Entity* enterGame(maptest::MapServer& server, const ownplayer::OwnPlayer& own = {},
+                      const ownplayer::FullRest& rest = {}) {
         server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
         server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+        if (!server.fullUpdateBody)
+            server.fullUpdateBody = [own, rest](Packet* p) {
+                ownplayer::wholeFullUpdateAlone(p, kOwnClass, kOwnOrigin, own, rest);
+            };
+        knowOwnClassAndOrigin();
         if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return nullptr;
-        Entity* me = makePlayerEntity();
-        if (!me) return nullptr;
-        me->serverId = kOwnServerId;
-        entFromServerId[kOwnServerId] = me;
-        entSetOwnPlayer(me);
-        initClientNoteCharacterReceived();
-        initClientSendReceivedCharacter();
-        clientStartGame();
-        // The game view is the interface's own: the game menu is current.
-        menuSetGame();
-        keybind_pushProfile(keybindGameProfile());
-        return me;
+        svcEntities().startGame();
+        return entOwnPlayer();
     }
-    // enterGame with a fresh character whose inspiration grid has the columns and rows.
+    // The own player's class and origin in the program's tables (the game data's, which the
+    // test folder lacks), until the test ends; the test's own player goes with them.
+    void knowOwnClassAndOrigin() {
+        if (entered_) return;
+        ownClass_.pchName = kOwnClass;
+        eaPush(&g_CharacterClasses.ppClasses, &ownClass_);
+        ownOrigin_.pchName = kOwnOrigin;
+        eaPush(&g_CharacterOrigins.ppOrigins, &ownOrigin_);
+        entered_ = true;
+    }
+    // enterGame with a character whose inspiration grid has the columns and rows.
     Entity* enterGameWithCharacter(maptest::MapServer& server, int columns, int rows) {
-        Entity* me = enterGame(server);
-        if (!me) return nullptr;
-        menuSetGame();
-        me->pchar = character_Alloc();
-        me->pchar->entity = me;
-        me->pchar->inspirationCols = columns;
-        me->pchar->inspirationRows = rows;
-        return me;
+        return enterGame(server, {.inspirationCols = columns, .inspirationRows = rows});
     }
     static void freeCharacter(Entity* me) {
         if (!me || !me->pchar) return;
@@ -265,7 +337,9 @@ protected:
     }
 
     static constexpr uint32_t kCookie = 0xBADC0DE;
-    static constexpr int kOwnServerId = 7;
+    static constexpr int kOwnServerId = ownplayer::kPlayerId;
+    static constexpr const char* kOwnClass = "Class_Veravi";
+    static constexpr const char* kOwnOrigin = "Zuvari";
     static constexpr int kFrameMs = 33;
 
     vtrtest::ScopedSettingsFolder settings;
@@ -273,6 +347,9 @@ protected:
     vtrtest::ScopedCwd cwd{game.path()};
 
 private:
+    CharacterClass ownClass_{};
+    CharacterOrigin ownOrigin_{};
+    bool entered_ = false;
     UiServices savedUi_;
     EntAnimationServices savedAnimation_;
     int savedGameState_ = 0;

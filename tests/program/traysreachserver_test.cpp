@@ -70,9 +70,7 @@ protected:
     void enter(const std::vector<std::pair<const char*, TargetType>>& powers) {
         me = enterGame(server);
         ASSERT_NE(me, nullptr);
-        menuSetGame();
-        me->pchar = character_Alloc();
-        me->pchar->entity = me;
+        ASSERT_NE(me->pchar, nullptr);
         std::snprintf(me->authName, sizeof me->authName, "%s", "veraviri");
         setDef.pchName = "Nokarel_Arts";
         PowerSet* set = character_AddPowerSet(&setDef, me->pchar);
@@ -85,15 +83,6 @@ protected:
             defs.push_back(d);
             powerset_AddPower(d, set, 0, nullptr);
         }
-        std::string empty;
-        Packet* w = pktCreate(__FILE__, __LINE__);
-        for (int i = 0; i < 5; ++i) pktSendBits(w, 32, 0);
-        for (int i = 0; i < kTrayMainSlots; ++i) pktSendBits(w, 5, 0);
-        pktSendBits(w, 1, 0);
-        Packet* r = vtrtest::receivedCopy(w);
-        entPlayerFullServices().trayReceive(r, me);
-        pktFree(r);
-        pktFree(w);
         received();  // what entering the game sent
     }
     // The client commands the server received since the last call.

@@ -613,17 +613,12 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},  // the raid records, their server commands, the compass texts (in no piece)
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
-    // The world editor's parts that fill these are not written yet: the cut of the selection
-    // into a placement, the property panel's table, the trick, texture and definition lookups
-    // behind the "edit" commands, the picking flags' slot, the map load and import dialog, and
-    // the camera info display.
-    {"devtools", "editor clipboard cut"},
-    {"devtools", "property panel table"},
-    {"devtools", "editor source lookups"},
-    {"devtools", "editor picking flags"},
-    {"devtools", "editor map load and import"},
-    {"devtools", "camera info display"},
-    {"movement", "camera volume luminance"},  // what the camera volume gives the sky: not read yet
+    // The camera readout of the developer overlays: named among the graphics services, what it
+    // shows is described nowhere.
+    {"graphics", "camera readout"},
+    // The camera volume's own luminance, which the sky takes indoors when the scene gives none:
+    // named, what it is described nowhere.
+    {"movement", "camera volume luminance"},
     // Whether the creation screens show their figure behind the interface: not told yet.
     {"charcreate", "creation figure behind the interface"},
 };
@@ -3046,13 +3041,14 @@ const Row kRows[] = {
     BUILTIN(BaseEditEnv, playerPos, "bases"),
     BUILTIN(BaseEditEnv, seconds, "bases"),
     BUILTIN(BaseEditEnv, timeStep, "bases"),
-    BUILTIN(BaseEditEnv, mouseOverWindow, "bases"),
+    ROW(BaseEditEnv, mouseOverWindow, "bases"),
+    // No part says how the mouse is found over the 3-D view: it always counts as there.
     BUILTIN(BaseEditEnv, mouseIn3DView, "bases"),
     BUILTIN(BaseEditEnv, interfaceHoldsMouse, "bases"),
     BUILTIN(BaseEditEnv, buttonHeld, "bases"),
-    BUILTIN(BaseEditEnv, mouseDelta, "bases"),
-    BUILTIN(BaseEditEnv, turnKey, "bases"),
-    BUILTIN(BaseEditEnv, lookHeld, "bases"),
+    ROW(BaseEditEnv, mouseDelta, "bases"),
+    ROW(BaseEditEnv, turnKey, "bases"),
+    ROW(BaseEditEnv, lookHeld, "bases"),
     BUILTIN(BaseEditEnv, itemVisible, "bases"),
     // ---- fx/clothnode.h
     BUILTIN(ClothNodeEnv, isOwn, "fx"),
@@ -3177,12 +3173,12 @@ const Row kRows[] = {
     FALLBACK(GpuCounterProvider, perFrame, "renderer", "no counters"),
     FALLBACK(GpuCounterProvider, display, "renderer", "no counters"),
     // ---- devtools/editmsg.h
-    LATER(EditClipboardHooks, cutSelection, "devtools", "editor clipboard cut"),
+    ROW(EditClipboardHooks, cutSelection, "devtools"),
     ROW(EditClipboardHooks, recentMapAdd, "devtools"),
-    LATER(EditClipboardHooks, panelTable, "devtools", "property panel table"),
-    LATER(EditClipboardHooks, panelApply, "devtools", "property panel table"),
+    ROW(EditClipboardHooks, panelTable, "devtools"),
+    ROW(EditClipboardHooks, panelApply, "devtools"),
     // ---- devtools/editcmd.h
-    LATER(EditCmdHooks, trickSource, "devtools", "editor source lookups"),
+    ROW(EditCmdHooks, trickSource, "devtools"),
     ROW(EditCmdHooks, textureSource, "devtools"),
     ROW(EditCmdHooks, materialFolder, "devtools"),
     ROW(EditCmdHooks, modelTextureCount, "devtools"),
@@ -3191,9 +3187,9 @@ const Row kRows[] = {
     ROW(EditCmdHooks, lodEditorOpen, "devtools"),
     ROW(EditCmdHooks, libraryShow, "devtools"),
     ROW(EditCmdHooks, texWordsEditor, "devtools"),
-    LATER(EditCmdHooks, texWordsApply, "devtools", "editor source lookups"),
+    ROW(EditCmdHooks, texWordsApply, "devtools"),
     FALLBACK(EditCmdHooks, editable, "devtools", "every file counts as editable: no source control here"),
-    LATER(EditCmdHooks, reloadDefinitions, "devtools", "editor source lookups"),
+    ROW(EditCmdHooks, reloadDefinitions, "devtools"),
     FALLBACK(EditCmdHooks, branchName, "devtools", "no source-control branch here"),
     ROW(EditCmdHooks, npcFile, "devtools"),
     // ---- devtools/editstate.h
@@ -3217,12 +3213,12 @@ const Row kRows[] = {
     ROW(EditToolkitHooks, cameraDragging, "devtools"),
     FALLBACK(EditToolkitHooks, input, "devtools", "the interface's mouse and the desktop"),
     // ---- devtools/editstate.h
-    LATER(EditUpdateSlots, selectNotSelectable, "devtools", "editor picking flags"),
+    ROW(EditUpdateSlots, selectNotSelectable, "devtools"),
     ROW(EditUpdateSlots, menus, "devtools"),
     ROW(EditUpdateSlots, libraryLoading, "devtools"),
     ROW(EditUpdateSlots, libraryRetry, "devtools"),
     ROW(EditUpdateSlots, pick, "devtools"),
-    LATER(EditUpdateSlots, openFileDialog, "devtools", "editor map load and import"),
+    ROW(EditUpdateSlots, openFileDialog, "devtools"),
     ROW(EditUpdateSlots, fileRequests, "devtools"),
     ROW(EditUpdateSlots, propertyCopyPaste, "devtools"),
     ROW(EditUpdateSlots, selectionOps, "devtools"),
@@ -3255,7 +3251,7 @@ const Row kRows[] = {
     ROW(EntDebugSteps, clientStuff, "devtools"),
     ROW(EntDebugSteps, debugCameraEditor, "devtools"),
     ROW(EntDebugSteps, debugButtons, "devtools"),
-    LATER(EntDebugSteps, cameraInfo, "devtools", "camera info display"),
+    LATER(EntDebugSteps, cameraInfo, "graphics", "camera readout"),
     ROW(EntDebugSteps, beaconDebugButtons, "devtools"),
     ROW(EntDebugSteps, physicsRecording2D, "devtools"),
     ROW(EntDebugSteps, beaconLines, "devtools"),

@@ -303,4 +303,19 @@ inline void wholeFullUpdate(Packet* p, const char* className, const char* origin
     fullUpdateRest(p, r);
 }
 
+// What the own player's entity and character carry where the stand-in's own values don't do.
+struct OwnPlayer {
+    uint32_t accessLevel = 0;
+    int inspirationCols = 0;
+    int inspirationRows = 0;
+};
+
+// The body of SERVER_ALLENTS after its id, whole, on a map with the own player alone.
+inline void wholeFullUpdateAlone(Packet* p, const char* className, const char* originName, const OwnPlayer& own = {},
+                                 const FullRest& r = {}) {
+    ownPlayerAloneList(p, own.accessLevel);
+    ownPlayerFullStart(p, className, originName, own.inspirationCols, own.inspirationRows);
+    fullUpdateRest(p, r);
+}
+
 }  // namespace ownplayer

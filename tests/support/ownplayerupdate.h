@@ -120,14 +120,14 @@ inline void writeGameData(vtrtest::TempDir& dir) {
 
 // The create block: kind, the own player's access level and database id, the class block of
 // players, a name, fade bits, the type seed, no rank, no display class, no lists.
-inline void create(Packet* p, int kind, bool own, const char* name, uint32_t seed) {
+inline void create(Packet* p, int kind, bool own, const char* name, uint32_t seed, uint32_t accessLevel = 0) {
     bits(p, 1, 1);  // create
     bits(p, 1, 0);  // not the list's end
     pack(p, 12, uint32_t(seed & 0xfff));  // unique id
     pack(p, 2, uint32_t(kind));
     bits(p, 1, own ? 1 : 0);
     if (kind == kEntKindPlayer) {
-        if (own) pack(p, 1, 0);  // access level
+        if (own) pack(p, 1, accessLevel);
         pack(p, 22, 4711);       // database id
     }
     if (kind == kEntKindPlayer || kind == kEntKindCritter) {
@@ -266,8 +266,8 @@ inline void rareBlock(Packet* p) {
 // The own player: the costume component of player costumes with the refused supergroup
 // costume, no power customisation data but a list, titles, statistics, the rare block, its
 // inventory sizes, and the buffs flag with an empty buffs component.
-inline void playerUpdate(Packet* p) {
-    create(p, kEntKindPlayer, true, "Veraviri", 0x1234);
+inline void playerUpdate(Packet* p, uint32_t accessLevel = 0) {
+    create(p, kEntKindPlayer, true, "Veraviri", 0x1234, accessLevel);
     placed(p, true, 10, 20, true);
     optPack(p, 2, 1);  // costume kind 1: the player's costumes
     bits(p, 1, 0);     // no slot block
@@ -372,6 +372,23 @@ inline void entityList(Packet* p) {
     pack(p, 1, 0);  // no deletes
 }
 
+// The body's start with the own player alone (of that access level): the header, the own player,
+// the list's end, no pushes, positions or movement, and no deletes.
+inline void ownPlayerAloneList(Packet* p, uint32_t accessLevel = 0) {
+    bits(p, 1, 0);     // not an odd send
+    pack(p, 1, 0);     // no server values
+    bits(p, 32, 6000);
+    bits(p, 32, 777);
+    bits(p, 1, 1);     // the default interpolation
+    pack(p, 1, kPlayerId);
+    playerUpdate(p, accessLevel);
+    pack(p, 1, 0);
+    bits(p, 1, 1);  // a create block
+    bits(p, 1, 1);  // that ends the list
+    for (int i = 0; i < 6; ++i) bits(p, 1, 0);  // no pushes, physics, step id, motion, movement, placement
+    pack(p, 1, 0);  // no deletes
+}
+
 // The body of SERVER_UPDATE, then one game command.
 inline void updateMessage(Packet* p) {
     entityList(p);
@@ -412,9 +429,11 @@ inline void updateMessage(Packet* p) {
 
 // The start of the own player's section of a full update, up to its full statistics: server
 // values, account data, player type, the character of the given class and origin with no powers,
-// boosts or inventory items, the power set names, side and PvP, its hit points 400 of 500. The blocks behind it (trays,
-// windows, chat settings...) are not written: a reader stops there with the character made.
-inline void ownPlayerFullStart(Packet* p, const char* className, const char* originName) {
+// boosts or inventory items and an empty inspiration grid of the given size, the power set names,
+// side and PvP, its hit points 400 of 500. The blocks behind it (trays, windows, chat
+// settings...) are not written: a reader stops there with the character made.
+inline void ownPlayerFullStart(Packet* p, const char* className, const char* originName, int inspirationCols = 0,
+                               int inspirationRows = 0) {
     for (uint32_t v : {1u, 0u, 1u, 3u, 0u}) pack(p, v == 3 ? 2 : 1, v);
     uint8_t account[128] = {};
     pktSendBitsArray(p, 1024, account);
@@ -430,8 +449,9 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
     autoInt(p, 0);
     static Character blank{};
     character_SendPowers(p, &blank);
-    pack(p, 3, 0);  // no inspirations
-    pack(p, 3, 0);
+    pack(p, 3, uint32_t(inspirationCols));  // the inspiration grid, every position empty
+    pack(p, 3, uint32_t(inspirationRows));
+    for (int i = 0; i < inspirationCols * inspirationRows; ++i) bits(p, 1, 0);
     character_SendBoosts(p, &blank);
     character_SendInventories(&blank, p);
     str(p, "");  // the power set names

@@ -1,0 +1,358 @@
+// World-editor commands typed at the console while editing, carried out by the editor's frame
+// step with what the program installed: "detach" cuts the selection first and sends nothing when
+// the cut is refused; "pasteProperties" sends the change and puts the local def back as it was;
+// "editTrick" opens the trick's file at its line; "editTexWord" applies the piece's layout again;
+// "select_notselectable" lets picks meet not-selectable models; "load" shows the open-file
+// dialog and keeps the choice for the next one; "makeDestructibleObject" loads the costume it
+// wrote before it looks it up.
+#include "program.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../world/kitmesh.h"
+#include "anim/model.h"
+#include "anim/trick.h"
+#include "app/cmdgamevars.h"
+#include "app/cmdparse.h"
+#include "app/mainloop.h"
+#include "app/startup.h"
+#include "costume/npcdef.h"
+#include "devtools/editcmd.h"
+#include "devtools/editmsg.h"
+#include "devtools/editsel.h"
+#include "devtools/editstate.h"
+#include "devtools/edittransform.h"
+#include "devtools/install.h"
+#include "file/file.h"
+#include "file/foldercache.h"
+#include "frontend/quit.h"
+#include "net/packet.h"
+#include "renderer/twedit.h"
+#include "support/child.h"
+#include "support/packetcopy.h"
+#include "support/testutil.h"
+#include "support/world/worldkit.h"
+#include "world/collgrid.h"
+#include "world/gridcache.h"
+#include "world/group.h"
+#include "world/groupprops.h"
+#include "world/texswap.h"
+#include "world/tracker.h"
+
+namespace {
+
+struct Sent {
+    std::vector<std::string> messages;  // the names of the edit messages, in order
+    std::vector<std::string> alerts;
+    std::vector<std::vector<std::string>> spawned;
+};
+Sent& sent() {
+    static Sent s;
+    return s;
+}
+
+void recordMessage(Packet* pkt) {
+    Packet* copy = vtrtest::receivedCopy(pkt);
+    pktGetBitsPack(copy, 1);
+    sent().messages.emplace_back(pktGetString(copy));
+    pktFree(copy);
+    pktFree(pkt);
+}
+
+class EditCommands : public clienttest::Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        savedAccess_ = g_startupAccessLevel;
+        savedCanEdit_ = g_gameVars.canEdit;
+        g_startupAccessLevel = 9;
+        g_gameVars.canEdit = 1;
+        sent() = Sent{};
+        editSetMessageSink(&recordMessage);
+        editSetAlertSink([](const char* text) { sent().alerts.emplace_back(text); });
+        editSetSpawn([](const char* const* argv) {
+            std::vector<std::string> words;
+            for (const char* const* a = argv; *a; ++a) words.emplace_back(*a);
+            sent().spawned.push_back(words);
+            return 1;
+        });
+        // The map server the editor edits on runs here: no question before entering.
+        editEnvironment().serverIsLocal = [] { return true; };
+        cmdParse("edit 1", 0, 0);
+        ASSERT_TRUE(editIsEditing());
+    }
+    void TearDown() override {
+        quitResetHooks().editorLeave();
+        editSetSpawn(nullptr);
+        editSetAlertSink(nullptr);
+        editSetMessageSink(nullptr);
+        editSetTextEditorTemplate(nullptr);
+        editSetPointerSource(nullptr);
+        // The reset empties the slots the program filled: they go back in for the tests after.
+        editResetForTests();
+        devtoolsInstall();
+        g_gameVars.canEdit = savedCanEdit_;
+        g_startupAccessLevel = savedAccess_;
+        Program::TearDown();
+    }
+
+    // A console line, then the editor's step of one frame; the server answers what it sent.
+    static void type(const char* line) {
+        cmdParse(line, 0, 0);
+        svcDevTools().editUpdate();
+        editServerReplied();
+    }
+    static void selectOnly(DefTracker* t, int rootId) {
+        for (int i = editSel().count - 1; i >= 0; --i) editSelRemoveAt(i);
+        editSelectTracker(t, rootId, kEditSelAdd, 0);
+    }
+    static void addProperty(GroupDef* def, const char* name, const char* value) {
+        if (!def->properties) def->properties = groupPropertiesCreate(16);
+        PropertyEnt* p = createPropertyEnt();
+        propertyEntSet(p, name, value, 0);
+        stashAddPointer(def->properties, p->name, p, true);
+    }
+
+    clienttest::ProgramWorld world_;
+
+private:
+    int savedAccess_ = 0;
+    int savedCanEdit_ = 0;
+};
+
+// "detach" fills the clipboard from the selection as a cut, whose checks come first: a piece
+// inside a shared layer is refused and nothing goes to the server.
+TEST_F(EditCommands, DetachCutsTheSelectionAndSendsNothingWhenTheCutIsRefused) {
+    GroupDef* bench = vtrtest::kitCube("grpVeraviri_bench", 2);
+    GroupDef* square = vtrtest::kitCube("grpVeraviri_square", 8);
+    vtrtest::kitPlace(square, bench, 0, 0, 0);
+    GroupDef* shared = vtrtest::kitCube("grpVeraviri_layer", 8);
+    vtrtest::kitPlace(shared, bench, 0, 0, 0);
+    addProperty(shared, "SharedFrom", "maps/Veraviri/plaza.txt");
+    vtrtest::kitFinish(square);
+    vtrtest::kitFinish(shared);
+    DefTracker* open = vtrtest::kitRoot(square, 0, 0, 0);
+    DefTracker* layer = vtrtest::kitRoot(shared, 40, 0, 0);
+    trackerOpen(open);
+    trackerOpen(layer);
+    const struct {
+        const char* what;
+        DefTracker* piece;
+        int rootId;
+        std::vector<std::string> messages;
+        bool alerted;
+    } cases[] = {
+        {"a piece of the map", &open->entries[0], open->id, {"detach"}, false},
+        {"a piece of a shared layer", &layer->entries[0], layer->id, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent().messages.clear();
+        sent().alerts.clear();
+        selectOnly(c.piece, c.rootId);
+        type("detach 1");
+        EXPECT_EQ(sent().messages, c.messages);
+        ASSERT_EQ(sent().alerts.size(), c.alerted ? 1u : 0u);
+        if (c.alerted) {
+            EXPECT_NE(sent().alerts[0].find("shared layer"), std::string::npos) << sent().alerts[0];
+        }
+        EXPECT_EQ(editPlacementCut(), !c.alerted) << "the clipboard holds a cut";
+        EXPECT_EQ(editState().detach, 0);
+        editPlacementSetCut(false);
+    }
+}
+
+// Pasted properties go to the server in "updatetracker"; the piece's own def keeps its
+// properties as they were until the server's update brings the change.
+TEST_F(EditCommands, PastedPropertiesAreSentAndTheLocalDefWaitsForTheServer) {
+    GroupDef* from = vtrtest::kitCube("grpVeraviri_door_a", 2);
+    GroupDef* to = vtrtest::kitCube("grpVeraviri_door_b", 2);
+    addProperty(from, "SpawnLocation", "Veraviri_gate");
+    addProperty(to, "SpawnLocation", "Veraviri_cellar");
+    addProperty(to, "Health", "40");
+    vtrtest::kitFinish(from);
+    vtrtest::kitFinish(to);
+    DefTracker* a = vtrtest::kitRoot(from, 0, 0, 0);
+    DefTracker* b = vtrtest::kitRoot(to, 20, 0, 0);
+    selectOnly(a, a->id);
+    type("copyProperties 1");
+    selectOnly(b, b->id);
+    type("pasteProperties 1");
+    EXPECT_EQ(sent().messages, std::vector<std::string>{"updatetracker"});
+    ASSERT_NE(b->def->properties, nullptr);
+    EXPECT_STREQ(groupDefFindPropertyValue(b->def, "SpawnLocation"), "Veraviri_cellar");
+    EXPECT_STREQ(groupDefFindPropertyValue(b->def, "Health"), "40");
+    // The next frames take their snapshot of the def as it stands again.
+    type("pasteProperties 1");
+    EXPECT_EQ(sent().messages.size(), 2u);
+    EXPECT_STREQ(groupDefFindPropertyValue(b->def, "SpawnLocation"), "Veraviri_cellar");
+    EXPECT_STREQ(groupDefFindPropertyValue(from, "SpawnLocation"), "Veraviri_gate");
+}
+
+// "editTrick" opens the file of the trick the piece's model was given, at its entry's line.
+TEST_F(EditCommands, EditTrickOpensTheTricksFileAtItsEntry) {
+    char disk[kFileDiskPathSize];
+    ASSERT_NE(fileLocateWrite("tricks/Veraviri.txt", disk, sizeof disk), nullptr);
+    std::filesystem::create_directories(std::filesystem::path(disk).parent_path());
+    std::ofstream(disk, std::ios::binary) << "Trick Veraviri_fountain\nEnd\nTrick Veraviri_obelisk\nEnd\n";
+    TrickInfo info{};
+    info.fileName = const_cast<char*>("tricks/Veraviri.txt");
+    info.name = const_cast<char*>("Veraviri_obelisk");
+    TrickNode node{};
+    node.info = &info;
+    Model model{};
+    model.name = "Veraviri_obelisk";
+    model.trick = &node;
+    GroupDef* obelisk = vtrtest::kitCube("Veraviri_obelisk", 1);
+    obelisk->model = &model;
+    vtrtest::kitFinish(obelisk);
+    DefTracker* t = vtrtest::kitRoot(obelisk, 0, 0, 0);
+    editSetTextEditorTemplate("veraviri-edit +%l %f");
+    selectOnly(t, t->id);
+    type("editTrick");
+    ASSERT_EQ(sent().spawned.size(), 1u);
+    char found[kFileDiskPathSize];
+    ASSERT_NE(fileLocateRead("tricks/Veraviri.txt", found, sizeof found), nullptr);
+    EXPECT_EQ(sent().spawned[0], (std::vector<std::string>{"veraviri-edit", "+3", found}));
+    obelisk->model = nullptr;
+}
+
+// After the text-on-texture editor, the piece's "TexWordLayout" is applied to its def again.
+TEST_F(EditCommands, EditTexWordAppliesThePiecesLayoutAgain) {
+    GroupDef* sign = vtrtest::kitCube("grpVeraviri_sign", 1);
+    vtrtest::kitFinish(sign);
+    DefTracker* t = vtrtest::kitRoot(sign, 0, 0, 0);
+    addProperty(sign, "TexWordLayout", "Veraviri_shop");
+    ASSERT_FALSE(sign->stateFlags & kGroupStateReplaceTex0);
+    const int savedLoopFrames = g_frame.loopFrames;
+    const std::string savedFile = twEditState().file;
+    g_frame.loopFrames = 0;  // before the main loop the editor is only asked for
+    selectOnly(t, t->id);
+    type("editTexWord");
+    EXPECT_EQ(twEditState().file, "Veraviri_shop.texword") << "the editor was asked for the layout";
+    g_frame.loopFrames = savedLoopFrames;
+    g_startup.texWordEditor = false;
+    twEditState().file = savedFile;
+    EXPECT_TRUE(sign->stateFlags & kGroupStateReplaceTex0) << "the layout replaces its first texture";
+    groupDefReleaseComposite(sign);
+}
+
+// A model whose trick makes it not selectable carries only the not-selectable class on its
+// triangles: the pick under the mouse meets it only while "select_notselectable" is on.
+TEST_F(EditCommands, SelectNotSelectableLetsThePickMeetNotSelectableModels) {
+    worldtest::KitMesh mesh({{{{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}}, {{{-5, 0, -5}, {5, 0, 5}, {5, 0, -5}}}},
+                            kCtriNotSelectable);
+    TrickNode node{};
+    node.flags1 = kTrickNotSelectable;
+    mesh.model.trick = &node;
+    GroupDef* def = worldtest::meshDef("Veraviri_rail", &mesh);
+    DefTracker* rail = vtrtest::kitRoot(def, 0, 0, 0);
+    trackerGridAddRef(rail);
+    gridCacheClear();
+    editSetPointerSource([](EditPointer* p) {
+        *p = EditPointer{};
+        const Vec3 start = {1, 10, 1}, end = {1, -10, 1};
+        copyVec3(p->rayStart, start);
+        copyVec3(p->rayEnd, end);
+    });
+    for (int on : {0, 1, 0}) {
+        SCOPED_TRACE(on);
+        type(on ? "select_notselectable 1" : "select_notselectable 0");
+        EXPECT_EQ(editHitInfo().tracker, on ? rail : nullptr);
+    }
+    def->model = nullptr;
+    gridCacheClear();
+}
+
+// "makeDestructibleObject" writes the library piece's costume and processes the pending file
+// changes at once, so that the costume has loaded when it is looked up: its file is opened. In
+// a process of its own: the costume definitions' watch stays registered.
+TEST(EditCommandsAlone, MakeDestructibleObjectLoadsTheCostumeItWrote) {
+    vtrtest::ProcessResult r = vtrtest::runTestInFreshProcess("EditCommands.MakeDestructibleObjectLoadsTheCostumeItWrote");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
+}
+
+TEST_F(EditCommands, MakeDestructibleObjectLoadsTheCostumeItWrote) {
+    if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by EditCommandsAlone in a process of its own";
+    // The game folder has the costume definitions' and the entity types' folders; the file
+    // layer starts as the client's start-up starts it, watching the folders it scanned.
+    std::filesystem::create_directories("Defs/Objects");
+    std::filesystem::create_directories("ent_types");
+    fileResetForTests();
+    FolderCacheSetMode(kPigModeSemiProduction);
+    fileDataDirInit();
+    load_NPCs();
+    ASSERT_EQ(npcFindByName("Veraviri_bench", nullptr), nullptr);
+    GroupDef* bench = vtrtest::kitCube("Veraviri_bench", 1, "object_library/city/props/props.txt");
+    vtrtest::kitFinish(bench);
+    DefTracker* t = vtrtest::kitRoot(bench, 0, 0, 0);
+    selectOnly(t, t->id);
+    type("makeDestructibleObject");
+    const NPCDef* npc = npcFindByName("Veraviri_bench", nullptr);
+    ASSERT_NE(npc, nullptr) << "the costume written was loaded";
+    // The costume's file is opened, then the entity type's the command wrote next.
+    ASSERT_EQ(sent().spawned.size(), 2u);
+    for (const auto& words : sent().spawned) {
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0], "xdg-open");
+    }
+    EXPECT_NE(sent().spawned[0][1].find("Defs/Objects/Objects.nd"), std::string::npos) << sent().spawned[0][1];
+    EXPECT_NE(sent().spawned[1][1].find("ent_types/Veraviri_bench.txt"), std::string::npos) << sent().spawned[1][1];
+    npc_Clear();
+    fileResetForTests();
+}
+
+// A dialog helper stand-in on $PATH for the test's process: it writes its arguments, one a
+// line, and answers the chosen file; PATH and DISPLAY go back as they were.
+class FakeDialogHelper {
+public:
+    explicit FakeDialogHelper(const std::string& answer) {
+        dir_.write("zenity", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
+                             "printf '%s\\n' '" + answer + "'\n");
+        chmod(dir_.file("zenity").c_str(), 0755);
+        keep("PATH", &path_);
+        keep("DISPLAY", &display_);
+        setenv("PATH", (dir_.path() + ":/usr/bin:/bin").c_str(), 1);
+        setenv("DISPLAY", ":vtr-test", 1);
+    }
+    ~FakeDialogHelper() {
+        restore("PATH", path_);
+        restore("DISPLAY", display_);
+    }
+    std::string args() const { return vtrtest::readFile(dir_.file("args.txt")); }
+
+private:
+    static void keep(const char* name, std::string* out) {
+        const char* v = std::getenv(name);
+        *out = v ? std::string("=") + v : "";
+    }
+    static void restore(const char* name, const std::string& kept) {
+        if (kept.empty())
+            unsetenv(name);
+        else
+            setenv(name, kept.c_str() + 1, 1);
+    }
+    vtrtest::TempDir dir_;
+    std::string path_, display_;
+};
+
+// "load" shows the open-file dialog on the dialog path for map files; the file chosen is where
+// the next dialog starts, and no map is loaded.
+TEST_F(EditCommands, LoadShowsTheOpenDialogAndKeepsTheChoiceForTheNext) {
+    FakeDialogHelper helper("/veraviri/maps/plaza.txt");
+    std::snprintf(editState().dialogPath, sizeof editState().dialogPath, "%s", "\\veraviri\\maps\\test.txt");
+    type("load 1");
+    EXPECT_EQ(helper.args(), "--file-selection\n--filename=/veraviri/maps/test.txt\n--file-filter=Maps | *.txt\n");
+    EXPECT_STREQ(editState().dialogPath, "\\veraviri\\maps\\plaza.txt");
+    EXPECT_EQ(editState().load, 0);
+    EXPECT_TRUE(sent().messages.empty()) << "nothing is loaded";
+}
+
+}  // namespace
