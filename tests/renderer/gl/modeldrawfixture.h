@@ -119,6 +119,8 @@ protected:
         savedUnits_ = rdr_caps.numTexUnits;
         savedFlags_ = rdr_caps.rdrCapsFlags;
         savedEnabled_ = rdrFeaturesEnabled;
+        savedDefaultTexture_ = rtState().defaultTexture;
+        savedLight_ = rdrSceneLight();
         rdrFeaturesEnabled = 0;
         settings_.rendererState = &ready_;
         rtSetSettings(settings_);
@@ -176,6 +178,10 @@ protected:
             rdr_caps.numTexUnits = savedUnits_;
             rdr_caps.rdrCapsFlags = savedFlags_;
             rdrFeaturesEnabled = savedEnabled_;
+            // The white texture's name dies with this context: a later context would hand it
+            // out again for a texture of its own.
+            rtState().defaultTexture = savedDefaultTexture_;
+            rdrSceneLight() = savedLight_;
         }
         GlFixture::TearDown();
         cwd_.reset();
@@ -234,8 +240,9 @@ protected:
     std::vector<Model*> models_;
     RtSettings settings_{};
     uint32_t ready_ = 1;
-    uint32_t savedChip_ = 0, savedFlags_ = 0, savedEnabled_ = 0;
+    uint32_t savedChip_ = 0, savedFlags_ = 0, savedEnabled_ = 0, savedDefaultTexture_ = 0;
     int savedUnits_ = 0;
+    RdrSceneLight savedLight_{};
 };
 
 }  // namespace modeldrawtest
