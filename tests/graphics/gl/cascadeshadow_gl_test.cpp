@@ -211,6 +211,10 @@ protected:
             g_gameVars = savedVars_;
             g_frame.gameState = savedGameState_;
             rtSetShaderModeValue(0);
+            // The main view's lighting block moved the debug primitives' view; later tests draw
+            // them at the origin.
+            static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            rtSetDebugViewMatrix(kIdentity);
             rtSetHooks(savedHooks_);
             rtSetSettings(savedSettings_);
             boxModel() = nullptr;

@@ -22,6 +22,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
+#include "renderthread/rtframe.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtstate.h"
@@ -182,6 +183,9 @@ protected:
             // out again for a texture of its own.
             rtState().defaultTexture = savedDefaultTexture_;
             rdrSceneLight() = savedLight_;
+            // The lighting blocks moved the debug primitives' view; later tests draw them at the origin.
+            static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            rtSetDebugViewMatrix(kIdentity);
         }
         GlFixture::TearDown();
         cwd_.reset();
