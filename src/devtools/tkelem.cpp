@@ -135,6 +135,7 @@ struct FlagBoxes : EditorUIElement {
         columns = std::max(1, cw / std::max(1, cellWidth));
         const int n = int(labels.size());
         height = std::max(1, (n + columns - 1) / columns);
+        const float pitch = float(cw - 10) * s / float(columns);
         int changed = 0;
         for (int i = 0; i < n; ++i) {
             const int col = i % columns, row = i / columns;
@@ -148,7 +149,9 @@ struct FlagBoxes : EditorUIElement {
                 tkPrint(editorUIFont(), cx + 11.5f * s, cy + 21 * s, d.z + 2, s, s, kEditorUIText, "X");
             tkPrint(editorUIFont(), cx + 25 * s, cy + 17.5f * s, d.z, s, s,
                     d.disabled ? kEditorUIDisabledText : kEditorUIText, labels[size_t(i)].c_str());
-            const float w = (float(tkTextWidth(labels[size_t(i)].c_str(), 1.3f * s)) + 25) * s;
+            // The hit area is the cell as laid out (labels measured at scale 1), and never reaches
+            // the next box: wider, a click on a box's left edge toggled the box before it.
+            const float w = std::min((float(tkTextWidth(labels[size_t(i)].c_str(), 1)) + 25) * s, pitch);
             if (d.mouseActive && !mouseLookOn() && !d.disabled && tkClicked(cx + 10 * s, cy + 10 * s, w, 15 * s)) {
                 *mask = int(uint32_t(*mask) ^ bit);
                 changed = 1;

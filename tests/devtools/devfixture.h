@@ -48,18 +48,26 @@ inline World& world() {
     return w;
 }
 
-// The bold interface face's file name given a free face, once per program.
-inline void fontStandIn() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+// The bold interface face's file name given a free face while a fixture's test runs. The folder
+// is a data folder once per program; the face is in it only from the fixture's start to its end
+// (the folder cache follows the disk), so a later test that loads the interface's faces meets
+// the ones it would meet alone.
+inline const vtrtest::TempDir& fontStandInFolder() {
     static vtrtest::TempDir root;
-    const char* face = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    std::ifstream in(face, std::ios::binary);
+    return root;
+}
+inline const char kFontStandInFile[] = "fonts/tahomabd.ttf";
+inline void fontStandIn() {
+    const vtrtest::TempDir& root = fontStandInFolder();
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    if (!bytes.str().empty()) root.write("fonts/tahomabd.ttf", bytes.str());
+    if (!bytes.str().empty()) root.write(kFontStandInFile, bytes.str());
     fileAddDataDir(root.path().c_str());
+}
+inline void fontStandInRemove() {
+    std::error_code ignored;
+    std::filesystem::remove(fontStandInFolder().file(kFontStandInFile), ignored);
 }
 
 // The frame's runs and boxes, one line each.
@@ -143,6 +151,7 @@ protected:
         svcSetEntities(saved_);
         svcSetShell(savedShell_);
         inpSetDevices(nullptr);
+        fontStandInRemove();
     }
     static void frameReset() {
         entDebugRunsReset();

@@ -308,6 +308,44 @@ TEST_F(Panels, FlagBoxesLayOutInColumnsAndWrapBitsAt32) {
     EXPECT_EQ(mask2, 1);
 }
 
+// Clicks over every part of each drawn cell, on its box's left edge, its box and its label's
+// last pixel, toggle that cell's bit and no other; the widest label sits before a short one, and
+// the content width leaves the cells their own width or a few pixels less.
+TEST_F(Panels, AClickOnAFlagBoxsCellTogglesThatBoxAlone) {
+    const std::vector<std::string> labels = {"Veraviri Quillo", "ab", "Ember", "Veraviri Quillo", "c", "Rose"};
+    int widest = 0;
+    for (const std::string& l : labels) widest = std::max(widest, tkTextWidth(l.c_str(), 1));
+    ASSERT_GT(widest, 40) << "the labels need a face with widths";
+    const int cell = widest + 25;
+    for (const int spare : {10, 4}) {
+        const int h = editorUIWindowCreate("");
+        static int mask = 0;
+        const int id = editorUIAddFlagBoxes(h, &mask, nullptr, labels);
+        const int cw = 3 * cell + spare;
+        editorUISlot(h - 1)->contentWidth = cw;
+        draw(h);
+        int columns = 0, rows = 0;
+        ASSERT_TRUE(editorUIFlagLayout(id, &columns, &rows));
+        ASSERT_EQ(columns, 3);
+        for (int i = 0; i < int(labels.size()); ++i) {
+            const int lw = tkTextWidth(labels[size_t(i)].c_str(), 1);
+            for (const int at : {11, 15, 25 + lw - 1}) {
+                rest();
+                draw(h);  // the window placed for its size
+                float x = 0, y = 0;
+                editorUIWindowGetPos(h, &x, &y);
+                const float cx = x + float(i % columns) * float(cw - 10) / float(columns);
+                mask = 0;
+                click(int(cx) + at, int(y) + (i / columns) * 20 + 15);
+                draw(h);
+                EXPECT_EQ(mask, 1 << i) << "cell " << i << " clicked " << at << " right of its start (spare " << spare
+                                        << ")";
+            }
+        }
+        editorUIWindowDestroy(h);
+    }
+}
+
 TEST_F(Panels, ButtonsShareTheWidthAndIconStripsAreCapped) {
     EXPECT_FLOAT_EQ(editorUIButtonWidth(300, 3), 90);
     struct Case {

@@ -13,6 +13,7 @@
 #include "charcreate/genderscreen.h"
 #include "charcreate/previewcamera.h"
 #include "ui/uiart.h"
+#include "widgets/uidialog.h"
 #include "widgets/uimouse.h"
 
 #include <string>
@@ -61,6 +62,7 @@ protected:
     }
     void TearDown() override {
         if (ready()) {
+            dialogResetForTests();  // the body configuration's "not found" box, which greys later screens
             genderScreenResetForTests();
             bodyScreenResetForTests();
             bodyConfigResetForTests();

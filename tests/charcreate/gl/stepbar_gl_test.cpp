@@ -24,6 +24,8 @@ protected:
         GlUi::SetUp();
         if (!ready()) return;
         current = this;
+        savedSkin_ = menuMessagesGetUiSkin();
+        savedColours_ = creationSkinColors;
         startScreen(MENU_ORIGIN);
         for (const char* t : {"toptab_0", "toptab_1", "toptab_2", "toptab_3"}) art(t, 110, 56);
         for (int i = 0; i < 3; ++i) {
@@ -41,8 +43,9 @@ protected:
         if (ready()) {
             creationResetForTests();
             creatorWidgetsResetForTests();
-            menuMessagesSetUiSkin(0);
-            uiSetSkinColors();
+            // The skin and its colours as found (at the program's start the colours are unset).
+            menuMessagesSetUiSkin(savedSkin_);
+            creationSkinColors = savedColours_;
         }
         current = nullptr;
         GlUi::TearDown();
@@ -54,6 +57,8 @@ protected:
         current->paint(tex, std::string(name) == "background.tga" ? 0x101010ffu : 0xffffffffu);
         return tex;
     }
+    int savedSkin_ = 0;
+    CreationSkinColors savedColours_{};
 };
 StepBarGl* StepBarGl::current = nullptr;
 

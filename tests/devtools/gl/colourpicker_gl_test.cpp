@@ -7,6 +7,7 @@
 #include "app/cmdgamevars.h"
 #include "devtools/editcolour.h"
 #include "devtools/editstate.h"
+#include "devtools/entdebugtext.h"
 #include "devtools/tklist.h"
 #include "platform/media/desktoppixel.h"
 
@@ -33,6 +34,7 @@ protected:
         if (ready()) {
             editColourResetForTests();
             editListResetForTests();
+            entDebugFontResetForTests();  // the editor lists' font is a chain over these faces
             faces_.remove();
         }
         GlUi::TearDown();

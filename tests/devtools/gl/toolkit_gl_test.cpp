@@ -3,6 +3,7 @@
 // an editor text list, in the interface's free stand-in faces, matched against their picture.
 #include "../../ui/gl/uigl.h"
 
+#include "devtools/entdebugtext.h"
 #include "devtools/tklist.h"
 #include "devtools/tkmenu.h"
 #include "devtools/tkpanel.h"
@@ -43,6 +44,7 @@ protected:
             editListResetForTests();
             windowsResetForTests();
             uiSetToolkitServices(savedToolkit_);
+            entDebugFontResetForTests();  // the editor lists' font is a chain over these faces
             faces_.remove();
         }
         GlUi::TearDown();

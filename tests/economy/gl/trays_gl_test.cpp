@@ -43,6 +43,7 @@ protected:
     Entity* me = nullptr;
     econtest::OwnPlayer player;
     Character c{};
+    WindowState savedEnh_{}, savedTray_{};
     BasePower spark{}, luck{};
     TaskForce tf{};
 
@@ -75,6 +76,8 @@ protected:
         inspTrayResetForTests();
         inspTrayDrawResetForTests();
         enhWindowResetForTests();
+        savedEnh_ = *windowState(kEnhWindow);
+        savedTray_ = *windowState(kInspTrayWindow);
         economygl::openWindow(kEnhWindow, kFrameColour, kBackColour, 100, 100, 440, 73);
         economygl::openWindow(kInspTrayWindow, kFrameColour, kBackColour, 100, 300, 124, 52);
     }
@@ -93,8 +96,10 @@ protected:
             economySetHooks(EconomyHooks{});
             player.giveBack();
             entResetForTests();
-            windowSetMode(kEnhWindow, kWdwModeNone);
-            windowSetMode(kInspTrayWindow, kWdwModeNone);
+            // Both windows as found: the enhancement window's place and colours stayed for the
+            // next screen that draws it.
+            *windowState(kEnhWindow) = savedEnh_;
+            *windowState(kInspTrayWindow) = savedTray_;
         }
         current = nullptr;
         ChromeGl::TearDown();

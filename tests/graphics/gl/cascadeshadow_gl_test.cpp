@@ -139,6 +139,8 @@ protected:
         savedGameState_ = g_frame.gameState;
         savedCaster_ = groupDrawHooks().shadowMapCaster;
         savedCamera_ = gfxFrameCamera();
+        savedCull_ = gfxCullValues();
+        savedState_ = gfx_state;
         savedFacts_ = rdrViewFacts();
         // The render thread's shader hooks, as the renderer's install sets them.
         savedHooks_ = rtHooks();
@@ -199,6 +201,8 @@ protected:
             rtShadowReset();
             groupDrawHooks().shadowMapCaster = savedCaster_;
             gfxFrameCamera() = savedCamera_;
+            gfxCullValues() = savedCull_;
+            gfx_state = savedState_;
             rdrViewFacts() = savedFacts_;
             rdrFeaturesAllowed = savedFeatures_;
             rtFeaturesAllowed() = savedRtFeatures_;
@@ -207,6 +211,10 @@ protected:
             g_gameVars = savedVars_;
             g_frame.gameState = savedGameState_;
             rtSetShaderModeValue(0);
+            // The main view's lighting block moved the debug primitives' view; later tests draw
+            // them at the origin.
+            static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            rtSetDebugViewMatrix(kIdentity);
             rtSetHooks(savedHooks_);
             rtSetSettings(savedSettings_);
             boxModel() = nullptr;
@@ -490,6 +498,8 @@ protected:
     RtHooks savedHooks_{};
     RtSettings savedSettings_{};
     GfxFrameCamera savedCamera_{};
+    GfxCullValues savedCull_{};
+    GfxState savedState_{};
     RdrViewFacts savedFacts_{};
     void (*savedCaster_)(Model*, const Mat4, uint8_t, int, bool) = nullptr;
 };

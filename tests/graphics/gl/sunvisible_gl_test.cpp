@@ -2,6 +2,7 @@
 // with the depth pixel under the glow, a clear sky shows the sun's glow and a square drawn in
 // front of the sun hides it.
 #include "app/window.h"
+#include "graphics/gfxview.h"
 #include "graphics/testsun.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
@@ -27,12 +28,14 @@ protected:
         windowSetForcedSize(kGlWindowWidth, kGlWindowHeight);
         sun_.install(&square_.v, 0, 0, -50);
         caps_ = rdr_caps.rdrCapsFlags;
+        cull_ = gfxCullValues();
     }
     void TearDown() override {
         if (window_) {
             rdrQueueFlush();
             sun_.remove();
             rdr_caps.rdrCapsFlags = caps_;
+            gfxCullValues() = cull_;  // the scene's perspective is left there for the next frame's culling
             windowClearForcedSize();
         }
         GlFixture::TearDown();
@@ -62,6 +65,7 @@ protected:
     vtrtest::ViewSquare square_{5};
     gfxtest::TestSun sun_;
     uint32_t caps_ = 0;
+    GfxCullValues cull_{};
 };
 
 TEST_F(SunVisibleGl, ASquareInFrontHidesTheSunFromTheQueries) {

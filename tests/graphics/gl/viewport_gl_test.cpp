@@ -50,6 +50,8 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (!window_) return;
+        savedState_ = gfx_state;
+        savedCull_ = gfxCullValues();
         gfxFrameSteps() = GfxFrameSteps{};
         gfxWorldInstall();
         // The filter command follows the reflection menus' settings.
@@ -69,9 +71,15 @@ protected:
             rtReflectionMenuVars().blurImplementation = savedImplementation_;
             gfxFrameSteps() = GfxFrameSteps{};
             rdrQueue(RDRCMD_SET_SHADER_PATH, "", 1);
+            // A view's draw leaves its own projection in the cull values (the next frame's
+            // cascades are split over them) and itself as the frame's current view.
+            gfxCullValues() = savedCull_;
+            gfx_state = savedState_;
         }
         GlFixture::TearDown();
     }
+    GfxState savedState_{};
+    GfxCullValues savedCull_{};
     int32_t blur_ = 0, implementation_ = 0;
     int32_t* savedBlur_ = nullptr;
     int32_t* savedImplementation_ = nullptr;

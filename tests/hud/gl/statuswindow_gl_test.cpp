@@ -112,6 +112,7 @@ protected:
             entResetForTests();
             optionsResetForTests();
             toolTipsResetForTests();
+            windowsResetForTests();  // the status window's own colours tinted later windows' parts
         }
         current = nullptr;
         GlUi::TearDown();

@@ -22,6 +22,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
+#include "renderthread/rtframe.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtstate.h"
@@ -119,6 +120,8 @@ protected:
         savedUnits_ = rdr_caps.numTexUnits;
         savedFlags_ = rdr_caps.rdrCapsFlags;
         savedEnabled_ = rdrFeaturesEnabled;
+        savedDefaultTexture_ = rtState().defaultTexture;
+        savedLight_ = rdrSceneLight();
         rdrFeaturesEnabled = 0;
         settings_.rendererState = &ready_;
         rtSetSettings(settings_);
@@ -176,6 +179,13 @@ protected:
             rdr_caps.numTexUnits = savedUnits_;
             rdr_caps.rdrCapsFlags = savedFlags_;
             rdrFeaturesEnabled = savedEnabled_;
+            // The white texture's name dies with this context: a later context would hand it
+            // out again for a texture of its own.
+            rtState().defaultTexture = savedDefaultTexture_;
+            rdrSceneLight() = savedLight_;
+            // The lighting blocks moved the debug primitives' view; later tests draw them at the origin.
+            static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            rtSetDebugViewMatrix(kIdentity);
         }
         GlFixture::TearDown();
         cwd_.reset();
@@ -234,8 +244,9 @@ protected:
     std::vector<Model*> models_;
     RtSettings settings_{};
     uint32_t ready_ = 1;
-    uint32_t savedChip_ = 0, savedFlags_ = 0, savedEnabled_ = 0;
+    uint32_t savedChip_ = 0, savedFlags_ = 0, savedEnabled_ = 0, savedDefaultTexture_ = 0;
     int savedUnits_ = 0;
+    RdrSceneLight savedLight_{};
 };
 
 }  // namespace modeldrawtest

@@ -31,7 +31,12 @@ std::atomic<double> g_frameClockMs{0.0};
 void GlFixture::SetUp() {
     if (!std::getenv("DISPLAY")) return;
     keepDesktopLibrariesLoaded();
-    if (!platVideoStart()) return;
+    // Now and then one start does not reach the virtual display (the video system then falls
+    // back to a driver that shows nothing and refuses): the next start does, so a few tries
+    // come before the test is skipped.
+    bool started = false;
+    for (int attempt = 0; attempt < 4 && !started; ++attempt) started = platVideoStart();
+    if (!started) return;
     window_ = platWindowCreate("gl test", 0, 0, windowWidth_, windowHeight_, kPlatWindowOpenGl);
     if (!window_ || !platWindowHasOpenGl(window_)) {
         platWindowDestroy(window_);
