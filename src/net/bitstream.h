@@ -462,6 +462,13 @@ inline uint32_t fastBytes(uint32_t capacity, uint32_t bitLength, uint32_t width)
 bool writeFieldSlow(BitStream* bs, uint32_t n, uint32_t value);
 void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value);
 
+// The low n bits set, n 0..31.
+inline constexpr auto kLowBits32 = [] {
+    std::array<uint32_t, 32> masks{};
+    for (uint32_t n = 0; n < 32; n++) masks[n] = uint32_t((1ull << n) - 1);
+    return masks;
+}();
+
 // Fields go into aligned 32-bit little-endian words: the bits below the cursor stay, and
 // everything after the new bits up to the end of the last word touched becomes 0; when the
 // field ends on a byte boundary the byte at the new cursor is cleared too. So the bytes past
@@ -483,7 +490,9 @@ void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value);
     const uint32_t end = off + n;                    // 1..63
     uint64_t merged = uint64_t(bits) << off;
     // A field that starts a word keeps nothing of it, so it need not wait for the last store.
-    if (off != 0) merged |= loadLE32(word) & lowMask(off);
+    // The mask of the kept bits is a look-up: worked out, a shift by a variable count costs the
+    // processor as much as the rest of the field's arithmetic.
+    if (off != 0) merged |= loadLE32(word) & kLowBits32[off];
     storeLE32(word, uint32_t(merged));
     if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
     // The cursor's byte, which starts the next word: the next field starts that word as well,

@@ -606,6 +606,54 @@ TEST(BitStreamModel, FieldsAtEveryPositionAgreeWithABitByBitModel) {
     }
 }
 
+// Every width at every bit of a word, over leftovers: a lead field puts the cursor at bit
+// `lead` (0..31) of a word, then fields of one width follow until they cross at least two words.
+// The buffer either grows from one word through its callback or is exactly as long as the data,
+// so that the last fields take the paths of the buffer's end. The bytes must be the model's and
+// read back as written.
+TEST(BitStreamModel, EveryWidthAtEveryBitOfAWord) {
+    uint32_t seed = 1;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (bool growable : {true, false}) {
+        for (uint32_t lead = 0; lead < 32; lead++) {
+            for (uint32_t width = 1; width <= 32; width++) {
+                SCOPED_TRACE(testing::Message() << "growable " << growable << ", lead " << lead << ", width " << width);
+                const uint32_t count = 64 / width + 2;
+                const uint32_t totalBits = lead + count * width;
+                TestStream t(growable ? 4 : (totalBits + 7) / 8, false, growable);
+                for (auto& b : t.buffer) b = uint8_t(next());
+                BitModel model;
+                model.bytes = t.buffer;
+                std::fill(model.bytes.begin(), model.bytes.begin() + std::min<size_t>(t.buffer.size(), 4), 0);
+                std::vector<uint32_t> values;
+                const auto write = [&](uint32_t n, uint32_t v) {
+                    if (n < 32) v &= (1u << n) - 1;
+                    while (uint64_t(model.byte) + (model.bit + n + 7) / 8 > model.bytes.size())
+                        model.bytes.resize(model.bytes.size() * 2 + 1);
+                    bsWriteBits(&t.bs, int(n), v);
+                    model.writeBits(int(n), v);
+                    values.push_back(v);
+                };
+                if (lead) write(lead, next());
+                for (uint32_t i = 0; i < count; i++) write(width, i % 3 == 0 ? ~0u : next());
+                ASSERT_EQ(t.bs.errorFlags, kBsErrorNone);
+                ASSERT_EQ(t.bs.bitLength, totalBits);
+                ASSERT_EQ(t.buffer, model.bytes);
+
+                Received r(t.bs);
+                size_t i = 0;
+                if (lead) {
+                    EXPECT_EQ(bsReadBits(&r.bs, int(lead)), values[0]);
+                    i = 1;
+                }
+                for (; i < values.size(); i++) ASSERT_EQ(bsReadBits(&r.bs, int(width)), values[i]) << "field " << i;
+                EXPECT_EQ(bsReadBits(&r.bs, 1), 0xFFFFFFFFu);  // past the end
+                EXPECT_EQ(bsGetErrorFlags(&r.bs), kBsErrorReadOverflow);
+            }
+        }
+    }
+}
+
 // Long runs of fields, mostly on the word-wide paths, over a buffer that grows through its
 // callback: every value, every byte of the buffer (grown or not), every field of the stream and
 // every counter must stay the model's, and reads past the data must fail the same way. Packed
