@@ -3682,11 +3682,12 @@ TEST(Wiring, AnEmptyMemberAnsweredByItsCallerSaysOnceWhatIsMissing) {
         // Once a process: an earlier test of the same process may have asked already.
         *site.reported = false;
         logged().clear();
-        conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(site.ask(), site.answer);
-        conSetLinePrinter(nullptr);
+        captureReports([&] {
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(site.ask(), site.answer);
+        });
         ASSERT_EQ(logged().size(), 1u);
         EXPECT_EQ(logged()[0], site.report);
+        EXPECT_TRUE(consoleLines().empty()) << consoleLines()[0];
     }
     logged().clear();
     arenaSetWindowServices(arena);
