@@ -354,9 +354,13 @@ void trayDragPutBack() {
 void trayIconGrow(TrayObj* obj, float target, float t) {
     if (!obj) return;
     const float step = t * kTrayGrowStep;
+    // The sparkle greets the frame the icon reaches its full size, once: an icon that stays
+    // there does not start it again when it ends.
+    const bool growing = obj->scale < target;
     if (obj->scale < target) obj->scale = std::min(target, obj->scale + step);
     else if (obj->scale > target) obj->scale = std::max(target, obj->scale - step);
-    if (obj->scale == target && target >= 1.0f && !(obj->displayState & kTrayObjGrown) && trayObjSparkle(obj) == 0) {
+    if (growing && obj->scale == target && target >= 1.0f && !(obj->displayState & kTrayObjGrown) &&
+        trayObjSparkle(obj) == 0) {
         obj->displayState |= kTrayObjGrown;
     }
 }

@@ -34,8 +34,10 @@
 #include "protocol/mapservices.h"
 #include "support/packetcopy.h"
 #include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 #include "widgets/uicursor.h"
 #include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -239,6 +241,35 @@ TEST_F(TraysReachServer, APowerDroppedOnChatBecomesALinkAndStays) {
     EXPECT_FALSE(chatWindowTakeDrop());  // nothing carried any more
     chatInputSetText("");
     chatInputFocus(false);
+}
+
+// The tray window's own routine, frame after frame: a power put into a slot grows in and sparkles
+// once when it reaches its full size; standing there ready, it does not sparkle again.
+TEST_F(TraysReachServer, AGrownPowerSparklesOnceAndThenStandsStill) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    windowInitAll(true);
+    ASSERT_EQ(windowState(kWdwTray)->drawFunction, &trayWindow);
+    windowSetMode(kWdwTray, kWdwOpen);
+    windowSetDims(kWdwTray, 300, 500, 420, 50);
+    TrayObj power{};
+    trayobj_InitPower(&power, 0, 0, 0);
+    trayObjCopy(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 0, 0, true), &power, false);
+    int sparkles = 0;
+    bool sparkling = false;
+    for (int i = 0; i < 120; ++i) {
+        frame(server);
+        windowState(kWdwTray)->drawFunction();
+        const TrayObj* obj = traySlotGet(me, kTrayKind_Main, 0, 0);
+        ASSERT_NE(obj, nullptr);
+        const bool now = (obj->displayState & kTrayObjGrown) != 0;
+        sparkles += now && !sparkling;
+        sparkling = now;
+    }
+    EXPECT_FLOAT_EQ(traySlotGet(me, kTrayKind_Main, 0, 0)->scale, 1.0f);
+    EXPECT_EQ(sparkles, 1);
+    EXPECT_FALSE(sparkling) << "the sparkle ended and stayed ended";
+    windowSetMode(kWdwTray, kWdwClosed);
+    toolTipsResetForTests();  // the slots' tooltips
 }
 
 }  // namespace
