@@ -411,10 +411,12 @@ inline void updateMessage(Packet* p) {
 }
 
 // The start of the own player's section of a full update, up to its full statistics: server
-// values, account data, player type, the character of the given class and origin with no powers,
-// boosts or inventory items, the power set names, side and PvP, its hit points 400 of 500. The blocks behind it (trays,
-// windows, chat settings...) are not written: a reader stops there with the character made.
-inline void ownPlayerFullStart(Packet* p, const char* className, const char* originName) {
+// values, account data, player type, the character of the given class and origin with no powers
+// (or the powers block given), no boosts or inventory items, the power set names, side and PvP, its
+// experience and hit points 400 of 500. The blocks behind it (trays, windows, chat settings...) are not written: a
+// reader stops there with the character made.
+inline void ownPlayerFullStart(Packet* p, const char* className, const char* originName,
+                               void (*powers)(Packet*) = nullptr) {
     for (uint32_t v : {1u, 0u, 1u, 3u, 0u}) pack(p, v == 3 ? 2 : 1, v);
     uint8_t account[128] = {};
     pktSendBitsArray(p, 1024, account);
@@ -429,7 +431,8 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
     pack(p, 4, 0);  // build
     autoInt(p, 0);
     static Character blank{};
-    character_SendPowers(p, &blank);
+    if (powers) powers(p);
+    else character_SendPowers(p, &blank);
     pack(p, 3, 0);  // no inspirations
     pack(p, 3, 0);
     character_SendBoosts(p, &blank);
@@ -446,6 +449,7 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
     static Character alive = [] {
         Character c{};
         c.level = 7;
+        c.experience = 1234;  // inside level 8 of the sample folder's table
         c.attrCur.fHitPoints = 400;
         c.attrMax.fHitPoints = 500;
         return c;
@@ -455,9 +459,10 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
 
 // The body of SERVER_ALLENTS after its id as far as it is written: the entities' list with the
 // own player, then the start of its own section.
-inline void fullUpdate(Packet* p, const char* className, const char* originName) {
+inline void fullUpdate(Packet* p, const char* className, const char* originName,
+                       void (*powers)(Packet*) = nullptr) {
     entityList(p);
-    ownPlayerFullStart(p, className, originName);
+    ownPlayerFullStart(p, className, originName, powers);
 }
 
 }  // namespace ownplayer
