@@ -96,8 +96,8 @@ constexpr int kApplyX = 60, kSaveX = 366, kOptionButtonsY = 485;
 // The tray's second slot (Mend), in the window's pixels.
 constexpr int kTraySlotX = 455, kTraySlotY = 575;
 // The passer-by the stand-in sends for step 7: its server id, where it stands (ten feet in front
-// of the character, which stands at (10, 20) facing along minus z with the camera behind it), and
-// where the player sees it in the window.
+// of where the character entered the map: at (10, 20), facing along minus z with the camera behind
+// it), and where the player would see it in the window.
 constexpr int kVisitorId = 12;
 constexpr float kVisitorX = 10, kVisitorZ = 10;
 constexpr int kVisitorScreenX = 400, kVisitorScreenY = 345;
@@ -812,8 +812,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          },
          nullptr, nullptr, kPlazaStill},
         {"7d the target window shows the passer-by", nullptr,
-         "session_09_target", [] {}, "the passer-by the map server sent in view to be targeted (a click on it, "
-         "or target_custom_near with its name, selects nothing)", [] {}, kPlazaStill},
+         "session_09_target", [] {}, "the passer-by the map server sent, in view and selectable after the walk "
+         "(neither a click where it stands nor target_custom_near with its name selects it)", [] {}, kPlazaStill},
         // 8. The options: Escape opens the menu, its entry the options window.
         {"8a Escape", [] { return true; }, nullptr,
          [&] {
