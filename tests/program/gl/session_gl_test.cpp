@@ -812,8 +812,9 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          },
          nullptr, nullptr, kPlazaStill},
         {"7d the target window shows the passer-by", nullptr,
-         "session_09_target", [] {}, "the passer-by the map server sent, in view and selectable after the walk "
-         "(neither a click where it stands nor target_custom_near with its name selects it)", [] {}, kPlazaStill},
+         "session_09_target", [] {}, "the character standing on the plaza and the passer-by with its figure: the "
+         "character falls through the ground (the camera ends 2000 feet below it) and the passer-by has no sequencer, "
+         "so neither a click nor its name selects it", [] {}, kPlazaStill},
         // 8. The options: Escape opens the menu, its entry the options window.
         {"8a Escape", [] { return true; }, nullptr,
          [&] {
