@@ -277,6 +277,7 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 break;
             case CLIENTINP_RECEIVE_TRAYS: readTraySet(inner, c); break;
             case CLIENTINP_TRAY_MODE: c.values.push_back(pktGetBits(inner, 2)); break;
+            case CLIENTINP_KEYPROFILE: c.text = pktGetString(inner); break;
             case CLIENTINP_OPTIONS:
                 // The 113 user options in id order: a float row's bits, else the row's width.
                 for (int width : kOptionWidths) c.values.push_back(pktGetBits(inner, width < 0 ? 32 : width));

@@ -87,7 +87,7 @@ constexpr WindowArea kWholeWindow = {0, 0, 800, 600};
 // The in-game menu's entry of the options window, in the window's pixels.
 constexpr int kMenuOptionsX = 697, kMenuOptionsY = 531;
 // The options window's tab of the controls.
-constexpr int kControlsTabX = 173, kControlsTabY = 103;
+constexpr int kControlsTabX = 132, kControlsTabY = 103;
 // Its mouse-look row, that row's slider knob at the mouse speed 1 and the point it is dragged to;
 // its Apply and Save buttons.
 constexpr WindowArea kMouseLookRow = {270, 160, 260, 20};
