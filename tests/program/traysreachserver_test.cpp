@@ -14,6 +14,7 @@
 #include "character/powerdefs.h"
 #include "character/powers.h"
 #include "core/earray.h"
+#include "core/language/msgstore.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entpick.h"
@@ -270,6 +271,22 @@ TEST_F(TraysReachServer, AGrownPowerSparklesOnceAndThenStandsStill) {
     EXPECT_FALSE(sparkling) << "the sparkle ended and stayed ended";
     windowSetMode(kWdwTray, kWdwClosed);
     toolTipsResetForTests();  // the slots' tooltips
+}
+
+// The tray window's row number is printed as a number: drawing the row looks nothing up as a
+// message key.
+TEST_F(TraysReachServer, TheRowNumberIsNoMessageKey) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    windowInitAll(true);
+    windowSetMode(kWdwTray, kWdwOpen);
+    windowSetDims(kWdwTray, 300, 500, 420, 50);
+    frame(server);
+    windowState(kWdwTray)->drawFunction();  // the first frame's own set-up
+    msMessageMissing = false;
+    windowState(kWdwTray)->drawFunction();
+    EXPECT_FALSE(msMessageMissing);
+    windowSetMode(kWdwTray, kWdwClosed);
+    toolTipsResetForTests();
 }
 
 }  // namespace
