@@ -35,6 +35,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -929,15 +931,18 @@ int optionsWindowDraw() {
     followScreenMode(x, y, scale);
     drawFrame(10, 3, x, y, z, wd, ht, scale, colour, back, kFrameModeNormal);
     if (inGame) {
-        static const char** kTabs = [] {
-            const char** tabs = nullptr;
-            for (const char* t : {"OptionsGeneral", "OptionsControls", "Keymapping", "OptionsGraphicsAndSound",
-                                  "OptionsWindows"})
-                eaPush(&tabs, t);
-            return tabs;
-        }();
+        // The tab bar prints its labels as given: the keys' sentences, looked up each frame.
+        static const char* const kTabKeys[] = {"OptionsGeneral", "OptionsControls", "Keymapping",
+                                               "OptionsGraphicsAndSound", "OptionsWindows"};
+        static std::string tabTexts[std::size(kTabKeys)];
+        static const char** tabs = nullptr;
+        eaSetSize(&tabs, 0);
+        for (size_t i = 0; i < std::size(kTabKeys); ++i) {
+            tabTexts[i] = localizedPrintf(kTabKeys[i]);
+            eaPush(&tabs, tabTexts[i].c_str());
+        }
         const int picked = drawTabBar(x + 10 * scale, y + 8 * scale, z + 1, scale, wd - 20 * scale, 20 * scale,
-                                      0, kTabs, g_state.tab);
+                                      0, tabs, g_state.tab);
         if (picked >= 0 && picked != g_state.tab) optionsWindowOnTab(picked);
     }
     const float top = y + 30 * scale;

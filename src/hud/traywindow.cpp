@@ -241,7 +241,9 @@ void numberSelector(int row, float x, float y, float z, float scale, uint32_t co
     if (back && drawSpriteButton(back, x + 4 * scale, mid - back->height * scale / 2, z, scale, scale, colour, kWhite, true) == kButtonClicked)
         trayCycle(row, false);
     fontColor(kWhite, kWhite);
-    printText(x + (aw + 11) * scale, y + (kTrayRowHeight / 2 + 8) * scale, z, scale, scale, "%d", trayRowTray(row) + 1);
+    // The tray's number, formatted as it is (no message key).
+    printTextEx(x + (aw + 11) * scale, y + (kTrayRowHeight / 2 + 8) * scale, z, scale, scale, kPrintRaw, "%d",
+                trayRowTray(row) + 1);
     if (fwd && drawSpriteButton(fwd, x + 26 * scale, mid - fwd->height * scale / 2, z, scale, scale, colour, kWhite, true) == kButtonClicked)
         trayCycle(row, true);
 }
@@ -354,9 +356,13 @@ void trayDragPutBack() {
 void trayIconGrow(TrayObj* obj, float target, float t) {
     if (!obj) return;
     const float step = t * kTrayGrowStep;
+    // The sparkle greets the frame the icon reaches its full size, once: an icon that stays
+    // there does not start it again when it ends.
+    const bool growing = obj->scale < target;
     if (obj->scale < target) obj->scale = std::min(target, obj->scale + step);
     else if (obj->scale > target) obj->scale = std::max(target, obj->scale - step);
-    if (obj->scale == target && target >= 1.0f && !(obj->displayState & kTrayObjGrown) && trayObjSparkle(obj) == 0) {
+    if (growing && obj->scale == target && target >= 1.0f && !(obj->displayState & kTrayObjGrown) &&
+        trayObjSparkle(obj) == 0) {
         obj->displayState |= kTrayObjGrown;
     }
 }

@@ -14,6 +14,7 @@
 #include "character/powerdefs.h"
 #include "character/powers.h"
 #include "core/earray.h"
+#include "core/language/msgstore.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entpick.h"
@@ -34,8 +35,10 @@
 #include "protocol/mapservices.h"
 #include "support/packetcopy.h"
 #include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 #include "widgets/uicursor.h"
 #include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -228,6 +231,51 @@ TEST_F(TraysReachServer, APowerDroppedOnChatBecomesALinkAndStays) {
     EXPECT_FALSE(chatWindowTakeDrop());  // nothing carried any more
     chatInputSetText("");
     chatInputFocus(false);
+}
+
+// The tray window's own routine, frame after frame: a power put into a slot grows in and sparkles
+// once when it reaches its full size; standing there ready, it does not sparkle again.
+TEST_F(TraysReachServer, AGrownPowerSparklesOnceAndThenStandsStill) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    windowInitAll(true);
+    ASSERT_EQ(windowState(kWdwTray)->drawFunction, &trayWindow);
+    windowSetMode(kWdwTray, kWdwOpen);
+    windowSetDims(kWdwTray, 300, 500, 420, 50);
+    TrayObj power{};
+    trayobj_InitPower(&power, 0, 0, 0);
+    trayObjCopy(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 0, 0, true), &power, false);
+    int sparkles = 0;
+    bool sparkling = false;
+    for (int i = 0; i < 120; ++i) {
+        frame(server);
+        windowState(kWdwTray)->drawFunction();
+        const TrayObj* obj = traySlotGet(me, kTrayKind_Main, 0, 0);
+        ASSERT_NE(obj, nullptr);
+        const bool now = (obj->displayState & kTrayObjGrown) != 0;
+        sparkles += now && !sparkling;
+        sparkling = now;
+    }
+    EXPECT_FLOAT_EQ(traySlotGet(me, kTrayKind_Main, 0, 0)->scale, 1.0f);
+    EXPECT_EQ(sparkles, 1);
+    EXPECT_FALSE(sparkling) << "the sparkle ended and stayed ended";
+    windowSetMode(kWdwTray, kWdwClosed);
+    toolTipsResetForTests();  // the slots' tooltips
+}
+
+// The tray window's row number is printed as a number: drawing the row looks nothing up as a
+// message key.
+TEST_F(TraysReachServer, TheRowNumberIsNoMessageKey) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    windowInitAll(true);
+    windowSetMode(kWdwTray, kWdwOpen);
+    windowSetDims(kWdwTray, 300, 500, 420, 50);
+    frame(server);
+    windowState(kWdwTray)->drawFunction();  // the first frame's own set-up
+    msMessageMissing = false;
+    windowState(kWdwTray)->drawFunction();
+    EXPECT_FALSE(msMessageMissing);
+    windowSetMode(kWdwTray, kWdwClosed);
+    toolTipsResetForTests();
 }
 
 }  // namespace

@@ -203,6 +203,13 @@ struct InputMessage {
 };
 
 // The power commands' reference: the build (2-bit width selector), the set and the power.
+// The wire widths of the user options, ids 1 to 113 (-1: a float).
+inline constexpr int kOptionWidths[113] = {
+    -1, -1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, -1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 32, 32, 32, 32,
+    8, 1, 1, 1, 1, 3, 1, -1, 1, 1, 1, 1, 1, 1, 1, 6, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 16, 32, 1, 1, 1,
+    1, 1, 3, -1};
+
 inline void readPowerRef(Packet* p, std::vector<uint32_t>& out) {
     out.push_back(pktGetBitsAuto(p));
     out.push_back(pktGetBitsPack(p, 4));
@@ -271,6 +278,11 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 break;
             case CLIENTINP_RECEIVE_TRAYS: readTraySet(inner, c); break;
             case CLIENTINP_TRAY_MODE: c.values.push_back(pktGetBits(inner, 2)); break;
+            case CLIENTINP_KEYPROFILE: c.text = pktGetString(inner); break;
+            case CLIENTINP_OPTIONS:
+                // The 113 user options in id order: a float row's bits, else the row's width.
+                for (int width : kOptionWidths) c.values.push_back(pktGetBits(inner, width < 0 ? 32 : width));
+                break;
             case CLIENTINP_ACTIVATE_POWER:
             case CLIENTINP_ACTIVATE_POWER_AT_LOCATION:
                 readPowerRef(inner, c.values);

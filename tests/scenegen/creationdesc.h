@@ -75,6 +75,12 @@ inline std::string powersText() {
            power("Arcane_Guard.Ward.Mend", "Mend", "P_Mend", "kClick", "kCaster", 10);
 }
 
+// The experience each level starts at (entry i reaches level i + 1): the stand-in's level-8
+// character, with its 1234 points, stands inside its level.
+inline const char* experienceText() {
+    return "Powers\n{\n\tExperienceRequired 0 60 160 300 480 700 960 1200 1500 1850 2250 2700\n}\n";
+}
+
 // The archetype table of the creation screens: class, playstyles, six ratings, picture word.
 inline const char* archetypeTable() {
     return "# class  playstyles  survival,melee,ranged,control,support,pets  picture\n"

@@ -15,6 +15,7 @@
 #include "app/keybind.h"
 #include "app/services.h"
 #include "character/classes.h"
+#include "character/experience.h"
 #include "character/origins.h"
 #include "character/powerdict.h"
 #include "anim/enttype.h"
@@ -222,6 +223,7 @@ bool writeCharacterBins(const std::filesystem::path& run) {
     ok = put(source / "powers/veraviri.categories", creation::categoriesText()) && ok;
     ok = put(source / "powers/veraviri.powersets", creation::setsText()) && ok;
     ok = put(source / "powers/veraviri.powers", creation::powersText()) && ok;
+    ok = put(source / "experience/experience.def", creation::experienceText()) && ok;
     const std::string bin = (run / "data" / "bin").string() + "/";
     ok = ok && vtrtest::writeDataBin<CharacterOrigins>(ParseCharacterOrigins, "charsrc/origins", ".def",
                                                        bin + "origins.bin");
@@ -233,6 +235,8 @@ bool writeCharacterBins(const std::filesystem::path& run) {
                                                       bin + "powersets.bin");
     ok = ok && vtrtest::writeDataBin<PowerDictionary>(ParseBasePowerList, "charsrc/powers", ".powers",
                                                       bin + "powers.bin");
+    ok = ok && vtrtest::writeDataBin<ExperienceTableFile>(ParseExperienceTableFile, "charsrc/experience", ".def",
+                                                          bin + "experience.bin");
     // The invented figure: body parts, the costume menu, the sequencer and the entity types.
     for (const auto& [path, text] : portrait::texts()) {
         if (path.rfind("menu/costume/", 0) == 0) ok = put(source / "bodyparts/veraviri.bp", text) && ok;

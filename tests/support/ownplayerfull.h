@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "entity/entplayer.h"
@@ -17,6 +18,7 @@
 #include "protocol/playersettings.h"
 #include "social/chatsettings.h"
 #include "support/ownplayerupdate.h"
+#include "textparser/crc32c.h"
 #include "ui/uiwindows.h"
 
 namespace ownplayer {
@@ -88,6 +90,8 @@ struct FullRest {
     ServerFloats serverValues;
     // The own player's costume (sampleFigureCostume for a client in the sample folder).
     CostumeWriter costume = &playerCostume;
+    // The character's powers block (the wire form of character_SendPowers); none: no powers.
+    void (*powers)(Packet*) = nullptr;
 };
 
 inline void windowRecord(Packet* p, const ServerWindow* w) {
@@ -303,7 +307,7 @@ inline void logoutUpdate(Packet* p, int seconds) {
 
 // The body of SERVER_ALLENTS after its id, whole.
 inline void wholeFullUpdate(Packet* p, const char* className, const char* originName, const FullRest& r = {}) {
-    fullUpdate(p, className, originName, r.serverValues, r.costume);
+    fullUpdate(p, className, originName, r.serverValues, r.costume, r.powers);
     fullUpdateRest(p, r);
 }
 
@@ -318,8 +322,176 @@ struct OwnPlayer {
 inline void wholeFullUpdateAlone(Packet* p, const char* className, const char* originName, const OwnPlayer& own = {},
                                  const FullRest& r = {}) {
     ownPlayerAloneList(p, own.accessLevel);
-    ownPlayerFullStart(p, className, originName, own.inspirationCols, own.inspirationRows);
+    ownPlayerFullStart(p, className, originName, own.inspirationCols, own.inspirationRows, r.powers);
     fullUpdateRest(p, r);
+}
+
+// ---- The sample folder's character (run/): its powers, its tray, what the server answers
+
+// The sample powers the character owns, by set: the set's index in the character's list is its
+// place here (the sample folder has no shared sets), a power's index its place in the set.
+inline constexpr const char* kSamplePowers[][2] = {{"Arcane_Blast.Flame.Scorch", nullptr},
+                                                    {"Arcane_Guard.Ward.Bulwark", "Arcane_Guard.Ward.Mend"}};
+// Mend (a click power aimed at the caster) fires at once from the tray: its set and index.
+inline constexpr int kMendSet = 1, kMendPower = 1;
+
+inline void samplePowerRecord(Packet* p, const char* fullName, uint32_t uniqueId) {
+    autoInt(p, fileNameCrc(fullName));
+    pack(p, 5, 0);  // bought at level 1
+    pktSendF32(p, 60.0f);
+    pack(p, 3, 0);  // no charges
+    pktSendF32(p, 0.0f);
+    pktSendF32(p, 0.0f);
+    pack(p, 24, 0);
+    autoInt(p, 1);  // usable
+    autoInt(p, 0);  // not disabled
+    autoInt(p, uniqueId);
+    pack(p, 4, 0);  // no enhancement slots
+    autoInt(p, 0);
+}
+
+// The powers block of a player: build 0 active, every build at level 7, build 0 holding the
+// sample sets, the other builds none of their own.
+inline void samplePowers(Packet* p) {
+    bits(p, 1, 1);
+    bits(p, 4, 0);
+    for (int b = 0; b < kCharacterBuilds; ++b) bits(p, 6, 6);
+    uint32_t unique = 1;
+    for (int b = 0; b < kCharacterBuilds; ++b) {
+        bits(p, 4, uint32_t(b));
+        if (b > 0) {
+            pack(p, 4, 0);
+            continue;
+        }
+        pack(p, 4, uint32_t(std::size(kSamplePowers)));
+        for (const auto& set : kSamplePowers) {
+            pack(p, 5, 0);
+            pack(p, 4, set[1] ? 2 : 1);
+            for (const char* power : set)
+                if (power) samplePowerRecord(p, power, unique++);
+        }
+    }
+    bits(p, 4, 0);  // the active build
+}
+
+// The trays block with the sample powers in the first tray: Scorch, Mend (its second slot) and
+// Bulwark.
+inline void sampleTrays(Packet* p) {
+    for (int i = 0; i < kTrayWindows; ++i) bits(p, 32, 0);
+    bits(p, 32, 0);
+    const int slots[][2] = {{0, 0}, {kMendSet, kMendPower}, {1, 0}};
+    for (int i = 0; i < kTrayBuilds * kTrayBuildSlots; ++i) {
+        if (i >= int(std::size(slots))) {
+            bits(p, kTrayTypeBits, kTrayItemType_None);
+            continue;
+        }
+        bits(p, kTrayTypeBits, kTrayItemType_Power);
+        bits(p, 32, uint32_t(slots[i][0]));
+        bits(p, 32, uint32_t(slots[i][1]));
+    }
+    bits(p, 1, 0);  // no default power
+}
+
+// A SERVER_UPDATE that changes no entity and answers an activation: the power at (set, power)
+// of build 0 recharges for the seconds given.
+inline void rechargeUpdate(Packet* p, int set, int power, float seconds) {
+    bits(p, 1, 0);  // not an odd send
+    pack(p, 1, 0);  // no server values
+    bits(p, 32, 6002);
+    bits(p, 32, 779);
+    bits(p, 1, 1);  // the default interpolation
+    pack(p, 1, 0);
+    bits(p, 1, 1);  // a create block
+    bits(p, 1, 1);  // that ends the list
+    for (int i = 0; i < 6; ++i) bits(p, 1, 0);  // no pushes, physics, step id, motion, movement, placement
+    pack(p, 1, 0);  // no deletes
+    static Character before{}, after{};  // the own player's statistics: unchanged
+    ParserSendStruct(p, ParseCharacterFullStats, &before, &after, false, false, true);
+    bits(p, 1, 1);  // a power update:
+    bits(p, 4, 0);  // build 0,
+    bits(p, 1, 0);  // no reset,
+    pack(p, 1, 0);  // no power records,
+    bits(p, 1, 0);  // no ranges,
+    pack(p, 4, 0);  // no active, usability or usage entries,
+    pack(p, 4, 0);
+    pack(p, 4, 0);
+    pack(p, 1, 1);  // one recharge timer
+    bits(p, 1, 1);
+    autoInt(p, 0);
+    pack(p, 2, uint32_t(set));
+    pack(p, 1, uint32_t(power));
+    pktSendF32(p, seconds);
+    bits(p, 1, 0);  // no inspirations
+    pack(p, 1, 0);  // no enhancement slots
+    bits(p, 1, 0);  // no power modes
+    pack(p, 4, 0);  // badges
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    pack(p, 1, 0);  // inventories: no item records,
+    autoInt(p, 1);  // the auction inventory
+    static AuctionInventory auction{};
+    auction.inventorySize = 3;
+    ParserSendStruct(p, ParseAuctionInventory, nullptr, &auction, true, false, true);
+    pack(p, 1, 0);  // no invention
+    str(p, "");     // workshop
+    bits(p, 1, 1);  // no team list
+    pack(p, 1, 0);  // no supergroup
+    bits(p, 1, 1);  // no league
+    bits(p, 1, 0);  // no attribute descriptions
+    pack(p, 1, 0);  // no dynamic world objects
+    bits(p, 1, 0);  // no sky fade
+    bits(p, 1, 0);  // no movement values
+    pack(p, 1, 0);  // no game commands
+}
+
+// A SERVER_UPDATE that brings a critter of the sample figure at (x, z), its server id the one
+// given: an invented passer-by for the player to click on.
+inline void visitorUpdate(Packet* p, int serverId, float x, float z) {
+    bits(p, 1, 0);
+    pack(p, 1, 0);
+    bits(p, 32, 6003);
+    bits(p, 32, 780);
+    bits(p, 1, 1);
+    pack(p, 1, uint32_t(serverId));
+    create(p, kEntKindCritter, false, "Nelvaro", 0x4444);
+    placed(p, false, x, z, false);
+    optPack(p, 2, 4);  // by entity type: the sample figure
+    str(p, "Veraviri_Figure");
+    optStr(p, "Nelvaro the Wanderer");
+    optBits(p, 8, 0);
+    optBits(p, 5, 0);
+    for (uint32_t v : {1u, 0u, 0u}) autoInt(p, v);
+    bits(p, 1, 0);  // no buffs
+    pack(p, 1, 0);
+    bits(p, 1, 1);  // a create block
+    bits(p, 1, 1);  // that ends the list
+    for (int i = 0; i < 6; ++i) bits(p, 1, 0);
+    pack(p, 1, 0);
+    static Character before{}, after{};
+    ParserSendStruct(p, ParseCharacterFullStats, &before, &after, false, false, true);
+    bits(p, 1, 0);  // power information: no power update, no ranges
+    bits(p, 1, 0);
+    bits(p, 1, 0);  // no power modes
+    pack(p, 4, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    pack(p, 1, 0);
+    autoInt(p, 1);
+    static AuctionInventory auction{};
+    auction.inventorySize = 3;
+    ParserSendStruct(p, ParseAuctionInventory, nullptr, &auction, true, false, true);
+    pack(p, 1, 0);
+    str(p, "");
+    bits(p, 1, 1);
+    pack(p, 1, 0);
+    bits(p, 1, 1);
+    bits(p, 1, 0);
+    pack(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    pack(p, 1, 0);
 }
 
 }  // namespace ownplayer

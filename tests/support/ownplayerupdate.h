@@ -473,12 +473,13 @@ inline void updateMessage(Packet* p) {
 }
 
 // The start of the own player's section of a full update, up to its full statistics: server
-// values, account data, player type, the character of the given class and origin with no powers,
-// boosts or inventory items and an empty inspiration grid of the given size, the power set names,
-// side and PvP, its hit points 400 of 500. The blocks behind it (trays, windows, chat
-// settings...) are not written: a reader stops there with the character made.
+// values, account data, player type, the character of the given class and origin with no powers
+// (or the powers block given), no boosts or inventory items and an empty inspiration grid of the
+// given size, the power set names, side and PvP, its experience and hit points 400 of 500. The
+// blocks behind it (trays, windows, chat settings...) are not written: a reader stops there with
+// the character made.
 inline void ownPlayerFullStart(Packet* p, const char* className, const char* originName, int inspirationCols = 0,
-                               int inspirationRows = 0) {
+                               int inspirationRows = 0, void (*powers)(Packet*) = nullptr) {
     for (uint32_t v : {1u, 0u, 1u, 3u, 0u}) pack(p, v == 3 ? 2 : 1, v);
     uint8_t account[128] = {};
     pktSendBitsArray(p, 1024, account);
@@ -493,7 +494,8 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
     pack(p, 4, 0);  // build
     autoInt(p, 0);
     static Character blank{};
-    character_SendPowers(p, &blank);
+    if (powers) powers(p);
+    else character_SendPowers(p, &blank);
     pack(p, 3, uint32_t(inspirationCols));  // the inspiration grid, every position empty
     pack(p, 3, uint32_t(inspirationRows));
     for (int i = 0; i < inspirationCols * inspirationRows; ++i) bits(p, 1, 0);
@@ -511,6 +513,7 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
     static Character alive = [] {
         Character c{};
         c.level = 7;
+        c.experience = 1234;  // inside level 8 of the sample folder's table
         c.attrCur.fHitPoints = 400;
         c.attrMax.fHitPoints = 500;
         return c;
@@ -521,9 +524,9 @@ inline void ownPlayerFullStart(Packet* p, const char* className, const char* ori
 // The body of SERVER_ALLENTS after its id as far as it is written: the entities' list with the
 // own player, then the start of its own section.
 inline void fullUpdate(Packet* p, const char* className, const char* originName, const ServerFloats& serverValues = {},
-                       CostumeWriter costume = &playerCostume) {
+                       CostumeWriter costume = &playerCostume, void (*powers)(Packet*) = nullptr) {
     entityList(p, serverValues, costume);
-    ownPlayerFullStart(p, className, originName);
+    ownPlayerFullStart(p, className, originName, 0, 0, powers);
 }
 
 }  // namespace ownplayer

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,57 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // The client's window: 800 x 600 at (100, 100) of the virtual screen; its screens are laid out
 // in units of a 1024 x 768 screen.
 constexpr double kWindowX = 100, kWindowY = 100, kScale = 800.0 / 1024.0;
+
+// A part of the client's window, in its pixels.
+struct WindowArea {
+    int x, y, width, height;
+};
+// Inside the tray window at the window's lower right (its slots) and inside the target window at
+// its upper left.
+constexpr WindowArea kTrayArea = {370, 555, 420, 40}, kTargetArea = {10, 10, 220, 45};
+constexpr WindowArea kWholeWindow = {0, 0, 800, 600};
+// The in-game menu's entry of the options window, in the window's pixels.
+constexpr int kMenuOptionsX = 697, kMenuOptionsY = 531;
+// The options window's tab of the controls.
+constexpr int kControlsTabX = 132, kControlsTabY = 103;
+// Its mouse-look row, that row's slider knob at the mouse speed 1 and the point it is dragged to;
+// its Apply and Save buttons.
+constexpr WindowArea kMouseLookRow = {270, 160, 260, 20};
+constexpr int kMouseLookX = 423, kMouseLookY = 168, kMouseLookToX = 450;
+constexpr int kApplyX = 60, kSaveX = 366, kOptionButtonsY = 485;
+// The tray's second slot (Mend), in the window's pixels.
+constexpr int kTraySlotX = 455, kTraySlotY = 575;
+// The passer-by the stand-in sends for step 7: its server id, where it stands (ten feet in front
+// of where the character entered the map: at (10, 20), facing along minus z with the camera behind
+// it), and where the player would see it in the window.
+constexpr int kVisitorId = 12;
+constexpr float kVisitorX = 10, kVisitorZ = 10;
+constexpr int kVisitorScreenX = 400, kVisitorScreenY = 345;
+// The recharge the server answers the activation with: long, so that the tray's dimmed icon
+// holds still for the pictures.
+constexpr float kRechargeSeconds = 300;
+
+// What the pictures of the game wait for before their goldens can be made.
+constexpr char kPlazaStill[] = "the plaza drawn still: a band of its ground changes from frame to frame";
+
+// A click at a pixel of the client's window.
+bool clickWindow(int x, int y) {
+    return vtrtest::xdotool({"mousemove", std::to_string(int(kWindowX) + x), std::to_string(int(kWindowY) + y),
+                             "sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mouseup", "1"});
+}
+
+// A drag with the left button from one pixel of the client's window to another, in steps.
+bool dragWindow(int x, int y, int toX, int toY) {
+    auto at = [](int v, int base) { return std::to_string(base + v); };
+    std::vector<std::string> args = {"mousemove", at(x, int(kWindowX)), at(y, int(kWindowY)), "sleep", "0.2",
+                                     "mousedown", "1", "sleep", "0.2"};
+    for (int i = 1; i <= 4; ++i)
+        for (const std::string& a : {std::string("mousemove"), at(x + (toX - x) * i / 4, int(kWindowX)),
+                                     at(y + (toY - y) * i / 4, int(kWindowY)), std::string("sleep"), std::string("0.1")})
+            args.push_back(a);
+    for (const char* a : {"sleep", "0.2", "mouseup", "1"}) args.push_back(a);
+    return vtrtest::xdotool(args);
+}
 
 std::string screenX(double x) { return std::to_string(int(kWindowX + x * kScale + 0.5)); }
 std::string screenY(double y) { return std::to_string(int(kWindowY + y * kScale + 0.5)); }
@@ -199,6 +251,9 @@ std::vector<uint8_t> captureScreen(const std::string& import, const std::string&
     std::vector<uint8_t> rgba(bytes.size());
     for (int y = 0; y < kScreenHeight; ++y)
         std::copy_n(bytes.data() + row * size_t(y), row, rgba.data() + row * size_t(kScreenHeight - 1 - y));
+    // The screen has no alpha: the capture's fourth byte is what the GL window left there, which
+    // changes from frame to frame in the game.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return rgba;
 }
 
@@ -301,6 +356,9 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         rest.windows = windows;
         rest.serverValues = {{kTimeShortcut, 12.0f}};  // noon on the plaza
         rest.costume = &ownplayer::sampleFigureCostume;  // parts the sample folder has
+        // The sample character's powers, the first tray holding three of them.
+        rest.powers = &ownplayer::samplePowers;
+        rest.trays = &ownplayer::sampleTrays;
         ownplayer::wholeFullUpdate(p, "Ravoni_Blaster", "Vorali", rest);
     };
     const int mapPort = mapServer.port();
@@ -516,6 +574,61 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         const std::vector<uint8_t> now = chatArea(captureScreen(import, game.file("chat.rgba")));
         return !now.empty() && !beforeChat.empty() && now != beforeChat;
     };
+    // Step 7: the tray's first slot and the target window, in the window's pixels; the pixels of
+    // a part of the window, for a wait on its change.
+    std::vector<uint8_t> trayBefore, targetBefore, windowBefore;
+    auto area = [&](const std::vector<uint8_t>& rgba, const WindowArea& a) {
+        std::vector<uint8_t> out;
+        if (rgba.empty()) return out;
+        for (int y = int(kWindowY) + a.y; y < int(kWindowY) + a.y + a.height; ++y)
+            for (int x = int(kWindowX) + a.x; x < int(kWindowX) + a.x + a.width; ++x)
+                out.insert(out.end(), pixel(rgba, x, y), pixel(rgba, x, y) + 4);
+        return out;
+    };
+    // A change of what the area shows (a text, an icon), not of the world under its translucent
+    // frame: some pixels changed by far.
+    auto changed = [&](const std::vector<uint8_t>& before, const WindowArea& a) {
+        const std::vector<uint8_t> now = area(captureScreen(import, scratch), a);
+        if (now.empty() || now.size() != before.size()) return false;
+        int far = 0;
+        for (size_t i = 0; i < now.size(); ++i) far += std::abs(int(now[i]) - int(before[i])) > 96;
+        return far >= 12;
+    };
+    // CLIENTINP_ACTIVATE_POWER for Mend of build 0, aimed at the player itself.
+    auto activated = [&] {
+        for (const maptest::InputMessage& m : mapServer.inputs)
+            for (const maptest::ClientCommand& c : m.commands)
+                if (c.id == CLIENTINP_ACTIVATE_POWER && c.values.size() >= 4 &&
+                    c.values[0] == 0 && c.values[1] == uint32_t(ownplayer::kMendSet) &&
+                    c.values[2] == uint32_t(ownplayer::kMendPower) && c.values[3] == uint32_t(ownplayer::kPlayerId))
+                    return true;
+        return false;
+    };
+    // Step 8: the mouse speeds the CLIENTINP_OPTIONS messages carried (the first option), and
+    // the one the options file in the client's settings folder holds (-1 without one).
+    size_t optionsBefore = 0;
+    auto optionsSent = [&] {
+        std::vector<float> out;
+        for (const maptest::InputMessage& m : mapServer.inputs)
+            for (const maptest::ClientCommand& c : m.commands)
+                if (c.id == CLIENTINP_OPTIONS && !c.values.empty()) {
+                    float speed = 0;
+                    std::memcpy(&speed, &c.values[0], sizeof speed);
+                    out.push_back(speed);
+                }
+        return out;
+    };
+    auto savedMouseSpeed = [&] {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(folders.path(), ec); it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (it->path().filename() != "options.txt") continue;
+            std::istringstream in(vtrtest::readFile(it->path().string()));
+            for (std::string name, value; in >> name && std::getline(in, value);)
+                if (name == "MouseSpeed") return std::strtof(value.c_str(), nullptr);
+        }
+        return -1.0f;
+    };
     // The character turned: a yaw the input messages from the first'th on carry differs from the
     // one before them.
     auto turned = [&](size_t first) {
@@ -672,12 +785,64 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          }},
         {"6d the answer in the chat window", [&] { return chatChanged(); }, "session_07_chat", [] {}, nullptr, nullptr,
          "the HUD's windows with sentences over the plaza"},
-        // 7. A power from the tray, a target.
-        {"7 a tray slot's power and a target", nullptr, nullptr, [] {},
-         "the sample character's powers in its tray and the HUD's tray inside the window", [] {}},
-        // 8. The options.
-        {"8 an option changed, saved and sent", nullptr, nullptr, [] {},
-         "the options window opened from the menu in the game", [] {}},
+        // 7. A power from the tray (its second slot: Mend, fired at the caster), its recharge, a
+        // passer-by clicked in the world as the target.
+        {"7a the sample powers in the tray", [] { return true; }, nullptr,
+         [&] {
+             // The passer-by comes first: by the recharge's answer the client has it.
+             mapServer.send(SERVER_UPDATE, [](Packet* p) { ownplayer::visitorUpdate(p, kVisitorId, kVisitorX, kVisitorZ); });
+             clickWindow(kTraySlotX, kTraySlotY);
+         }},
+        {"7b the map server received the power's activation at the player", [&] { return activated(); }, nullptr,
+         [&] {
+             trayBefore = area(captureScreen(import, scratch), kTrayArea);
+             mapServer.send(SERVER_UPDATE, [](Packet* p) {
+                 ownplayer::rechargeUpdate(p, ownplayer::kMendSet, ownplayer::kMendPower, kRechargeSeconds);
+             });
+         }},
+        {"7c the tray shows the power recharging", [&] { return changed(trayBefore, kTrayArea); }, "session_08_recharge",
+         [&] {
+             targetBefore = area(captureScreen(import, scratch), kTargetArea);
+             clickWindow(kVisitorScreenX, kVisitorScreenY);
+         },
+         nullptr, nullptr, kPlazaStill},
+        {"7d the target window shows the passer-by", nullptr,
+         "session_08_target", [] {}, "the character standing on the plaza and the passer-by with its figure: the "
+         "character falls through the ground (the camera ends 2000 feet below it) and the passer-by has no sequencer, "
+         "so neither a click nor its name selects it", [] {}, kPlazaStill},
+        // 8. The options: Escape opens the menu, its entry the options window.
+        {"8a Escape", [] { return true; }, nullptr,
+         [&] {
+             windowBefore = area(captureScreen(import, scratch), kWholeWindow);
+             key("Escape");
+         }},
+        {"8b the menu opens", [&] { return changed(windowBefore, kWholeWindow); }, nullptr,
+         [&] {
+             windowBefore = area(captureScreen(import, scratch), kWholeWindow);
+             clickWindow(kMenuOptionsX, kMenuOptionsY);
+         }},
+        {"8c the options window opens", [&] { return changed(windowBefore, kWholeWindow); }, nullptr,
+         [&] {
+             windowBefore = area(captureScreen(import, scratch), kWholeWindow);
+             clickWindow(kControlsTabX, kControlsTabY);
+         }},
+        {"8d the controls page", [&] { return changed(windowBefore, kWholeWindow); }, nullptr,
+         [&] {
+             windowBefore = area(captureScreen(import, scratch), kMouseLookRow);
+             optionsBefore = optionsSent().size();
+             dragWindow(kMouseLookX, kMouseLookY, kMouseLookToX, kMouseLookY);
+         }},
+        {"8e the mouse speed's slider moved", [&] { return changed(windowBefore, kMouseLookRow); }, nullptr,
+         [&] { clickWindow(kApplyX, kOptionButtonsY); }},
+        {"8f the map server received the options with the new mouse speed",
+         [&] {
+             const std::vector<float> sent = optionsSent();
+             return sent.size() > optionsBefore && sent.back() > 1.2f;
+         },
+         "session_08_options", [&] { clickWindow(kSaveX, kOptionButtonsY); }, nullptr, nullptr, kPlazaStill},
+        // (Its picture would show the settings folder's path, which differs from run to run.)
+        {"8g the options saved in the settings folder",
+         [&] { return std::fabs(savedMouseSpeed() - optionsSent().back()) < 1e-5f; }, nullptr},
         // 9. A window dragged by its title (on the next start it is where the player left it,
         // below): the target window's title strip held, moved, let go.
         {"9a the target window's title held and moved", [] { return true; }, nullptr,
