@@ -184,8 +184,9 @@ bool button(const char* key, float x, float y, float scale, bool enabled) {
            enabled;
 }
 
-// Display slot j showing list record index; emptyBefore free rows come before it.
-void drawRow(int j, float x, float y, int index, int emptyBefore) {
+// Display slot j showing list record index; emptyBefore free rows come before it. True when it
+// drew the current character's row.
+bool drawRow(int j, float x, float y, int index, int emptyBefore) {
     DbSlot* s = slotAt(index);
     CBox box = {x, y, x + 320, y + 49.77f};
     const bool over = mouseCollision(&box);
@@ -218,10 +219,7 @@ void drawRow(int j, float x, float y, int index, int emptyBefore) {
         const std::string line = charSelectRowDetails(s);
         uiTextPrint(kUiFontDefault, x + 35, y + 52.38f, 125, 0.975f, 0.975f, 0, selected ? kWhite : kDim,
                     selected ? kWhite : kDim, line.c_str());
-        if (selected)
-            uiTextPrint(kUiFontDefault, 512, 750, 120, 1, 1, 9, kWhite, kWhite,
-                        localizedPrintf("MapServerText", s->mapName));
-        return;
+        return selected;
     }
     // Free rows: the first (total - used) are creatable.
     const DbCharacterList& list = dbState()->list;
@@ -231,6 +229,7 @@ void drawRow(int j, float x, float y, int index, int emptyBefore) {
     const bool clicked = loginSelectionTab(creatable ? "CreateCharacterString" : "UnavailableSlot", x + 16, y + 24,
                                            120, 350, 0.65f, 68) == kLoginTabClicked;
     if (clicked && creatable && loginCharSelectMode() == 1) charSelectCreate(j);
+    return false;
 }
 
 void characterList() {
@@ -280,6 +279,7 @@ void characterList() {
     const UIBox clip = {70, 30, 400, 700};
     clipperPush(&clip);
     int emptyBefore = 0;
+    bool currentShown = false;
     const std::vector<int> indices = slotCacheDisplayIndices(charSelectSlotCount());
     for (int j = 0; j < int(indices.size()); ++j) {
         const int index = indices[size_t(j)];
@@ -287,10 +287,14 @@ void characterList() {
         charSelectSlotPlace(j, g.pos, &x, &y);
         // While a transfer destination is being picked only the character that moves shows.
         const bool shown = serverTransferStep() != kTransferPicking || index == current();
-        if (shown && x + 320 >= 70 && x <= 470) drawRow(j, x, y, index, emptyBefore);
+        if (shown && x + 320 >= 70 && x <= 470 && drawRow(j, x, y, index, emptyBefore)) currentShown = true;
         if (isFree(slotAt(index))) ++emptyBefore;
     }
     clipperPop();
+    // The current character's map sits under the list, outside its clip.
+    if (currentShown)
+        uiTextPrint(kUiFontDefault, 512, 750, 120, 1, 1, 9, kWhite, kWhite,
+                    localizedPrintf("MapServerText", slotAt(current())->mapName));
 }
 
 }  // namespace

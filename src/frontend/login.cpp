@@ -287,7 +287,11 @@ int loginArrowTab(const char* key, float x, float y, float z, float width, float
 
 int loginSelectionTab(const char* key, float x, float y, float z, float width, float scale, int flags) {
     if (s_hooks.drawSelectionTab) return s_hooks.drawSelectionTab(key, x, y, z, width, scale, flags);
-    return drawStdButton(x, y, z, width, 24 * scale, 0x3A4F6AFFu, localizedPrintf(key), scale, 0) ==
+    // As the creation screens' tab: centred on x only with a centring flag, else x is its left
+    // edge (a list's rows start there, and a button centred on it would lose its left half).
+    constexpr int kCentringFlags = 0x1 | 0x2 | 0x800;
+    const float centreX = (flags & kCentringFlags) ? x : x + width / 2;
+    return drawStdButton(centreX, y, z, width, 24 * scale, 0x3A4F6AFFu, localizedPrintf(key), scale, 0) ==
                    kStdButtonClicked
                ? kTabClicked
                : 0;

@@ -7,6 +7,7 @@
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "core/earray.h"
 #include "graphics/debugtext.h"
@@ -509,7 +510,8 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
 
 void beginWalk(const Mat4 camera) {
     GroupDrawState& s = st();
-    if (s.counters[0]) {
+    // The walk's counts are a developer's diagnostic: on a player's screen the line is noise.
+    if (s.counters[0] && g_debugInfo) {
         const int* n = s.counters;
         xyprintf(0, 25, "%d %d %d %d %d %d %d %d %d %d %d", n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10]);
     }

@@ -7,6 +7,8 @@
 #include "frontend/servertransfer.h"
 
 #include "app/cmdgamevars.h"
+#include "character/classes.h"
+#include "character/origins.h"
 #include "core/earray.h"
 #include "core/language/menumessages.h"
 #include "frontend/login.h"
@@ -87,6 +89,35 @@ TEST(CharSelectRows, TheSecondLineHasLevelOriginClassAndDaysOffline) {
     EXPECT_EQ(charSelectRowDetails(&s), "LevelLevel - OfflineString OfflineString - 5 DaysOffline");
     s.lastOnline = 0;  // 2000-01-01: fewer than 40000 days ago, so the days show
     EXPECT_NE(charSelectRowDetails(&s).find("DaysOffline"), std::string::npos);
+}
+
+// The origin and class come from the tables of the character's side: a hero class named on the
+// villain side is not found there.
+TEST(CharSelectRows, TheOriginAndClassAreThoseOfTheCharactersSide) {
+    CharacterClass heroClass{};
+    heroClass.pchName = "Ravoni_Blaster";
+    heroClass.pchDisplayName = "Ravoni";
+    CharacterOrigin heroOrigin{};
+    heroOrigin.pchName = "Vorali";
+    heroOrigin.pchDisplayName = "VoraliName";
+    eaPush(&g_CharacterClasses.ppClasses, &heroClass);
+    eaPush(&g_CharacterOrigins.ppOrigins, &heroOrigin);
+    DbSlot s{};
+    s.level = 11;
+    std::snprintf(s.originName, sizeof s.originName, "Vorali");
+    std::snprintf(s.className, sizeof s.className, "Ravoni_Blaster");
+    s.lastOnline = uint32_t(timerMsecsSince2000() / 1000) - 3 * 86400 - 60;
+    struct Case {
+        int side;
+        const char* line;
+    };
+    for (const Case c : {Case{0, "LevelLevel - VoraliName Ravoni - 3 DaysOffline"},
+                         Case{1, "LevelLevel - OfflineString OfflineString - 3 DaysOffline"}}) {
+        s.side = c.side;
+        EXPECT_EQ(charSelectRowDetails(&s), c.line) << "side " << c.side;
+    }
+    eaPop(&g_CharacterClasses.ppClasses);
+    eaPop(&g_CharacterOrigins.ppOrigins);
 }
 
 class CharSelectServer : public ::testing::Test {

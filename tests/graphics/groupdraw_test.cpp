@@ -4,8 +4,10 @@
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "core/earray.h"
+#include "graphics/debugtext.h"
 #include "graphics/frustum.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
@@ -189,6 +191,27 @@ TEST_F(WorldWalk, DistanceFrustumFogAndNearCuts) {
     // The piece just inside the fog cull fades with the fog: 1 unit in 100 beyond the fog radius.
     EXPECT_EQ(find(models["Veraviri_fog_in"])->alpha, int(255 * (1 - 99 * 0.01f)));
     EXPECT_TRUE(find(models["Veraviri_fog_in"])->flags & kAddFlat);
+}
+
+// The walk's counts of the last walk go on the screen only for a developer who asked for the
+// diagnostics ("debug_info"); a player's screen never carries the line.
+TEST_F(WorldWalk, TheWalksCountsShowOnlyWithTheDiagnosticsOn) {
+    ahead(building("Veraviri_counted", 1, model()), 50);
+    const int savedDebugInfo = g_debugInfo;
+    auto countsLineShown = [this](int debugInfo) {
+        g_debugInfo = debugInfo;
+        debugTextClear();
+        walk();  // counts
+        walk();  // prints the last walk's counts first
+        bool shown = false;
+        for (int i = 0; i < debugTextCount(); ++i)
+            shown = shown || debugTextEntries()[i].y == debugTextCellToPixels(25);
+        debugTextClear();
+        return shown;
+    };
+    EXPECT_FALSE(countsLineShown(0));
+    EXPECT_TRUE(countsLineShown(1));
+    g_debugInfo = savedDebugInfo;
 }
 
 TEST_F(WorldWalk, NearLevelOfDetailCutAndDoorFrames) {

@@ -1,6 +1,6 @@
 // The login screen's share of the run folder: flat-colour interface art of the sizes its layout
 // uses, and the texts of the message keys it shows, so that a fresh clone starts on a working
-// login screen.
+// login screen, and the backdrop of the front end's later screens.
 #pragma once
 
 #include "renderer/texkit.h"
@@ -21,6 +21,9 @@ inline constexpr FlatArt kArt[] = {
     {"white", 8, 8, 255, 255, 255},
     {"VTR_LogInScreen_Background", 1024, 768, 18, 30, 52},
     {"VTR_LogInScreen_Background_UK", 1024, 768, 18, 30, 52},
+    // The character select's (and the creation screens') backdrop: it hides whatever scene is
+    // loaded behind the front end, the login scene's sky on the way back from a map included.
+    {"background", 1024, 768, 18, 30, 52},
     {"loginscreen_typefield", 342, 30, 54, 66, 84},
     {"loginscreen_checkfield", 13, 13, 70, 80, 96},
     {"loginscreen_checkfield_selected", 13, 13, 120, 190, 90},

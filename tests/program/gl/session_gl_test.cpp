@@ -370,7 +370,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     constexpr uint32_t kSince2000 = 946684800;
     const uint32_t lastOnline = uint32_t(std::time(nullptr)) - kSince2000 - 302400;
     auto charServer = std::make_unique<dbtest::CharServer>(
-        [mapPort, charHeard, lastOnline](dbtest::Session& s) {
+        [mapPort, charHeard, lastOnline, mapPath](dbtest::Session& s) {
             auto mark = [&](const std::string& line) {
                 s.note("%s", line.c_str());
                 std::ofstream(charHeard, std::ios::app) << line << "\n";
@@ -386,7 +386,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                 s.sendQueue(0, 9);
                 s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
                             dbtest::SlotDesc{.name = "Ilsa Morrow", .className = "Ravoni_Blaster",
-                                             .originName = "Vorali", .lastOnline = lastOnline}});
+                                             .originName = "Vorali", .mapName = mapPath,
+                                             .lastOnline = lastOnline, .side = 0}});
                 mark("list");
                 int command = -1;
                 while (Packet* p = s.next(&command, 200000)) {
