@@ -40,6 +40,7 @@ struct SlotDesc {
     std::string mapName = "City_01_01";
     uint32_t lastOnline = 400000000;
     int lockState = 0;
+    int side = 1;  // 0 hero, 1 villain: the table the list looks the class and origin up in
 };
 
 // The server's end of the link, inside the child.
@@ -135,7 +136,7 @@ public:
             pktSendString(p, s.className.c_str());
             pktSendString(p, s.originName.c_str());
             pktSendBitsPack(p, 1, 4);  // slot flags
-            pktSendBitsPack(p, 1, 1);  // side
+            pktSendBitsPack(p, 1, uint32_t(s.side));
             pktSendBitsPack(p, 1, 2);  // alignment
             pktSendBitsAuto(p, 77);    // value c
             pktSendBitsPack(p, 1, 0);  // start area
