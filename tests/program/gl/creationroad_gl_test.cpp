@@ -198,10 +198,10 @@ TEST(CreationRoad, APlayerMakesACharacterFromTheEmptySlotAndEntersTheGame) {
     };
     const vtrtest::ProcessResult* running = nullptr;  // the client's output so far
     auto printed = [&](const char* text) { return running && running->out.find(text) != std::string::npos; };
-    // Pixels of a box of the reference screen that pass a test of their red, green and blue.
     // One capture serves the readings of a moment (a step's condition reads several places).
     std::string lastScreen;
     Clock::time_point lastScreenAt{};
+    // Pixels of a box of the reference screen that pass a test of their red, green and blue.
     auto count = [&](double x0, double y0, double x1, double y1, const std::function<bool(int, int, int)>& test) {
         if (Clock::now() - lastScreenAt > std::chrono::milliseconds(250)) {
             lastScreen = screen();
@@ -219,7 +219,7 @@ TEST(CreationRoad, APlayerMakesACharacterFromTheEmptySlotAndEntersTheGame) {
         return n;
     };
     // A chosen tab is drawn in the creator's red palette (read above its middle, whose streak is
-    // orange); so is the default button of a question.
+    // orange); a question's default button is dark red.
     auto chosen = [&](double x, double y) {
         return [&, x, y] {
             return count(x - 4, y - 9, x + 4, y - 5, [](int r, int g, int b) { return r > 170 && g < 120 && b < 110; }) > 15;

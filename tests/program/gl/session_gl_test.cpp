@@ -637,7 +637,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     auto whiteish = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     auto reddish = [](int r, int g, int b) { return r > 160 && g < 90 && b < 80; };
     // A chosen tab is drawn in the creator's red palette (read above its middle, whose streak is
-    // orange); so is the default button of a question.
+    // orange); a question's default button is dark red.
     auto chosenAt = [&](double x, double y) {
         return [&, x, y] {
             return countIn(x - 4, y - 9, x + 4, y - 5, [](int r, int g, int b) { return r > 170 && g < 120 && b < 110; }) > 15;
