@@ -807,7 +807,14 @@ bool load_AllPowers(PowerDictionary* dict, bool privateLoad, PowersAfterLoad aft
     ok &= loadKind(dict, ParseBasePowerSetList, ".powersets", "powersets.bin", flags, &fromText);
     if (fromText) powers_CheckSetTexts(dict);
     ok &= loadKind(dict, ParseBasePowerList, ".powers", "powers.bin", flags, &fromText);
-    if (fromText) completeParsedPowers(dict);
+    if (fromText) {
+        completeParsedPowers(dict);
+    } else {
+        // The numeric ids are the full names' own, whatever a cache holds for them.
+        for (int i = 0; i < eaSize(&dict->ppPowers); ++i)
+            if (BasePower* power = dict->ppPowers[i])
+                power->crcFullName = int(fileNameCrc(power->pchFullName ? power->pchFullName : ""));
+    }
     powers_CompleteDictionary(dict);
     powerdict_BuildSharedSetList(dict);
     resolveMode("kRaid_Attacker_Mode", "Raid_Attacker_Mode", &g_modeRaidAttacker);

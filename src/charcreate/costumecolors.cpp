@@ -70,7 +70,10 @@ CBox boxAt(float x, float y, float w, float h) {
     screenPoint(&x, &y);
     float sx = 1, sy = 1;
     creatorScreenScale(&sx, &sy);
-    return CBox{x - w * sx / 2, y - h * sy / 2, x + w * sx / 2, y + h * sy / 2};
+    // In the hit tests' own units: screen pixels are taken back under a pixel position mode.
+    CBox box;
+    cornerBoxFromScreen(&box, x - w * sx / 2, y - h * sy / 2, w * sx, h * sy);
+    return box;
 }
 
 void sprite(const char* name, uint32_t colour, float x, float y, float z, float xs, float ys) {

@@ -537,7 +537,14 @@ void costumeReset(bool allOrigins) {
     if (const ColorPalette* skin = costumeSkinPalette(); costumePaletteSize(skin) > 7)
         c->skinColor = costumePaletteEntry(skin, 7);
     for (int i = kCostumeFaceScales; i < kCostumeScaleCount; ++i) c->scales[i] = 0;
+    // Every slot takes the linked colours, the padding past the body parts too: the palette
+    // check covers all of them, so a fresh costume passes its own validation.
     costumeApplyLinkedColors(e);
+    for (int k = c->numParts; k < eaSize(&c->parts); ++k) {
+        CostumePart* p = c->parts[k];
+        p->color[0] = p->color[2] = costumeColors().linkedColor1;
+        p->color[1] = p->color[3] = costumeColors().linkedColor2;
+    }
     costume_Apply(e);  // also pushes the cleared scales to the skeleton
     costumeMenuRefreshParts(true);
     g_resetting = nested;

@@ -161,16 +161,13 @@ void geoSetRow(CostumeGeoSet* geo, int mode, int index, float* y, float scale) {
     // The choosers by kind: their lists open through the widgets' selectors.
     auto chooser = [&](int kind) {
         if (shownRows-- <= 0) return;
-        float bx = 193 + 153, by = cy;
-        toScreen(&bx, &by);
-        costumeGeoSetChooser(geo, kind, bx, by, scale, 306);
+        // The selectors take reference units.
+        costumeGeoSetChooser(geo, kind, 193 + 153, cy, scale, 306);
         cy += rowH;
     };
     if (countOf(geo->faces) > 0) {
         if (shownRows-- > 0) {
-            float bx = 193 + 153, by = cy;
-            toScreen(&bx, &by);
-            costumeFaceChooser(geo, bx, by, scale, 306);
+            costumeFaceChooser(geo, 193 + 153, cy, scale, 306);
         }
     } else if (geo->type == 0) {
         chooser(SS_PART_TEXTURE);
@@ -210,9 +207,7 @@ void regionBody(int r, int mode, float x, float* y, float scale) {
     g.regionAlpha[r] = full > 0 ? 1 - expand / full : 0;
     const float bottom = *y + expand * scale;
     if (countOf(region->boneSets) > 1 && *y < bottom) {
-        float bx = 193 + 153, by = *y + kCostumeRowHeight * scale / 2;
-        toScreen(&bx, &by);
-        if (costumeBoneSetChooser(region, bx, by, scale, 306))
+        if (costumeBoneSetChooser(region, 193 + 153, *y + kCostumeRowHeight * scale / 2, scale, 306))
             if (Entity* e = costumeEditEntity()) costume_Apply(e);
         *y += kCostumeRowHeight * scale;
     }
@@ -441,9 +436,7 @@ void costumeSetSelector(int mode) {
         float& expand = g.regionExpand[7];
         expand = toward(expand, costumeEditor().openRegion == 7 ? kCostumeRowHeight : 0, kSlidePerTick * TIMESTEP);
         if (expand >= kCostumeRowHeight / 2) {
-            float bx = 193 + 153, by = y + rowH / 2;
-            toScreen(&bx, &by);
-            costumeSetChooserRow(costumeCurrentOrigin(), bx, by, scale, 306);
+            costumeSetChooserRow(costumeCurrentOrigin(), 193 + 153, y + rowH / 2, scale, 306);
         }
         y += expand * scale;
     }
@@ -561,10 +554,8 @@ void tailorChooserBar() {
     const int n = costumeTailorChoices(labels);
     g_tailorChooser.strings.assign(labels, labels + n);
     g_tailorChooser.current = std::clamp(g.tailorIndex, 0, std::max(0, n - 1));
-    float x = 981, y = 95;
-    toScreen(&x, &y);
     const SelectorOwnerFrame f = selectorOwnerFrame(&g_tailorChooser, SS_STRING_LIST,
-                                                    labels[g_tailorChooser.current], x, y, 5000, 1, 80, n <= 1,
+                                                    labels[g_tailorChooser.current], 981, 95, 5000, 1, 80, n <= 1,
                                                     false);
     int index = g_tailorChooser.current;
     if (f.chose) index = f.value;

@@ -39,6 +39,14 @@ void play(const char* name) { uiHookCall<&UiSoundHooks::play>(uiSoundHooks(), na
 
 float listScale() { return scrollSelectorScreenScale(); }
 
+// The selectors lay out in reference units: their sprites and hit boxes. Under a position mode
+// of screen pixels the text print takes pixels, so the text is put where the sprites are.
+void printAtReference(float x, float y, float z, float xs, float ys, int flags, uint32_t top, uint32_t bottom,
+                      const char* text) {
+    if (callerScalesPositions()) scaleToScreen(&x, &y, false);
+    uiTextPrint(kUiFontDefault, x, y, z, xs, ys, flags, top, bottom, text);
+}
+
 float rowHeight(const ScrollSelector* s) { return kSelectorRowHeight * s->scale * listScale(); }
 
 const char* shown(const ScrollSelectorItem& item) {
@@ -197,7 +205,7 @@ int listCommon(ScrollSelector* s, bool architect) {
         }
         const uint32_t top = withAlpha(colour, alpha);
         const uint32_t bottom = architect && i == s->selected ? 0x00FF44FFu : top;
-        uiTextPrint(kUiFontDefault, tx, cy, s->z + 3, s->scale, s->scale, kUiPrintCentre, top, bottom, shown(item));
+        printAtReference(tx, cy, s->z + 3, s->scale, s->scale, kUiPrintCentre, top, bottom, shown(item));
     }
     clipperPop();
 
@@ -324,7 +332,7 @@ int scrollSelectorBar(const char* text, float x, float y, float z, float scale, 
         BuildCBox(&middle, mx, y - mh / 2, mw, mh);
         drawFlatFrame(0x046ECA88u, 0x769CFFFFu, 1, 10, mx, y - mh / 2, z, mw, mh, sc);
         const char* shownText = disabled ? localizedPrintf("NoSelection") : localizedPrintf(text ? text : "");
-        uiTextPrint(kUiFontDefault, x, y, z + 2, sc, sc, kUiPrintCentre, kWhite, kWhite, shownText);
+        printAtReference(x, y, z + 2, sc, sc, kUiPrintCentre, kWhite, kWhite, shownText);
         if (result == kBarNothing && !disabled && mouseClickHit(&middle, kMouseButtonLeft)) result = kBarOpenList;
     }
     if (disabled) result = kBarNothing;
@@ -354,7 +362,7 @@ int scrollSelectorBarArchitect(ScrollSelector* list, float x, float y, float z, 
         const float tw = uiTextWidth(kUiFontDefault, scale, t);
         if (tw > mw && tw > 0) ts = scale * mw / tw;
         const uint32_t c = invalid ? kEditorInvalid : kEditorText;
-        uiTextPrint(kUiFontDefault, x + width / 2, y, z + 2, ts, ts, kUiPrintCentre, c, c, t);
+        printAtReference(x + width / 2, y, z + 2, ts, ts, kUiPrintCentre, c, c, t);
         if (mouseCollision(&middle)) {
             drawBoxBorder(&middle, kOutline, int(z + 3), 0, 1);
             if (result == kBarNothing && mouseClickHit(&middle, kMouseButtonLeft)) result = kBarOpenList;

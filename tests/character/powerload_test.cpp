@@ -14,6 +14,7 @@
 #include "character/powerdict.h"
 #include "chartestdata.h"
 #include "core/earray.h"
+#include "textparser/crc32c.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
 
@@ -399,6 +400,12 @@ TEST_F(PowerLoad, CachesWithoutACopyReportItAndLeaveItOut) {
     EXPECT_TRUE(reports.saw("Powerset Pool.Gliding is missing power Pool.Gliding.Bound (duplicate of "
                             "Pool.Leaping.Bound). Rebuild your bins"));
     EXPECT_EQ(members(cached, "Pool.Gliding"), std::vector<std::string>{});
+    // The raw caches hold no numeric ids: each power takes its full name's, the id it travels as.
+    const BasePower* scorch = powerdict_GetBasePowerByFullName(&cached, "Arcane_Blast.Flame.Scorch", false);
+    ASSERT_NE(scorch, nullptr);
+    EXPECT_NE(scorch->crcFullName, 0);
+    EXPECT_EQ(uint32_t(scorch->crcFullName), fileNameCrc("Arcane_Blast.Flame.Scorch"));
+    EXPECT_EQ(powerdict_GetBasePowerByCRC(&cached, scorch->crcFullName, false), scorch);
 }
 
 }  // namespace

@@ -269,7 +269,9 @@ TEST_F(CostumeModel, ResetGivesTheDefaults) {
     EXPECT_EQ(costume->skinColor, costumeColor(130, 90, 60));  // colour 7 of the skin palette
     EXPECT_FLOAT_EQ(costume->scales[kCostumeFaceScales + 4], 0);
     EXPECT_FLOAT_EQ(costume->scales[kCostumeHeadScale], 0.25f);  // body scales stay
-    for (int k = 0; k < costume->numParts; ++k) {
+    // Every slot, the padding past the body parts too (the palette check covers them all).
+    ASSERT_GT(eaSize(&costume->parts), costume->numParts);
+    for (int k = 0; k < eaSize(&costume->parts); ++k) {
         EXPECT_EQ(costume->parts[k]->color[0], costumeColor(31, 31, 31)) << k;
         EXPECT_EQ(costume->parts[k]->color[1], costumeColor(227, 227, 227)) << k;
         EXPECT_EQ(costume->parts[k]->color[2], costumeColor(31, 31, 31)) << k;

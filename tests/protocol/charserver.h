@@ -40,7 +40,7 @@ struct SlotDesc {
     std::string mapName = "City_01_01";
     uint32_t lastOnline = 400000000;
     int lockState = 0;
-    int side = 1;  // 0 hero side: the class and origin are looked up in the heroes' tables
+    int side = 1;  // 0 hero, 1 villain: the table the list looks the class and origin up in
 };
 
 // The server's end of the link, inside the child.

@@ -44,6 +44,8 @@ inline const char* categoriesText() {
            "\tPowerSets Arcane_Blast.Flame Arcane_Blast.Frost\n}\n\n"
            "PowerCategory Arcane_Guard\n{\n\tDisplayName \"PC_Arcane_Guard\"\n\tDisplayHelp \"PC_Arcane_Guard_Help\"\n"
            "\tPowerSets Arcane_Guard.Ward\n}\n\n"
+           // Every character's shared sets, which lead its list of sets (empty here).
+           "PowerCategory Inherent\n{\n\tDisplayName \"PC_Inherent\"\n\tPowerSets Inherent.Inherent Inherent.Fitness\n}\n\n"
            // The categories the client looks up at start-up, empty here.
            "PowerCategory Inspirations\n{\n}\n\nPowerCategory Boosts\n{\n}\n";
 }
@@ -56,7 +58,9 @@ inline const char* setsText() {
            "\tDisplayShortHelp \"PS_Frost_Short\"\n\tPowers Arcane_Blast.Frost.Rime\n\tAvailable 0\n}\n\n"
            "PowerSet Arcane_Guard.Ward\n{\n\tName Ward\n\tDisplayName \"PS_Ward\"\n\tDisplayHelp \"PS_Ward_Help\"\n"
            "\tDisplayShortHelp \"PS_Ward_Short\"\n"
-           "\tPowers Arcane_Guard.Ward.Bulwark Arcane_Guard.Ward.Mend\n\tAvailable 0 1\n}\n";
+           "\tPowers Arcane_Guard.Ward.Bulwark Arcane_Guard.Ward.Mend\n\tAvailable 0 1\n}\n\n"
+           "PowerSet Inherent.Inherent\n{\n\tName Inherent\n\tDisplayName \"PS_Inherent\"\n}\n\n"
+           "PowerSet Inherent.Fitness\n{\n\tName Fitness\n\tDisplayName \"PS_Fitness\"\n}\n";
 }
 
 inline std::string power(const char* full, const char* name, const char* key, const char* type, const char* target,
@@ -216,6 +220,9 @@ inline std::vector<std::pair<std::string, std::string>> classTexts() {
 }
 inline std::vector<std::pair<std::string, std::string>> powerTexts() {
     std::vector<std::pair<std::string, std::string>> t = {
+        {"PC_Inherent", "Inherent"},
+        {"PS_Inherent", "Inherent"},
+        {"PS_Fitness", "Fitness"},
         {"PC_Arcane_Blast", "Arcane Blast"},
         {"PC_Arcane_Blast_Help", "Attacks of arcane force."},
         {"PC_Arcane_Guard", "Arcane Guard"},
@@ -295,6 +302,17 @@ inline std::vector<std::pair<std::string, std::string>> screenTexts() {
         {"EnterTutorial", "Begin with the tutorial?"}, {"ExitCharacterCreation", "Enter the game now."},
         {"HeroOrVillainString", "Which side do you take?"}, {"HeroAlignment", "Hero"}, {"VillainAlignment", "Villain"},
         {"CreateCharacterString", "Create a character"}, {"UnavailableSlot", "Slot not available"},
+        // The costume screen's colour and scale panels, and the name check's button.
+        {"ColorHeading", "Colour"}, {"ColorsLinked", "Linked colours"}, {"Color12", "Colours 1 and 2"},
+        {"Color34", "Colours 3 and 4"}, {"SkinColor", "Skin"}, {"NothingSelected", "Nothing chosen"},
+        {"linkColorsButton", "Link the colours"}, {"unlinkColorsButton", "Colour each part alone"},
+        {"UnlinkCostumeColorsString", "Each part its own colours"}, {"Scales", "Scales"}, {"Face", "Face"},
+        {"Body", "Body"}, {"randomFaceButton", "A random face"}, {"WidthString", "Width"}, {"HeightString", "Height"},
+        {"DepthString", "Depth"}, {"Height", "Height"}, {"Physique", "Physique"}, {"Shoulders", "Shoulders"},
+        {"Waist", "Waist"}, {"Hips", "Hips"}, {"Legs", "Legs"}, {"Brow", "Brow"},
+        {"Cheek", "Cheek"}, {"Chin", "Chin"}, {"Cranium", "Cranium"}, {"Jaw", "Jaw"}, {"Nose", "Nose"},
+        {"CheckNameButtonIdle", "Check the name"}, {"CheckNameButtonLocked", "Checking the name..."},
+        {"CheckNameButtonUnavailable", "The name cannot be checked now."},
     };
 }
 // The costume menu's names.

@@ -272,3 +272,53 @@ TEST_F(ScrollSelectorTest, EditorRowsHideByLevelAndColourByStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScrollSelectorOnACreationScreen : public ScrollSelectorTest {
+protected:
+    void SetUp() override {
+        ScrollSelectorTest::SetUp();
+        menu(MENU_COSTUME);
+        saved_ = uiLowerState();
+        UiLowerState lower = saved_;
+        lower.renderTargetSize = [](int* w, int* h) {
+            *w = 800;
+            *h = 600;
+            return true;
+        };
+        uiSetLowerState(lower);
+        scaleMode_ = getSpriteScaleMode();
+        positionMode_ = getSpritePositionMode();
+        // The creation screens place their sprites in screen pixels.
+        setSpriteScaleModes(kScaleModeXFromY, kPosModePixelPos);
+    }
+    void TearDown() override {
+        setSpriteScaleModes(scaleMode_, positionMode_);
+        uiSetLowerState(saved_);
+        ScrollSelectorTest::TearDown();
+    }
+    UiLowerState saved_;
+    int scaleMode_ = 0, positionMode_ = 0;
+};
+
+TEST_F(ScrollSelectorOnACreationScreen, TheBarsArrowsTakeClicksWhereTheyAreDrawnAndItsLabelLiesBetweenThem) {
+    // The bar at (500, 300) in reference units, 200 wide, on an 800 x 600 screen: its right
+    // arrow spans 591 to 597.4 across, 296.8 to 303.2 down; in pixels 0.78125 of that.
+    float px = 594, py = 300;
+    scaleToScreen(&px, &py, true);
+    widgettest::mouseFrame(int(px), int(py), {widgettest::leftEvent(int(px), int(py), 1), widgettest::leftEvent(int(px), int(py), 3)});
+    uitest::artBook().printed.clear();
+    EXPECT_EQ(scrollSelectorBar("Ruvelo", 500, 300, 5000, 1, 200, false, false, nullptr), kBarNext);
+    ASSERT_EQ(uitest::artBook().printed.size(), 1u);
+    // The print takes pixels under this mode: the label sits at the bar's middle on the screen.
+    float lx = 500, ly = 300;
+    scaleToScreen(&lx, &ly, false);
+    EXPECT_FLOAT_EQ(uitest::artBook().printed[0].x, lx);
+    EXPECT_FLOAT_EQ(uitest::artBook().printed[0].y, ly);
+    // A click where the arrow would lie if the reference units were pixels misses it.
+    widgettest::mouseFrame(594, 300, {widgettest::leftEvent(594, 300, 1), widgettest::leftEvent(594, 300, 3)});
+    EXPECT_EQ(scrollSelectorBar("Ruvelo", 500, 300, 5000, 1, 200, false, false, nullptr), kBarNothing);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,11 @@ constexpr size_t kScreenWidth = 1280;  // of the virtual screen
 std::string screenX(double x) { return std::to_string(int(kWindowX + x * kScale + 0.5)); }
 std::string screenY(double y) { return std::to_string(int(kWindowY + y * kScale + 0.5)); }
 
+// The pointer rests on the control, then the button goes down and up at once: a release more
+// than a quarter second after the press is no click, and a busy client reads a press and a
+// release that lie apart in two different frames.
 bool click(double x, double y) {
-    return vtrtest::xdotool({"mousemove", screenX(x), screenY(y), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
-                             "mouseup", "1"});
+    return vtrtest::xdotool({"mousemove", screenX(x), screenY(y), "sleep", "0.3", "click", "1"});
 }
 
 uint32_t ownLoopback() {
@@ -65,10 +68,9 @@ struct Step {
     bool again = false;  // the act may be repeated while the next step's condition does not come
 };
 
-// Disabled until its picture conditions hold from the power step on under load: the road itself
-// plays by hand to the game (run with --gtest_also_run_disabled_tests, VTR_CREATE_EXPLORE=<folder>
-// to drive it by hand from the character select).
-TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGame) {
+// VTR_CREATE_EXPLORE=<folder> stops the script at the character select, for driving the client
+// by hand on the display the folder's file "display" names, until a file "stop" appears there.
+TEST(CreationRoad, APlayerMakesACharacterFromTheEmptySlotAndEntersTheGame) {
     if (!std::getenv("VTR_TEST_DISPLAY")) GTEST_SKIP() << "no OpenGL display wanted";
     const std::string import = vtrtest::findProgram("import");
     if (import.empty()) GTEST_SKIP() << "no screen capture (ImageMagick's import)";
@@ -100,11 +102,17 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
         madeRead = !p->stream.errorFlags;
     };
     const int mapPort = mapServer.port();
+    namespace fs = std::filesystem;
+    vtrtest::TempDir game;
+    // What the character server's child has seen so far, a line each, for the steps' waits.
+    const std::string charHeard = game.file("charserver.txt");
     dbtest::CharServer charServer(
-        [mapPort, explore](dbtest::Session& s) {
+        [mapPort, explore, charHeard](dbtest::Session& s) {
+            auto mark = [&](const std::string& line) { std::ofstream(charHeard, std::ios::app) << line << "\n"; };
             if (!s.takeConnect()) return;
             s.sendQueue(0, 9);
             s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""}});
+            mark("list");
             int command = -1;
             const auto until = Clock::now() + std::chrono::seconds(explore ? 1500 : 240);
             while (!s.gone() && Clock::now() < until) {
@@ -117,6 +125,7 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
                     s.sendDetails(int(pktGetBitsPack(p, 1)), "a", "b");
                 } else if (command == DBCLIENT_NAME_RESERVATION) {
                     s.answerReservation(p);
+                    mark("reservation");
                 } else if (command == DBCLIENT_START_CHOICE) {
                     s.note("start choice %u", pktGetBitsAuto(p));
                     Packet* r = s.message(DBSERVER_REPLY_VALUE);
@@ -163,8 +172,6 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
         s.request(&none);
     });
 
-    namespace fs = std::filesystem;
-    vtrtest::TempDir game;
     const fs::path source = fs::path(VTR_SOURCE_DIR) / "run";
     for (const char* part : {"data", "piggs"})
         fs::copy(source / part, fs::path(game.path()) / part, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
@@ -191,9 +198,16 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
     };
     const vtrtest::ProcessResult* running = nullptr;  // the client's output so far
     auto printed = [&](const char* text) { return running && running->out.find(text) != std::string::npos; };
+    // One capture serves the readings of a moment (a step's condition reads several places).
+    std::string lastScreen;
+    Clock::time_point lastScreenAt{};
     // Pixels of a box of the reference screen that pass a test of their red, green and blue.
     auto count = [&](double x0, double y0, double x1, double y1, const std::function<bool(int, int, int)>& test) {
-        const std::string bytes = screen();
+        if (Clock::now() - lastScreenAt > std::chrono::milliseconds(250)) {
+            lastScreen = screen();
+            lastScreenAt = Clock::now();
+        }
+        const std::string& bytes = lastScreen;
         int n = 0;
         for (int y = std::stoi(screenY(y0)); y <= std::stoi(screenY(y1)); ++y)
             for (int x = std::stoi(screenX(x0)); x <= std::stoi(screenX(x1)); ++x) {
@@ -204,10 +218,16 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
             }
         return n;
     };
-    // A chosen tab is drawn in the creator's red palette.
+    // A chosen tab is drawn in the creator's red palette (read above its middle, whose streak is
+    // orange); a question's default button is dark red.
     auto chosen = [&](double x, double y) {
         return [&, x, y] {
-            return count(x - 4, y - 3, x + 4, y + 3, [](int r, int g, int b) { return r > 170 && g < 130 && b < 110; }) > 20;
+            return count(x - 4, y - 9, x + 4, y - 5, [](int r, int g, int b) { return r > 170 && g < 120 && b < 110; }) > 15;
+        };
+    };
+    auto redButton = [&](double x, double y) {
+        return [&, x, y] {
+            return count(x - 4, y - 3, x + 4, y + 3, [](int r, int g, int b) { return r > 50 && r > 2 * g && r > 2 * b; }) > 10;
         };
     };
     // The step bar's label of the current step is drawn white; the others are dimmed.
@@ -216,7 +236,7 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
             // The label's pixels brighter than the dimmed ones, right of the tab's icon, beside every other tab's.
             auto lit = [&](int r) {
                 const double x = 82 + 124 * r;
-                return count(x + 8, 34, x + 70, 50, [](int red, int g, int b) { return red > 180 && g > 180 && b > 180; });
+                return count(x + 8, 34, x + 70, 50, [](int red, int g, int b) { return red > 140 && g > 140 && b > 140; });
             };
             const int mine = lit(row);
             for (int r = 0; r < 8; ++r)
@@ -234,18 +254,61 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
     const double nextX = 969, nextY = 741;
     auto next = [&] { click(nextX, nextY); };
     Clock::time_point stepStart;
-    auto after = [&](int ms) { return [&stepStart, ms] { return Clock::now() - stepStart > std::chrono::milliseconds(ms); }; };
     auto stopFile = [explore] { return explore && fs::exists(fs::path(explore) / "stop"); };
+    auto charServerHeard = [&](const std::string& line) {
+        std::istringstream in(vtrtest::readFile(charHeard));
+        for (std::string l; std::getline(in, l);)
+            if (l == line) return true;
+        return false;
+    };
+    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    // The login screen: the white "Account name" label above the first field.
+    auto loginLabel = [&] { return count(640, 255, 780, 278, white) > 40; };
+    // The graphics question a first start may ask over the login screen: its blue frame reaches
+    // below the middle of the window. The player cancels it.
+    auto graphicsQuestion = [&] {
+        return count(485, 430, 500, 440, [](int r, int g, int b) { return r < 70 && g > 100 && g < 150 && b > 220; }) > 4;
+    };
+    Clock::time_point loginSince{};
+    auto loginSettled = [&] {
+        if (!printed("Done loading.") || !loginLabel()) {
+            loginSince = {};
+            return false;
+        }
+        if (graphicsQuestion()) {
+            click(510, 421);
+            loginSince = {};
+            return false;
+        }
+        // No question came for a while: the screen is the player's.
+        if (loginSince == Clock::time_point{}) loginSince = Clock::now();
+        return Clock::now() - loginSince > std::chrono::seconds(3);
+    };
+    // The agreement's green Accept button; the server list's row; the character list's rows.
+    auto agreement = [&] { return count(930, 706, 972, 718, [](int r, int g, int b) { return g > 100 && r < 140 && b < 70; }) > 40; };
+    auto serverRow = [&] {
+        return count(800, 274, 860, 288, [](int r, int g, int b) { return r > 90 && r < 170 && g > 110 && b > 140 && b < 220; }) > 60;
+    };
+    auto slotRows = [&] {
+        return charServerHeard("list") &&
+               count(120, 88, 240, 96, [](int r, int g, int b) { return b > 70 && b < 140 && r < 80 && g > 40; }) > 60;
+    };
+    // What a part of the screen shows now, for a change after a click.
+    std::string before;
+    auto area = [&](double x0, double y0, double x1, double y1) {
+        std::string out;
+        count(x0, y0, x1, y1, [&](int r, int g, int b) {
+            out += char(r), out += char(g), out += char(b);
+            return false;
+        });
+        return out;
+    };
+    // The costume part chooser's text under the opened Chest row.
+    auto chooserText = [&] { return area(400, 266, 520, 282); };
+    const std::string typedName = "Tavi Morrow";
     std::vector<Step> steps = {
         {"start", drawn, [] {}},
-        // Loaded; the box about the screen's resolution a first start shows is clicked away once
-        // it takes clicks (a fixed wait: the box shows nothing the test can see).
-        {"loaded", [&] { return printed("Done loading."); }, [] {}},
-        {"resolution box", after(4000), [&] { click(512, 421); }},
-        // The login screen drawn: its white "Account name" label above the first field.
-        {"login", [&] {
-             return count(640, 255, 780, 278, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }) > 40;
-         }, [&] {
+        {"login", loginSettled, [&] {
              shot("login");
              click(700, 310);
              vtrtest::xdotool({"type", "--delay", "80", "veraviri"});
@@ -253,12 +316,10 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
              vtrtest::xdotool({"type", "--delay", "80", "Roreduzaro9"});
              vtrtest::xdotool({"key", "Return"});
          }},
-        {"listed", [&] { return accountSteps == 2; }, [] {}},
-        {"agreement", after(5000), [&] { click(951, 713); }},
-        {"servers", after(5000), [&] { click(820, 266 + 15); }},
+        {"agreement", [&] { return accountSteps == 2 && agreement(); }, [&] { click(951, 713); }},
+        {"servers", serverRow, [&] { click(820, 281); }},
         // The empty slot's row of the character list.
-        {"charselect", [&] { return accountSteps == 3; }, [] {}},
-        {"slot", after(6000), [&] {
+        {"charselect", [&] { return accountSteps == 3 && slotRows(); }, [&] {
              shot("charselect");
              click(180, 92);
          }},
@@ -285,45 +346,56 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
              next();
          }},
         {"body", onStep(4), [&] { click(240, 250); }},
-        {"body type chosen", chosen(195, 205), [&] {
+        {"body type chosen", chosen(240, 225), [&] {
              // The height slider's knob dragged to the right.
              vtrtest::xdotool({"mousemove", screenX(339), screenY(489), "sleep", "0.3", "mousedown", "1", "sleep",
                                "0.3", "mousemove", screenX(360), screenY(489), "sleep", "0.3", "mousemove",
                                screenX(384), screenY(489), "sleep", "0.3", "mouseup", "1"});
          }},
-        {"slider moved", [&] {
-             return count(378, 484, 390, 494, [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; }) > 2;
-         }, [&] {
+        {"slider moved", [&] { return count(378, 484, 390, 494, white) > 2; }, [&] {
              shot("body");
              next();
          }},
-        {"costume", onStep(5), [&] {
+        // The costume: the upper body's chest part stepped to its next choice, then the first
+        // colour of the linked colours picked from the palette.
+        {"costume", onStep(5), [&] { click(187, 175); }},
+        {"upper body open", chosen(120, 175), [&] { click(330, 225); }},
+        {"chest open", [&] {
+             return chosen(300, 225)() &&
+                    count(260, 266, 480, 282, [](int r, int g, int b) { return b > 200 && r < 140 && g > 80; }) > 60;
+         }, [&] {
+             before = chooserText();
+             click(493, 274);
+         }},
+        {"part changed", [&] { return chooserText() != before; }, [&] { click(832, 124); }},
+        {"colour panel", [&] { return count(792, 195, 802, 205, [](int r, int g, int b) { return r > 160 && g < 90 && b < 80; }) > 4; },
+         [&] { click(797, 200); }},
+        {"colour changed", [&] { return count(835, 159, 845, 169, [](int r, int g, int b) { return r > 160 && g < 90 && b < 80; }) > 4; },
+         [&] {
              shot("costume");
              next();
          }},
         {"power customisation", onStep(6), [&] { next(); }},
         {"registration", onStep(7), [&] {
              click(300, 119);
-             vtrtest::xdotool({"type", "--delay", "80", "Tavi Morrow"});
+             vtrtest::xdotool({"type", "--delay", "80", typedName});
          }},
-        // The typed name, then the name check beside the field.
-        {"name typed", [&] {
-             return count(195, 112, 330, 126, [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; }) > 30;
-         }, [&] { click(796, 122); }},
-        {"description", [] { return true; }, [&] {
+        // The typed name, then the name check beside the field: the character server answers.
+        {"name typed", [&] { return count(195, 112, 330, 126, white) > 30; }, [&] { click(794, 122); }},
+        {"name checked", [&] { return charServerHeard("reservation"); }, [&] {
              click(380, 590);
              vtrtest::xdotool({"type", "--delay", "60", "A quiet watcher of the plaza."});
          }},
         {"description typed", [&] {
              // Its end lies past the end of the placeholder text it replaced.
-             return count(512, 586, 536, 600, [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; }) > 10;
+             return count(512, 586, 536, 600, white) > 10;
          }, [&] {
              shot("registration");
              next();
          }},
         // The start: the tutorial, then the confirmation.
-        {"tutorial question", both(dialog, no(chosen(511, 406))), [&] { click(433, 406); }},
-        {"confirmation", both(dialog, chosen(511, 406)), [&] { click(511, 406); }},
+        {"tutorial question", both(dialog, no(redButton(511, 406))), [&] { click(433, 406); }},
+        {"confirmation", both(dialog, redButton(511, 406)), [&] { click(511, 406); }},
         {"entering", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, [&] { shot("entering"); }},
         // The game started: the client's input tells the map server the character arrived.
         {"in the game", [&] {
@@ -333,14 +405,16 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
              return false;
          }, [&] { shot("game"); }},
     };
+    // A click a busy client missed is given again while its answer does not come (never a toggle).
     for (Step& step : steps)
-        for (const char* name : {"servers", "slot", "origin", "origin chosen", "playstyle", "archetype", "archetype chosen",
-                                 "powers", "primary chosen", "first power chosen", "secondary side", "secondary chosen",
-                                 "costume", "power customisation"})
+        for (const char* name : {"agreement", "servers", "charselect", "origin", "origin chosen", "playstyle", "archetype",
+                                 "archetype chosen", "powers", "primary chosen", "first power chosen", "secondary side",
+                                 "secondary chosen", "body", "slider moved", "power customisation", "colour panel",
+                                 "colour changed", "description typed", "tutorial question", "confirmation"})
             if (std::string(step.name) == name) step.again = true;
     if (explore) {
         std::ofstream(fs::path(explore) / "display") << display.name() << "\n" << game.path() << "\n";
-        steps.insert(steps.begin() + 7, {"explore", stopFile, [] {}});
+        steps.insert(steps.begin() + 4, {"explore", stopFile, [] {}});
     }
     size_t at = 0;
     Clock::time_point lastLook;
@@ -364,7 +438,7 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
             lastLook = Clock::now();
             if (!steps[at].ready()) {
                 // A click a busy client missed is given again while its answer does not come.
-                if (at > 0 && steps[at - 1].again && Clock::now() - stepStart > std::chrono::seconds(8)) {
+                if (at > 0 && steps[at - 1].again && std::string(steps[at].name) != "explore" && Clock::now() - stepStart > std::chrono::seconds(8)) {
                     steps[at - 1].act();
                     stepStart = Clock::now();
                 }
@@ -383,6 +457,9 @@ TEST(CreationRoad, DISABLED_APlayerMakesACharacterFromTheEmptySlotAndEntersTheGa
     for (const std::string& n : notes) all += n + "\n";
     std::ofstream(shots / "creation_charserver.txt") << all;
     const std::string tail = client.out.substr(client.out.size() > 3000 ? client.out.size() - 3000 : 0);
+    // Every screen of the road drew sentences: the client reports each key its stores lack.
+    for (size_t i = 0; (i = client.out.find("Missing message key", i)) != std::string::npos; ++i)
+        ADD_FAILURE() << client.out.substr(i, client.out.find('\n', i) - i);
     EXPECT_EQ(at, steps.size()) << "stopped before step " << (at < steps.size() ? steps[at].name : "") << "\n"
                                 << tail << "\nshots in " << shots;
     // The character server checked the typed name, took the start and chose the new slot by it.

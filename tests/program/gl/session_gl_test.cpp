@@ -70,6 +70,7 @@ constexpr char kAccountName[] = "veraviri";
 constexpr char kPassword[] = "Roreduzaro9";
 // The index the stand-in map server's shortcut list gives the map's time of day.
 constexpr uint32_t kTimeShortcut = 1;
+constexpr char kNewName[] = "Tavi Morrow";  // the character made in the creator
 // The whole session, and any one condition, at most (a loaded machine is slow, not stuck).
 constexpr auto kSessionLimit = std::chrono::seconds(270);
 constexpr auto kStepLimit = std::chrono::seconds(60);
@@ -342,6 +343,19 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
     // The server's copy of the character's windows: what the client sends of them comes back on
     // its next entry.
     std::vector<ownplayer::ServerWindow> windows = ownplayer::defaultHudWindows();
+    // A new character in the connect: its kind, side, class and origin lead.
+    struct NewCharacter {
+        uint32_t kind = 0, playerType = 9;
+        std::string className, originName;
+    } made;
+    mapServer.newCharacterReader = [&](Packet* p) {
+        NewCharacter read;
+        read.kind = pktGetBitsPack(p, 1);
+        read.playerType = pktGetBits(p, 1);
+        read.className = pktGetString(p);
+        read.originName = pktGetString(p);
+        if (!p->stream.errorFlags) made = read;
+    };
     mapServer.fullUpdateBody = [&](Packet* p) {
         for (const maptest::InputMessage& m : mapServer.inputs)
             for (const maptest::ClientCommand& c : m.commands) {
@@ -359,7 +373,10 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         // The sample character's powers, the first tray holding three of them.
         rest.powers = &ownplayer::samplePowers;
         rest.trays = &ownplayer::sampleTrays;
-        ownplayer::wholeFullUpdate(p, "Ravoni_Blaster", "Vorali", rest);
+        // The character the creator made, as the connect carried it.
+        if (!made.className.empty()) rest.name = kNewName;
+        ownplayer::wholeFullUpdate(p, made.className.empty() ? "Ravoni_Blaster" : made.className.c_str(),
+                                   made.originName.empty() ? "Vorali" : made.originName.c_str(), rest);
     };
     const int mapPort = mapServer.port();
 
@@ -398,10 +415,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                     } else if (command == DBCLIENT_REQ_SLOT_DETAILS) {
                         s.sendDetails(int(pktGetBitsPack(p, 1)), "a", "b");
                     } else if (command == DBCLIENT_NAME_RESERVATION) {
-                        mark("name reservation");
-                        Packet* r = s.message(DBSERVER_RESERVATION_RESULT);
-                        pktSendBitsPack(r, 1, 1);
-                        s.send(r);
+                        mark(std::string("name reservation ") + pktGetString(p));
+                        s.sendReservation(1, 1);
                     } else if (command == DBCLIENT_START_CHOICE) {
                         mark("start choice " + std::to_string(pktGetBitsAuto(p)));
                         Packet* r = s.message(DBSERVER_REPLY_VALUE);
@@ -701,6 +716,87 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
             }
         return found;
     };
+    // ---- Character creation (step 3): the creator's controls in reference units, read on the
+    // screen; a click a busy client missed is given again while its answer does not come.
+    // One capture serves the readings of a moment (a step's condition reads several places).
+    std::vector<uint8_t> creatorScreen;
+    Clock::time_point creatorScreenAt{};
+    auto countIn = [&](double x0, double y0, double x1, double y1, const std::function<bool(int, int, int)>& test) {
+        if (Clock::now() - creatorScreenAt > std::chrono::milliseconds(250)) {
+            creatorScreen = captureScreen(import, game.file("create.rgba"));
+            creatorScreenAt = Clock::now();
+        }
+        const std::vector<uint8_t>& rgba = creatorScreen;
+        int n = 0;
+        if (rgba.empty()) return n;
+        for (int y = std::stoi(screenY(y0)); y <= std::stoi(screenY(y1)); ++y)
+            for (int x = std::stoi(screenX(x0)); x <= std::stoi(screenX(x1)); ++x) {
+                const uint8_t* c = pixel(rgba, x, y);
+                n += test(c[0], c[1], c[2]);
+            }
+        return n;
+    };
+    auto areaOf = [&](double x0, double y0, double x1, double y1) {
+        std::string out;
+        countIn(x0, y0, x1, y1, [&](int r, int g, int b) {
+            out += char(r), out += char(g), out += char(b);
+            return false;
+        });
+        return out;
+    };
+    auto whiteish = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    auto reddish = [](int r, int g, int b) { return r > 160 && g < 90 && b < 80; };
+    // A chosen tab is drawn in the creator's red palette (read above its middle, whose streak is
+    // orange); a question's default button is dark red.
+    auto chosenAt = [&](double x, double y) {
+        return [&, x, y] {
+            return countIn(x - 4, y - 9, x + 4, y - 5, [](int r, int g, int b) { return r > 170 && g < 120 && b < 110; }) > 15;
+        };
+    };
+    auto redButton = [&](double x, double y) {
+        return countIn(x - 4, y - 3, x + 4, y + 3, [](int r, int g, int b) { return r > 50 && r > 2 * g && r > 2 * b; }) > 10;
+    };
+    // The step bar's label of the current step is drawn white, the others dimmed.
+    auto creatorStep = [&](int row) {
+        return [&, row] {
+            int lit[8] = {};
+            for (int r = 0; r < 8; ++r)
+                lit[r] = countIn(90 + 124 * r, 34, 152 + 124 * r, 50,
+                                 [](int red, int g, int b) { return red > 140 && g > 140 && b > 140; });
+            for (int r = 0; r < 8; ++r)
+                if (r != row && lit[r] * 2 >= lit[row]) return false;
+            return lit[row] > 4;
+        };
+    };
+    // The tap of a player: the pointer rests, the button goes down and up at once (a busy client
+    // reads a press and a release that lie apart in different frames as a hold, not a click).
+    auto tap = [](double x, double y) {
+        return vtrtest::xdotool({"mousemove", screenX(x), screenY(y), "sleep", "0.3", "click", "1"});
+    };
+    Clock::time_point lastTap{};
+    std::function<void()> lastAct;
+    auto tapping = [&](double x, double y) {
+        return [&, x, y] {
+            lastAct = [&, x, y] { tap(x, y); };
+            lastAct();
+            lastTap = Clock::now();
+        };
+    };
+    // The condition, with the last tap given again each eight seconds it does not hold.
+    auto answered = [&](std::function<bool()> condition) {
+        return [&, condition] {
+            if (condition()) return true;
+            if (lastAct && Clock::now() - lastTap > std::chrono::seconds(8)) {
+                lastAct();
+                lastTap = Clock::now();
+            }
+            return false;
+        };
+    };
+    auto questionBox = [&] { return countIn(345, 350, 366, 415, [](int r, int, int b) { return b > 200 && r < 80; }) > 10; };
+    std::string beforePart;
+    auto partText = [&] { return areaOf(400, 266, 520, 282); };
+    constexpr double kNextX = 969, kNextY = 741;
     const std::vector<Step> steps = {
         // 1. The first start: the login screen, with sentences and no box over it.
         // (The first start asks once whether to draw the finest graphics: the player cancels.)
@@ -727,10 +823,86 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         {"2c the server list", [&] { return accountHeard("list"); }, "session_03_servers", [] { click(820, 281); }},
         {"2d the queue", [&] { return accountHeard("play") && charServerHeard("connect"); }, nullptr},
         {"2e the character select with an empty slot", [&] { return charServerHeard("list"); }, "session_04_charselect"},
-        // 3. Character creation from the empty slot; until its screens can be played the
-        // session goes on with the listed character.
-        {"3 character creation on the sample data", nullptr, nullptr, [] {},
-         "the creation screens played with clicks and typing", [] { click(970, 741); }},
+        // 3. Character creation from the empty slot, played with clicks and typing: origin,
+        // archetype, the two power sets and the first power, body type and a slider, one costume
+        // part and one colour, the name checked by the character server, the description, and
+        // the entry into the game with the new character.
+        {"3a the empty slot", [] { return true; }, nullptr, tapping(180, 92)},
+        {"3b the origin step", answered(creatorStep(0)), nullptr, tapping(232, 420)},
+        {"3c an origin chosen", answered(chosenAt(150, 420)), "session_04b_origin", tapping(kNextX, kNextY)},
+        {"3d the play style step", answered(creatorStep(1)), nullptr, tapping(kNextX, kNextY)},
+        {"3e the archetype step", answered(creatorStep(2)), nullptr, tapping(225, 129)},
+        {"3f an archetype chosen", answered(chosenAt(140, 129)), nullptr, tapping(kNextX, kNextY)},
+        {"3g the power step", answered(creatorStep(3)), nullptr, tapping(305, 190)},
+        {"3h a primary set chosen", answered(chosenAt(200, 190)), nullptr, tapping(774, 190)},
+        {"3i the first power chosen", answered(chosenAt(700, 190)), nullptr, tapping(kNextX, kNextY)},
+        {"3j the secondary side", answered([&] { return chosenAt(420, 77)() && !chosenAt(200, 190)(); }), nullptr,
+         tapping(305, 190)},
+        {"3k a secondary set chosen", answered(chosenAt(200, 190)), nullptr, tapping(kNextX, kNextY)},
+        {"3l the body step", answered(creatorStep(4)), nullptr, tapping(240, 250)},
+        {"3m a body type chosen", answered(chosenAt(240, 225)), nullptr,
+         [&] {
+             lastAct = nullptr;
+             // The height slider's knob dragged to the right.
+             vtrtest::xdotool({"mousemove", screenX(339), screenY(489), "sleep", "0.3", "mousedown", "1", "sleep",
+                               "0.3", "mousemove", screenX(360), screenY(489), "sleep", "0.3", "mousemove",
+                               screenX(384), screenY(489), "sleep", "0.3", "mouseup", "1"});
+         }},
+        {"3n the height slider moved", [&] { return countIn(378, 484, 390, 494, whiteish) > 2; }, nullptr,
+         tapping(kNextX, kNextY)},
+        // The costume: the upper body's chest part stepped on, the first linked colour picked.
+        {"3o the costume step", answered(creatorStep(5)), nullptr,
+         [&] {
+             lastAct = nullptr;  // the region's tab opens and closes
+             tap(187, 175);
+         }},
+        {"3p the upper body open", chosenAt(120, 175), nullptr, [&] { tap(330, 225); }},
+        {"3q the chest part's chooser",
+         [&] {
+             return chosenAt(300, 225)() &&
+                    countIn(260, 266, 480, 282, [](int r, int g, int b) { return b > 200 && r < 140 && g > 80; }) > 60;
+         },
+         nullptr,
+         [&] {
+             beforePart = partText();
+             tap(493, 274);
+         }},
+        {"3r another chest part", [&] { return partText() != beforePart; }, nullptr, tapping(832, 124)},
+        {"3s the colour panel", answered([&] { return countIn(792, 195, 802, 205, reddish) > 4; }), nullptr,
+         tapping(797, 200)},
+        {"3t another colour", answered([&] { return countIn(835, 159, 845, 169, reddish) > 4; }), nullptr,
+         tapping(kNextX, kNextY)},
+        {"3u the power customisation step", answered(creatorStep(6)), nullptr, tapping(kNextX, kNextY)},
+        {"3v the name step", answered(creatorStep(7)), nullptr,
+         [&] {
+             lastAct = nullptr;
+             tap(300, 119);
+             type(kNewName);
+         }},
+        {"3w the name typed", [&] { return countIn(195, 112, 330, 126, whiteish) > 30; }, nullptr, tapping(794, 122)},
+        {"3x the character server checked the name",
+         answered([&] { return charServerHeard(std::string("name reservation ") + kNewName); }), nullptr,
+         [&] {
+             lastAct = nullptr;
+             tap(380, 590);
+             type("A quiet watcher of the plaza.");
+         }},
+        {"3y the description typed", [&] { return countIn(512, 586, 536, 600, whiteish) > 10; }, nullptr,
+         tapping(kNextX, kNextY)},
+        {"3z the tutorial question", answered([&] { return questionBox() && !redButton(511, 406); }), nullptr,
+         tapping(433, 406)},
+        {"3za the confirmation", answered([&] { return questionBox() && redButton(511, 406); }), nullptr,
+         tapping(511, 406)},
+        {"3zb the character server took the start and the new character's slot",
+         answered([&] {
+             return charServerHeard("start choice 0") && charServerHeard(std::string("choose 0 ") + kNewName);
+         }),
+         nullptr, [&] { lastAct = nullptr; }},
+        // The map server's connect carries the new character of these choices, on the hero side
+        // of the tutorial.
+        {"3zc the map server's connect carries the new character",
+         [&] { return made.kind == 2 && made.playerType == 0 && made.className == "Ravoni_Blaster" && made.originName == "Vorali"; },
+         nullptr},
         // 4. The map: the full update read, the world drawn with the character and the HUD.
         {"4a the map server's link", [&] { return !mapServer.of(CLIENT_CONNECT).empty(); }, nullptr},
         {"4b the game starts on the full update", [&] { return inGame() && printed("starting game"); }, "session_05_map"},
