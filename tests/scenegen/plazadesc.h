@@ -226,10 +226,10 @@ inline const char* sceneText() {
            "AmbientColor 140 140 150\n";
 }
 
-// The scene of no map: the plaza's sky, so that the login and the moments between maps have one.
+// The scene of no map (the login, the creation screens, the moments between maps): no sky of its
+// own, so that the front end's screens show what they draw themselves.
 inline const char* defaultSceneText() {
-    return "Sky veraviri_plaza_sky.txt\n"
-           "SkyFadeRate 1\n";
+    return "SkyFadeRate 1\n";
 }
 
 // The plaza's day: a bright noon under a pale blue haze, a dark blue night, each with its own

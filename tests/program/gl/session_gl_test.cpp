@@ -99,7 +99,7 @@ constexpr int kControlsTabX = 132, kControlsTabY = 103;
 // its Apply and Save buttons.
 constexpr WindowArea kMouseLookRow = {270, 160, 260, 20};
 constexpr int kMouseLookX = 423, kMouseLookY = 168, kMouseLookToX = 450;
-constexpr int kApplyX = 60, kSaveX = 366, kOptionButtonsY = 485;
+constexpr int kApplyX = 60, kSaveX = 366, kCancelX = 528, kOptionButtonsY = 485;
 // The tray's second slot (Mend), in the window's pixels.
 constexpr int kTraySlotX = 455, kTraySlotY = 575;
 // The passer-by the stand-in sends for step 7: its server id, where it stands (ten feet in front
@@ -1015,7 +1015,9 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          "session_08_options", [&] { clickWindow(kSaveX, kOptionButtonsY); }, nullptr, nullptr, kPlazaStill},
         // (Its picture would show the settings folder's path, which differs from run to run.)
         {"8g the options saved in the settings folder",
-         [&] { return std::fabs(savedMouseSpeed() - optionsSent().back()) < 1e-5f; }, nullptr},
+         [&] { return std::fabs(savedMouseSpeed() - optionsSent().back()) < 1e-5f; }, nullptr,
+         // Closed again, so that the windows behind it can be reached.
+         [&] { clickWindow(kCancelX, kOptionButtonsY); }},
         // 9. A window dragged by its title (on the next start it is where the player left it,
         // below): the target window's title strip held, moved, let go.
         {"9a the target window's title held and moved", [] { return true; }, nullptr,
