@@ -9,6 +9,7 @@
 #include "system/crash.h"
 #include "system/log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -35,6 +36,9 @@ bool readCmdlineFile(std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The console's lines reach whatever reads them (a terminal, a pipe to a log) as each ends,
+    // as a console window shows them; a pipe would otherwise hold them in blocks.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Development folders ("d_") stay out of the data until "-qdv" lets them in.
     FolderCacheAddExcludedPrefixes();
     winMsgInstallDialogs();

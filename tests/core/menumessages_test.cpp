@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,46 @@ TEST(Achievements, SetOnlyWhenThePlatformAnswersNotYetAchieved) {
         EXPECT_EQ(SteamFake::set.size(), c.expectSet ? 1u : 0u);
     }
     menuSetSteamHooks(nullptr);
+}
+
+// The sample folder's own stores: a sentence with words to fill names them as "{Word}" clauses
+// whose kinds its ".types" file gives; a printf directive in a store's text is shown as it is.
+TEST(SampleFolderMessages, EverySentenceWithWordsFillsThem) {
+    vtrtest::TempDir dir;
+    const std::filesystem::path texts = std::filesystem::path(VTR_SOURCE_DIR) / "run/data/texts";
+    std::filesystem::copy(texts, std::filesystem::path(dir.path()) / "texts", std::filesystem::copy_options::recursive);
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    loadMenuMessages(0);
+    struct Row {
+        const char* key;
+        int number;
+        const char* text;  // or a number's
+    };
+    const Row rows[] = {
+        {"DisconnectTime", 12, nullptr},           {"LoginTimedOutTextSeconds", 30, nullptr},
+        {"KeybindSaved", 0, "keys.txt"},           {"KeybindLoaded", 0, "keys.txt"},
+        {"CantReadKeybind", 0, "keys.txt"},        {"WdwSaved", 0, "wdw.txt"},
+        {"WdwLoaded", 0, "wdw.txt"},               {"CantReadWdw", 0, "wdw.txt"},
+        {"OptionsSaved", 0, "options.txt"},        {"OptionsLoaded", 0, "options.txt"},
+        {"PopHelpReceived", 0, "Welcome"},         {"LevelLevel", 7, nullptr},
+    };
+    for (const Row& row : rows) {
+        char buffer[512];
+        if (row.text) msPrintf(localizedGetMainStore(), buffer, sizeof buffer, row.key, row.text);
+        else msPrintf(localizedGetMainStore(), buffer, sizeof buffer, row.key, row.number);
+        const std::string shown = buffer;
+        EXPECT_NE(shown, row.key) << "the sample folder has a sentence for it";
+        EXPECT_NE(shown.find(row.text ? row.text : std::to_string(row.number)), std::string::npos) << row.key << ": " << shown;
+        EXPECT_EQ(shown.find_first_of("%{}"), std::string::npos) << row.key << ": " << shown;
+    }
+    std::ifstream store(texts / "English/menuMessages.ms");
+    int line = 0;
+    for (std::string text; std::getline(store, text);) {
+        ++line;
+        EXPECT_EQ(text.find('%'), std::string::npos) << "line " << line << ": " << text;
+    }
+    fileResetForTests();
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ inline const char* categoriesText() {
            // Every character's shared sets, which lead its list of sets (empty here).
            "PowerCategory Inherent\n{\n\tDisplayName \"PC_Inherent\"\n\tPowerSets Inherent.Inherent Inherent.Fitness\n}\n\n"
            // The categories the client looks up at start-up, empty here.
-           "PowerCategory Inspirations\n{\n}\n\nPowerCategory Boosts\n{\n}\n";
+           "PowerCategory Inspirations\n{\n}\n\nPowerCategory Boosts\n{\n}\n\n"
+           // Every class's pool and epic sets when it names none of its own, empty here.
+           "PowerCategory Pool\n{\n}\n\nPowerCategory Epic\n{\n}\n";
 }
 
 inline const char* setsText() {
@@ -151,6 +153,25 @@ inline textest::Bytes shapedArtFile(const ShapedArt& art) {
     header.height = art.height;
     header.alpha = 1;
     return textest::textureFile(header, std::string("interface/") + art.name, {},
+                                textest::ddsPayload(textest::rgba8888(), kSide, kSide, 1, data));
+}
+
+// The round shadow under every character: black, densest at its middle, gone at its rim.
+inline textest::Bytes shadowCircleFile() {
+    constexpr int kSide = 32;
+    textest::Bytes data;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = float(x) + 0.5f - kSide / 2.0f, dy = float(y) + 0.5f - kSide / 2.0f;
+            const float r = std::sqrt(dx * dx + dy * dy) / (kSide / 2.0f);
+            const uint8_t alpha = uint8_t(r >= 1.0f ? 0 : 160.0f * (1.0f - r * r));
+            data.insert(data.end(), {0, 0, 0, alpha});
+        }
+    textest::Header header;
+    header.width = kSide;
+    header.height = kSide;
+    header.alpha = 1;
+    return textest::textureFile(header, "fx/PlayerShadowCircle", {},
                                 textest::ddsPayload(textest::rgba8888(), kSide, kSide, 1, data));
 }
 

@@ -21,6 +21,7 @@ inline constexpr const char* kScenePath = "scenes/veraviri_plaza.txt";
 // The scene the client loads whenever no map names one (the login, a reset between maps).
 inline constexpr const char* kDefaultScenePath = "scenes/default_scene.txt";
 inline constexpr const char* kSkyPath = "scenes/skies/veraviri_plaza_sky.txt";
+inline constexpr const char* kShellSkyPath = "scenes/skies/veraviri_shell_sky.txt";
 inline constexpr const char* kDemoName = "sample";
 
 // Half the paved square's side, and the wall round it (standing on the paving's edge).
@@ -226,10 +227,30 @@ inline const char* sceneText() {
            "AmbientColor 140 140 150\n";
 }
 
-// The scene of no map (the login, the creation screens, the moments between maps): no sky of its
-// own, so that the front end's screens show what they draw themselves.
+// The scene of no map (the login, the creation screens, the moments between maps): a sky of its
+// own that draws nothing, so that the front end's screens show what they draw themselves over
+// the shell's dark blue, and the last map's sky goes with the map.
 inline const char* defaultSceneText() {
-    return "SkyFadeRate 1\n";
+    return "Sky veraviri_shell_sky.txt\n"
+           "SkyFadeRate 1\n"
+           "ToneMapWeight 0.4\n";
+}
+
+// That sky: no dome, sun or moon, the shell's plain background colour and the renderer's own
+// starting light (ambient 0.15, diffuse 0.19, luminance 1, tone mapping 0.4, no depth of field:
+// its blur would reach the screens' own art), fog far beyond anything the front end shows.
+inline const char* shellSkyText() {
+    return "suntime\n"
+           "\tTime 12\n"
+           "\tBackGroundColor 12.8 15.36 25.6\n"
+           "\tAmbient 155.4 155.4 155.4\n"
+           "\tDiffuse 196.9 196.9 196.9\n"
+           "\tLuminance 255\n"
+           "\tDOFNearValue 0\n"
+           "\tDOFFarValue 0\n"
+           "\tFogColor 12.8 15.36 25.6\n"
+           "\tFogDist 20000 40000\n"
+           "End\n";
 }
 
 // The plaza's day: a bright noon under a pale blue haze, a dark blue night, each with its own

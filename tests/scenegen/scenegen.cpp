@@ -8,13 +8,20 @@
 #include "plazadesc.h"
 #include "portraitdesc.h"
 #include "scenedesc.h"
+#include "startupdesc.h"
 
 #include "anim/trick.h"
 #include "anim/trickload.h"
 #include "app/demo.h"
 #include "app/keybind.h"
+#include "app/pophelp.h"
 #include "app/services.h"
+#include "bases/arenamaps.h"
+#include "bases/baseupkeep.h"
+#include "character/attribnames.h"
+#include "character/characcrual.h"
 #include "character/classes.h"
+#include "character/defsets.h"
 #include "character/experience.h"
 #include "character/origins.h"
 #include "character/powerdict.h"
@@ -27,6 +34,8 @@
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "file/pigwriter.h"
+#include "program/sounddefs.h"
+#include "sound/sndfiles.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserload.h"
 #include "textparser/parserread.h"
@@ -258,6 +267,37 @@ bool writeCharacterBins(const std::filesystem::path& run) {
     return ok;
 }
 
+// The small tables every start reads, as bins under "data/bin" made from their texts.
+template <class Root>
+bool writeTextBin(const std::filesystem::path& run, const ParseTableRow* table, const char* text, const char* bin) {
+    const std::filesystem::path source = run / "data" / "startsrc";
+    std::filesystem::remove_all(source);
+    bool ok = put(source / "table.def", text);
+    ok = ok && vtrtest::writeDataBin<Root>(table, "startsrc", ".def", (run / "data" / "bin" / bin).string());
+    std::filesystem::remove_all(source);
+    return ok;
+}
+
+bool writeStartupBins(const std::filesystem::path& run) {
+    bool ok = writeTextBin<AttribNames>(run, ParseAttribNames, startup::attribNamesText(), "attrib_names.bin");
+    ok = ok && writeTextBin<CustomCritterRewardMods>(run, ParseCustomCritterRewardMods, startup::critterRewardModsText(),
+                                                     "CustomCritterRewardMods.bin");
+    ok = ok && writeTextBin<DimReturnList>(run, ParseDimReturnList, startup::dimReturnsText(), "dim_returns.bin");
+    ok = ok && writeTextBin<SoundDefs>(run, ParseSoundDefs, startup::soundGroupsText(), "soundinfo.bin");
+    ok = ok && writeTextBin<BaseUpkeepTable>(run, ParseBaseUpkeepTable, startup::baseUpkeepText(), "baseupkeep.bin");
+    ok = ok && writeTextBin<ArenaMapList>(run, ParseArenaMapList, startup::arenaMapsText(), "arenamaps.bin");
+    ok = ok && writeTextBin<CostumeEmblemList>(run, ParseCostumeEmblemList, startup::emblemsText(),
+                                               "supergroupEmblems.bin");
+    ok = ok && writeTextBin<ColorPalette>(run, ParseColorPalette, startup::supergroupColorsText(),
+                                          "supergroupColors.bin");
+    ok = ok && writeTextBin<TailorCostList>(run, ParseTailorCostList, startup::tailorCostText(), "tailorcost.bin");
+    ok = ok && writeTextBin<PopHelpDefList>(run, ParsePopHelpDefList, startup::popHelpText(), "PopHelp.bin");
+    // The server's numbering of items, read as text: the sample folder has no items of these kinds.
+    for (const char* kind : {"InvSalvage", "InvConcept", "InvRecipe", "InvBaseDetail", "InvStoredSalvage"})
+        ok = put(run / "data/defs/dbidmaps" / (std::string(kind) + ".dbidmap"), startup::emptyIdMapText()) && ok;
+    return ok;
+}
+
 // The object library and the scene file go in an archive: the client reads those folders from
 // archives only.
 bool writeLibraryArchive(const std::filesystem::path& path) {
@@ -266,7 +306,8 @@ bool writeLibraryArchive(const std::filesystem::path& path) {
                                     {plaza::kLibraryTextPath, ""},
                                     {plaza::kScenePath, plaza::sceneText()},
                                     {plaza::kDefaultScenePath, plaza::defaultSceneText()},
-                                    {plaza::kSkyPath, plaza::skyText()}};
+                                    {plaza::kSkyPath, plaza::skyText()},
+                                    {plaza::kShellSkyPath, plaza::shellSkyText()}};
     std::vector<NewPigEntry> entries;
     for (const auto& [name, content] : files) {
         NewPigEntry e{};
@@ -314,6 +355,7 @@ bool writePlaza(const std::filesystem::path& run) {
         ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"),
                  bytes(creation::shapedArtFile(art))) &&
              ok;
+    ok = put(data / "texture_library/fx/PlayerShadowCircle.texture", bytes(creation::shadowCircleFile())) && ok;
     ok = put(data / portrait::kGeoPath, vtrtest::geoWriteFile(portrait::geometry())) && ok;
     ok = put(data / portrait::kSkeletonPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/SKEL", 2, true))) && ok;
     ok = put(data / portrait::kStandPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/STAND", 2, false))) && ok;
@@ -337,6 +379,7 @@ bool writePlaza(const std::filesystem::path& run) {
     if (!writeTrickBin()) return false;
     if (!writeKeyBin()) return false;
     if (!writeCharacterBins(run)) return false;
+    if (!writeStartupBins(run)) return false;
     const bool demo = writeDemo();
     fileResetForTests();
     return demo;

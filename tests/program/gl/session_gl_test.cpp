@@ -77,6 +77,8 @@ constexpr auto kStepLimit = std::chrono::seconds(60);
 constexpr auto kPictureLimit = std::chrono::seconds(30);
 // What the client prints once for each message key its stores lack.
 constexpr char kMissingKeyReport[] = "Missing message key";
+// How the client reports a data file it could not use; the sample folder gives it none.
+constexpr char kFileErrorReport[] = "ERRORLOG FILEERROR: ";
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // The client's window: 800 x 600 at (100, 100) of the virtual screen; its screens are laid out
@@ -1142,7 +1144,11 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         }
         if (!waitFor(step.ready, kStepLimit)) {
             const size_t box = client->err.find("msgAlert: ");
-            stop("timed out waiting for its condition" +
+            // What the screen showed instead.
+            const std::string shown = (shots / ("session_" + std::to_string(passed.size() + 1) + "_timed_out.png")).string();
+            if (!(screen = captureScreen(import, scratch)).empty())
+                vtrtest::pngWrite(shown, screen, kScreenWidth, kScreenHeight, "");
+            stop("timed out waiting for its condition (the screen is " + shown + ")" +
                  (box == std::string::npos ? std::string() : "; the client showed a box: " + client->err.substr(box, 120)));
             return false;
         }
@@ -1209,6 +1215,10 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         }
         if (boxes() > 0) {
             stop("saw the client show a box: " + client->err.substr(client->err.find("msgAlert: "), 200));
+            return false;
+        }
+        if (const size_t at = client->out.find(kFileErrorReport); at != std::string::npos) {
+            stop("saw the client report a data file of the sample folder: " + client->out.substr(at, 200));
             return false;
         }
         return true;
