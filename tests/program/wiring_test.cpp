@@ -609,7 +609,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"hud", "no-interaction state"},  // no Part says what state stops world clicks from interacting
     {"entity", "Zowie flag"},  // no entity Part says where the player's Zowie flag comes from
     {"devtools", "map image tools"},  // the two mini-map commands' own steps (in no piece)
-    {"devtools", "world recalculation commands"},  // what recalclights and recalcwelds redo
 
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
@@ -973,7 +972,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, mapReload, "hud"),
     ROW(DevCmdServices, mapResetSeparation, "hud"),
     ROW(DevCmdServices, pictureMotion, "widgets"),
-    LATER(DevCmdServices, worldRecalc, "devtools", "world recalculation commands"),
+    ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
     ROW(DevCmdServices, headshotClear, "graphics"),
     ROW(DevCmdServices, mmThumbClear, "graphics"),
@@ -3192,7 +3191,7 @@ const Row kRows[] = {
     ROW(EditCmdHooks, libraryShow, "devtools"),
     ROW(EditCmdHooks, texWordsEditor, "devtools"),
     ROW(EditCmdHooks, texWordsApply, "devtools"),
-    FALLBACK(EditCmdHooks, editable, "devtools", "every file counts as editable: no source control here"),
+    ROW(EditCmdHooks, editable, "devtools"),
     ROW(EditCmdHooks, reloadDefinitions, "devtools"),
     FALLBACK(EditCmdHooks, branchName, "devtools", "no source-control branch here"),
     ROW(EditCmdHooks, npcFile, "devtools"),
