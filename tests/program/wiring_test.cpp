@@ -3053,6 +3053,9 @@ const Row kRows[] = {
     ROW(BaseEditEnv, turnKey, "bases"),
     ROW(BaseEditEnv, lookHeld, "bases"),
     BUILTIN(BaseEditEnv, itemVisible, "bases"),
+    LATER(BaseEditEnv, itemPropertiesOpen, "bases", "base windows"),
+    LATER(BaseEditEnv, roomWindowShowsDecor, "bases", "base windows"),
+    LATER(BaseEditEnv, roomWindowSetDecorKind, "bases", "base windows"),
     // ---- fx/clothnode.h
     BUILTIN(ClothNodeEnv, isOwn, "fx"),
     BUILTIN(ClothNodeEnv, playerSeq, "fx"),
