@@ -5,7 +5,8 @@
 // "select_notselectable" lets picks meet not-selectable models; "load" shows the open-file
 // dialog and keeps the choice for the next one; "makeDestructibleObject" loads the costume it
 // wrote before it looks it up; "ungroup" and "group" refuse a shared layer's pieces; a tint
-// colour edit gives the piece's record its colour pair; "recalcwelds" merges the interiors again.
+// colour edit gives the piece's record its colour pair; "recalcwelds" merges the interiors again;
+// "hideMenu" slides the editor's lists away and back.
 #include "program.h"
 
 #include <sys/stat.h>
@@ -28,10 +29,13 @@
 #include "app/startup.h"
 #include "costume/npcdef.h"
 #include "devtools/editcmd.h"
+#include "devtools/editcolour.h"
 #include "devtools/editmsg.h"
 #include "devtools/editsel.h"
 #include "devtools/editstate.h"
 #include "devtools/edittransform.h"
+#include "devtools/edittrackers.h"
+#include "devtools/tklist.h"
 #include "devtools/install.h"
 #include "file/file.h"
 #include "file/foldercache.h"
@@ -423,6 +427,7 @@ TEST_F(EditCommands, TintColourEditGivesTheRecordTheDefsPair) {
     EXPECT_EQ(record->editFlags & kTrackerEditHighlight, 0u);
     EXPECT_NE(lamp->stateFlags & kGroupStateTint, 0u);
     type("tintcolor1 0");
+    editColourResetForTests();  // the picker's window with it
 }
 
 namespace weldkit {
@@ -493,6 +498,24 @@ TEST_F(EditCommands, RecalcWeldsMergesTheInteriorsAgain) {
     geoFreeUnused();  // the merged models are loose models
     piece->model = nullptr;
     weldkit::freeQuad(tile);
+}
+
+// "hideMenu" (the "w" key) slides every list of the editor off the screen, and back again.
+TEST_F(EditCommands, HideMenuSlidesTheListsAwayAndBack) {
+    svcDevTools().editUpdate();  // the frame makes the editor's lists
+    // The lists standing after the frame (the properties list is made again each frame).
+    auto hiddenLists = [] {
+        int n = 0;
+        for (int i = 0; i < kEditMenuTreesMax; ++i)
+            if (const EditTextList* l = editListAt(i)) n += l->hidden ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(hiddenLists(), 0);
+    type("hideMenu 1");
+    EXPECT_GT(hiddenLists(), 0);
+    EXPECT_EQ(editState().hideMenu, 0);
+    type("hideMenu 1");
+    EXPECT_EQ(hiddenLists(), 0) << "the second press brings them back";
 }
 
 }  // namespace
