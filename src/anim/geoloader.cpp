@@ -274,7 +274,10 @@ void geoFreeUnused() {
     // list must not change under the loop.
     std::vector<Model*> models;
     models.swap(g_looseModels);
+    const GeoRendererHooks* rdr = geoRendererHooks();
     for (Model* model : models) {
+        // The bindings the loose model was given when it was added go with it.
+        if (VTR_HOOK_INSTALLED(*rdr, freeRenderSetup)) rdr->freeRenderSetup(model);
         free(const_cast<TexId*>(model->texIdx));
         model->texIdx = nullptr;
         modelFreeAllCache(model);

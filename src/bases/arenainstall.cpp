@@ -4,6 +4,7 @@
 #include "bases/arenaclient.h"
 #include "bases/arenamaps.h"
 #include "bases/arenastats.h"
+#include "bases/arenawindowstate.h"
 #include "character/loaddef.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
@@ -39,6 +40,7 @@ void installGameCommands() {
 
 void arenaInstallHooks() {
     installGameCommands();
+    arenaWindowStateInstall();
 
     WorldClickHooks click = worldClickHooks();
     click.arenaForbidsGift = &arenaEventRuleActive;

@@ -146,6 +146,11 @@ struct BaseEditEnv {
     bool (*turnKey)(int which) = nullptr;      // 0 subtracts, 1 adds
     bool (*lookHeld)() = nullptr;
     bool (*itemVisible)(const RoomDetail* item, const BaseRoom* room) = nullptr;
+    // The base windows: a selected item's properties window (edit mode 1), and the room
+    // window's decor page, which follows a picked decor kind while it shows.
+    void (*itemPropertiesOpen)() = nullptr;
+    bool (*roomWindowShowsDecor)() = nullptr;
+    void (*roomWindowSetDecorKind)(int kind) = nullptr;
 };
 BaseEditEnv& baseEditEnv();
 // Where the mouse ray meets the horizontal plane at a height; false when it does not.
@@ -345,6 +350,12 @@ void baseEditZoom(int wheel);
 void baseEditSetCamera(float distance, float pitch);
 // The base-edit command table's rows (quit 0, mousedrag 11 ... select_last 20).
 void baseEditCommand(int id, int value1, int value2, int mouseX, int mouseY);
+// A command line against the table, run at the mouse: 1 when it was a base-edit command.
+int baseEditCmdHandle(const char* line, int mouseX, int mouseY);
+// The key profile "Base Edit Commands" on the key-profile stack (every frame while editing),
+// and off it again when editing ends.
+void baseEditInitKeybinds();
+void baseEditKeybindsRelease();
 
 // Item queries for the game.
 const RoomDetail* baseItemOfEntity(const Entity* e);   // the item whose entity it is

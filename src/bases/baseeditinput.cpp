@@ -161,6 +161,7 @@ BaseEditEnv& baseEditEnv() {
 BaseEditState& baseEditState() { return g_state; }
 
 void baseEditResetForTests() {
+    baseEditKeybindsRelease();
     baseClearAllDrags();
     g_state = BaseEditState{};
     g_state.decorKind = -1;
@@ -196,6 +197,7 @@ void baseEditSetMode(int mode) {
     const int old = g_state.mode;
     g_state.mode = mode;
     if (mode == 0) {
+        baseEditKeybindsRelease();
         baseClearAllDrags();
         g_state.roomId = g_state.itemId = g_state.itemRoomId = 0;
         g_state.block[0] = g_state.block[1] = 0;
@@ -409,15 +411,18 @@ void baseEditApply(int mouseX, int mouseY) {
     }
     BasePick pick;
     baseEditPick(mouseX, mouseY, &pick);
+    BaseEditEnv& env = baseEditEnv();
     if (pick.item) {
         baseEditSelect(pick.room, pick.item);
+        if (s.mode == 1) VTR_CALL_HOOK(env, itemPropertiesOpen);
         return;
     }
     if (pick.room) {
         baseEditSetCurrentRoom(pick.room, pick.block);
-        if (pick.decorKind >= 0) {
+        if (pick.decorKind >= 0 && (!VTR_HOOK_INSTALLED(env, roomWindowShowsDecor) || env.roomWindowShowsDecor())) {
             s.decorKind = pick.decorKind;
-            s.selectionTimerStart = baseEditEnv().seconds();
+            s.selectionTimerStart = env.seconds();
+            VTR_CALL_HOOK(env, roomWindowSetDecorKind, pick.decorKind);
         }
     }
     s.itemId = s.itemRoomId = 0;
@@ -696,8 +701,11 @@ void baseEditFrame(int mouseX, int mouseY) {
 
 void baseEditDragUpdate() {
     if (!baseEditModeOn()) return;
+    baseEditInitKeybinds();
     int x = 0, y = 0;
     inpMousePosOfFrame(&x, &y);
+    // The wheel moves the editing camera in and out while the mouse is over the base.
+    if (const int wheel = inpLevel(INP_MOUSEWHEEL); wheel && !baseEditEnv().mouseOverWindow()) baseEditZoom(wheel);
     baseEditFrame(x, y);
 }
 

@@ -627,12 +627,16 @@ int editColorPairEdit(int index, int kind, int32_t* active) {
         unpack(e.value, def->color[index]);
         DefTracker* top = t;
         while (top->parent) top = top->parent;
-        if (top->editInfo) top->editInfo->editFlags &= ~kTrackerEditHighlight;
         if (kind == 1) {
             def->stateFlags |= kGroupStateTint;
         } else {
             def->contentFlags |= kGroupContentFog;
             if (active == &s.fogcolor1) std::memcpy(def->color[1], def->color[0], 4);
+        }
+        // The record holds the pair as the def now has it, so its derived look is made again.
+        if (top->editInfo) {
+            std::memcpy(top->editInfo->colorPair, def->color, sizeof top->editInfo->colorPair);
+            top->editInfo->editFlags &= ~kTrackerEditHighlight;
         }
         if (finished) sent.push_back(t);
     }

@@ -16,6 +16,7 @@
 #include "devtools/editcmd.h"
 #include "devtools/editmsg.h"
 #include "devtools/editsel.h"
+#include "devtools/tklist.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "file/file.h"
@@ -287,7 +288,9 @@ void editUpdate() {
     }
     if (s.useOldMenu) s.newMenu = false;                               // 10
     if (s.hideMenu) {
-        s.menusHidden = true;
+        // Each press slides the lists off the screen or back.
+        s.menusHidden = !s.menusHidden;
+        editListToggleHidden();
         s.hideMenu = 0;
     }
     slot(g_slots.colourPairs);                                         // 11

@@ -76,6 +76,14 @@ void editToolsInstall() {
     };
 
     EditCmdHooks& cmd = editCmdHooks();
+    // Ungroup checks the piece itself, group the parents of what it gathers, attach the group
+    // it attaches to; a piece of a shared layer or a library piece outside library editing fails.
+    cmd.editable = [](int32_t* field) {
+        const EditState& s = editState();
+        if (field == &s.group) return editCheckSelection(kEditCheckParent);
+        if (field == &s.attach) return editCheckSelection(kEditCheckDefaultParent);
+        return editCheckSelection(0);
+    };
     cmd.libraryShow = [](const char*) { editFindLibPiece(nullptr); };
     // "editTexWord" opens the selected piece's text-on-texture layout in the game's editor.
     cmd.texWordsEditor = &twEditOpenCommand;

@@ -18,10 +18,38 @@
 #include "devtools/viewersinstall.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
+#include "graphics/groupextras.h"
+#include "graphics/groupweld.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
 #include "ui/uihooks.h"
+#include "world/group.h"
+#include "world/tracker.h"
+
+namespace {
+
+// Only the trackers already open: the world is not opened for this.
+void discardColors(DefTracker* t) {
+    groupTrackerDiscardColors(t);
+    for (int i = 0; t->entries && i < t->count; ++i) discardColors(&t->entries[i]);
+}
+
+// "recalclights" drops every tracker's vertex colours, which the drawing relights as it meets
+// them; "recalcwelds" first merges the interiors' small models again, whose pieces the old
+// colours no longer match.
+void worldRecalc(bool welds) {
+    GroupInfo* world = groupWorldInfo();
+    if (welds) {
+        groupFreeWelds();
+        for (int i = 0; world && i < world->refCount; ++i)
+            if (DefTracker* ref = world->refs[i]) groupWeldInteriors(ref);
+    }
+    for (int i = 0; world && i < world->refCount; ++i)
+        if (DefTracker* ref = world->refs[i]) discardColors(ref);
+}
+
+}  // namespace
 
 void devtoolsInstall() {
     GfxUpperHooks& frame = gfxUpperHooks();
@@ -34,6 +62,7 @@ void devtoolsInstall() {
 
     DevCmdServices dev = devCmdServices();
     dev.reloadEntDebugMenus = [] { debugMenuReloadFile(true); };
+    dev.worldRecalc = &worldRecalc;
     devCmdSetServices(dev);
 
     UiDevHooks ui = uiDevHooks();

@@ -148,6 +148,16 @@ void onShowSelected(int) { lodEditorShowSelectedChanged(); }
 void onApply(int) { lodEditorApply(false); }
 void onRebuild(int) { lodEditorApply(true); }
 int tabCount() { return int(g_s.numLods); }
+// The LOD bar: each level of the current count as its share of the total distance, the selected
+// level pulsing.
+float lodBarShare(int level, bool* selected) {
+    const int count = std::clamp(int(g_s.numLods), 0, kLodEditLevels);
+    float total = 0;
+    for (int i = 0; i < count; ++i) total += std::max(0.0f, g_s.lods[i].distance);
+    *selected = level == g_s.selected;
+    if (level >= count || total <= 0) return 0;
+    return std::max(0.0f, g_s.lods[level].distance) / total;
+}
 bool levelShown(int branch) { return editorUIBranchSelected(branch); }
 
 void rangeText(char* buffer, int size) { std::snprintf(buffer, size_t(size), "%s", lodEditorRangeText().c_str()); }
@@ -192,6 +202,7 @@ void buildWindow(int h) {
     editorUIAddSpacer(h, 0);
     editorUIBeginBranch(h, nullptr, false, &g_s.automatic);
     editorUIAddSlider(h, &g_s.numLodsSlider, 1, kLodEditLevels, true, &onLevelCount, "Number of LODs");
+    editorUIAddMeter(h, kLodEditLevels, &lodBarShare);
     editorUIAddTabs(h, &g_s.selected, &onShowSelected, &tabCount, {"LOD 0", "LOD 1", "LOD 2", "LOD 3"});
     for (int n = 0; n < kLodEditLevels; ++n) {
         editorUIBeginBranch(h, &levelShown, true, nullptr);

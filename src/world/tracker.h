@@ -44,6 +44,7 @@ struct TrackerEditInfo {
     uint32_t editFlags;
     uint32_t drawFlags;
     uint8_t highlight[4];   // red, green, blue, alpha while kTrackerEditHighlight is set
+    uint8_t colorPair[2][4];  // the def's fog or tint pair as the editor last set it
 };
 
 struct DefTracker {

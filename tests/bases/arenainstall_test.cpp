@@ -27,6 +27,9 @@ protected:
         click_ = worldClickHooks();
         defs_ = loaddef_Hooks();
         arenaInstallHooks();
+        // The install fills the window services with the kept state; these tests read the
+        // recording double instead.
+        installWindowDouble();
         arenaWireUpperTables();
     }
     void TearDown() override {

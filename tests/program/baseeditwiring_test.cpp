@@ -4,7 +4,8 @@
 // states, targeting inside rooms, the world clicks' item questions and the info window's item
 // page answer from the held base; a base update finds the selection again by id; the preview
 // of a dragged item reaches the screen in the frame that drew it; the editing camera turns with
-// the player's turn keys and mouse look.
+// the player's turn keys and mouse look; while editing, the base editor's own keys run its
+// command table at the mouse, and the wheel moves the camera in and out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "app/cmddebug.h"
 #include "app/cmdparse.h"
 #include "app/input.h"
+#include "app/keybind.h"
 #include "movement/player.h"
 #include "app/services.h"
 #include "bases/base.h"
@@ -383,6 +385,65 @@ TEST_F(BaseEditWiring, TheDraggedItemsPreviewIsDrawnInItsFrame) {
     gfxFrameCamera().fov = savedFov;
     cam_info = savedCam;
     g_frame = savedFrame;
+}
+
+// While base editing, the editor's key profile is on top of the stack: its keys run the rows of
+// the base-edit table through the real input layer, and the profile leaves with the editing.
+TEST_F(BaseEditWiring, TheBaseEditKeysRunTheCommandTable) {
+    maptest::MapServer server;
+    ASSERT_NE(enterGame(server), nullptr);
+    TIMESTEP = 1;
+    commGameCmdServices().baseEditSetMode(1);
+    BaseEditState& s = baseEditState();
+    auto frame = [] {
+        inpUpdate();
+        svcBases().editDragUpdate();
+    };
+    auto tap = [&](const char* keyName, bool shift = false) {
+        const uint32_t now = cmdControlClockMs();
+        if (shift) Keyboard::get().press(INP_LSHIFT, now);
+        Keyboard::get().press(keyNameToCode(keyName), now);
+        Keyboard::get().release(keyNameToCode(keyName), now);
+        if (shift) Keyboard::get().release(INP_LSHIFT, now);
+        frame();
+    };
+    frame();
+    ASSERT_NE(keybindTopProfile(), nullptr);
+    EXPECT_STREQ(keybindTopProfile()->name, "Base Edit Commands");
+    frame();
+    int count = 0;
+    KeyBindProfile* const* stack = keybindStack(&count);
+    EXPECT_EQ(std::count(stack, stack + count, keybindTopProfile()), 1) << "pushed once, not every frame";
+
+    // "r" and Shift+"r" turn a new room's drag a quarter each; "esc" ends every drag.
+    baseRoomDragStart(2, 2, nullptr);
+    const int rotation = s.rotation;
+    tap("r");
+    EXPECT_EQ(s.rotation, (rotation + 3) % 4);
+    tap("r", true);
+    EXPECT_EQ(s.rotation, (rotation + 2) % 4);
+    tap("esc");
+    EXPECT_EQ(s.drag[kBaseDragRoom], kDragIdle);
+
+    // The left button held is the editor's mouse drag (not in mode 2, which places nothing).
+    Keyboard::get().press(INP_LBUTTON, cmdControlClockMs());
+    frame();
+    EXPECT_TRUE(s.buttonHeld);
+    Keyboard::get().release(INP_LBUTTON, cmdControlClockMs());
+    frame();
+    EXPECT_FALSE(s.buttonHeld);
+
+    // The wheel moves the camera in, 20 feet a notch.
+    const float distance = s.distance;
+    Mouse::get().events.push_back({PlatMouseEventKind::Wheel, 0, 0, 0, false, 240, cmdControlClockMs()});
+    frame();
+    EXPECT_FLOAT_EQ(s.distance, distance - 40);
+
+    // Leaving base editing takes the profile off the stack.
+    commGameCmdServices().baseEditSetMode(0);
+    stack = keybindStack(&count);
+    for (int i = 0; i < count; ++i) EXPECT_STRNE(stack[i]->name, "Base Edit Commands");
+    leave();
 }
 
 }  // namespace

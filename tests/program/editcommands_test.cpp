@@ -4,18 +4,23 @@
 // "editTrick" opens the trick's file at its line; "editTexWord" applies the piece's layout again;
 // "select_notselectable" lets picks meet not-selectable models; "load" shows the open-file
 // dialog and keeps the choice for the next one; "makeDestructibleObject" loads the costume it
-// wrote before it looks it up.
+// wrote before it looks it up; "ungroup" and "group" refuse a shared layer's pieces; a tint
+// colour edit gives the piece's record its colour pair; "recalcwelds" merges the interiors again;
+// "hideMenu" slides the editor's lists away and back.
 #include "program.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "../world/kitmesh.h"
+#include "anim/geo.h"
+#include "anim/geoloader.h"
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
@@ -24,14 +29,18 @@
 #include "app/startup.h"
 #include "costume/npcdef.h"
 #include "devtools/editcmd.h"
+#include "devtools/editcolour.h"
 #include "devtools/editmsg.h"
 #include "devtools/editsel.h"
 #include "devtools/editstate.h"
 #include "devtools/edittransform.h"
+#include "devtools/edittrackers.h"
+#include "devtools/tklist.h"
 #include "devtools/install.h"
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "frontend/quit.h"
+#include "graphics/groupweld.h"
 #include "net/packet.h"
 #include "renderer/twedit.h"
 #include "support/child.h"
@@ -353,6 +362,160 @@ TEST_F(EditCommands, LoadShowsTheOpenDialogAndKeepsTheChoiceForTheNext) {
     EXPECT_STREQ(editState().dialogPath, "\\veraviri\\maps\\plaza.txt");
     EXPECT_EQ(editState().load, 0);
     EXPECT_TRUE(sent().messages.empty()) << "nothing is loaded";
+}
+
+// The editability check of ungroup (the piece itself) and group (the parents of what it
+// gathers): a piece inside a shared layer is refused with a word of why, a piece of the map goes.
+TEST_F(EditCommands, UngroupAndGroupRefuseASharedLayersPieces) {
+    GroupDef* bench = vtrtest::kitCube("grpVeraviri_bench", 2);
+    GroupDef* stall = vtrtest::kitCube("grpVeraviri_stall", 4);
+    vtrtest::kitPlace(stall, bench, 0, 0, 0);
+    vtrtest::kitPlace(stall, bench, 2, 0, 0);
+    GroupDef* square = vtrtest::kitCube("grpVeraviri_square", 8);
+    vtrtest::kitPlace(square, stall, 0, 0, 0);
+    GroupDef* shared = vtrtest::kitCube("grpVeraviri_layer", 8);
+    vtrtest::kitPlace(shared, stall, 0, 0, 0);
+    addProperty(shared, "SharedFrom", "maps/Veraviri/plaza.txt");
+    vtrtest::kitFinish(square);
+    vtrtest::kitFinish(shared);
+    DefTracker* open = vtrtest::kitRoot(square, 0, 0, 0);
+    DefTracker* layer = vtrtest::kitRoot(shared, 40, 0, 0);
+    trackerOpen(open);
+    trackerOpen(layer);
+    const struct {
+        const char* line;
+        DefTracker* root;
+        const char* sentName;  // none: refused
+    } cases[] = {
+        {"ungroup 1", open, "ungroup"},
+        {"ungroup 1", layer, nullptr},
+        {"group 1", open, "group"},
+        {"group 1", layer, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.sentName ? " in the map" : " in the shared layer"));
+        sent().messages.clear();
+        sent().alerts.clear();
+        selectOnly(&c.root->entries[0], c.root->id);
+        type(c.line);
+        if (c.sentName) {
+            EXPECT_EQ(sent().messages, std::vector<std::string>{c.sentName});
+            EXPECT_TRUE(sent().alerts.empty());
+        } else {
+            EXPECT_TRUE(sent().messages.empty());
+            ASSERT_EQ(sent().alerts.size(), 1u);
+            EXPECT_NE(sent().alerts[0].find("shared layer"), std::string::npos) << sent().alerts[0];
+        }
+    }
+}
+
+// While a tint colour is edited, the piece's top-level record holds the def's colour pair as it
+// now stands and stops overriding the look with its highlight.
+TEST_F(EditCommands, TintColourEditGivesTheRecordTheDefsPair) {
+    GroupDef* lamp = vtrtest::kitCube("grpVeraviri_lamp", 1);
+    const uint8_t pair[2][4] = {{200, 40, 10, 255}, {30, 60, 90, 255}};
+    std::memcpy(lamp->color, pair, sizeof pair);
+    vtrtest::kitFinish(lamp);
+    DefTracker* t = vtrtest::kitRoot(lamp, 0, 0, 0);
+    TrackerEditInfo* record = trackerGetEditInfo(t);
+    record->editFlags |= kTrackerEditHighlight;
+    selectOnly(t, t->id);
+    type("tintcolor1 1");
+    // The picker may have moved colour 1 already; the record follows the def either way.
+    EXPECT_EQ(std::memcmp(record->colorPair, lamp->color, sizeof pair), 0);
+    EXPECT_EQ(std::memcmp(record->colorPair[1], pair[1], 4), 0) << "colour 2 is not edited";
+    EXPECT_EQ(record->editFlags & kTrackerEditHighlight, 0u);
+    EXPECT_NE(lamp->stateFlags & kGroupStateTint, 0u);
+    type("tintcolor1 0");
+    editColourResetForTests();  // the picker's window with it
+}
+
+namespace weldkit {
+
+// A loaded model of one unit quad.
+Model* quad() {
+    auto* m = static_cast<Model*>(std::calloc(1, sizeof(Model)));
+    m->vertexCount = 4;
+    m->triangleCount = 2;
+    m->texCount = 1;
+    auto* run = static_cast<TexId*>(std::calloc(2, sizeof(TexId)));
+    run[0] = TexId{0, 2};
+    m->texIdx = run;
+    m->unpack.verts = static_cast<Vec3*>(std::calloc(4, sizeof(Vec3)));
+    m->unpack.norms = static_cast<Vec3*>(std::calloc(4, sizeof(Vec3)));
+    m->unpack.tris = static_cast<int32_t*>(std::calloc(6, sizeof(int32_t)));
+    const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int v = 0; v < 4; ++v) {
+        m->unpack.verts[v][0] = xy[v][0];
+        m->unpack.verts[v][1] = xy[v][1];
+        m->unpack.norms[v][2] = 1;
+    }
+    const int32_t tris[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(m->unpack.tris, tris, sizeof tris);
+    m->loadState = kGeoStateLoaded;
+    return m;
+}
+
+void freeQuad(Model* m) {
+    std::free(m->unpack.verts);
+    std::free(m->unpack.norms);
+    std::free(m->unpack.tris);
+    std::free(const_cast<TexId*>(m->texIdx));
+    std::free(m);
+}
+
+}  // namespace weldkit
+
+// "recalcwelds" drops the interiors' merged models and merges them again from the children as
+// they now are; "recalclights" leaves the welds alone.
+TEST_F(EditCommands, RecalcWeldsMergesTheInteriorsAgain) {
+    Model* tile = weldkit::quad();
+    GroupDef* piece = vtrtest::kitCube("grpVeraviri_tile", 1);
+    piece->model = tile;
+    GroupDef* hall = vtrtest::kitCube("grpVeraviri_hall", 8);
+    hall->contentFlags |= kGroupContentAmbient;
+    vtrtest::kitPlace(hall, piece, 0, 0, 0);
+    vtrtest::kitPlace(hall, piece, 1, 0, 0);
+    vtrtest::kitFinish(hall);
+    vtrtest::kitRoot(hall, 0, 0, 0);
+    ASSERT_EQ(groupWeldedCount(hall), 0);
+
+    cmdParse("recalcwelds", 0, 0);
+    ASSERT_EQ(groupWeldedCount(hall), 1);
+    EXPECT_EQ(groupWeldedModel(hall, 0)->vertexCount, 6) << "two quads sharing an edge";
+
+    // A third tile: the next recalculation merges all three, once.
+    vtrtest::kitPlace(hall, piece, 2, 0, 0);
+    vtrtest::kitFinish(hall);
+    cmdParse("recalcwelds", 0, 0);
+    ASSERT_EQ(groupWeldedCount(hall), 1);
+    EXPECT_EQ(groupWeldedModel(hall, 0)->vertexCount, 8);
+
+    cmdParse("recalclights", 0, 0);
+    EXPECT_EQ(groupWeldedCount(hall), 1);
+
+    groupFreeWelds();
+    geoFreeUnused();  // the merged models are loose models
+    piece->model = nullptr;
+    weldkit::freeQuad(tile);
+}
+
+// "hideMenu" (the "w" key) slides every list of the editor off the screen, and back again.
+TEST_F(EditCommands, HideMenuSlidesTheListsAwayAndBack) {
+    svcDevTools().editUpdate();  // the frame makes the editor's lists
+    // The lists standing after the frame (the properties list is made again each frame).
+    auto hiddenLists = [] {
+        int n = 0;
+        for (int i = 0; i < kEditMenuTreesMax; ++i)
+            if (const EditTextList* l = editListAt(i)) n += l->hidden ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(hiddenLists(), 0);
+    type("hideMenu 1");
+    EXPECT_GT(hiddenLists(), 0);
+    EXPECT_EQ(editState().hideMenu, 0);
+    type("hideMenu 1");
+    EXPECT_EQ(hiddenLists(), 0) << "the second press brings them back";
 }
 
 }  // namespace

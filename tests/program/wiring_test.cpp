@@ -609,7 +609,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"hud", "no-interaction state"},  // no Part says what state stops world clicks from interacting
     {"entity", "Zowie flag"},  // no entity Part says where the player's Zowie flag comes from
     {"devtools", "map image tools"},  // the two mini-map commands' own steps (in no piece)
-    {"devtools", "world recalculation commands"},  // what recalclights and recalcwelds redo
 
     {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
@@ -756,14 +755,14 @@ const Row kRows[] = {
     ROW(CompassHooks, arenaCountdown, "bases"),
     ROW(CompassHooks, arenaScoreButton, "bases"),
     LATER(ArenaWindowServices, createRefresh, "bases", "arena windows"),
-    LATER(ArenaWindowServices, listRebuild, "bases", "arena windows"),
-    LATER(ArenaWindowServices, listFilter, "bases", "arena windows"),
-    LATER(ArenaWindowServices, listTabData, "bases", "arena windows"),
-    LATER(ArenaWindowServices, listSelectTab, "bases", "arena windows"),
-    LATER(ArenaWindowServices, listResetState, "bases", "arena windows"),
-    LATER(ArenaWindowServices, resultSetTable, "bases", "arena windows"),
-    LATER(ArenaWindowServices, chatHistoryAdd, "bases", "arena windows"),
-    LATER(ArenaWindowServices, joinClearPending, "bases", "arena windows"),
+    ROW(ArenaWindowServices, listRebuild, "bases"),
+    ROW(ArenaWindowServices, listFilter, "bases"),
+    ROW(ArenaWindowServices, listTabData, "bases"),
+    ROW(ArenaWindowServices, listSelectTab, "bases"),
+    ROW(ArenaWindowServices, listResetState, "bases"),
+    ROW(ArenaWindowServices, resultSetTable, "bases"),
+    ROW(ArenaWindowServices, chatHistoryAdd, "bases"),
+    ROW(ArenaWindowServices, joinClearPending, "bases"),
     LATER(ArenaWindowServices, inviteState, "bases", "arena windows"),
     LATER(CompassHooks, raidText, "bases", "raids"),
     LATER(CompassHooks, raidTrophies, "bases", "raids"),
@@ -973,7 +972,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, mapReload, "hud"),
     ROW(DevCmdServices, mapResetSeparation, "hud"),
     ROW(DevCmdServices, pictureMotion, "widgets"),
-    LATER(DevCmdServices, worldRecalc, "devtools", "world recalculation commands"),
+    ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
     ROW(DevCmdServices, headshotClear, "graphics"),
     ROW(DevCmdServices, mmThumbClear, "graphics"),
@@ -3054,6 +3053,9 @@ const Row kRows[] = {
     ROW(BaseEditEnv, turnKey, "bases"),
     ROW(BaseEditEnv, lookHeld, "bases"),
     BUILTIN(BaseEditEnv, itemVisible, "bases"),
+    LATER(BaseEditEnv, itemPropertiesOpen, "bases", "base windows"),
+    LATER(BaseEditEnv, roomWindowShowsDecor, "bases", "base windows"),
+    LATER(BaseEditEnv, roomWindowSetDecorKind, "bases", "base windows"),
     // ---- fx/clothnode.h
     BUILTIN(ClothNodeEnv, isOwn, "fx"),
     BUILTIN(ClothNodeEnv, playerSeq, "fx"),
@@ -3192,7 +3194,7 @@ const Row kRows[] = {
     ROW(EditCmdHooks, libraryShow, "devtools"),
     ROW(EditCmdHooks, texWordsEditor, "devtools"),
     ROW(EditCmdHooks, texWordsApply, "devtools"),
-    FALLBACK(EditCmdHooks, editable, "devtools", "every file counts as editable: no source control here"),
+    ROW(EditCmdHooks, editable, "devtools"),
     ROW(EditCmdHooks, reloadDefinitions, "devtools"),
     FALLBACK(EditCmdHooks, branchName, "devtools", "no source-control branch here"),
     ROW(EditCmdHooks, npcFile, "devtools"),
