@@ -942,7 +942,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              mapServer.send(SERVER_UPDATE,
                             [](Packet* p) { ownplayer::faceLocationUpdate(p, kVisitorX, 0, kVisitorZ); });
          }},
-        {"5f the character faces the square", [&] { return turned(inputsBefore) && settle(std::chrono::seconds(2)); },
+        {"5f the character faces the square", [&] { return turned(inputsBefore) && settle(std::chrono::seconds(1)); },
          nullptr},
         // 6. Chat: Enter, a typed line, Enter.
         {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
