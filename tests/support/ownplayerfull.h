@@ -445,6 +445,47 @@ inline void rechargeUpdate(Packet* p, int set, int power, float seconds) {
     pack(p, 1, 0);  // no game commands
 }
 
+// A SERVER_UPDATE of no entity and unchanged statistics that carries one game command: the server
+// turns the own player towards a place.
+inline void faceLocationUpdate(Packet* p, float x, float y, float z) {
+    bits(p, 1, 0);  // not an odd send
+    pack(p, 1, 0);  // no server values
+    bits(p, 32, 6004);
+    bits(p, 32, 781);
+    bits(p, 1, 1);  // the default interpolation
+    pack(p, 1, 0);
+    bits(p, 1, 1);  // a create block
+    bits(p, 1, 1);  // that ends the list
+    for (int i = 0; i < 6; ++i) bits(p, 1, 0);  // no pushes, physics, step id, motion, movement, placement
+    pack(p, 1, 0);  // no deletes
+    static Character before{}, after{};
+    ParserSendStruct(p, ParseCharacterFullStats, &before, &after, false, false, true);
+    bits(p, 1, 0);  // power information: no power update, no ranges
+    bits(p, 1, 0);
+    bits(p, 1, 0);  // no power modes
+    pack(p, 4, 0);  // badges
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    pack(p, 1, 0);  // inventories: no item records,
+    autoInt(p, 1);  // the auction inventory
+    static AuctionInventory auction{};
+    auction.inventorySize = 3;
+    ParserSendStruct(p, ParseAuctionInventory, nullptr, &auction, true, false, true);
+    pack(p, 1, 0);  // no invention
+    str(p, "");     // workshop
+    bits(p, 1, 1);  // no team list
+    pack(p, 1, 0);  // no supergroup
+    bits(p, 1, 1);  // no league
+    bits(p, 1, 0);  // no attribute descriptions
+    pack(p, 1, 0);  // no dynamic world objects
+    bits(p, 1, 0);  // no sky fade
+    bits(p, 1, 0);  // no movement values
+    pack(p, 1, SERVER_FACE_LOCATION);
+    for (float v : {x, y, z}) pktSendF32(p, v);
+    pack(p, 1, 0);  // the commands' end
+}
+
 // A SERVER_UPDATE that brings a critter of the sample figure at (x, z), its server id the one
 // given: an invented passer-by for the player to click on.
 inline void visitorUpdate(Packet* p, int serverId, float x, float z) {

@@ -117,10 +117,11 @@ constexpr float kRechargeSeconds = 300;
 // What the pictures of the game wait for before their goldens can be made.
 constexpr char kPlazaStill[] = "the plaza drawn still: a band of its ground changes from frame to frame";
 
-// A click at a pixel of the client's window.
+// A click at a pixel of the client's window: the pointer rests, the button goes down and up at
+// once (a busy client that reads the press and the release in frames far apart takes a hold).
 bool clickWindow(int x, int y) {
     return vtrtest::xdotool({"mousemove", std::to_string(int(kWindowX) + x), std::to_string(int(kWindowY) + y),
-                             "sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mouseup", "1"});
+                             "sleep", "0.3", "click", "1"});
 }
 
 // A drag with the left button from one pixel of the client's window to another, in steps.
@@ -934,6 +935,17 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              vtrtest::xdotool({"keydown", "d"});
          }},
         {"5d a turn", [&] { return turned(inputsBefore); }, nullptr, [] { vtrtest::xdotool({"keyup", "d"}); }},
+        // How far a held key turns is the machine's timing: once the character stands still, the
+        // map server turns it towards the square, where the passer-by will stand, so the views
+        // that follow are the same on every run.
+        {"5e the turn ended", [&] { return settle(std::chrono::seconds(2)); }, nullptr,
+         [&] {
+             inputsBefore = mapServer.inputs.size();
+             mapServer.send(SERVER_UPDATE,
+                            [](Packet* p) { ownplayer::faceLocationUpdate(p, kVisitorX, 0, kVisitorZ); });
+         }},
+        {"5f the character faces the square", [&] { return turned(inputsBefore) && settle(std::chrono::seconds(1)); },
+         nullptr},
         // 6. Chat: Enter, a typed line, Enter.
         {"6a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"6b the chat line opens", [&] { return chatChanged(); }, nullptr,
@@ -958,8 +970,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
                  pktSendBitsPack(p, 1, 0);
              });
          }},
-        {"6d the answer in the chat window", [&] { return chatChanged(); }, "session_07_chat", [] {}, nullptr, nullptr,
-         "the HUD's windows with sentences over the plaza"},
+        {"6d the answer in the chat window", [&] { return chatChanged(); }, "session_07_chat"},
         // 7. A power from the tray (its second slot: Mend, fired at the caster), its recharge, a
         // passer-by clicked in the world as the target.
         {"7a the sample powers in the tray", [] { return true; }, nullptr,
@@ -979,8 +990,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          [&] {
              targetBefore = area(captureScreen(import, scratch), kTargetArea);
              clickWindow(kVisitorScreenX, kVisitorScreenY);
-         },
-         nullptr, nullptr, kPlazaStill},
+         }},
         {"7d the target window shows the passer-by", nullptr,
          "session_08_target", [] {}, "the character standing on the plaza and the passer-by with its figure: the "
          "character falls through the ground (the camera ends 2000 feet below it) and the passer-by has no sequencer, "
@@ -1014,7 +1024,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              const std::vector<float> sent = optionsSent();
              return sent.size() > optionsBefore && sent.back() > 1.2f;
          },
-         "session_08_options", [&] { clickWindow(kSaveX, kOptionButtonsY); }, nullptr, nullptr, kPlazaStill},
+         "session_08_options", [&] { clickWindow(kSaveX, kOptionButtonsY); }},
         // (Its picture would show the settings folder's path, which differs from run to run.)
         {"8g the options saved in the settings folder",
          [&] { return std::fabs(savedMouseSpeed() - optionsSent().back()) < 1e-5f; }, nullptr,
@@ -1046,9 +1056,7 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              ownplayer::ServerWindow w;
              return sentWindow(kWdwTarget, inputsBefore, &w) && w.base.x > 0 && w.base.y > 0;
          },
-         "session_09_dragged", [&] { draggedTo = draggedFrame(screen); }, nullptr, nullptr,
-         "a view of the plaza the same on every run: the turn before it goes as far as the machine's timing "
-         "of the held key lets it"},
+         "session_09_dragged", [&] { draggedTo = draggedFrame(screen); }},
         // 10. Leaving to the character select, playing again, quitting to the desktop.
         {"10a Enter", [] { return true; }, nullptr, [&] { openChat(); }},
         {"10b quit to the character select", [&] { return chatChanged(); }, nullptr,
