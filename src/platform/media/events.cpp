@@ -8,8 +8,10 @@
 #include "platform/media/textinput.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -230,6 +232,52 @@ uint32_t gameTime(Uint32 sdlTime) {
     return time;
 }
 
+// SDL stamps an event when the pump reads it, once a frame: on a slow frame a quick click would
+// read as a hold. X gives each button press and release the moment it happened; its message
+// comes just ahead of the button event SDL makes of it. X's clock runs apart from ours: the
+// smallest gap seen between its stamp and our reading is the best measure of their offset.
+uint32_t g_buttonTime = 0;
+bool g_haveButtonTime = false;
+uint32_t g_xOffset = 0;
+bool g_haveXOffset = false;
+
+void noteWindowSystemEvent(const SDL_SysWMmsg* msg) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = msg->msg.x11.event;
+    // Every message with a stamp measures the offset, so that it is known before a click.
+    Time stamp = 0;
+    switch (x.type) {
+    case KeyPress:
+    case KeyRelease: stamp = x.xkey.time; break;
+    case ButtonPress:
+    case ButtonRelease: stamp = x.xbutton.time; break;
+    case MotionNotify: stamp = x.xmotion.time; break;
+    case EnterNotify:
+    case LeaveNotify: stamp = x.xcrossing.time; break;
+    case PropertyNotify: stamp = x.xproperty.time; break;
+    default: return;
+    }
+    const uint32_t offset = clockMilliseconds() - uint32_t(stamp);
+    if (!g_haveXOffset || int32_t(offset - g_xOffset) < 0) g_xOffset = offset;
+    g_haveXOffset = true;
+    // X's buttons 4 to 7 are the wheel's notches, which SDL makes wheel events of.
+    if (x.type != ButtonPress && x.type != ButtonRelease) return;
+    if (x.xbutton.button >= 4 && x.xbutton.button <= 7) return;
+    g_buttonTime = uint32_t(stamp) + g_xOffset;
+    g_haveButtonTime = true;
+#else
+    (void)msg;
+#endif
+}
+
+// The time of a button event: X's own when it came with one, else SDL's.
+uint32_t buttonTime(Uint32 sdlTime) {
+    if (!g_haveButtonTime) return gameTime(sdlTime);
+    g_haveButtonTime = false;
+    return gameTime(g_buttonTime - g_timeOffset);
+}
+
 // A device reports only to the window that has the keyboard, as a foreground device does.
 bool devicesListen(Uint32 windowId) {
     if (!g_inputOpen) return false;
@@ -409,7 +457,10 @@ void translate(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             pushMouse(e.button.windowID,
                       {PlatMouseEventKind::Button, 0, 0, gameButton(e.button.button),
-                       e.type == SDL_MOUSEBUTTONDOWN, 0, gameTime(e.button.timestamp)});
+                       e.type == SDL_MOUSEBUTTONDOWN, 0, buttonTime(e.button.timestamp)});
+            break;
+        case SDL_SYSWMEVENT:
+            noteWindowSystemEvent(e.syswm.msg);
             break;
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
@@ -453,6 +504,7 @@ void platEventsPump() {
     MediaVideoLock lock(mediaVideoMutex());
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     g_timeOffset = measureTimeOffset();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_Event e;
     while (SDL_PollEvent(&e))
         translate(e);

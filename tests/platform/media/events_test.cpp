@@ -135,6 +135,35 @@ TEST_F(DesktopEvents, MouseButtonsMotionAndWheelInTheGameNumbering) {
     EXPECT_EQ(y, 50);
 }
 
+// A press and a release read by one pump keep the moments they happened: a frame that reads a
+// quick click late still sees a click, not a hold as long as the frame.
+TEST_F(DesktopEvents, AButtonsEventsKeepTheTimesTheyHappenedAt) {
+    ASSERT_TRUE(vtrtest::xdotool({"mousemove", "150", "160"}));
+    ASSERT_TRUE(pumpUntil([&] {
+        int x = 0, y = 0;
+        platMouseGetPosition(window_, &x, &y);
+        return x == 50 && y == 60;
+    }));
+    PlatMouseEvent drop[64];
+    platMouseRead(drop, 64);
+    // Nothing reads the events while the button is held.
+    ASSERT_TRUE(vtrtest::xdotool({"mousedown", "1", "sleep", "0.3", "mouseup", "1"}));
+    std::vector<PlatMouseEvent> buttons;
+    ASSERT_TRUE(pumpUntil([&] {
+        PlatMouseEvent buf[32];
+        const int n = platMouseRead(buf, 32);
+        for (int i = 0; i < n; ++i)
+            if (buf[i].kind == PlatMouseEventKind::Button) buttons.push_back(buf[i]);
+        return buttons.size() >= 2;
+    }));
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_TRUE(buttons[0].down);
+    EXPECT_FALSE(buttons[1].down);
+    const int32_t held = int32_t(buttons[1].time - buttons[0].time);
+    EXPECT_GE(held, 250) << "the button was held 0.3 s";
+    EXPECT_LE(int32_t(buttons[1].time - clockMilliseconds()), 0) << "no event is newer than its reading";
+}
+
 TEST_F(DesktopEvents, SizeAndFocusChangesReachTheWindowView) {
     EXPECT_TRUE(platWindowEventPeek() || !windowEvents_.empty());
     bool focused = false;
