@@ -1,5 +1,6 @@
 // The buff lists, their rows of icons and the buff context menu.
 #include "hud/buffs.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "frontend/useroptions.h"
 #include "graphics/atlas.h"
 #include "hud/combatnumbers.h"
+#include "hud/hudhooks.h"
 #include "hud/statuswindow.h"
 #include "movement/player.h"
 #include "ui/sprite.h"
@@ -119,7 +121,9 @@ const char* effectText(void* data) {
     std::snprintf(g_menu.line, sizeof g_menu.line, "%s %s", name ? localizedPrintf(name) : "", value);
     return g_menu.line;
 }
-void menuInfo(void*) {}
+void menuInfo(void*) {
+    if (const BasePower* p = g_menu.power) VTR_CALL_HOOK(hudHooks(), infoPower, p, p->eType != kPowerType_Toggle);
+}
 
 int checkState(void* data) {
     const int setting = int(reinterpret_cast<intptr_t>(data));
