@@ -125,11 +125,14 @@ void menuInfo(void*) {
     if (const BasePower* p = g_menu.power) VTR_CALL_HOOK(hudHooks(), infoPower, p, p->eType != kPowerType_Toggle);
 }
 
+// A row's setting rides in its data one up: a null data would be the menu's own (the power).
+int settingOf(void* data) { return int(reinterpret_cast<intptr_t>(data)) - 1; }
+
 int checkState(void* data) {
-    const int setting = int(reinterpret_cast<intptr_t>(data));
+    const int setting = settingOf(data);
     return buffOptionIsSet(g_menu.window, setting) ? 4 : 3;
 }
-void checkToggle(void* data) { buffOptionToggle(g_menu.window, int(reinterpret_cast<intptr_t>(data))); }
+void checkToggle(void* data) { buffOptionToggle(g_menu.window, settingOf(data)); }
 int stackState(void*) {
     return buffOptionIsSet(g_menu.window, kBuffNoStack) || buffOptionIsSet(g_menu.window, kBuffNumStack) ? 3 : 4;
 }
@@ -143,7 +146,7 @@ void cancelRun(void*) {
 }
 int cancelVisible(void*) { return buffMenuCancelVisible(); }
 
-void* settingData(int setting) { return reinterpret_cast<void*>(intptr_t(setting)); }
+void* settingData(int setting) { return reinterpret_cast<void*>(intptr_t(setting) + 1); }
 
 ContextMenu* buffMenu() {
     if (g_menu.menu) return g_menu.menu;
