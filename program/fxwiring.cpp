@@ -1,6 +1,7 @@
 // Start-up wiring of the effects with the costumes and player movement, which the effects may
 // not reach: a costume part's effect is hidden by its definition's flags, capes rebuild after the
-// costume data reloads, and following a clicked point shows the click indicator effect there;
+// costume data reloads, following a clicked point shows the click indicator effect there, and
+// placing a location-targeted power shows the targeting effect under the cursor;
 // effect nodes get their bodies from the physics wrapper, their sounds from the sound system,
 // their collisions from the world and their camera space from the camera; their particle systems
 // come from the particle engine, which the frame runs in its particle pass.
@@ -29,6 +30,7 @@
 #include "system/mathutil.h"
 #include "world/collgrid.h"
 #include "world/collinfo.h"
+#include "widgets/uicursor.h"
 
 namespace {
 
@@ -114,6 +116,18 @@ void fxWiringInstall() {
     follow.indicatorFade = [](int handle) { fxDelete(uint32_t(handle), false); };
     follow.indicatorDelete = [](int handle) { fxDelete(uint32_t(handle), true); };
     followSetHooks(follow);
+
+    // The targeting effect under the cursor while a location-targeted power is placed.
+    CursorEffects targeting;
+    targeting.create = [](const char* name) -> int {
+        FxParams params;
+        fxInitFxParams(&params);
+        params.keyCount = 1;
+        return int(fxCreate(&params, name));
+    };
+    targeting.kill = [](int handle) { fxDelete(uint32_t(handle), true); };
+    targeting.move = [](int handle, const float (*mat)[3]) { fxSetMatrix(uint32_t(handle), mat); };
+    cursorSetEffects(targeting);
 
     // The nodes' sounds, collisions and camera space. The priority rides in the flags word, as
     // the node's request always has it (1, or 5 for the controlled character's own effects).

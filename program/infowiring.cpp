@@ -135,6 +135,7 @@ void infoWiringInstall() {
 
     HudHooks hud = hudHooks();
     hud.infoOpen = &infoTrayObj;
+    hud.infoPower = &info_Power;
     hud.clearPendingInspirations = &inspClearPending;
     hudSetHooks(hud);
 

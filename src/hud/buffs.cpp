@@ -1,5 +1,6 @@
 // The buff lists, their rows of icons and the buff context menu.
 #include "hud/buffs.h"
+#include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "frontend/useroptions.h"
 #include "graphics/atlas.h"
 #include "hud/combatnumbers.h"
+#include "hud/hudhooks.h"
 #include "hud/statuswindow.h"
 #include "movement/player.h"
 #include "ui/sprite.h"
@@ -119,13 +121,18 @@ const char* effectText(void* data) {
     std::snprintf(g_menu.line, sizeof g_menu.line, "%s %s", name ? localizedPrintf(name) : "", value);
     return g_menu.line;
 }
-void menuInfo(void*) {}
+void menuInfo(void*) {
+    if (const BasePower* p = g_menu.power) VTR_CALL_HOOK(hudHooks(), infoPower, p, p->eType != kPowerType_Toggle);
+}
+
+// A row's setting rides in its data one up: a null data would be the menu's own (the power).
+int settingOf(void* data) { return int(reinterpret_cast<intptr_t>(data)) - 1; }
 
 int checkState(void* data) {
-    const int setting = int(reinterpret_cast<intptr_t>(data));
+    const int setting = settingOf(data);
     return buffOptionIsSet(g_menu.window, setting) ? 4 : 3;
 }
-void checkToggle(void* data) { buffOptionToggle(g_menu.window, int(reinterpret_cast<intptr_t>(data))); }
+void checkToggle(void* data) { buffOptionToggle(g_menu.window, settingOf(data)); }
 int stackState(void*) {
     return buffOptionIsSet(g_menu.window, kBuffNoStack) || buffOptionIsSet(g_menu.window, kBuffNumStack) ? 3 : 4;
 }
@@ -139,7 +146,7 @@ void cancelRun(void*) {
 }
 int cancelVisible(void*) { return buffMenuCancelVisible(); }
 
-void* settingData(int setting) { return reinterpret_cast<void*>(intptr_t(setting)); }
+void* settingData(int setting) { return reinterpret_cast<void*>(intptr_t(setting) + 1); }
 
 ContextMenu* buffMenu() {
     if (g_menu.menu) return g_menu.menu;

@@ -7,6 +7,7 @@
 
 struct ContextMenu;
 struct Power;
+struct BasePower;
 struct TrayObj;
 
 struct HudHooks {
@@ -18,6 +19,9 @@ struct HudHooks {
     void (*clearPendingInspirations)() = nullptr;
     // Inventory and economy: the info window shows the tray object.
     void (*infoOpen)(const TrayObj* obj) = nullptr;
+    // Inventory and economy: the info window shows a power's definition, with its target help
+    // when asked.
+    void (*infoPower)(const BasePower* power, bool useTargetHelp) = nullptr;
     // Pets: a pet command waiting for a location is sent there.
     void (*petCommandAtLocation)(const TrayObj* obj, const float location[3]) = nullptr;
     // Chat and social: adds to a menu whose data is a tray object (the tray's, the powers

@@ -5,9 +5,11 @@
 #include "graphics/atlas.h"
 #include "ui/uiart.h"
 #include "ui/uiframe.h"
+#include "ui/uiwindows.h"
 #include "ui/sprite.h"
 #include "widgets/uibox.h"
 #include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,15 +93,25 @@ bool drawCloseButton(float x, float y, float z, float scale, uint32_t colour) {
 }
 
 int drawCheckbox(int windowId, const CheckboxParams* p) {
-    // Windows place check boxes once the window layer exists; until then no window is shown.
-    if (!p || windowId != 0) return 0;
+    if (!p) return 0;
+    uint32_t art = 0xffffffffu;
+    // In a window: drawn only while it shows, in its colour. The block's position is already
+    // in the window's coordinates, as its owner lays it out from the window's dimensions.
+    if (windowId != 0) {
+        float wx = 0, wy = 0, wz = 0, ww = 0, wh = 0, ws = 1;
+        uint32_t colour = 0, back = 0;
+        if (!windowGetDims(windowId, &wx, &wy, &wz, &ww, &wh, &ws, &colour, &back)) return 0;
+        if (colour) art = colour;
+    }
     AtlasTex* empty = uiArt("Context_checkbox_empty.tga");
     AtlasTex* filled = uiArt("Context_checkbox_filled.tga");
     if (!empty || !filled) return 0;
     const float s = p->scale, bw = float(empty->width) * s, bh = float(empty->height) * s;
     const int font = p->font == 0 ? kUiFontDemi9 : kUiFontDefault;
     const float labelWidth = uiTextWidth(font, s, p->label);
-    uint32_t art = 0xffffffffu, text = p->textColour ? p->textColour : 0xffffffffu;
+    uint32_t text = p->textColour ? p->textColour : 0xffffffffu;
+    if (p->tooltip)
+        setWindowToolTip(p->x - bw / 2, p->y - bh / 2, labelWidth + 1.5f * bw, bh, p->tooltip, p->tooltipHold, windowId);
     if (!p->enabled) {
         art = (art & ~0x77u) | 0x88u;
         text &= ~0x77u;

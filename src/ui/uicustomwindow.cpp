@@ -488,11 +488,6 @@ void customWindowAddButton(CustomWindow* window, const char* name, const char* c
     customWindowsSave();
 }
 
-void customWindowAddToAll(const char* name, const char* command) {
-    if (st().windows.empty()) customWindowCreate("Custom Window");
-    for (CustomWindow* cw : st().windows) customWindowAddButton(cw, name, command, nullptr);
-}
-
 void customWindowDeleteButton(CustomWindowButton* button) {
     int index = 0;
     CustomWindow* cw = windowHolding(button, &index);

@@ -65,8 +65,6 @@ int customWindowIsOpen(int windowId);  // -1: not a custom window
 CustomWindow* customWindowFind(int windowId);
 void customWindowAddButton(CustomWindow* window, const char* name, const char* command,
                            const CustomWindowButton* before);
-// Adds a command to every custom window, making "Custom Window" first when there is none.
-void customWindowAddToAll(const char* name, const char* command);
 void customWindowDeleteButton(CustomWindowButton* button);
 int customWindowDraw();
 // The collapsed form's chrome: -1 when the window is open.

@@ -131,13 +131,6 @@ State& st() {
     return s;
 }
 
-void answer(int value, void*) {
-    helperStatusSet(value);
-}
-void answerHelpMe(void* d) { answer(kHelperWantsHelp, d); }
-void answerHelper(void* d) { answer(kHelperHelps, d); }
-void answerNone(void* d) { answer(kHelperNone, d); }
-
 const char* tr(const std::string& key) {
     const char* found = localizedFindMessage(key.c_str());
     return found ? found : key.c_str();
@@ -225,9 +218,7 @@ void helperStatusSet(int value) { cmdParsef("sethelperstatus %i", value); }
 void helperStatusAsk() {
     HelpViewer v;
     if (helpViewer(&v)) st().asked = v.character;
-    dialogQueue("DoYouWantToFlagForHelp", DIALOG_THREE_BUTTONS, 0, 0, "HelperStatusHelpMe", &answerHelpMe,
-                "HelperStatusNone", &answerNone, "HelperStatusHelper", &answerHelper, 0, nullptr, nullptr, 0, 0, 0,
-                nullptr);
+    dialogHelperStatus("DoYouWantToFlagForHelp");
 }
 
 void helpSelect(int category, int item) {

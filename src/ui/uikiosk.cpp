@@ -64,7 +64,6 @@ void kioskBrowserSetText(const char* text) {
 const char* kioskBrowserText() { return st().text.c_str(); }
 SMFView* kioskBrowserView() { return st().view; }
 
-void kioskBrowserOpen() { windowSetMode(kKioskWindow, kWdwGrowing); }
 
 void kioskBrowserClose() {
     windowSetMode(kKioskWindow, kWdwShrinking);

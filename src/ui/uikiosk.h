@@ -8,7 +8,6 @@ inline constexpr int kKioskWindow = 25;
 
 void kioskBrowserInit();
 void kioskBrowserSetText(const char* text);
-void kioskBrowserOpen();
 void kioskBrowserClose();
 int kioskBrowserWindow();
 const char* kioskBrowserText();

@@ -68,8 +68,10 @@ bool released(float x, float y, float w, float h) {
     return mouseUpHit(&box, kMouseButtonLeft);
 }
 
+// The tab is kept by name and found again every frame: the channel may be left, and its record
+// freed, while the window is open.
 struct TabColours {
-    void* tab = nullptr;
+    std::string name;
     ColorPicker pickers[2];
 };
 TabColours s_tab;
@@ -206,7 +208,7 @@ void chatTabColourOpen(const char* tabName) {
     const WidgetOwnerHooks& hooks = widgetOwnerHooks();
     void* tab = VTR_HOOK_INSTALLED(hooks, chatTabFind) && tabName ? hooks.chatTabFind(tabName) : nullptr;
     if (!tab) return;
-    s_tab.tab = tab;
+    s_tab.name = tabName;
     uint32_t first = 0xFFFFFFFFu, second = 0xFFFFFFFFu;
     VTR_CALL_HOOK(hooks, chatTabColours, tab, &first, &second);
     colorPickerSetColor(first, &s_tab.pickers[0]);
@@ -221,7 +223,9 @@ int chatTabColourWindow() {
     if (!windowGetDims(kChatTabColourWindow, &x, &y, &z, &wd, &ht, &sc, &colour, &back)) return 0;
     drawFrame(10, 3, x, y, z, wd, ht, sc, colour, back, kFrameModeNormal);
     const WidgetOwnerHooks& hooks = widgetOwnerHooks();
-    if (!s_tab.tab) {
+    void* tab = !s_tab.name.empty() && VTR_HOOK_INSTALLED(hooks, chatTabFind) ? hooks.chatTabFind(s_tab.name.c_str()) : nullptr;
+    if (!tab) {
+        s_tab.name.clear();
         windowSetMode(kChatTabColourWindow, kWdwShrinking);
         if (screenInGamePixels()) windowSendState(kChatTabColourWindow);
         return 0;
@@ -232,7 +236,7 @@ int chatTabColourWindow() {
     uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, white, white,
                 localizedPrintf("PickChannelColors"));
     at += 15 * sc;
-    const char* name = VTR_CALL_HOOK(hooks, chatTabName, s_tab.tab);
+    const char* name = VTR_CALL_HOOK(hooks, chatTabName, tab);
     uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, white, white, name ? name : "");
     const char* labels[2] = {"Color1String", "Color2String"};
     const float gaps[2] = {20, 80};
@@ -248,7 +252,7 @@ int chatTabColourWindow() {
     const float bw = std::min(wd, 200 * sc);
     if (drawStdButton(cx, at, z + 1, bw, 20 * sc, colour, "AppyColors", sc, 0) == kStdButtonClicked) {
         if (VTR_HOOK_INSTALLED(hooks, chatTabSetColours))
-            hooks.chatTabSetColours(s_tab.tab, s_tab.pickers[0].colour, s_tab.pickers[1].colour);
+            hooks.chatTabSetColours(tab, s_tab.pickers[0].colour, s_tab.pickers[1].colour);
         VTR_CALL_HOOK(hooks, chatSettingsSend);
     }
     return 0;

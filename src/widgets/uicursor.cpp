@@ -316,6 +316,13 @@ void cursorSetBackend(const CursorBackend* b) {
 
 void cursorSetEffects(const CursorEffects& effects) { s_effects = effects; }
 
+const CursorEffects& cursorEffects() { return s_effects; }
+
+void cursorMoveTargetFx(const float (*mat)[3]) {
+    const CursorEffects& fx = cursorEffects();
+    if (s_state.targetFx && fx.move) fx.move(s_state.targetFx, mat);
+}
+
 void cursorResetForTests() {
     cursorFreeCache();
     s_state = CursorState{};

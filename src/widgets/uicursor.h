@@ -75,7 +75,11 @@ void cursorSetBackend(const CursorBackend* backend);
 struct CursorEffects {
     int (*create)(const char* name) = nullptr;  // at the origin, identity orientation
     void (*kill)(int handle) = nullptr;
+    void (*move)(int handle, const float (*mat)[3]) = nullptr;  // to a world matrix (four rows)
 };
 void cursorSetEffects(const CursorEffects& effects);
+const CursorEffects& cursorEffects();
+// The targeting effect, when one shows, to the placement point's matrix.
+void cursorMoveTargetFx(const float (*mat)[3]);
 
 void cursorResetForTests();

@@ -417,10 +417,6 @@ void listViewSetSavedWidths(const int widths[kListSavedWidths]) {
     listViewLoadColumnWidths();
 }
 
-const char* listViewSavedWidthName(int row) {
-    return row >= 0 && row < kListSavedWidths ? s_saved[row].name : nullptr;
-}
-
 // ---- Header iteration
 
 void listViewHeaderIterBegin(ListViewHeader* header, ListViewHeaderIter* it) {

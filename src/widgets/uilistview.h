@@ -122,7 +122,6 @@ void listViewSaveColumnWidths();
 // The table as it goes to and comes from the server; set copies all eight and loads them.
 void listViewGetSavedWidths(int out[kListSavedWidths]);
 void listViewSetSavedWidths(const int widths[kListSavedWidths]);
-const char* listViewSavedWidthName(int row);
 
 void listViewHeaderIterBegin(ListViewHeader* header, ListViewHeaderIter* it);
 int listViewHeaderIterNext(ListViewHeaderIter* it, float scale);

@@ -104,12 +104,6 @@ void stdSprite(AtlasTex* tex, float x, float y, float z, float xs, float ys, uin
     else displaySpriteClipped(tex, x, y, z, xs, ys, rgba);
 }
 
-void stdSpriteBox(CBox* out, const AtlasTex* tex, int x, int y, float xs, float ys) {
-    if (!out) return;
-    const float w = tex ? std::trunc(float(tex->width) * xs) : 0, h = tex ? std::trunc(float(tex->height) * ys) : 0;
-    *out = {float(x), float(y), float(x) + w, float(y) + h};
-}
-
 int drawStdButton(float x, float y, float z, float width, float height, uint32_t colour, const char* text,
                   float textScale, int flags) {
     float xs = 1, ys = 1;

@@ -42,7 +42,5 @@ int pulseTriangle(int period, int tick, float* out);
 
 // The texture drawn at the top clip entry in one colour, scaled (position mode 1) or in pixels.
 void stdSprite(AtlasTex* tex, float x, float y, float z, float xs, float ys, uint32_t rgba, bool pixels);
-// {x, y, x + trunc(width sx), y + trunc(height sy)}.
-void stdSpriteBox(CBox* out, const AtlasTex* tex, int x, int y, float xs, float ys);
 
 void stdButtonResetForTests();

@@ -58,6 +58,7 @@ int s_walkExtra = 0;
 
 // Drops.
 bool s_armed = false;
+bool s_doorPending = false;  // the door code's request as the last frame saw it
 bool s_asking = false;
 TrayDrag s_askDrag{};
 int s_askServerId = 0;
@@ -398,6 +399,7 @@ void targetPlacement(Entity* player, const WorldPick& pick) {
     }
     flatten(mat);
     uiHookCall<&WorldClickHooks::placementStep>(s_hooks, static_cast<const Vec3*>(mat));
+    cursorMoveTargetFx(mat);
 }
 
 void entityPlacement(const WorldPick& pick) {
@@ -503,6 +505,10 @@ void handleCursor() {
     CursorState& cs = cursorState();
     s_pick = WorldPick{};
     if (!cs.initialised) cursorInit();
+    // A door request going out raises the wait cursor.
+    const bool doorPending = dooranim_DoorRequestPending();
+    if (doorPending && !s_doorPending) cursorRaiseWait();
+    s_doorPending = doorPending;
     cursorUpdateTargetFx();
     s_underMouse = nullptr;
     if (Entity* target = entFromId(currentTargetId()); target && !entIsSelectable(target)) setTarget(nullptr);
@@ -543,5 +549,6 @@ void worldClickResetForTests() {
     s_lastEntity = 0;
     s_walkObject = nullptr;
     s_armed = s_asking = false;
+    s_doorPending = false;
     s_clock = nullptr;
 }

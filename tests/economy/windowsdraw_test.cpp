@@ -34,6 +34,7 @@
 #include "ui/uihooks.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
+#include "widgets/uitooltip.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ protected:
             b = nullptr;
         }
         contextMenuResetForTests();
+        toolTipsResetForTests();  // the check boxes' named tooltips
         dialogClearQueue(0);
         inspTrayResetForTests();
         inspTrayDrawResetForTests();

@@ -6,9 +6,13 @@
 #include <memory>
 #include <numbers>
 
+#include "../ui/artfixture.h"
 #include "frontend/useroptions.h"
 #include "hud/statuswindow.h"
 #include "hudfixture.h"
+#include "widgets/uimouse.h"
+#include "widgets/uicontextmenu.h"
+#include "hud/hudhooks.h"
 #include "movement/player.h"
 
 namespace {
@@ -198,6 +202,55 @@ TEST_F(BuffsTest, CancelIsOfferedForOwnAndPetBuffsOfCancelablePowersOrToDevelope
     buffEnd(me, 7);
     buffRemoveEnded(me);
     EXPECT_EQ(buffMenuCancelVisible(), 0);
+}
+
+// A right click on the icon opens the buff's menu; its info entry opens the info window on the
+// power, with the target help unless the power is a toggle, and its setting rows flip their own
+// setting (the first one's row data is not taken for the menu's power).
+TEST_F(BuffsTest, TheMenusInfoEntryShowsThePowerInTheInfoWindow) {
+    static const BasePower* shown;
+    static bool targetHelp;
+    shown = nullptr;
+    const HudHooks saved = hudHooks();
+    HudHooks hooks = saved;
+    hooks.infoPower = [](const BasePower* p, bool target) {
+        shown = p;
+        targetHelp = target;
+    };
+    hudSetHooks(hooks);
+    uiArtSetLookup(&uitest::fakeArt);
+    for (PowerType type : {kPowerType_Click, kPowerType_Toggle}) {
+        BasePower* p = power("Veraviri_Bolt", "Set1", type);
+        add(7, p);
+        Buff* b = me->buffs[0];
+        MouseEvent click{};
+        click.x = 105;
+        click.y = 105;
+        click.right = kMouseClick;
+        mouseSetFrameForTests(&click, 1, 105, 105);
+        drawBuffIcon(me, b, 100, 100, 10, 1, 1, nullptr, 1, false);
+        mouseResetForTests();
+        ASSERT_TRUE(contextMenu_isOpen());
+        contextMenu_activateSlot(33);  // two titles and 31 effect lines before it
+        EXPECT_EQ(shown, p);
+        EXPECT_EQ(targetHelp, type != kPowerType_Toggle);
+        buffFreeAll(me);
+    }
+    // The setting rows of the same menu act on their own setting of the status window's buffs.
+    add(7, power("Veraviri_Bolt", "Set1"));
+    MouseEvent click{};
+    click.x = click.y = 105;
+    click.right = kMouseClick;
+    mouseSetFrameForTests(&click, 1, 105, 105);
+    drawBuffIcon(me, me->buffs[0], 100, 100, 10, 1, 1, nullptr, 1, false);
+    mouseResetForTests();
+    ASSERT_TRUE(contextMenu_isOpen());
+    EXPECT_FALSE(buffOptionIsSet(0, kBuffHideAuto));
+    contextMenu_activateSlot(37);  // "CMAuto", after the info entry, the cancel pair and a divider
+    EXPECT_TRUE(buffOptionIsSet(0, kBuffHideAuto));
+    EXPECT_FALSE(buffOptionIsSet(0, kBuffNoBlink));
+    uiArtSetLookup(nullptr);
+    hudSetHooks(saved);
 }
 
 }  // namespace

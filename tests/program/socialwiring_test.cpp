@@ -26,6 +26,8 @@
 #include "social/textlink.h"
 #include "social/titles.h"
 #include "ui/sprite.h"
+#include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 #include "widgets/uicolorpicker.h"
 
 namespace {
@@ -104,6 +106,21 @@ TEST_F(SocialWiring, TheColourWindowEditsAJoinedChannel) {
     EXPECT_EQ(chatTabColourPicker(1)->hueIndex, -1);
     EXPECT_EQ(chatTabColourPicker(1)->lightnessIndex, 14);
     chatChannelDestroy(channel);
+}
+
+// A channel left while its colour window is open: the window's next frame finds no channel by
+// that name and closes, without touching the freed record.
+TEST_F(SocialWiring, TheColourWindowClosesWhenItsChannelIsLeft) {
+    ASSERT_NE(enterGame(server), nullptr);
+    ChatChannel* channel = chatChannelCreate("Nokarel", false);
+    ASSERT_NE(channel, nullptr);
+    chatChannelMarkJoined(channel);
+    chatTabColourOpen("nokarel");
+    ASSERT_TRUE(windowIsOpen(kChatTabColourWindow));
+    serve_menus();
+    chatChannelDestroy(channel);
+    serve_menus();
+    EXPECT_FALSE(windowIsOpen(kChatTabColourWindow));
 }
 
 // The options page's sample bubble is the world's chat bubble: its frame in the chosen colours,

@@ -111,6 +111,7 @@
 #include "widgets/uidialog.h"
 #include "widgets/uifx.h"
 #include "widgets/uiworldclick.h"
+#include "widgets/uicursor.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
 #include "hud/maprender.h"
@@ -499,6 +500,7 @@ const Table kTables[] = {
     TABLE(WidgetOwnerHooks, &widgetOwnerHooks()),
     TABLE(DialogHooks, &dialogHooks()),
     TABLE(WorldClickHooks, &worldClickHooks()),
+    TABLE(CursorEffects, &cursorEffects()),
     TABLE(HudHooks, &hudHooks()),
     TABLE(AutomapWorldHooks, &automapWorldHooks()),
     TABLE(AutomapHooks, &automapHooks()),
@@ -2736,18 +2738,21 @@ const Row kRows[] = {
     LATER(WorldClickHooks, noInteraction, "hud", "no-interaction state"),
     ROW(WorldClickHooks, confused, "hud"),
     ROW(WorldClickHooks, gift, "social"),
-    ROW(WorldClickHooks, visitLocation, "missions"),
+    ROW(WorldClickHooks, visitLocation, "protocol"),
     ROW(WorldClickHooks, baseItem, "bases"),
     ROW(WorldClickHooks, onInteractiveItem, "bases"),
     ROW(WorldClickHooks, arenaForbidsGift, "bases"),
-    LATER(WorldClickHooks, binStore, "bases", "storage window"),
-    LATER(WorldClickHooks, storageWindowBin, "bases", "storage window"),
-    LATER(WorldClickHooks, setStorageWindowBin, "bases", "storage window"),
+    ROW(WorldClickHooks, binStore, "bases"),
+    ROW(WorldClickHooks, storageWindowBin, "bases"),
+    ROW(WorldClickHooks, setStorageWindowBin, "bases"),
     ROW(WorldClickHooks, rememberStorage, "economy"),
     ROW(WorldClickHooks, kioskHome, "hud"),
     LATER(WorldClickHooks, zowie, "entity", "Zowie flag"),
     ROW(WorldClickHooks, isFoe, "hud"),
     ROW(WorldClickHooks, objectIdentifier, "bases"),
+    ROW(CursorEffects, create, "fx"),
+    ROW(CursorEffects, kill, "fx"),
+    ROW(CursorEffects, move, "fx"),
     // ---- widgets/uiownerhooks.h
     ROW(WidgetOwnerHooks, mapOptionsCombo, "hud"),
     // ---- widgets/uidialog.h
@@ -2856,6 +2861,7 @@ const Row kRows[] = {
     ROW(HudHooks, tradeOffersPower, "economy"),
     ROW(HudHooks, clearPendingInspirations, "economy"),
     ROW(HudHooks, infoOpen, "economy"),
+    ROW(HudHooks, infoPower, "economy"),
     ROW(HudHooks, petCommandAtLocation, "hud"),
     ROW(HudHooks, trayMenuAddGive, "social"),
     ROW(HudHooks, friendsTabOpen, "social"),

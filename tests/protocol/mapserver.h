@@ -397,6 +397,25 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 c.values.push_back(pktGetBitsPack(inner, 12));
                 c.values.push_back(pktGetBitsPack(inner, 3));
                 break;
+            case CLIENTINP_ENTER_DOOR:  // whether no position came, the position's bits, the name
+                c.values.push_back(pktGetBits(inner, 1));
+                if (!c.values.back())
+                    for (int i = 0; i < 3; ++i) c.values.push_back(pktGetBits(inner, 32));
+                c.text = pktGetString(inner);
+                break;
+            case CLIENTINP_BASESTORE_ADJ_SALVAGE_FROM_INV:  // the bin, negative, the magnitude, the name
+            case CLIENTINP_BASESTORAGE_ADJ_INSPIRATION_FROM_INV:  // ... the column, the row
+            case CLIENTINP_BASESTORAGE_ADJ_ENHANCEMENT_FROM_INV: {  // ... the slot, level, combines
+                c.values.push_back(pktGetBitsAuto(inner));
+                const uint32_t negative = pktGetBitsPack(inner, 2);
+                c.values.push_back(negative);
+                c.values.push_back(pktGetBitsAuto(inner));
+                const int more = c.id == CLIENTINP_BASESTORE_ADJ_SALVAGE_FROM_INV ? 0
+                                 : c.id == CLIENTINP_BASESTORAGE_ADJ_INSPIRATION_FROM_INV ? 2 : 3;
+                for (int i = 0; i < more; ++i) c.values.push_back(pktGetBitsAuto(inner));
+                if (c.id == CLIENTINP_BASESTORE_ADJ_SALVAGE_FROM_INV || negative) c.text = pktGetString(inner);
+                break;
+            }
             default: ADD_FAILURE() << "client command " << c.id << " unknown to the test server"; return out;
         }
         out.push_back(c);

@@ -1,6 +1,9 @@
 // Image buttons and check boxes: results, the centred hover growth, clicks that end outside,
 // disabled art, quarter-turn hit boxes, and toggling on the press.
 #include "artfixture.h"
+#include "ui/uimenu.h"
+#include "ui/uiwindows.h"
+#include "widgets/uitooltip.h"
 
 #include "app/mainloop.h"
 #include "ui/uibutton.h"
@@ -140,6 +143,40 @@ TEST_F(Buttons, CheckboxTogglesOnThePress) {
     spriteListReset();
     EXPECT_EQ(drawCheckbox(5, &p), 0);
     EXPECT_EQ(spriteListCount(), 0);
+}
+
+// In a shown window the box draws in the window's colour and keeps a tooltip over box and label.
+TEST_F(Buttons, CheckboxInAShownWindow) {
+    art("Context_checkbox_empty.tga", 20, 20);
+    art("Context_checkbox_filled.tga", 20, 20);
+    windowsResetForTests();
+    menu(MENU_GAME);
+    windowInitAll(true);
+    windowSetMode(kWdwStatus, kWdwOpen);
+    windowState(kWdwStatus)->base.colour = 0x3366ccffu;
+    toolTipsResetForTests();
+    int state = 0;
+    CheckboxParams p{};
+    p.x = 100;
+    p.y = 100;
+    p.z = 10;
+    p.scale = 1;
+    p.label = "Veraviri";
+    p.state = &state;
+    p.enabled = 1;
+    p.tooltip = "VeraviriHelp";
+    spriteListReset();
+    EXPECT_EQ(drawCheckbox(kWdwStatus, &p), 0);
+    const auto list = drawn();
+    ASSERT_EQ(list.size(), 1u) << "the empty box";
+    EXPECT_EQ(list[0].rgba[0], 0x3366ccffu);
+    EXPECT_EQ(toolTipCount(), 1);
+    windowSetMode(kWdwStatus, kWdwClosed);
+    spriteListReset();
+    EXPECT_EQ(drawCheckbox(kWdwStatus, &p), 0);
+    EXPECT_EQ(spriteListCount(), 0) << "a closed window shows no box";
+    toolTipsResetForTests();
+    windowsResetForTests();
 }
 
 TEST_F(Buttons, CloseButton) {
