@@ -195,6 +195,10 @@ void gfxFillViewFacts(const Viewport* viewport);
 void gfxSendViewLighting(const Viewport* viewport);
 void gfxWindowReshape();
 void gfxSetupStuffToDraw(Viewport* viewport);
+// The render tree found a visible water surface (a view-space plane, n . p + d = 0): the water
+// passes of this frame clip at it.
+void gfxNoteWaterPlane(const float plane[4]);
+const float* gfxFrameWaterPlane();
 void gfxClearViewport(Viewport* viewport);
 void gfxDraw2DStuffPre3D();
 void gfxDrawDebugLines();
