@@ -69,6 +69,8 @@ void drawSortedPass(int pass, Viewport* viewport, int, bool) {
         v.clip[v.clipCount++].entityOnly = true;
     }
     rendertreeDrawPass(pass, v.skip, pass == 2 && viewport && viewport->drawWater);
+    // Shadows and decals lie on what the opaque pass drew.
+    if (pass == 0) rendertreeDrawSplats();
     v.clipCount = own;
 }
 

@@ -1,5 +1,6 @@
 // A pond in a loaded map: the frame's world walk finds a visible water surface, and the frame's
-// water passes clip at its plane; without water in view they do not run.
+// water passes clip at its plane (without water in view they do not run); the pond's mirror
+// faces reach the render tree as the planes a planar reflection may choose.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,10 @@
 #include "net/packet.h"
 #include "net/pktfield.h"
 #include "program.h"
+#include "renderer/rdrfeatures.h"
+#include "renderer/rtreeview.h"
+#include "app/cmdgamevars.h"
+#include "app/cmdparse.h"
 #include "support/world/geowriter.h"
 #include "world/group.h"
 #include "world/objlib.h"
@@ -42,6 +47,8 @@ void writePond(vtrtest::TempDir& game) {
     m.min = {-h, y, -h};
     m.max = {h, y, h};
     m.radius = h * std::sqrt(2.0f);
+    // A mirror standing on the far bank, facing the near one.
+    m.reflectionQuads = {h, 0, -h, -h, 0, -h, -h, 8, -h, h, 8, -h};
     vtrtest::GeoFileDesc geo;
     geo.texNames = {"Veraviri_water"};
     geo.models.push_back(m);
@@ -90,7 +97,7 @@ void writeScene(Packet* p) {
     pktSendBits(p, 32, 0);
 }
 
-class WaterPass : public Program {
+class WorldSurfaces : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
@@ -98,6 +105,8 @@ protected:
         savedCam_ = cam_info;
         savedFov_ = gfxFrameCamera().fov;
         savedFlags_ = gfx_state.flags;
+        savedReflections_ = g_gameVars.reflectionEnable;
+        savedFeatures_ = rdrFeaturesEnabled;
         writePond(game);
         fileResetForTests();
         fileDataDirInit();
@@ -105,9 +114,11 @@ protected:
         objectLibraryResetForTests();
         svcWorld().loadLibraryIndex();
         server.sceneBody = &writeScene;
-        me = enterGame(server);
+        me = enterGame(server, {.accessLevel = kAccessLevelDeveloper});
     }
     void TearDown() override {
+        g_gameVars.reflectionEnable = savedReflections_;
+        rdrFeaturesEnabled = savedFeatures_;
         if (Model* pond = pondModel()) pond->flags &= ~kObjFancyWater;
         gfx_state.flags = savedFlags_;
         gfxFrameCamera().fov = savedFov_;
@@ -148,9 +159,11 @@ private:
     CameraInfo savedCam_{};
     float savedFov_ = 0;
     uint32_t savedFlags_ = 0;
+    int savedReflections_ = 0;
+    uint32_t savedFeatures_ = 0;
 };
 
-TEST_F(WaterPass, AVisibleWaterSurfaceClipsTheFramesWaterPasses) {
+TEST_F(WorldSurfaces, AVisibleWaterSurfaceClipsTheFramesWaterPasses) {
     ASSERT_NE(me, nullptr);
     Model* pond = pondModel();
     ASSERT_NE(pond, nullptr) << "the pond's model is loaded";
@@ -187,6 +200,28 @@ TEST_F(WaterPass, AVisibleWaterSurfaceClipsTheFramesWaterPasses) {
     drawFrame(5, 0);
     EXPECT_EQ(gfx_state.flags & kGfxWaterThisFrame, 0u);
     EXPECT_FALSE(gfx_state.waterPlane);
+}
+
+TEST_F(WorldSurfaces, TheModelsMirrorFacesAreOfferedToThePlanarReflections) {
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(pondModel(), nullptr);
+    // A card with cube maps and the developer's building reflections on.
+    rdrFeaturesEnabled |= kGfxFeatureCubemap;
+    cmdParseDefault("reflectionEnable 2");
+    ASSERT_EQ(g_gameVars.reflectionEnable, 2);
+    rdrTreeView().reflectionScore = -3.4e38f;
+    drawFrame(5, 0);
+    const RdrTreeView& v = rdrTreeView();
+    ASSERT_GT(v.reflectionScore, 0) << "the mirror was weighed";
+    // The far bank's plane, z = -20, facing the camera.
+    EXPECT_NEAR(std::fabs(v.reflectionPlane[2]), 1, 1e-4);
+    EXPECT_NEAR(v.reflectionPlane[3] / v.reflectionPlane[2], kHalf, 1e-3);
+
+    // Without reflections the mirror is not weighed.
+    cmdParseDefault("reflectionEnable 0");
+    rdrTreeView().reflectionScore = -3.4e38f;
+    drawFrame(5, 0);
+    EXPECT_LT(rdrTreeView().reflectionScore, 0);
 }
 
 }  // namespace
