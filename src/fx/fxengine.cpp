@@ -1,11 +1,13 @@
 // The effect engine: creation with input resolution and root nodes, the per-frame update and
 // run, soft and hard deletion, parameter changes, world-object effects and the debug commands.
 #include "fx/fxengine.h"
+#include "graphics/lighting.h"
 #include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -293,7 +295,8 @@ uint32_t fxCreate(const FxParams* given, const char* name) {
     }
     fx->currentMove = -1;
     fx->visibility = 1;
-    // "Lighting" 1 asks for a lighting record of the effect's own; entity lighting makes it.
+    // "Lighting" 1: a lighting record of the effect's own, lit once where the effect starts.
+    if (info->lighting == 1) fx->lighting = std::calloc(1, sizeof(SeqLight));
 
     const int inputs = int(info->derived->inputNames.size());
     if (fx->params.keyCount < inputs) {

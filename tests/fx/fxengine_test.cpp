@@ -13,6 +13,7 @@
 #include "fxdata.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/lighting.h"
 #include "support/settingsfolder.h"
 
 namespace {
@@ -89,6 +90,27 @@ TEST_F(FxEngine, LifespanSoftDeletesThenHardDeletesAfterTheLastNode) {
     EXPECT_EQ(fxFromHandle(h), nullptr);
     EXPECT_EQ(fxLiveCount(), 0);
     EXPECT_EQ(fxGeoLiveCount(), 0);
+}
+
+// "Lighting" 1 gives the effect a lighting record of its own, lit once where its root node is;
+// with 0 the effect has none and its nodes take the origin entity's.
+TEST_F(FxEngine, LightingOneLightsARecordOfTheEffectsOwnOnceAtItsRoot) {
+    define("lit", "Lighting 1\n" + cond("On Time\n"));
+    define("unlit", cond("On Time\n"));
+    const uint32_t lit = make("lit", 10, 7);
+    const uint32_t unlit = make("unlit", 10, 7);
+    ASSERT_NE(lit, 0u);
+    ASSERT_NE(unlit, 0u);
+    fxRunEngine();
+    auto* light = static_cast<SeqLight*>(fxFromHandle(lit)->lighting);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->initialized, 1);
+    EXPECT_FLOAT_EQ(light->lastPos[0], 7) << "lit at the root node";
+    EXPECT_EQ(fxFromHandle(unlit)->lighting, nullptr);
+    fxRunEngine();
+    EXPECT_EQ(fxFromHandle(lit)->lighting, light) << "the same record, kept";
+    fxDeleteHard(lit, true);
+    fxDeleteHard(unlit, true);
 }
 
 TEST_F(FxEngine, DeathConditionsPlayAfterSoftDeletion) {
