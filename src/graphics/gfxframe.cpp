@@ -481,12 +481,6 @@ void gfxResetRenderLists() {
     debugLinesClear();
 }
 
-void gfxInactiveFrame() {
-    gfxResetRenderLists();
-    svcRenderQueue().flush();
-    fs().clock.sleepMs(1);
-}
-
 void gfxFrameReset() {
     FrameState& f = fs();
     const GfxClock clock = f.clock;

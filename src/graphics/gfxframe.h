@@ -175,9 +175,8 @@ void gfxLoadRelevantTextures();
 // Every texture freed, the built-in ones and the font loaded again, then the preload.
 void gfxLoadFontTexture();
 void gfxAutoPerf();
-// The inactive frame: effects keep running, nothing is drawn, the queue is flushed.
-void gfxInactiveFrame();
-// Its work without the flush and the sleep (the shell does those itself).
+// The inactive frame: effects keep running, nothing is drawn (the shell flushes the queue and
+// sleeps itself).
 void gfxResetRenderLists();
 void gfxDraw2DStuffPost3D(int specialView);
 void displayLetterBox();
