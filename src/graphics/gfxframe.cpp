@@ -3,6 +3,7 @@
 #include "graphics/rdrviewinstall.h"
 #include "core/standin.h"
 #include "graphics/gfxframe.h"
+#include "graphics/zocclusion.h"
 #include "graphics/colorbox.h"
 
 #include "app/cmdcontrol.h"
@@ -281,6 +282,7 @@ void gfxDraw2DStuffPost3D(int specialView) {
     gfxRunStep(fs().steps.netStatusDisplay);
     debugTextRender();
     gfxRdrViewDebugFlush();
+    zoDebugDraw();
     frameBoxesFlush();
     gfxRunStep(fs().steps.screenFadeDisplay);
     rdrQueueCmd(RDRCMD_BEGIN_2D);

@@ -3,9 +3,11 @@
 // faces reach the render tree as the planes a planar reflection may choose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../graphics/queuerecorder.h"
 #include "anim/geo.h"
@@ -18,6 +20,7 @@
 #include "graphics/gfxview.h"
 #include "net/packet.h"
 #include "net/pktfield.h"
+#include "renderthread/rdrcmd.h"
 #include "program.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rtreeview.h"
@@ -107,6 +110,7 @@ protected:
         savedFlags_ = gfx_state.flags;
         savedReflections_ = g_gameVars.reflectionEnable;
         savedFeatures_ = rdrFeaturesEnabled;
+        savedZoDebug_ = g_gameVars.zoDebug;
         writePond(game);
         fileResetForTests();
         fileDataDirInit();
@@ -119,6 +123,7 @@ protected:
     void TearDown() override {
         g_gameVars.reflectionEnable = savedReflections_;
         rdrFeaturesEnabled = savedFeatures_;
+        g_gameVars.zoDebug = savedZoDebug_;
         if (Model* pond = pondModel()) pond->flags &= ~kObjFancyWater;
         gfx_state.flags = savedFlags_;
         gfxFrameCamera().fov = savedFov_;
@@ -135,8 +140,8 @@ protected:
         return gld ? const_cast<Model*>(geoFindModel(gld, "Veraviri_pond")) : nullptr;
     }
     // One graphics frame of the game, the camera standing `height` above the pond looking along
-    // -z at the given pitch.
-    static void drawFrame(float height, float pitch) {
+    // -z at the given pitch; the ids of the render commands it queued.
+    static std::vector<int> drawFrame(float height, float pitch) {
         g_frame.gameState = kGameModePlay;
         identityMat4(cam_info.mat);
         pitchMat3(cam_info.mat, pitch);
@@ -146,10 +151,14 @@ protected:
         gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
         gfxSetViewMat(cam_info.mat);
         gfxFrameCamera().fov = 60;
+        static std::vector<int> ids;
+        ids.clear();
         gfxtest::queueRecorderStart();
         svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char*, std::size_t) { ids.push_back(id); });
         gfxtest::queueRecorderStop();
         renderQueueFrameDone();
+        return ids;
     }
     maptest::MapServer server;
     Entity* me = nullptr;
@@ -161,6 +170,7 @@ private:
     uint32_t savedFlags_ = 0;
     int savedReflections_ = 0;
     uint32_t savedFeatures_ = 0;
+    int savedZoDebug_ = 0;
 };
 
 TEST_F(WorldSurfaces, AVisibleWaterSurfaceClipsTheFramesWaterPasses) {
@@ -222,6 +232,23 @@ TEST_F(WorldSurfaces, TheModelsMirrorFacesAreOfferedToThePlanarReflections) {
     rdrTreeView().reflectionScore = -3.4e38f;
     drawFrame(5, 0);
     EXPECT_LT(rdrTreeView().reflectionScore, 0);
+}
+
+// The developer's occlusion display: mode 2 lays the occlusion buffer over the screen as one
+// sprite, which a display without it (mode 1) does not draw.
+TEST_F(WorldSurfaces, TheOcclusionDisplayShowsTheBufferOverTheScreen) {
+    ASSERT_NE(me, nullptr);
+    drawFrame(5, 0);  // the pond offers itself as an occluder for the next frame
+    auto quads = [](const std::vector<int>& ids) { return std::count(ids.begin(), ids.end(), int(RDRCMD_DRAW_TEXTURED_QUADS)); };
+    cmdParseDefault("zo_debug 1");
+    ASSERT_EQ(g_gameVars.zoDebug, 1);
+    // The main loop's debug text step, then the frame.
+    svcGraphics().frameDebugText();
+    const auto without = quads(drawFrame(5, 0));
+    cmdParseDefault("zo_debug 2");
+    svcGraphics().frameDebugText();
+    const auto with = quads(drawFrame(5, 0));
+    EXPECT_EQ(with, without + 1) << "the buffer's sprite";
 }
 
 }  // namespace
