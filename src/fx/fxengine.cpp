@@ -21,10 +21,12 @@
 #include "entity/bones.h"
 #include "entity/entseq.h"
 #include "fx/fxcapes.h"
+#include "fx/fxdebris.h"
 #include "fx/fxgeo.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
 #include "graphics/camera.h"
+#include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/warnlog.h"
 #include "platform/settingsstore.h"
@@ -441,7 +443,16 @@ void fxRunEngine() {
         g.killMode = 1;
         g.killNextFrame = 0;
     }
+    fxDebugDisplay();
     ++g.runs;
+}
+
+void fxDebugDisplay() {
+    if (!(g_gameVars.fxdebug & 1)) return;
+    constexpr int kColumn = 2, kRow = 20;
+    xyprintf(kColumn, kRow, "FX Systems: % 4d", fxLiveCount());
+    xyprintf(kColumn, kRow + 1, "FX Geos   : % 4d", fxGeoLiveCount());
+    xyprintf(kColumn, kRow + 2, "FX Debris : % 4d / % 4d", fxDebrisCount(), fxDebrisLimit());
 }
 
 void fxSetMatrix(uint32_t handle, const Mat4 matrix) {

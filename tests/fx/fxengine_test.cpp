@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
 #include "graphics/lighting.h"
+#include "graphics/debugtext.h"
 #include "support/settingsfolder.h"
 
 namespace {
@@ -111,6 +113,32 @@ TEST_F(FxEngine, LightingOneLightsARecordOfTheEffectsOwnOnceAtItsRoot) {
     EXPECT_EQ(fxFromHandle(lit)->lighting, light) << "the same record, kept";
     fxDeleteHard(lit, true);
     fxDeleteHard(unlit, true);
+}
+
+// With "fxdebug" bit 0 the engine's run prints its counts of live effects, nodes and debris.
+TEST_F(FxEngine, TheDebugBitPrintsTheLiveCounts) {
+    define("shown", cond("On Time\n"));
+    make("shown");
+    make("shown");
+    auto lines = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < debugTextCount(); ++i) out.emplace_back(debugTextBuffer() + debugTextEntries()[i].textOffset);
+        return out;
+    };
+    const int saved = g_gameVars.fxdebug;
+    debugTextClear();
+    g_gameVars.fxdebug = 0;
+    fxRunEngine();
+    EXPECT_TRUE(lines().empty());
+    g_gameVars.fxdebug = 1;
+    fxRunEngine();
+    const std::vector<std::string> shown = lines();
+    g_gameVars.fxdebug = saved;
+    debugTextClear();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "FX Systems:    2");
+    EXPECT_EQ(shown[1], "FX Geos   :    4") << "each effect's root and its one event's node";
+    EXPECT_EQ(shown[2].rfind("FX Debris :    0 / ", 0), 0u);
 }
 
 TEST_F(FxEngine, DeathConditionsPlayAfterSoftDeletion) {
