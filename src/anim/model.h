@@ -57,6 +57,7 @@ struct ModelUnpacked {
     Vec3* norms;
     Vec2* sts;
     Vec2* sts2;
+    float* reflectionQuads;  // 4 corners x 3 floats a quad, model space (the world walk's)
 };
 
 // A model flag: the model is drawn with colours lit per vertex by the lights around it (the

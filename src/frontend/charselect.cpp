@@ -549,9 +549,7 @@ void setUISkin(int resetEditor) {
     atlasReloadSkinTextures();
     if (resetEditor && VTR_HOOK_INSTALLED(g.creation, resetCostumeEditor)) g.creation.resetCostumeEditor();
     if (VTR_HOOK_INSTALLED(g.creation, applySkinColours)) g.creation.applySkinColours();
-    GfxSettings settings;
-    gfxGetSettings(&settings);
-    gfxApplySettings(&settings, true, false);
+    gfxReapplyCurrentSettings();
     // The message prefix follows the skin number.
     menuMessagesSetUiSkin(menuMessagesGetUiSkin());
 }

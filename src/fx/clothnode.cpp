@@ -564,7 +564,6 @@ void clothFrameStart() {
     clothFrameFlagReset();
 }
 
-int clothNodesUpdatedThisFrame() { return g_updatedThisFrame; }
 
 const ClothNodeUpdateStats& clothNodeLastUpdate() { return g_stats; }
 

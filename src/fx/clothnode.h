@@ -89,7 +89,6 @@ void clothNodeRefreshTextures(GfxNode* node);
 // The frame start: the per-frame counter, the gusts, and the collision-reload flag from 1 to 0.
 void clothFrameStart();
 void clothFrameFlagReset();
-int clothNodesUpdatedThisFrame();
 // What the last clothNodeUpdate did: its passes, each pass's time step and substeps.
 struct ClothNodeUpdateStats {
     int passes;

@@ -379,6 +379,11 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
     }
     // The nodes' light: the effect's own record, else (for "Lighting" 0) the origin entity's.
     SeqLight* light = static_cast<SeqLight*>(fx->lighting);
+    if (light && !light->initialized) {
+        const FxGeo* oldest = fx->nodes;
+        while (oldest && oldest->next) oldest = oldest->next;
+        if (oldest) lightEnt(light, oldest->mat[3], 0, 1);
+    }
     if (!light && fx->info->lighting == 0 && seqHandleLookup(fx->originSeq)) light = lightOfSeq(fx->originSeq);
     for (FxGeo* node = fx->nodes; node; node = node->next) {
         node->drawAlpha = uint8_t(std::min(int(node->alpha), std::clamp(alpha, 0, 255)));

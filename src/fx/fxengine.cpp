@@ -1,11 +1,13 @@
 // The effect engine: creation with input resolution and root nodes, the per-frame update and
 // run, soft and hard deletion, parameter changes, world-object effects and the debug commands.
 #include "fx/fxengine.h"
+#include "graphics/lighting.h"
 #include "core/standin.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,10 +21,12 @@
 #include "entity/bones.h"
 #include "entity/entseq.h"
 #include "fx/fxcapes.h"
+#include "fx/fxdebris.h"
 #include "fx/fxgeo.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
 #include "graphics/camera.h"
+#include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/warnlog.h"
 #include "platform/settingsstore.h"
@@ -293,7 +297,8 @@ uint32_t fxCreate(const FxParams* given, const char* name) {
     }
     fx->currentMove = -1;
     fx->visibility = 1;
-    // "Lighting" 1 asks for a lighting record of the effect's own; entity lighting makes it.
+    // "Lighting" 1: a lighting record of the effect's own, lit once where the effect starts.
+    if (info->lighting == 1) fx->lighting = std::calloc(1, sizeof(SeqLight));
 
     const int inputs = int(info->derived->inputNames.size());
     if (fx->params.keyCount < inputs) {
@@ -438,7 +443,16 @@ void fxRunEngine() {
         g.killMode = 1;
         g.killNextFrame = 0;
     }
+    fxDebugDisplay();
     ++g.runs;
+}
+
+void fxDebugDisplay() {
+    if (!(g_gameVars.fxdebug & 1)) return;
+    constexpr int kColumn = 2, kRow = 20;
+    xyprintf(kColumn, kRow, "FX Systems: % 4d", fxLiveCount());
+    xyprintf(kColumn, kRow + 1, "FX Geos   : % 4d", fxGeoLiveCount());
+    xyprintf(kColumn, kRow + 2, "FX Debris : % 4d / % 4d", fxDebrisCount(), fxDebrisLimit());
 }
 
 void fxSetMatrix(uint32_t handle, const Mat4 matrix) {

@@ -113,6 +113,8 @@ void fxDeleteHard(uint32_t handle, bool hard);
 int fxDelete(uint32_t handle, bool hard);
 void fxDeleteAll();
 void fxRunEngine();
+// The developer's counts of live effects, nodes and debris ("fxdebug" bit 0), as debug text.
+void fxDebugDisplay();
 // One update of the effect; 0 once it has finished.
 int fxUpdateFx(FxObject* fx);
 void fxSetMatrix(uint32_t handle, const Mat4 matrix);

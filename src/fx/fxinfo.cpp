@@ -747,8 +747,6 @@ void fxInfoForEachName(void (*fn)(const char* name, void* context), void* contex
     for (int i = 0; i < fxInfoCount(); ++i) fn(list()->infos[i]->name, context);
 }
 
-FxInfoList* fxInfoList() { return list(); }
-
 void fxInfoFreeAll() {
     FxInfoList* l = list();
     freeDerived(l);

@@ -251,6 +251,4 @@ void fxPreloadGeometry();
 std::vector<std::string> fxPreloadGeometryFiles();  // the files, in load order
 // The ".geo" files under folder whose path contains filter (any case; none takes all), appended.
 void fxPreloadGeoFolder(const char* filter, const char* folder, std::vector<std::string>* out);
-// The loaded list, to be replaced by tests and the fuzz target; frees what was loaded.
-FxInfoList* fxInfoList();
 void fxInfoFreeAll();

@@ -668,10 +668,6 @@ void camSetOverride(bool on) {
     g_override = on;
 }
 
-bool camOverridden() {
-    return g_override;
-}
-
 void camShowcase(bool on, const Vec3 pos, float fovDegrees) {
     CameraInfo* cam = &cam_info;
     cam->locked = on;

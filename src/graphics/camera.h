@@ -144,7 +144,6 @@ void camFollowToggle(Entity* selected);
 // While overridden the camera keeps the matrix its owner placed (demo playback, the showcase):
 // the modes do not run, the view matrices still follow.
 void camSetOverride(bool on);
-bool camOverridden();
 // The showcase locks the camera: on, identity rotation at pos with the given field of view; off,
 // the game's camera again at its default field.
 void camShowcase(bool on, const Vec3 pos, float fovDegrees);

@@ -3,6 +3,7 @@
 #include "graphics/rdrviewinstall.h"
 #include "core/standin.h"
 #include "graphics/gfxframe.h"
+#include "graphics/zocclusion.h"
 #include "graphics/colorbox.h"
 
 #include "app/cmdcontrol.h"
@@ -281,6 +282,7 @@ void gfxDraw2DStuffPost3D(int specialView) {
     gfxRunStep(fs().steps.netStatusDisplay);
     debugTextRender();
     gfxRdrViewDebugFlush();
+    zoDebugDraw();
     frameBoxesFlush();
     gfxRunStep(fs().steps.screenFadeDisplay);
     rdrQueueCmd(RDRCMD_BEGIN_2D);
@@ -479,12 +481,6 @@ void gfxResetRenderLists() {
     // Nothing is drawn: what was queued for the screen this frame goes.
     debugTextClear();
     debugLinesClear();
-}
-
-void gfxInactiveFrame() {
-    gfxResetRenderLists();
-    svcRenderQueue().flush();
-    fs().clock.sleepMs(1);
 }
 
 void gfxFrameReset() {

@@ -175,9 +175,8 @@ void gfxLoadRelevantTextures();
 // Every texture freed, the built-in ones and the font loaded again, then the preload.
 void gfxLoadFontTexture();
 void gfxAutoPerf();
-// The inactive frame: effects keep running, nothing is drawn, the queue is flushed.
-void gfxInactiveFrame();
-// Its work without the flush and the sleep (the shell does those itself).
+// The inactive frame: effects keep running, nothing is drawn (the shell flushes the queue and
+// sleeps itself).
 void gfxResetRenderLists();
 void gfxDraw2DStuffPost3D(int specialView);
 void displayLetterBox();
@@ -195,6 +194,10 @@ void gfxFillViewFacts(const Viewport* viewport);
 void gfxSendViewLighting(const Viewport* viewport);
 void gfxWindowReshape();
 void gfxSetupStuffToDraw(Viewport* viewport);
+// The render tree found a visible water surface (a view-space plane, n . p + d = 0): the water
+// passes of this frame clip at it.
+void gfxNoteWaterPlane(const float plane[4]);
+const float* gfxFrameWaterPlane();
 void gfxClearViewport(Viewport* viewport);
 void gfxDraw2DStuffPre3D();
 void gfxDrawDebugLines();

@@ -252,6 +252,15 @@ void gfxSetupStuffToDraw(Viewport* viewport) {
     gfxRunStep(s.swapModelLists);
 }
 
+void gfxNoteWaterPlane(const float plane[4]) {
+    for (int k = 0; k < 4; ++k) ps().waterPlane[k] = plane[k];
+    gfx_state.flags |= kGfxWaterThisFrame;
+}
+
+const float* gfxFrameWaterPlane() {
+    return ps().waterPlane;
+}
+
 void gfxClearViewport(Viewport* viewport) {
     const bool stencil = (gfx_state.flags & kGfxStencilAvailable) != 0;
     if (gfx_state.flags & kGfxMainView) {

@@ -22,6 +22,7 @@
 #include "world/tracker.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -136,6 +137,23 @@ bool pieceConsidered(const Model* m, int mode) {
     return true;
 }
 
+// The model's reflection quads, unpacked on first use; none when it has none or they do not decode.
+const float* reflectionQuadsOf(Model* m, int* count) {
+    *count = 0;
+    if (m->reflectionQuadCount <= 0 || !m->reflectionQuads.unpackedSize) return nullptr;
+    if (!m->unpack.reflectionQuads) {
+        auto* quads = static_cast<float*>(calloc(std::size_t(m->reflectionQuadCount) * 12, sizeof(float)));
+        if (!quads) return nullptr;
+        if (!geoUnpack(m->name, &m->reflectionQuads, quads, 3, m->reflectionQuadCount * 4, kGeoUnpackFloat, m->fileName)) {
+            free(quads);
+            return nullptr;
+        }
+        m->unpack.reflectionQuads = quads;
+    }
+    *count = m->reflectionQuadCount;
+    return m->unpack.reflectionQuads;
+}
+
 int drawModelPiece(const Piece& p) {
     Model* m = p.model;
     if (!pieceConsidered(m, p.mode)) return 0;
@@ -190,6 +208,7 @@ int drawModelPiece(const Piece& p) {
     if (fogged) r.flags |= kAddFlat;
     if (p.ctx->mode & kCtxNoShadowCast) r.flags |= kAddNoShadowMap;
     r.drawIndex = p.index;
+    if (!(p.ctx->mode & kCtxNoReflection)) r.reflectionQuads = reflectionQuadsOf(m, &r.reflectionQuadCount);
     if (p.tracker) r.vertexColors = groupTrackerPieceColors(p.tracker, p.piece, m);
     if (VTR_HOOK_INSTALLED(h, pieceBinds) && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece, m);
     addRequest();

@@ -370,4 +370,3 @@ void groupThumbnailReset() {
     t.renderer = keep;
 }
 
-int groupThumbnailTrackerCount() { return int(T().trackers.size()); }

@@ -47,4 +47,3 @@ using ThumbnailRenderer = void (*)(const ThumbnailShot* shot);
 void groupThumbnailSetRenderer(ThumbnailRenderer renderer);
 // The caches and trackers emptied (tests).
 void groupThumbnailReset();
-int groupThumbnailTrackerCount();

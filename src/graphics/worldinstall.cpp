@@ -43,8 +43,38 @@ void gfxTreeViewBegin(const Viewport* viewport) {
     v.drawOpaque = viewport->drawOpaque;
     v.drawAlpha = viewport->drawAlpha;
     v.drawWater = viewport->drawWater;
+    // The scene bits of the view are the frame's own per-view bits; the walk finds the water anew.
+    v.renderState = gfx_state.flags & (kSceneStencilShadows | kSceneCubemaps | kScenePlanarReflections | kSceneHighQuality);
+    v.waterScore = -3.4e38f;
     rendertreeResetBuilding();
 }
+
+namespace {
+
+// The world-space plane n . p + d = 0 in the frame camera's view space.
+void planeInView(const float plane[4], float out[4]) {
+    const GfxFrameCamera& cam = gfxFrameCamera();
+    const float* n = plane;
+    for (int i = 0; i < 3; ++i) out[i] = n[0] * cam.cameraMatrix[i][0] + n[1] * cam.cameraMatrix[i][1] + n[2] * cam.cameraMatrix[i][2];
+    out[3] = plane[3] + n[0] * cam.cameraMatrix[3][0] + n[1] * cam.cameraMatrix[3][1] + n[2] * cam.cameraMatrix[3][2];
+}
+
+// The water planes the passes pushed on the viewport after the view began clip entities only.
+void drawSortedPass(int pass, Viewport* viewport, int, bool) {
+    RdrTreeView& v = rdrTreeView();
+    const int own = v.clipCount;
+    for (int i = own; viewport && i < viewport->clipPlaneCount && v.clipCount < kTreeMaxClipPlanes; ++i) {
+        if (!viewport->clipPlaneEnabled[i]) continue;
+        std::memcpy(v.clip[v.clipCount].plane, viewport->clipPlanes[i], sizeof v.clip[0].plane);
+        v.clip[v.clipCount++].entityOnly = true;
+    }
+    rendertreeDrawPass(pass, v.skip, pass == 2 && viewport && viewport->drawWater);
+    // Shadows and decals lie on what the opaque pass drew.
+    if (pass == 0) rendertreeDrawSplats();
+    v.clipCount = own;
+}
+
+}  // namespace
 
 void gfxWorldInstall() {
     GfxFrameSteps& steps = gfxFrameSteps();
@@ -63,11 +93,15 @@ void gfxWorldInstall() {
     // stencil buffer and a shadow strong enough to see.
     steps.stencilShadowFinish = [] { stencilShadowFinishIfOn(g_gameVars.shadowMode); };
     steps.texUnloadUnused = &texUnloadByBudget;
-    steps.sortModels = &sortModels;
-    steps.drawSortedModels = [](int pass, Viewport* viewport, int, bool) {
+    steps.sortModels = [](bool opaque, bool alpha) {
+        sortModels(opaque, alpha);
         const RdrTreeView& v = rdrTreeView();
-        rendertreeDrawPass(pass, v.skip, pass == 2 && viewport && viewport->drawWater);
+        if (!(v.renderState & kSceneWaterPlane)) return;
+        float plane[4];
+        planeInView(v.waterPlane, plane);
+        gfxNoteWaterPlane(plane);
     };
+    steps.drawSortedModels = &drawSortedPass;
 
     static GfxTreeServices tree;
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;

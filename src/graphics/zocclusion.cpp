@@ -7,6 +7,10 @@
 #include "graphics/debugtext.h"
 #include "graphics/frustum.h"
 #include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "renderer/rdrsprite.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtqueue.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
 #include "renderer/texgen.h"
@@ -638,6 +642,24 @@ BasicTexture* zoGetZBufferTexture() {
     return m.texture;
 }
 
+namespace {
+
+struct DebugSprite {
+    RdrSprite sprite;
+    bool shown = false;
+};
+DebugSprite g_debugSprite;
+
+}  // namespace
+
+void zoDebugDraw() {
+    if (!g_debugSprite.shown) return;
+    g_debugSprite.shown = false;
+    rdrQueueCmd(RDRCMD_BEGIN_2D);
+    spriteSubmitOne(g_debugSprite.sprite);
+    rdrQueueCmd(RDRCMD_END_2D);
+}
+
 void zoDebugDisplay() {
     Module& m = md();
     if (!m.bufferMade) return;
@@ -648,6 +670,27 @@ void zoDebugDisplay() {
     if (m.occluderTris >= 1980) xyprintfcolor(0, 12, 255, 0, 0, "Occluder Tris: %d", m.occluderTris);
     else xyprintf(0, 12, "Occluder Tris: %d", m.occluderTris);
     xyprintf(0, 13, "Occlusion Tests: %d/%d", m.bufferTests, m.queries);
+    // Modes 2 and 3 lay the buffer over the whole screen (2 half see-through), 4 shows it unscaled;
+    // the frame's 2-D stage draws it.
+    const int mode = g_gameVars.zoDebug;
+    g_debugSprite.shown = false;
+    if (mode >= 2 && mode <= 4) {
+        if (BasicTexture* texture = zoGetZBufferTexture()) {
+            int width = 0, height = 0;
+            gfxScreenSize(&width, &height);
+            RdrSprite& sprite = g_debugSprite.sprite;
+            sprite = RdrSprite{};
+            sprite.texture = texture;
+            sprite.depth = 1;
+            sprite.uMax = sprite.vMax = 1;
+            const float at = mode == 4 ? 128.0f : 0.0f;
+            sprite.x0 = sprite.y0 = at;
+            sprite.x1 = mode == 4 ? at + kZoSize : float(width);
+            sprite.y1 = mode == 4 ? at + kZoSize : float(height);
+            for (uint32_t& c : sprite.rgba) c = mode == 2 ? 0xFFFFFF7Fu : 0xFFFFFFFFu;
+            g_debugSprite.shown = true;
+        }
+    }
     for (const Occluder* o : m.occluders) {
         Vec3 c[8];
         frustumBoxCorners(o->matrix, o->model->min, o->model->max, c);
@@ -685,6 +728,7 @@ const Model* zoCandidateModel(int i, float* score, int* id) {
 
 void zoReset() {
     Module& m = md();
+    g_debugSprite.shown = false;
     zoClearCache();
     for (BitArray*& a : m.hidden) {
         baDestroy(a);

@@ -33,6 +33,8 @@ bool zoIsOccluder(int id, const Model* model);
 void zoRemoveModel(const Model* model);
 void zoClearCache();
 void zoDebugDisplay();
+// The buffer's sprite the display asked for, drawn in the frame's 2-D stage.
+void zoDebugDraw();
 // The buffer as RGBA bytes (rows flipped, 256 x 256 x 4), as the debug texture shows it.
 void zoZBufferImage(uint8_t* rgba);
 BasicTexture* zoGetZBufferTexture();

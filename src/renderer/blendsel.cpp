@@ -351,9 +351,9 @@ void waterPlaneCandidate(Model* model, const float modelToView[12]) {
     const float dy = h[1] - l[1];
     const float dx = h[0] - l[0], dz = h[2] - l[2];
     if (!(dy * dy <= 0.1f * (dx * dx + dz * dz))) return;
-    // The top face counter-clockwise as seen from above, so that a surface looked down on faces
-    // the camera.
-    const float top[4][3] = {{mx[0], mx[1], mn[2]}, {mn[0], mx[1], mn[2]}, {mn[0], mx[1], mx[2]}, {mx[0], mx[1], mx[2]}};
+    // The top face in the order that faces a camera looking down on it through the frame's view
+    // matrix, which mirrors x.
+    const float top[4][3] = {{mx[0], mx[1], mx[2]}, {mn[0], mx[1], mx[2]}, {mn[0], mx[1], mn[2]}, {mx[0], mx[1], mn[2]}};
     float q[4][3];
     for (int k = 0; k < 4; ++k) mat4x3Transform(modelToView, top[k], q[k]);
     const float score = quadScreenWeight(q[0], q[1], q[2], q[3], true);

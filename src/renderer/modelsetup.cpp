@@ -64,6 +64,7 @@ void freeArrays(Model* m) {
     free(m->unpack.norms);
     free(m->unpack.sts);
     free(m->unpack.sts2);
+    free(m->unpack.reflectionQuads);
     std::memset(&m->unpack, 0, sizeof m->unpack);
 }
 

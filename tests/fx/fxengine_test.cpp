@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "fxdata.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/lighting.h"
+#include "graphics/debugtext.h"
 #include "support/settingsfolder.h"
 
 namespace {
@@ -89,6 +92,53 @@ TEST_F(FxEngine, LifespanSoftDeletesThenHardDeletesAfterTheLastNode) {
     EXPECT_EQ(fxFromHandle(h), nullptr);
     EXPECT_EQ(fxLiveCount(), 0);
     EXPECT_EQ(fxGeoLiveCount(), 0);
+}
+
+// "Lighting" 1 gives the effect a lighting record of its own, lit once where its root node is;
+// with 0 the effect has none and its nodes take the origin entity's.
+TEST_F(FxEngine, LightingOneLightsARecordOfTheEffectsOwnOnceAtItsRoot) {
+    define("lit", "Lighting 1\n" + cond("On Time\n"));
+    define("unlit", cond("On Time\n"));
+    const uint32_t lit = make("lit", 10, 7);
+    const uint32_t unlit = make("unlit", 10, 7);
+    ASSERT_NE(lit, 0u);
+    ASSERT_NE(unlit, 0u);
+    fxRunEngine();
+    auto* light = static_cast<SeqLight*>(fxFromHandle(lit)->lighting);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->initialized, 1);
+    EXPECT_FLOAT_EQ(light->lastPos[0], 7) << "lit at the root node";
+    EXPECT_EQ(fxFromHandle(unlit)->lighting, nullptr);
+    fxRunEngine();
+    EXPECT_EQ(fxFromHandle(lit)->lighting, light) << "the same record, kept";
+    fxDeleteHard(lit, true);
+    fxDeleteHard(unlit, true);
+}
+
+// With "fxdebug" bit 0 the engine's run prints its counts of live effects, nodes and debris.
+TEST_F(FxEngine, TheDebugBitPrintsTheLiveCounts) {
+    define("shown", cond("On Time\n"));
+    make("shown");
+    make("shown");
+    auto lines = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < debugTextCount(); ++i) out.emplace_back(debugTextBuffer() + debugTextEntries()[i].textOffset);
+        return out;
+    };
+    const int saved = g_gameVars.fxdebug;
+    debugTextClear();
+    g_gameVars.fxdebug = 0;
+    fxRunEngine();
+    EXPECT_TRUE(lines().empty());
+    g_gameVars.fxdebug = 1;
+    fxRunEngine();
+    const std::vector<std::string> shown = lines();
+    g_gameVars.fxdebug = saved;
+    debugTextClear();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "FX Systems:    2");
+    EXPECT_EQ(shown[1], "FX Geos   :    4") << "each effect's root and its one event's node";
+    EXPECT_EQ(shown[2].rfind("FX Debris :    0 / ", 0), 0u);
 }
 
 TEST_F(FxEngine, DeathConditionsPlayAfterSoftDeletion) {

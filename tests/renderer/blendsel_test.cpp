@@ -233,6 +233,7 @@ TEST_F(BlendSelectTest, AFlatWaterBoxBecomesTheWaterPlaneAndATallOneDoesNot) {
     tall->max[1] = 0.5f;  // height 1 over a width of 2: (1)^2 / 8 > 0.1
     float m[12];
     treekit::translation(m, 0, -3, -10);
+    m[0] = -1;  // the frame's view matrix mirrors x
     waterPlaneCandidate(tall, m);
     EXPECT_EQ(v.renderState & kSceneWaterPlane, 0u);
     waterPlaneCandidate(flat, m);
@@ -246,6 +247,7 @@ TEST_F(BlendSelectTest, AFlatWaterBoxBecomesTheWaterPlaneAndATallOneDoesNot) {
     rdrTreeView().renderState = kSceneHighQuality;
     rdrTreeView().waterSetting = 1;
     treekit::translation(m, 500, -3, -10);
+    m[0] = -1;
     waterPlaneCandidate(flat, m);
     EXPECT_EQ(rdrTreeView().renderState & kSceneWaterPlane, 0u);
 }
