@@ -1,7 +1,7 @@
-// The inspiration tray as the player uses it in the running client: the mouse read by the
-// input layer, the game menu's window pass drawing the tray, its cells and its context menu, and
-// what reaches the map server: a use cancels the queued power first, and with a base storage
-// bin shown the menu moves the inspiration into it.
+// The inspiration tray and the salvage window as the player uses them in the running client:
+// the mouse read by the input layer, the game menu's window pass drawing the windows, their
+// cells and context menus, and what reaches the map server: an inspiration's use cancels the
+// queued power first, and with a base storage bin shown inspirations and salvage move into it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,9 +11,13 @@
 #include "app/window.h"
 #include "bases/base.h"
 #include "bases/basedefs.h"
+#include "bases/storage.h"
 #include "character/character.h"
 #include "character/charlinks.h"
+#include "character/genericinv.h"
+#include "character/itemdict.h"
 #include "character/powerdefs.h"
+#include "character/salvage.h"
 #include "core/earray.h"
 #include "economy/insptray.h"
 #include "economy/salvagewin.h"
@@ -49,6 +53,8 @@ constexpr int kBinId = 7;
 char g_crate[] = "Veraviri Crate";
 char g_everyInspiration[] = "Inspirations.*";
 char g_largeOnly[] = "Inspirations.Large.*";
+char g_salvageCrate[] = "Veraviri Salvage Crate";
+char g_veraviriSalvage[] = "Veraviri_*";
 
 class InspTrayClicks : public Program {
 protected:
@@ -276,6 +282,138 @@ TEST_F(InspTrayClicks, AStoredInspirationDroppedOnAnEmptyCellComesOutOfTheBin) {
     EXPECT_EQ(got[0].id, CLIENTINP_BASESTORAGE_ADJ_INSPIRATION_FROM_INV);
     EXPECT_EQ(got[0].values, (std::vector<uint32_t>{uint32_t(kBinId), uint32_t(-1), 1, 0}));
     EXPECT_EQ(got[0].text, "Inspirations.Small.Luck");
+}
+
+// The salvage window beside an open salvage bin: a click on a cell puts one in the bin.
+class SalvageBinClicks : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        inpShutdown();
+        inpSetDevices(&kPointerDevices);
+        ASSERT_EQ(inpInit(), 0);
+        windowSetForcedSize(1024, 768);
+        uiArtSetLookup(&flatWhiteArt);
+        salvageWindowResetForTests();
+        gear_.pchName = "Veraviri_Gear";
+        gear_.pchDisplayName = "Veraviri Gear";
+        eaPush(&g_SalvageDefs.ppSalvage, &gear_);
+        me_ = enterGameWithCharacter(server, 1, 1);
+        ASSERT_NE(me_, nullptr);
+        ASSERT_NE(me_->pchar, nullptr);
+        character_AdjustSalvageEx(me_->pchar, &gear_, 3, "test");
+        bin_.eFunction = kDetailFunc_StorageSalvage;
+        bin_.bAccessPermissions = 1;
+        bin_.pchDisplayName = g_salvageCrate;
+        eaPush(&bin_.ppchFunctionParams, g_veraviriSalvage);
+        item_.id = kBinId;
+        item_.info = &bin_;
+        item_.permissions = 1;
+        eaPush(&room_.details, &item_);
+        eaPush(&g_base.rooms, &room_);
+        me_->supergroupId = 41;
+        me_->supergroup = group_.get();
+        me_->accessLevel = 1;
+        uiFrame();  // the game menu's first pass sets its windows up
+        windowSetMode(kSalvageWindow, kWdwOpen);
+        windowSetDims(kSalvageWindow, 200, 200, 320, 300);
+    }
+    void TearDown() override {
+        contextMenuResetForTests();
+        windowSetMode(kSalvageWindow, kWdwClosed);
+        windowSetMode(kBaseStorageWindow, kWdwClosed);
+        for (int i = eaSize(&item_.storedSalvage) - 1; i >= 0; --i) storedSalvageDestroy(item_.storedSalvage[i]);
+        eaDestroy(&item_.storedSalvage);
+        eaDestroy(&g_base.rooms);
+        eaDestroy(&room_.details);
+        eaDestroy(&bin_.ppchFunctionParams);
+        if (me_) {
+            me_->supergroup = nullptr;
+            me_->supergroupId = 0;
+        }
+        salvageWindowResetForTests();
+        leave();
+        eaDestroy(&g_SalvageDefs.ppSalvage);
+        uiArtSetLookup(nullptr);
+        spriteListReset();
+        windowClearForcedSize();
+        Mouse::get().events.clear();
+        g_cursorX = g_cursorY = 0;
+        Program::TearDown();
+    }
+    static void uiFrame() {
+        maptest::TestClock::advanceMs(kFrameMs);
+        inpUpdate();
+        serve_menus();
+    }
+    // The map server shows the bin as the player's interaction.
+    void showBin() {
+        ASSERT_TRUE(receive([](Packet* p) {
+            pktSendBitsPack(p, 1, SERVER_UPDATE_BASE_INTERACT);
+            pktSendBitsPack(p, 1, 1);
+            pktSendBitsPack(p, 5, kBinId);
+            pktSendBitsPack(p, 3, 14);  // a salvage bin
+        }));
+        for (int i = 0; i < 20 && !windowIsOpen(kBaseStorageWindow); ++i) frame(server);
+        ASSERT_TRUE(windowIsOpen(kBaseStorageWindow));
+    }
+    // A click at the centre of the salvage window's first cell.
+    void clickFirstCell() {
+        uiFrame();  // the grid is listed
+        float x = 0, y = 0, z = 0, w = 0, h = 0, scale = 0;
+        uint32_t colour = 0, back = 0;
+        windowGetDims(kSalvageWindow, &x, &y, &z, &w, &h, &scale, &colour, &back);
+        const int cx = int(x + (3 + kSalvageCellSize / 2) * scale), cy = int(y + (23 + kSalvageCellSize / 2) * scale);
+        int px = 0, py = 0;
+        inpMousePosOfFrame(&px, &py);
+        const uint32_t now = cmdControlClockMs();
+        Mouse::get().events.push_back({PlatMouseEventKind::Motion, cx - px, cy - py, 0, false, 0, now});
+        Mouse::get().events.push_back({PlatMouseEventKind::Button, 0, 0, 0, true, 0, now});
+        Mouse::get().events.push_back({PlatMouseEventKind::Button, 0, 0, 0, false, 0, now});
+        g_cursorX = cx;
+        g_cursorY = cy;
+        uiFrame();
+    }
+    std::vector<maptest::ClientCommand> received() {
+        std::vector<maptest::ClientCommand> out;
+        for (const maptest::ClientCommand& c : commandsSince(server, seen_))
+            if (c.id == CLIENTINP_BASESTORE_ADJ_SALVAGE_FROM_INV) out.push_back(c);
+        return out;
+    }
+
+    maptest::MapServer server;
+    Entity* me_ = nullptr;
+    Salvage gear_{};
+    size_t seen_ = 0;
+    Detail bin_{};
+    RoomDetail item_{};
+    BaseRoom room_{};
+    std::unique_ptr<Supergroup> group_ = std::make_unique<Supergroup>();
+};
+
+TEST_F(SalvageBinClicks, AClickedCellPutsOneIntoTheShownBin) {
+    showBin();
+    commandsSince(server, seen_);
+    clickFirstCell();
+    const std::vector<maptest::ClientCommand> got = received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].values, (std::vector<uint32_t>{uint32_t(kBinId), 1}));
+    EXPECT_EQ(got[0].text, "Veraviri_Gear");
+}
+
+TEST_F(SalvageBinClicks, AFullBinSendsNothing) {
+    eaDestroy(&bin_.ppchFunctionParams);
+    char full[] = "_MAX=-1";
+    eaPush(&bin_.ppchFunctionParams, g_veraviriSalvage);
+    eaPush(&bin_.ppchFunctionParams, full);
+    StoredSalvage* held = storedSalvageCreate();  // the one place is taken
+    held->salvage = &gear_;
+    held->amount = 1;
+    eaPush(&item_.storedSalvage, held);
+    showBin();
+    commandsSince(server, seen_);
+    clickFirstCell();
+    EXPECT_TRUE(received().empty());
 }
 
 }  // namespace
