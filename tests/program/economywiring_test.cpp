@@ -32,6 +32,7 @@
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
 #include "protocol/socialcmds.h"
+#include "social/friendwindow.h"
 #include "social/socialhooks.h"
 #include "support/packetcopy.h"
 #include "ui/uihooks.h"
@@ -188,6 +189,7 @@ TEST_F(EconomyWiring, TheAlignmentPageDrawsThePlayersStanding) {
     serve_menus();
     EXPECT_EQ(toolTipCount(), before + 1) << "the standing block's tool tip";
     windowSetMode(kInfoWindow, kWdwClosed);
+    friendWindowReset();  // the window pass drew the friends window's tabs
     uiArtSetLookup(nullptr);
 }
 

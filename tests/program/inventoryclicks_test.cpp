@@ -26,6 +26,7 @@
 #include "program.h"
 #include "protocol/groups.h"
 #include "protocol/mapcmds.h"
+#include "social/friendwindow.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uiwindows.h"
@@ -105,6 +106,7 @@ protected:
         }
         inspTrayResetForTests();
         inspTrayDrawResetForTests();
+        friendWindowReset();  // the window pass drew the friends window's tabs
         leave();
         uiArtSetLookup(nullptr);
         spriteListReset();
@@ -332,6 +334,7 @@ protected:
             me_->supergroupId = 0;
         }
         salvageWindowResetForTests();
+        friendWindowReset();  // the window pass drew the friends window's tabs
         leave();
         eaDestroy(&g_SalvageDefs.ppSalvage);
         uiArtSetLookup(nullptr);
