@@ -9,6 +9,7 @@
 #include "character/charlinks.h"
 #include "character/inspiration.h"
 #include "core/earray.h"
+#include "core/language/msgformat.h"
 #include "economy/badgewin.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
@@ -16,6 +17,7 @@
 #include "frontend/login.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entplayer.h"
 #include "entity/tray.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
@@ -28,6 +30,8 @@
 #include "protocol/playercmds.h"
 #include "social/socialhooks.h"
 #include "system/timing.h"
+#include "widgets/uitooltip.h"
+#include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uihooks.h"
 
@@ -99,6 +103,31 @@ void powerNumbers(const BasePower* power, const Power* owned, float x, float y, 
     powerInfoBuildText(x, y, z, width, height, power, owned, kInfoWindow, kPowerInfoMode_Enhanced, false);
 }
 
+// The side an entity stands on, as the contact window shows it: the side's icon and name on one
+// row with its tool tip (the player's own, or another's); y moves below the row. Nothing for an
+// entity without a character.
+void alignmentStanding(Entity* e, float x, float* y, float z, float width, float s) {
+    static ToolTip tip{};
+    if (!e || !e->pchar || !y) return;
+    const bool villain = e->pl && e->pl->playerType == 1;
+    const float row = 24 * s;
+    AtlasTex* icon = uiArt(villain ? "Alignment_Villain.tga" : "Alignment_Hero.tga");
+    float left = x;
+    if (icon && artWidth(icon) > 0 && artHeight(icon) > 0) {
+        const float k = row / artHeight(icon);
+        displaySpriteClipped(icon, x, *y, z, k, k, 0xFFFFFFFFu);
+        left += artWidth(icon) * k + 4 * s;
+    }
+    const float line = uiTextHeight(kUiFontDefault, s);
+    uiTextPrint(kUiFontDefault, left, *y + (row + line) / 2, z, s, s, 0, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                localizedPrintf(villain ? "VillainAlignment" : "HeroAlignment"));
+    const float area[4] = {x, *y, x + width, *y + row};
+    addToolTip(&tip);
+    setToolTipEx(&tip, area, e == entPlayerPtr() ? "MyAlignmentTooltipMessage" : "OtherAlignmentTooltipMessage",
+                 nullptr, kToolTipGameMenu, kInfoWindow, 0, 0);
+    *y += row + 4 * s;
+}
+
 void infoWiringInstall() {
     // The economy's windows draw in the player's skin with the interface's art.
     EconomyHooks e = economyHooks();
@@ -109,6 +138,7 @@ void infoWiringInstall() {
     InfoHooks h = infoHooks();
     h.playerCharacter = &player;
     h.powerNumbers = &powerNumbers;
+    h.alignmentStanding = &alignmentStanding;
     h.badge = [](int index, InfoBadge* out) {
         const BadgeDef* d = badgeFromIndex(&badgeDefs(), index);
         if (!d) return false;

@@ -382,7 +382,9 @@ void genderMenu() {
     typeRow();
     buildPanel();
     if (g_editNpc) developerButtons();
-    avatarRotateButtons(825, 660, false, true);
+    float sx = 1, sy = 1;
+    creatorScreenScale(&sx, &sy);
+    classicSpinButtons(sx, sy);
     costumeCameraForMenu(MENU_GENDER);
     const int pressed = drawClassicBackNext(true);
     if (pressed == kClassicBack) {

@@ -20,6 +20,7 @@
 #include "core/language/msgformat.h"
 #include "economy/auctionhouse.h"
 #include "economy/auctionui.h"
+#include "economy/econdraw.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
 #include "economy/recipedef.h"
@@ -400,7 +401,7 @@ void auctionDropObject(const TrayObj* obj, const Character* c) {
 void auctionDropOnWindow(const CBox* window) {
     const EconomyHooks& h = economyHooks();
     const TrayObj* obj = VTR_CALL_HOOK(h, trayDragged);
-    if (!obj || !window || !mouseUpHit(window, kMouseButtonLeft)) return;
+    if (!obj || !window || !econDropsOn(window)) return;
     const TrayObj copy = *obj;
     VTR_CALL_HOOK(h, trayDragEnd);
     auctionDropObject(&copy, auctionPlayer());

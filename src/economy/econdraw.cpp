@@ -92,6 +92,8 @@ void econDragEnd() {
 
 bool econDragStarts(const CBox* box) { return !econDragged() && mouseDragHit(box); }
 
+bool econDropsOn(const CBox* box) { return econDragged() && mouseCollision(box) && !mouseIsDown(kMouseButtonLeft); }
+
 void econStartDrag(const TrayObj* obj, AtlasTex* icon, float scale) {
     if (obj && VTR_HOOK_INSTALLED(economyHooks(), trayObjStartDrag)) economyHooks().trayObjStartDrag(obj->type, obj, icon, icon, scale);
 }

@@ -46,5 +46,9 @@ const TrayObj* econDragged();
 void econDragEnd();
 // A left-button drag starts in the box this frame.
 bool econDragStarts(const CBox* box);
+// What is dragged is let go over the box: the mouse over it and the left button not held (let
+// go, or a drag carried without the button). The widgets' own up-hits are refused while the HUD
+// drags, so a drop is told this way, as the HUD's tray slots tell theirs.
+bool econDropsOn(const CBox* box);
 // Starts dragging the object with its picture.
 void econStartDrag(const TrayObj* obj, AtlasTex* icon, float scale);

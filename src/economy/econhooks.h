@@ -77,6 +77,17 @@ struct EconomyHooks {
     // first empty slot). Neutral: nothing.
     void (*trayAddFirstEmpty)(const TrayObj* obj) = nullptr;
     void (*trayAddPreferLast)(const TrayObj* obj) = nullptr;
+    // The HUD: an inspiration is being used, so the power queued on the server (unless it is
+    // that inspiration) is cancelled. Neutral: nothing.
+    void (*cancelQueuedPower)(const BasePower* inspiration) = nullptr;
+    // The bases: whether the storage bin (its detail id) takes one of this inspiration
+    // (neutral: false), and one inspiration moved between the grid place (column, row) and the
+    // bin: amount 1 puts it in, -1 takes the one at the bin's position out into that place (-1, -1
+    // for the first free one). A dragged stored inspiration (kind 13) carries its bin in invIndex
+    // and its position in the bin in itemIndex. Neutral: nothing.
+    bool (*storageCanAddInsp)(int bin, const BasePower* inspiration) = nullptr;
+    void (*storageTransferInsp)(int bin, int position, const BasePower* inspiration, int column, int row,
+                                int amount) = nullptr;
 };
 void economySetHooks(const EconomyHooks& hooks);
 const EconomyHooks& economyHooks();

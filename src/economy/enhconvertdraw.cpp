@@ -160,7 +160,7 @@ int convertEnhancementWindow() {
         BuildCBox(&whole, x, y, d.w, d.h);
         if (enhConverterState()->waiting) {
             econDragEnd();
-        } else if (mouseUpHit(&whole, kMouseButtonLeft)) {
+        } else if (econDropsOn(&whole)) {
             const int slot = drag->itemIndex;
             econDragEnd();
             enhConverterTake(ch, slot);

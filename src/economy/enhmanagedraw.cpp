@@ -113,7 +113,7 @@ void drawPowerSlot(Character* c, Power* power, int set, int index, int slot, flo
         manageShowToolTip(area, enhancementInfoTable(power, b, e, slot), kManageMenu);
     }
     if (b) info_Boost(b->ppowBase, b->iNumCombines, false, b->iLevel);
-    if (drag && drag->type == kTrayItemType_Enhancement && mouseUpHit(&box, kMouseButtonLeft)) {
+    if (drag && drag->type == kTrayItemType_Enhancement && econDropsOn(&box)) {
         manageDropOnPowerSlot(c, set, index, slot, drag, cx, cy, z);
         return;
     }
@@ -162,7 +162,7 @@ void drawInventorySlot(Character* c, int k, float cx, float cy, float s) {
             }
         }
     }
-    if (drag && mouseUpHit(&box, kMouseButtonLeft)) manageDropOnInventory(c, drag, k);
+    if (drag && econDropsOn(&box)) manageDropOnInventory(c, drag, k);
 }
 
 void rebuildTabs(const Character* c) {
@@ -267,7 +267,7 @@ void drawTrash(Character* c, float xs, float ys) {
                                  0xFFFFFFFFu);
         }
     }
-    if (drag && over && mouseUpHit(&box, kMouseButtonLeft)) manageDropOnTrash(c, drag);
+    if (drag && over && econDropsOn(&box)) manageDropOnTrash(c, drag);
 }
 
 }  // namespace

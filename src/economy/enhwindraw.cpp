@@ -181,7 +181,7 @@ void enhDrawSlot(Character* c, Boost* boost, float cx, float cy, float z, float 
     const TrayObj* drag = econDragged();
     if (drag && drag->type == kTrayItemType_Enhancement) {
         if (drag->itemIndex == slot) size *= 0.5f;
-        if (mouseUpHit(&box, kMouseButtonLeft)) {
+        if (econDropsOn(&box)) {
             const int from = drag->itemIndex;
             if (enhDrop(c, from, slot)) econDragEnd();
             boost = slotBoost(c, slot);

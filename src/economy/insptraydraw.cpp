@@ -23,6 +23,7 @@
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
 #include "economy/insptray.h"
+#include "economy/salvagewin.h"
 #include "economy/trade.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -73,6 +74,10 @@ const char* contextTitle(void*) {
     const BasePower* p = contextPower();
     return p && p->pchDisplayName ? p->pchDisplayName : "";
 }
+const char* contextHelp(void*) {
+    const BasePower* p = contextPower();
+    return p && p->pchDisplayShortHelp ? p->pchDisplayShortHelp : "";
+}
 
 int always(void*) { return 3; }
 void removeRun(void*) { inspDelete(t().context.iset, t().context.ipow); }
@@ -81,6 +86,25 @@ void infoRun(void*) {
 }
 int auctionVisible(void*) { return windowIsOpen(kAuctionHouseWindow) ? 3 : 0; }
 void auctionRun(void*) { inspMoveToAuction(t().context.iset, t().context.ipow); }
+// The bin the base storage window shows, while that window is open; 0 for none.
+int openBin() {
+    if (!windowIsOpen(kBaseStorageWindow)) return 0;
+    const auto bin = VTR_HOOK_MEMBER(salvageBaseHooks(), openBin);
+    return bin ? bin() : 0;
+}
+int storageVisible(void*) {
+    if (!windowIsOpen(kBaseStorageWindow)) return 0;
+    const BasePower* p = contextPower();
+    const auto can = VTR_HOOK_MEMBER(economyHooks(), storageCanAddInsp);
+    const int bin = openBin();
+    return p && bin && can && can(bin, p) ? 3 : 1;
+}
+void storageRun(void*) {
+    const BasePower* p = contextPower();
+    const int bin = openBin();
+    if (!p || !bin) return;
+    VTR_CALL_HOOK(economyHooks(), storageTransferInsp, bin, 0, p, t().context.iset, t().context.ipow, 1);
+}
 int tradeVisible(void*) { return windowIsOpen(kTradeWindow) ? 3 : 0; }
 void tradeRun(void*) { tradeAddInspiration(t().context.iset, t().context.ipow, econPlayer()); }
 
@@ -102,19 +126,30 @@ void entryRun(void* data) {
     if (p && p->pchName) cmdParsef("mergeInsp %s %s", p->pchName, inspMergeName(int(v / 8), int(v % 8)));
 }
 
+// The tier inspiration's own definition, for its icon.
+const BasePower* tierPower(int tier, int i) {
+    static constexpr const char* kTierSets[3] = {"Small", "Medium", "Large"};
+    return powerdict_GetBasePowerByName(&g_PowerDictionary, "Inspirations", kTierSets[tier], inspMergeName(tier, i),
+                                        false);
+}
+
 ContextMenu* menu() {
     if (t().menu) return t().menu;
     ContextMenu* m = contextMenu_Create(nullptr);
     contextMenu_addVariableTitle(m, &contextTitle);
+    contextMenu_addVariableTitle(m, &contextHelp);
     contextMenu_addCode(m, &always, nullptr, &removeRun, nullptr, "CMRemoveInspiration", nullptr);
     contextMenu_addCode(m, &always, nullptr, &infoRun, nullptr, "CMInfoString", nullptr);
+    contextMenu_addCode(m, &storageVisible, nullptr, &storageRun, nullptr, "CMMoveToStorage", nullptr);
     contextMenu_addCode(m, &tradeVisible, nullptr, &tradeRun, nullptr, "CMMoveToTrade", nullptr);
     contextMenu_addCode(m, &auctionVisible, nullptr, &auctionRun, nullptr, "CMMoveToAuction", nullptr);
     for (int tier = 0; tier < 3; ++tier) {
         ContextMenu* sub = contextMenu_Create(nullptr);
         for (int i = 0; i < 8; ++i) {
             void* data = reinterpret_cast<void*>(packEntry(tier, i));
-            contextMenu_addCode(sub, &entryVisible, data, &entryRun, data, inspMergeName(tier, i), nullptr);
+            const BasePower* def = tierPower(tier, i);
+            contextMenu_addCodeIcon(sub, &entryVisible, data, &entryRun, data, inspMergeName(tier, i),
+                                    def ? economyArt(def->pchIconName) : nullptr);
         }
         t().tiers[tier] = sub;
         contextMenu_addCode(m, &tierVisible, reinterpret_cast<void*>(intptr_t(tier)), nullptr, nullptr, "CMMergeInsp",
@@ -167,11 +202,15 @@ void inspDrawCell(Entity* player, Character* c, int column, int row, float left,
     float scale = cell->scale;
     if (drag && drag->type == kTrayItemType_Inspiration && drag->iset == column && drag->ipow == row && over)
         scale *= 0.45f;
-    if (drag && mouseUpHit(&box, kMouseButtonLeft)) {
+    if (drag && econDropsOn(&box)) {
         if (drag->type == kTrayItemType_Inspiration) {
             const int fc = drag->iset, fr = drag->ipow;
             econDragEnd();
             inspDrop(c, fc, fr, column, row);
+        } else if (drag->type == kTrayItemType_StoredInspiration && !cell->power) {
+            const int bin = drag->invIndex, position = drag->itemIndex;
+            econDragEnd();
+            VTR_CALL_HOOK(economyHooks(), storageTransferInsp, bin, position, nullptr, column, row, -1);
         }
     }
     const bool usable = inspUsableNow(player, c, cell->power);
@@ -189,6 +228,7 @@ void inspDrawCell(Entity* player, Character* c, int column, int row, float left,
             if (windowIsOpen(kTradeWindow)) {
                 tradeAddInspiration(column, row, player);  // offered, not used
             } else if (usable) {
+                VTR_CALL_HOOK(economyHooks(), cancelQueuedPower, cell->power);
                 inspUseClick(c, column, row);
                 econDragEnd();
             }

@@ -459,7 +459,7 @@ void respecBoostCell(Boost* b, Power* power, float x, float y, float z, Characte
             manageShowToolTip(area, table, MENU_RESPEC);
         }
     }
-    if (dragged && allowed && mouseUpHit(&box, kMouseButtonLeft)) {
+    if (dragged && allowed && econDropsOn(&box)) {
         respecMove(fromKind, drag->iset, drag->ipow, drag->itemIndex, kind, set, pow, index);
         econDragEnd();
     }
@@ -514,7 +514,7 @@ void respecDrawPile(float sx, float sy) {
         r.pileScroll = g_pileBar.offset;
     }
     drag = econDragged();  // a cell may have taken the drop already
-    if (!drag || !over || !mouseUpHit(&frame, kMouseButtonLeft)) return;
+    if (!drag || !over || !econDropsOn(&frame)) return;
     if (drag->type == kTrayItemType_Enhancement)
         respecMove(kRespecCellInventory, 0, 0, drag->itemIndex, kRespecCellPile, 0, 0, -1);
     else if (drag->type == kTrayItemType_EnhancementPower)

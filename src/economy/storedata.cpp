@@ -16,6 +16,7 @@
 #include "core/staticdefine.h"
 #include "file/parsetable.h"
 #include "system/error.h"
+#include "textparser/parserbin.h"
 #include "textparser/parserload.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
@@ -109,7 +110,8 @@ struct PowerLevelHash {
 
 struct StoreData {
     DeptSet depts{};
-    ItemSet items{};  // resolved items only
+    ItemSet items{};  // as parsed; a shared copy when another client published it
+    std::vector<StoreItem*> resolved;  // this process's copies of the items whose power is known
     StoreTextSet texts{};
     std::vector<std::vector<const StoreItem*>> contents;
     std::vector<Store*> stores;
@@ -149,29 +151,30 @@ bool readText(const char* text, const ParseTableRow* table, void* root, const De
 
 int departmentCount() { return eaSize(&g_data.depts.departments); }
 
-// Items whose power is unknown leave the set; the others keep their order and get a name.
+// Items whose power is unknown are left out; the others keep their order and get a name. The
+// parsed records may be a read-only copy another client shares, and the power dictionary is this
+// process's own, so each item is resolved into a copy of its record here (its texts and lists
+// stay with the parsed set).
 void resolveItems() {
-    StoreItem** kept = nullptr;
     for (int i = 0; i < eaSize(&g_data.items.items); ++i) {
-        StoreItem* item = g_data.items.items[i];
-        const StorePowerNameRef& p = item->power;
-        item->basePower = p.category && p.set && p.power
-                              ? powerdict_GetBasePowerByName(&g_PowerDictionary, p.category, p.set, p.power, false)
-                              : nullptr;
-        if (!item->basePower) {
+        const StoreItem* record = g_data.items.items[i];
+        const StorePowerNameRef& p = record->power;
+        const BasePower* power = p.category && p.set && p.power
+                                     ? powerdict_GetBasePowerByName(&g_PowerDictionary, p.category, p.set, p.power, false)
+                                     : nullptr;
+        if (!power) {
             errorFilenamef(kStoreItemsFile, "Item %s: There is no power named \"%s.%s.%s\"",
-                           item->name ? item->name : "", p.category ? p.category : "", p.set ? p.set : "",
+                           record->name ? record->name : "", p.category ? p.category : "", p.set ? p.set : "",
                            p.power ? p.power : "");
-            StructDestroy(ParseStoreItem, item);
             continue;
         }
-        eaPush(&kept, item);
+        StoreItem* item = new StoreItem(*record);
+        item->basePower = power;
+        g_data.resolved.push_back(item);
     }
-    eaDestroy(&g_data.items.items);
-    g_data.items.items = kept;
-    for (int i = 0; i < eaSize(&g_data.items.items); ++i) {
-        StoreItem* item = g_data.items.items[i];
-        item->index = i;
+    for (size_t i = 0; i < g_data.resolved.size(); ++i) {
+        StoreItem* item = g_data.resolved[i];
+        item->index = int32_t(i);
         const std::string name = item->name ? item->name : "";
         if (!g_data.itemByName.emplace(name, item).second)
             errorFilenamef(kStoreItemsFile, "Duplicate item name \"%s\"", name.c_str());
@@ -180,8 +183,7 @@ void resolveItems() {
 
 void buildContents() {
     g_data.contents.assign(size_t(departmentCount()), {});
-    for (int i = 0; i < eaSize(&g_data.items.items); ++i) {
-        const StoreItem* item = g_data.items.items[i];
+    for (const StoreItem* item : g_data.resolved) {
         for (int k = 0; k < eaSize(&item->departments); ++k) {
             const int d = item->departments[k];
             if (d >= 0 && d < departmentCount()) g_data.contents[size_t(d)].push_back(item);
@@ -219,8 +221,7 @@ void convertStores() {
 }
 
 void buildIndexes() {
-    for (int i = 0; i < eaSize(&g_data.items.items); ++i) {
-        const StoreItem* item = g_data.items.items[i];
+    for (const StoreItem* item : g_data.resolved) {
         g_data.itemByPower.emplace(std::make_pair(item->basePower, item->power.level), item);
     }
     g_data.lookups.assign(g_data.stores.size(), nullptr);
@@ -231,7 +232,7 @@ void buildIndexes() {
 }
 
 std::vector<int32_t> buildTable(const std::vector<StoreDeptEntry>& slots) {
-    std::vector<int32_t> table(size_t(eaSize(&g_data.items.items)), -1);
+    std::vector<int32_t> table(g_data.resolved.size(), -1);
     for (size_t d = 0; d < slots.size(); ++d) {
         if (slots[d].department < 0) continue;
         for (const StoreItem* item : g_data.contents[d]) {
@@ -284,17 +285,22 @@ void finishLoad(const char* storesText, bool fromFiles) {
 void storeClearAll() {
     for (StoreLookup* l : g_data.lookups) delete l;
     for (Store* s : g_data.stores) delete s;
+    for (StoreItem* item : g_data.resolved) delete item;  // their texts belong to the parsed set
     StructClearFields(ParseStoreTextSet, &g_data.texts);
-    StructClearFields(ParseItemSet, &g_data.items);
-    StructClearFields(ParseDeptSet, &g_data.depts);
+    StructClearAndZero(ParseItemSet, &g_data.items, sizeof g_data.items);
+    StructClearAndZero(ParseDeptSet, &g_data.depts, sizeof g_data.depts);
     g_data = StoreData{};
 }
 
 void load_Stores() {
     storeClearAll();
-    ParserLoadFiles(nullptr, kStoreDeptsFile, "depts.bin", 0, ParseDeptSet, &g_data.depts, nullptr, nullptr, nullptr);
+    // Departments and items are plain parsed records: later clients attach to the first one's
+    // copies. The stores and the contents hold this process's resolved items and are built here.
+    ParserLoadFilesShared("depts.bin", &g_data.depts, kStoreDeptsShared, nullptr, kStoreDeptsFile, 0, ParseDeptSet,
+                          sizeof g_data.depts, nullptr, nullptr, nullptr, nullptr);
     DefineContext* defines = departmentDefines();
-    ParserLoadFiles(nullptr, kStoreItemsFile, "items.bin", 0, ParseItemSet, &g_data.items, defines, nullptr, nullptr);
+    ParserLoadFilesShared("items.bin", &g_data.items, kStoreItemsShared, nullptr, kStoreItemsFile, 0, ParseItemSet,
+                          sizeof g_data.items, defines, nullptr, nullptr, nullptr);
     defineContextDestroy(defines);
     finishLoad(nullptr, true);
 }
@@ -308,9 +314,19 @@ void storeLoadFromText(const char* departments, const char* items, const char* s
     finishLoad(stores, false);
 }
 
+bool storeWriteBins(const char* folder) {
+    if (!folder) return false;
+    const std::string depts = std::string(folder) + "/depts.bin", items = std::string(folder) + "/items.bin";
+    DefineContext* defines = departmentDefines();  // the items' checksum covers it, as the load's does
+    const bool ok = ParserWriteBinaryFile(nullptr, depts.c_str(), ParseDeptSet, &g_data.depts, nullptr, 0) &&
+                    ParserWriteBinaryFile(defines, items.c_str(), ParseItemSet, &g_data.items, nullptr, 0);
+    defineContextDestroy(defines);
+    return ok;
+}
+
 bool store_IsLoaded() { return g_data.loaded; }
 int storeDepartmentCount() { return departmentCount(); }
-int storeItemCount() { return eaSize(&g_data.items.items); }
+int storeItemCount() { return int(g_data.resolved.size()); }
 
 const std::vector<const StoreItem*>& storeDepartmentContents(int department) {
     static const std::vector<const StoreItem*> none;

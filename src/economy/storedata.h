@@ -2,8 +2,10 @@
 // that sell from some departments and buy into others at a markup; the lookups the store window
 // prices goods with, and the buy and sell rules that move influence and items.
 //
-// The sets are built privately in each process: the records hold pointers into this process's
-// string pool and power dictionary, which another process could not follow.
+// Departments and items are parsed once per machine where shared memory is available (later
+// clients attach to the first one's read-only copies); each process resolves the items' powers
+// into copies of its own, since the power dictionary is its own, and builds the department
+// contents, the stores and the indexes from them.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,8 @@ struct Character;
 inline constexpr char kStoreDeptsFile[] = "defs/stores/depts.def";
 inline constexpr char kStoreItemsFile[] = "defs/stores/items.def";
 inline constexpr char kStoreStoresFile[] = "defs/stores/stores.def";
+inline constexpr char kStoreDeptsShared[] = "SM_Depts_CLIENT";
+inline constexpr char kStoreItemsShared[] = "SM_Items_CLIENT";
 // The largest influence a character may hold: a sale that would pass it is refused.
 inline constexpr int64_t kStoreInfluenceLimit = 2147483647;
 
@@ -92,6 +96,9 @@ void load_Stores();
 // The same from texts: for tests and the fuzz target.
 void storeLoadFromText(const char* departments, const char* items, const char* stores);
 void storeClearAll();
+// The loaded departments and items as the bin files the start-up load reads, into the folder
+// (tests).
+bool storeWriteBins(const char* folder);
 bool store_IsLoaded();
 
 int storeDepartmentCount();

@@ -280,4 +280,24 @@ TEST_F(GenderScreen, AFrameDrawsTheRulerTheBarsAndTheSliders) {
     EXPECT_TRUE(line);
 }
 
+// The classic spin buttons stand either side of the body view; holding one turns the preview.
+TEST_F(GenderScreen, HoldingASpinButtonTurnsThePreview) {
+    genderMenu();
+    auto asked = [](const char* name) {
+        for (const std::string& n : uitest::artBook().asked)
+            if (n == name) return true;
+        return false;
+    };
+    uitest::artBook().asked.clear();
+    pointer(500, 300);
+    genderMenu();
+    EXPECT_TRUE(asked("costume_button_spin_L.tga"));
+    EXPECT_TRUE(asked("costume_button_spin_R.tga"));
+    EXPECT_FALSE(asked("costume_button_spin_activate_R.tga"));
+    uitest::artBook().asked.clear();
+    pointer(935, 645, false, true);  // held on the right button
+    genderMenu();
+    EXPECT_TRUE(asked("costume_button_spin_activate_R.tga"));
+}
+
 }  // namespace

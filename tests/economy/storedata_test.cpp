@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +18,11 @@
 #include "character/character.h"
 #include "character/charfixtures.h"
 #include "character/inspiration.h"
+#include "core/sharedmem.h"
+#include "core/shmtestutil.h"
+#include "file/file.h"
+#include "file/gamefolder.h"
+#include "support/child.h"
 #include "system/error.h"
 
 namespace {
@@ -335,6 +344,65 @@ TEST_F(StoreData, SellingCreditsAndTakesTheItemWithinTheLimit) {
     character_SetInspiration(0, 0, c_, luck);
     c_->influence = 0;
     EXPECT_FALSE(storeList_SellItem(&list, 2, c_, kStoreSellInspiration, 0, 0)) << "no listed store buys it";
+}
+
+}  // namespace
+
+namespace {
+
+// Departments and items published by the first client and attached by the next, which reads no
+// file and still resolves its own powers (the shared copy is read-only).
+class StoreDataShared : public vtrtest::GameFolder {
+protected:
+    StoreDataShared() : powers_(kCategories, kSets, kPowers) {}
+    void SetUp() override {
+        GameFolder::SetUp();
+        storeLoadFromText(kDepts, kItems, kStores);
+        std::filesystem::create_directories(dir.file("data/bin"));
+        ASSERT_TRUE(storeWriteBins(("/" + dir.file("data/bin")).c_str()));
+        storeClearAll();
+    }
+    void TearDown() override {
+        storeClearAll();
+        GameFolder::TearDown();
+    }
+    // Loads as the start-up does; prints where the first item's name lies.
+    static int loadAndCheck() {
+        fileDataDirInit();
+        load_Stores();
+        const StoreItem* luck = item_FindByName("Luck_Draught");
+        CHILD_CHECK(luck && luck->basePower && luck->basePower->pchName &&
+                    std::strcmp(luck->basePower->pchName, "Luck") == 0);
+        CHILD_CHECK(sharedMemoryIsAddress(luck->name));
+        CHILD_CHECK(storeDepartmentCount() == 4);
+        std::printf("name=%zx\n", std::size_t(uintptr_t(luck->name)));
+        std::fflush(stdout);
+        return 0;
+    }
+    chartest::LivePowers powers_;
+    shmtest::SharedScope scope_;
+};
+
+TEST_F(StoreDataShared, TheNextClientAttachesToTheFirstClientsDepartmentsAndItems) {
+    vtrtest::Child first([] {
+        if (int failed = loadAndCheck()) return failed;
+        std::fprintf(stderr, "published\n");
+        shmtest::waitForParent();
+        storeClearAll();
+        return 0;
+    });
+    ASSERT_TRUE(first.waitForErr("published"));
+    std::filesystem::remove(dir.file("data/bin/items.bin"));
+    std::filesystem::remove(dir.file("data/bin/depts.bin"));
+    vtrtest::ProcessResult second = vtrtest::runChild([] {
+        const int failed = loadAndCheck();
+        storeClearAll();
+        return failed;
+    });
+    vtrtest::ProcessResult one = first.finish();
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(shmtest::printedAddress(second.out, "name"), shmtest::printedAddress(one.out, "name"));
 }
 
 }  // namespace

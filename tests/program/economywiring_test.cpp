@@ -32,10 +32,15 @@
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
 #include "protocol/socialcmds.h"
+#include "social/friendwindow.h"
 #include "social/socialhooks.h"
 #include "support/packetcopy.h"
 #include "ui/uihooks.h"
 #include "ui/uiwindows.h"
+#include "app/mainloop.h"
+#include "ui/uimenu.h"
+#include "ui/uiart.h"
+#include "widgets/uitooltip.h"
 
 namespace {
 
@@ -151,6 +156,41 @@ TEST_F(EconomyWiring, APlayersReplyFillsBadgesAlignmentAndPages) {
         pktSendBits(p, 1, 1);
         for (int i = 0; i < 10; ++i) pktSendBits(p, 32, 7);
     }));
+}
+
+// The alignment page the map server sends for the player draws the side the player stands
+// on, with its tool tip, in the game menu's window pass.
+TEST_F(EconomyWiring, TheAlignmentPageDrawsThePlayersStanding) {
+    ASSERT_NE(me_->pchar, nullptr);
+    uiArtSetLookup(&flatWhiteArt);
+    serve_menus();  // the game menu's first pass sets its windows up
+    cmdParse("info_self", 0, 0);
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
+        pktSendBits(p, 1, 1);
+        pktSendBits(p, 1, 1);
+        for (int i = 0; i < kInfoBadgeWords; ++i) pktSendBits(p, 32, 0);
+        pktSendBits(p, 1, 0);
+        for (int i = 0; i < kInfoAlignmentValues; ++i) pktSendBitsAuto(p, 0);
+        pktSendBits(p, 16, 1);
+        pktSendBits(p, 1, 1);
+        pktSendString(p, "Alignment");
+        pktSendString(p, "alignment");
+    }));
+    const int before = toolTipCount();
+    const float step = TIMESTEP;
+    for (int i = 0; i < 40 && windowGetMode(kInfoWindow) != kWdwOpen; ++i) {
+        maptest::TestClock::advanceMs(kFrameMs);
+        TIMESTEP = 1;
+        serve_menus();
+    }
+    TIMESTEP = step;
+    ASSERT_EQ(windowGetMode(kInfoWindow), kWdwOpen);
+    serve_menus();
+    EXPECT_EQ(toolTipCount(), before + 1) << "the standing block's tool tip";
+    windowSetMode(kInfoWindow, kWdwClosed);
+    friendWindowReset();  // the window pass drew the friends window's tabs
+    uiArtSetLookup(nullptr);
 }
 
 TEST_F(EconomyWiring, ACrittersDropsAndAnEmptyAnswerReachTheWindow) {

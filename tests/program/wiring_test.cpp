@@ -680,10 +680,13 @@ const Row kRows[] = {
     ROW(EconomyHooks, powerInfoSetPanel, "hud"),
     ROW(EconomyHooks, trayAddFirstEmpty, "hud"),
     ROW(EconomyHooks, trayAddPreferLast, "hud"),
+    ROW(EconomyHooks, cancelQueuedPower, "hud"),
+    ROW(EconomyHooks, storageCanAddInsp, "bases"),
+    ROW(EconomyHooks, storageTransferInsp, "bases"),
     // ---- economy/salvagewin.h
-    LATER(SalvageBaseHooks, openBin, "bases", "storage window"),
+    ROW(SalvageBaseHooks, openBin, "bases"),
     ROW(SalvageBaseHooks, canAddSalvage, "bases"),
-    LATER(SalvageBaseHooks, transferSalvage, "bases", "storage window"),
+    ROW(SalvageBaseHooks, transferSalvage, "bases"),
     ROW(EconomyHooks, summonsActiveVillain, "hud"),
     // ---- economy/trade.h
     ROW(TradeHooks, originIconName, "hud"),
@@ -713,7 +716,7 @@ const Row kRows[] = {
     ROW(InfoHooks, powerNumbers, "hud"),
     ROW(InfoHooks, badge, "movement"),
     ROW(InfoHooks, badgeCategoryText, "movement"),
-    ROW(InfoHooks, alignmentStanding, "missions"),
+    ROW(InfoHooks, alignmentStanding, "economy"),
     // ---- widgets/uipicturebrowser.h
     ROW(PictureCaptureSeam, makeModel, "graphics"),
     ROW(PictureCaptureSeam, freeModel, "graphics"),
