@@ -233,7 +233,7 @@ TEST_F(InspTrayClicks, TheMenuNamesTheInspirationAndOffersStorageOnlyWithABinSho
     const std::vector<maptest::ClientCommand> got = received();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, CLIENTINP_BASESTORAGE_ADJ_INSPIRATION_FROM_INV);
-    EXPECT_EQ(got[0].values, (std::vector<uint32_t>{uint32_t(kBinId), 1, 0, 0})) << "bin, one in, from column 0 row 0";
+    EXPECT_EQ(got[0].values, (std::vector<uint32_t>{uint32_t(kBinId), 0, 1, 0, 0})) << "bin, into it, one, from column 0 row 0";
 }
 
 TEST_F(InspTrayClicks, ABinThatRefusesTheInspirationGreysTheEntry) {
@@ -282,7 +282,7 @@ TEST_F(InspTrayClicks, AStoredInspirationDroppedOnAnEmptyCellComesOutOfTheBin) {
     eaDestroy(&item_.storedInspiration);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, CLIENTINP_BASESTORAGE_ADJ_INSPIRATION_FROM_INV);
-    EXPECT_EQ(got[0].values, (std::vector<uint32_t>{uint32_t(kBinId), uint32_t(-1), 1, 0}));
+    EXPECT_EQ(got[0].values, (std::vector<uint32_t>{uint32_t(kBinId), 1, 1, 1, 0})) << "bin, out of it, one, to column 1 row 0";
     EXPECT_EQ(got[0].text, "Inspirations.Small.Luck");
 }
 
@@ -400,7 +400,7 @@ TEST_F(SalvageBinClicks, AClickedCellPutsOneIntoTheShownBin) {
     clickFirstCell();
     const std::vector<maptest::ClientCommand> got = received();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].values, (std::vector<uint32_t>{uint32_t(kBinId), 1}));
+    EXPECT_EQ(got[0].values, (std::vector<uint32_t>{uint32_t(kBinId), 0, 1})) << "bin, into it, one";
     EXPECT_EQ(got[0].text, "Veraviri_Gear");
 }
 

@@ -306,20 +306,6 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
             case CLIENTINP_MOVE_INSPIRATION:  // from column and row, to column and row (-1, -1 deletes)
                 for (int i = 0; i < 4; ++i) c.values.push_back(pktGetBitsPack(inner, 3));
                 break;
-            case CLIENTINP_BASESTORE_ADJ_SALVAGE_FROM_INV:  // bin, the amount as its sign and size; the name
-            case CLIENTINP_BASESTORAGE_ADJ_INSPIRATION_FROM_INV: {  // ... the grid place; the name only out of the bin
-                c.values.push_back(pktGetBitsAuto(inner));
-                const bool negative = pktGetBitsPack(inner, 2) != 0;
-                const uint32_t size = pktGetBitsAuto(inner);
-                c.values.push_back(negative ? 0u - size : size);
-                if (c.id == CLIENTINP_BASESTORE_ADJ_SALVAGE_FROM_INV) {
-                    c.text = pktGetString(inner);
-                    break;
-                }
-                for (int i = 0; i < 2; ++i) c.values.push_back(pktGetBitsAuto(inner));
-                if (negative) c.text = pktGetString(inner);
-                break;
-            }
             case CLIENTINP_GIFTSEND: {
                 // Receiver, type, then two indexes for a power or inspiration, else one.
                 c.values.push_back(pktGetBitsPack(inner, 1));
