@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -300,30 +299,41 @@ TEST_F(TraysReachServer, StackedRowsAreJoinedInTheWindowsColour) {
     enter({{"Saroveth", kTargetType_Caster}});
     windowInitAll(true);
     windowSetMode(kWdwTray, kWdwOpen);
-    windowSetDims(kWdwTray, 300, 500, 440, 50);
+    windowSetDims(kWdwTray, 300, 200, 440, 50);
     uiArtSetLookup(&jointArt);
     struct Joint {
         int pieces = 0;
         float left = 0, meatLeft = 0, meatRight = 0, right = 0;
         uint32_t rgba = 0;
     };
+    const float savedStep = TIMESTEP;
+    TIMESTEP = 1;
+    // The window grows to its rows over frames; the joints are counted once it has.
     const auto joints = [&] {
-        spriteListReset();
-        windowState(kWdwTray)->drawFunction();
-        std::map<long, Joint> byEdge;  // the pieces of one edge share their centre line
+        for (int i = 0; i < 100; ++i) {
+            TIMESTEP = 1;
+            spriteListReset();
+            windowState(kWdwTray)->drawFunction();
+            float wx = 0, wy = 0, wz = 0, ww = 0, wh = 0, ws = 1;
+            uint32_t wc = 0, wb = 0;
+            if (windowGetDims(kWdwTray, &wx, &wy, &wz, &ww, &wh, &ws, &wc, &wb) &&
+                std::abs(wh - float(trayRowsShownCount()) * 50 * ws) < 0.5f)
+                break;
+        }
+        // Each joint files its left end first, then its right end and its middle.
+        std::vector<Joint> found;
         for (int i = 0; i < spriteListCount(); ++i) {
             const SpriteRecord* r = spriteListGet(i);
             const int piece = int(r->atlasTexture - g_jointArt);
             if (piece < 0 || piece > 2) continue;
-            Joint& j = byEdge[std::lround((r->y0 + r->y1) / 2)];
+            if (piece == 0 || found.empty()) found.emplace_back();
+            Joint& j = found.back();
             ++j.pieces;
             j.rgba = r->rgba[0];
             if (piece == 0) j.left = r->x0;
             if (piece == 1) j.right = r->x1;
             if (piece == 2) j.meatLeft = r->x0, j.meatRight = r->x1;
         }
-        std::vector<Joint> found;
-        for (const auto& [edge, j] : byEdge) found.push_back(j);
         spriteListReset();
         return found;
     };
@@ -345,6 +355,7 @@ TEST_F(TraysReachServer, StackedRowsAreJoinedInTheWindowsColour) {
         }
     }
     uiArtSetLookup(nullptr);
+    TIMESTEP = savedStep;
     windowSetMode(kWdwTray, kWdwClosed);
     toolTipsResetForTests();
 }
