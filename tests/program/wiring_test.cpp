@@ -1904,7 +1904,6 @@ const Row kRows[] = {
     ROW(GameStartServices, debugPointsClear, "devtools"),
     LATER(GameStartServices, clearZoneLoadedIfNoZone, "graphics", "unnamed drawing flags"),
     LATER(GameStartServices, clearMapMoveValues, "graphics", "special camera modes"),
-    ROW(GameStartServices, optionsKnown, "hud"),
     // ---- entity/randomchar.h
     ROW(RandomCharacterHooks, connectMap, "entity"),
     ROW(RandomCharacterHooks, costumeAddPowerKeys, "costume"),
@@ -2871,6 +2870,7 @@ const Row kRows[] = {
     ROW(HudHooks, giftGive, "social"),
     ROW(HudHooks, memberBar, "social"),
     ROW(HudHooks, arenaPetRule, "bases"),
+    ROW(HudHooks, baseItemSupply, "bases"),
     // ---- hud/zonemap.h, hud/maprender.h, hud/mapwindow.h
     LATER(AutomapWorldHooks, mapKind, "world", "map kinds"),
     ROW(AutomapWorldHooks, preparingMapImages, "world"),

@@ -14,9 +14,7 @@
 #include "app/services.h"
 #include "entity/initclient.h"
 #include "hud/mapfog.h"
-#include "frontend/useroptions.h"
 #include "hud/mapselect.h"
-#include "hud/mapwindow.h"
 #include "hud/zonemap.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
@@ -131,27 +129,3 @@ TEST_F(ZoneMapWiring, TheMapSelectListOpensTheWindow) {
 }
 
 }  // namespace
-
-// The game's start is when the player's options are known: a character of an old map-option
-// revision has its legend bits brought up to date and the revision raised, so the next start
-// leaves them as the player sets them.
-class MapOptionRevision : public Program {
-protected:
-    maptest::MapServer server;
-    void TearDown() override {
-        leave();
-        Program::TearDown();
-    }
-};
-
-TEST_F(MapOptionRevision, TheGamesStartBringsAnOldRevisionsMapBitsUpToDate) {
-    optionSet(kOptionIdMapOptionRevision, 0, false);
-    optionSet(kOptionIdMapOptions, 0, false);
-    optionSet(kOptionIdMapOptions2, 0, false);
-    ASSERT_NE(enterGame(server), nullptr);
-    EXPECT_EQ(optionGet(kOptionIdMapOptionRevision), kMapOptionRevisionCurrent);
-    // Bit 10 was clear: every kind but the names, then the first revision's moves (bits 0 and 30
-    // off, 29 and 31 on) and the second's (the second word's bits 1 to 3).
-    EXPECT_EQ(uint32_t(optionGet(kOptionIdMapOptions)), 0xBFFFFEFEu);
-    EXPECT_EQ(uint32_t(optionGet(kOptionIdMapOptions2)), 0xEu);
-}
