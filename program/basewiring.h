@@ -79,6 +79,17 @@ inline bool mapBases(const MapBase** list, int* count, float* blockSize) {
 inline void baseWireUpperTables() {
     HudHooks hud = hudHooks();
     hud.onBaseMap = &baseOnBaseMap;
+    hud.baseItemSupply = [](const Entity* e, bool* powered, bool* controlled) {
+        for (int r = 0; e && r < eaSize(&g_base.rooms); ++r)
+            for (int d = 0; d < eaSize(&g_base.rooms[r]->details); ++d) {
+                const RoomDetail* item = g_base.rooms[r]->details[d];
+                if (item->e != e && item->e2 != e) continue;
+                *powered = item->powered != 0;
+                *controlled = item->controlled != 0;
+                return true;
+            }
+        return false;
+    };
     // The map server's client state carries whether the base is offered after a defeat.
     hud.baseTransportAllowed = [] {
         int flag = 0;

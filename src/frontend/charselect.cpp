@@ -3,6 +3,7 @@
 #include "frontend/charselect.h"
 
 #include "app/cmdcontrol.h"
+#include "app/launcher.h"
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "character/classes.h"
@@ -58,6 +59,7 @@ struct CharSelect {
     bool initialised = false;
     bool keepPlayerEntity = false;
     bool launched = false;
+    bool launcherTold = false;  // the staged data's start-up message, once per run
     int creationSlot = -1;
     float target = 0, pos = 0;
     bool renamePending = false;
@@ -373,6 +375,15 @@ void charSelect() {
         drawFramePlain(0x1A2A4AC0u, 0x2797D8FFu, 1, 8, 600, 110, 50, 260, 520, 1);
         uiTextPrint(kUiFontDefault, 612, 134, 50, 1, 1, 0, kWhite, kWhite, localizedPrintf("OfflineCharMsg"));
     }
+    if (!g.launcherTold) {
+        g.launcherTold = true;
+        const int stage = lwcIsStagedDataMissing() ? lwcState()->stage : 0;
+        if (stage >= 1 && stage <= 3) {
+            char key[32];
+            std::snprintf(key, sizeof key, "LWCStartupMsgStage%d", stage + 1);
+            loginOkDialog(key);
+        }
+    }
     if (g.renamePending && timerMsecsSince2000() - g.renameSentMs > int64_t(kCharSelectRenameSeconds) * 1000) {
         g.renamePending = false;
         dialogStd(DIALOG_OK, 0, 0, "renameTimeout", nullptr, &backToBrowsing, nullptr, nullptr, 0, nullptr, nullptr,
@@ -402,6 +413,11 @@ void charSelect() {
 void charSelectPlay() {
     DbSlot* s = slotAt(current());
     if (!s || isInvalid(s) || isFree(s)) return;
+    // The launcher's staged data may not hold the character's map yet: its box, no entry.
+    const char* mapFile = s->mapName;
+    for (const char* c = s->mapName; *c; ++c)
+        if (*c == '/' || *c == '\\') mapFile = c + 1;
+    if (lwcRefuseMap(mapFile)) return;
     loginSetServerDisplayName("");
     g.launched = true;
     loginSetCharSelectMode(6);

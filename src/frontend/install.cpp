@@ -52,6 +52,8 @@ void frontendInstall() {
 
     GameStartServices start = gameStartServices();
     start.loginScreen = &loginScreenReset;
+    // The chosen character's side is the interface's skin from the game's start on.
+    start.applyLoginStyle = &applySkin;
     gameStartSetServices(start);
 
     UiFrontendHooks ui = uiFrontendHooks();

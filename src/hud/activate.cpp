@@ -161,7 +161,6 @@ void activateClick(Entity* player, const TrayObj* obj, const Power* p, const Bas
 int trayPickState() { return cursorState().targetMode; }
 void traySetPickState(int state) { cursorState().targetMode = state; }
 float trayPickRange() { return cursorState().targetRange; }
-const float* trayPickPoint() { return g_pickPoint; }
 const TrayObj* trayPendingObj() { return g_hasPending ? &g_pending : nullptr; }
 bool trayPickPending() { return trayPickState() != kPickNone && g_hasPending; }
 

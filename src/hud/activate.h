@@ -30,7 +30,6 @@ inline constexpr int kPickAlongRay = 5;
 int trayPickState();
 void traySetPickState(int state);
 float trayPickRange();
-const float* trayPickPoint();
 // The object waiting for a location (a copy), or null when no pick is pending.
 const TrayObj* trayPendingObj();
 bool trayPickPending();

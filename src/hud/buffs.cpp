@@ -233,14 +233,6 @@ void buffFreeAll(Entity* e) {
     if (g_menu.entity == e) g_menu.entity = nullptr;
 }
 
-const BasePower** buffPowers(Buff** list, int* count) {
-    static std::vector<const BasePower*> powers;
-    powers.clear();
-    for (int i = 0; i < eaSize(&list); ++i) powers.push_back(list[i]->power);
-    if (count) *count = int(powers.size());
-    return powers.data();
-}
-
 // ---- Settings
 
 bool buffOptionIsSet(int window, int setting) {
@@ -414,7 +406,6 @@ void buffMenuSet(int window, Entity* e, const BasePower* power, int uid) {
     g_menu.uid = uid;
 }
 
-int buffMenuWindow() { return g_menu.window; }
 
 int buffMenuCancelVisible() {
     Entity* me = playerPtr();

@@ -49,8 +49,6 @@ void buffRemoveEnded(Entity* e);
 Buff* buffFind(Entity* e, const BasePower* power, int uid);
 void buffFree(Buff* b);
 void buffFreeAll(Entity* e);
-// The powers of the list, in one array reused by the next call; its size in count.
-const BasePower** buffPowers(Buff** list, int* count);
 
 bool buffOptionIsSet(int window, int setting);
 // Flips the setting of the window, keeping the two stacking settings exclusive; stored and sent.
@@ -84,7 +82,6 @@ int buffMenuCancelVisible();
 const char* buffMenuCancelCommand();
 // What the menu now open is about (the right-clicked icon's).
 void buffMenuSet(int window, Entity* e, const BasePower* power, int uid);
-int buffMenuWindow();
 
 // Whether the entity is one of the player's pets (installed by the pet code; false without it).
 using BuffIsPetFn = bool (*)(Entity* e);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct ContextMenu;
+struct Entity;
 struct Power;
 struct BasePower;
 struct TrayObj;
@@ -58,6 +59,8 @@ struct HudHooks {
                       bool oldStyle) = nullptr;
     // Arena: the arena event's pet rule (or the map's) is on.
     bool (*arenaPetRule)() = nullptr;
+    // Bases: the entity is an item placed in the base; whether it has power and control.
+    bool (*baseItemSupply)(const Entity* e, bool* powered, bool* controlled) = nullptr;
 };
 void hudSetHooks(const HudHooks& hooks);
 const HudHooks& hudHooks();

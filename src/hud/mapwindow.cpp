@@ -446,7 +446,7 @@ void mapOptionRevisionUpgrade() {
     auto bit = [](int n) { return optionGetBit(n) != 0; };
     if (r == 0) {
         if (!bit(10)) {
-            optionSet(kOptionIdMapOptions, int(kMapOptionsResetValue), false);
+            mapOptionsReset();
         } else if (!bit(21)) {
             for (int n : {18, 19, 21}) optionSetBit(n, true);
             if (bit(1)) optionSetBit(20, true);
@@ -532,13 +532,16 @@ int automapDrawIcons(Waypoint* list, int count, float mapW, float mapH, float sc
         // An icon hidden in the fog shows once its surroundings are walked.
         if (w.visibilityCheck && !automapFogIsRevealed(w.location[3])) continue;
         const float iw = float(w.icon->width), ih = float(w.icon->height);
-        float ix = float(v.offsetX) + mapW * (1 - anchor(w)[0]) - iw / 2;
-        float iy = float(v.offsetY) + mapH * anchor(w)[1] - ih / 2;
+        float ix = 0, iy = 0;
+        automapMapToScreen(v, mapW, mapH, anchor(w)[0], anchor(w)[1], &ix, &iy);
+        ix -= iw / 2;
+        iy -= ih / 2;
         w.flags |= kWaypointFlagMapDrawn;
         gridNoteFlags(&w);
         automapSpreadIcon(&w, mapW, mapH, mx, my, ix + iw / 2, iy + ih / 2);
-        ix = float(v.offsetX) + mapW * (1 - shown(w)[0]) - iw / 2;
-        iy = float(v.offsetY) + mapH * shown(w)[1] - ih / 2;
+        automapMapToScreen(v, mapW, mapH, shown(w)[0], shown(w)[1], &ix, &iy);
+        ix -= iw / 2;
+        iy -= ih / 2;
         const float cx = ix + iw / 2, cy = iy + ih / 2;
         const CBox hit{ix - 5, iy - 5, ix + iw + 5, iy + ih + 5};
         float depth = z;
@@ -687,10 +690,6 @@ void automapDrawCity(float x, float y, float z, float imageScale, bool names, in
 
 // ---- The legend
 
-const MapLegendRow* mapLegendTable(int* count) {
-    *count = int(std::size(kLegend));
-    return kLegend;
-}
 
 ComboBox* automapLegend() { return &mw().legend; }
 
@@ -1023,10 +1022,6 @@ int mapWindow() {
 }
 
 int automapViewDrawn() { return mw().viewDrawn; }
-void automapKindsSeen(uint32_t masks[2]) {
-    masks[0] = mw().lastMasks[0];
-    masks[1] = mw().lastMasks[1];
-}
 bool automapDragging() { return mw().dragging; }
 
 void mapWindowSetHooks(const MapWindowHooks& hooks) { g_hooks = hooks; }

@@ -77,11 +77,9 @@ struct MapLegendRow {
     const char* key;
     const char* icon;
 };
-const MapLegendRow* mapLegendTable(int* count);
 
-// What a frame left for the tests: the view drawn, the kinds seen (bits 0..31 and 32..63).
+// What a frame left for the tests: the view drawn.
 int automapViewDrawn();
-void automapKindsSeen(uint32_t masks[2]);
 bool automapDragging();
 
 void mapWindowInstall();

@@ -323,10 +323,6 @@ const char* hideOrShow(void*) {
 }  // namespace
 
 const PetWindowState& petWindowState() { return g_state; }
-PetEntry* petWindowAllPetsEntry() {
-    setAllPets();
-    return &g_allEntry;
-}
 
 // ---- Menus
 

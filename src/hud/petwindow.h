@@ -38,9 +38,6 @@ int drawPetRow(PetEntry* entry, float x, float y, float z, float scale, float wi
 void drawPetCommandIcons(PetEntry* entry, float x, float y, float z, float scale, bool pet);
 void drawPetCommandButtons(PetEntry* entry, float x, float y, float z, float scale, bool pet);
 
-// The entry standing for every pet in the headers' controls.
-PetEntry* petWindowAllPetsEntry();
-
 ContextMenu* petMenuBuild();
 ContextMenu* petDismissMenuBuild();
 void petOptionsMenuBuild();

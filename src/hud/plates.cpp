@@ -194,7 +194,6 @@ float reticlePopStep(const Entity* target, float ticks) {
     return 1 + (g_pop.left / 30) * 4;
 }
 
-void reticlePopReset() { g_pop = PopState{}; }
 
 float bubbleAlpha(float age, float lifetime) {
     if (age < 10) return std::max(0.0f, age) * 25.5f;

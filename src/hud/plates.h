@@ -76,7 +76,6 @@ float namePlateScale(float distance);
 float reticleScale(float distance, float given);
 // The pop of the target's reticle: six ticks after a change of target, 1 + (left / 30) x 4.
 float reticlePopStep(const Entity* target, float ticks);
-void reticlePopReset();
 
 // A chat bubble's alpha at an age in ticks.
 float bubbleAlpha(float age, float lifetime);

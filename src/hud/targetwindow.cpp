@@ -1,5 +1,6 @@
 // The target window, the target actions window and the con colour and arrows.
 #include "hud/targetwindow.h"
+#include "hud/hudhooks.h"
 #include "core/standin.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ constexpr uint32_t kUsableBottom = 0x63E1FCFFu;
 constexpr uint32_t kHealthRed = 0xFF0000FFu;
 constexpr uint32_t kEnduranceBlue = 0x5050FFFFu;
 constexpr uint32_t kAbsorbGrey = 0x888888FFu;
+constexpr uint32_t kSupplyGrey = 0x444444FFu;  // a base item's endurance while it lacks supply
 constexpr float kAbsorbShown = 0.005f;
 constexpr int kTouchIdStart = 12;
 constexpr uint32_t kLevelBelow = 0xFCA91AFFu;  // fighting below the real level
@@ -94,6 +96,21 @@ void printCentredSmall(const char* text, float cx, float y, float z, float scale
 
 void drawBar(float x, float y, float z, float s, float fraction, uint32_t colour) {
     drawHealthSliderBar(colour, x, y, z, kTargetBarWidth * s, s, std::clamp(fraction, 0.0f, 1.0f), 0, false);
+}
+
+// A base item short of power or control: the two supply icons beside its endurance bar, the
+// missing one in the pulsing colour (the power icon half a unit lower when only it is missing).
+void drawSupplyIcons(float x, float y, float z, float s, bool powered, bool controlled) {
+    const float is = 1.35f * s;
+    const uint32_t pulse = targetPulseColor(g_tw.pulse);
+    if (AtlasTex* power = uiArt("base_icon_power.tga")) {
+        const float drop = !powered && controlled ? 0.5f * s : 0.0f;
+        displaySpriteClipped(power, x - float(power->width) * is - 2 * s, y - float(power->height) * is / 2 + drop, z,
+                             is, is, powered ? kWhite : pulse);
+    }
+    if (AtlasTex* control = uiArt("base_icon_control.tga"))
+        displaySpriteClipped(control, x + kTargetBarWidth * s + 2 * s, y - float(control->height) * is / 2, z, is, is,
+                             controlled ? kWhite : pulse);
 }
 
 void tipSet(int which, float x, float y, float w, float h, const char* text) {
@@ -381,9 +398,19 @@ void drawTarget(Entity* me, Entity* t, float x, float y, float z, float wd, floa
         if (b.showAbsorb) drawBar(bx, ty, z + 3, s, b.absorb, kAbsorbGrey);
         tipSet(kTargetTipHealth, bx, ty, kTargetBarWidth * s, barH,
                localizedPrintf("HealthTip", double(c->attrCur.fHitPoints), double(c->attrMax.fHitPoints)));
-        drawBar(bx, ty + barH, z + 2, s, b.endurance, kEnduranceBlue);
-        tipSet(kTargetTipEndurance, bx, ty + barH, kTargetBarWidth * s, barH,
-               localizedPrintf("EnduranceTip", int(c->attrCur.fEndurance), int(c->attrMax.fEndurance)));
+        bool powered = true, controlled = true;
+        if (VTR_CALL_HOOK(hudHooks(), baseItemSupply, t, &powered, &controlled) && (!powered || !controlled)) {
+            drawSupplyIcons(bx, ty + barH, z + 2, s, powered, controlled);
+            drawBar(bx, ty + barH, z + 2, s, b.endurance, kSupplyGrey);
+            tipSet(kTargetTipEndurance, bx, ty + barH, kTargetBarWidth * s, barH,
+                   localizedPrintf(!powered && !controlled ? "DetailNoPowerControl"
+                                   : !powered              ? "DetailNoPower"
+                                                           : "DetailNoControl"));
+        } else {
+            drawBar(bx, ty + barH, z + 2, s, b.endurance, kEnduranceBlue);
+            tipSet(kTargetTipEndurance, bx, ty + barH, kTargetBarWidth * s, barH,
+                   localizedPrintf("EnduranceTip", int(c->attrCur.fEndurance), int(c->attrMax.fEndurance)));
+        }
     }
 }
 

@@ -294,15 +294,6 @@ int trayNextStickyFlags() {
 
 bool trayLayoutSwitched() { return gameSettingsTrayLayout() != 0; }
 
-int trayRowForCommand(int row) {
-    if (!trayLayoutSwitched()) return row;
-    switch (row) {
-    case 0: return kTrayRowExtra;
-    case 1: return 0;
-    case 2: return 1;
-    default: return -1;
-    }
-}
 
 int trayRowTray(int row) {
     const Tray* tray = trayPlayerTrays();

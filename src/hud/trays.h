@@ -70,8 +70,6 @@ bool trayRowShown(int row);
 int trayRowsShownCount();
 int trayTopShownTray(Entity* e);
 int trayNextStickyFlags();
-// The curTray row a command's row acts on while the tray layout switch is on (else the row).
-int trayRowForCommand(int row);
 bool trayLayoutSwitched();
 // The tray number a row shows, or -1.
 int trayRowTray(int row);

@@ -261,8 +261,10 @@ void traySingleMenuAction(int windowId, int sizeIndex) {
         return;
     }
     // The position stays; the stored size is unscaled, so this is the scaled size set.
-    ws->base.width = int32_t(kSizes[sizeIndex][0]);
-    ws->base.height = int32_t(kSizes[sizeIndex][1]);
+    float width = 0, height = 0;
+    traySingleSize(sizeIndex, &width, &height);
+    ws->base.width = int32_t(width);
+    ws->base.height = int32_t(height);
     windowUpdateDisplayRect(windowId);
     sendIfInGame(windowId);
 }

@@ -120,6 +120,26 @@ void drawSparkle(const TrayObj* obj, float x, float y, float z) {
     drawCentred(star, x, y, z + 11, 0.9f * t, 0xffffff00u | a2, -m * std::numbers::pi_v<float>);
 }
 
+// The joint between two stacked rows, centred on the lower row's top edge: the two end pieces
+// and the stretched middle, in the window's colour faded with the window.
+void drawStackJoint(float x, float top, float z, float w, float scale, uint32_t colour, float fade) {
+    AtlasTex* left = tex("Jelly_tray_edge_L.tga");
+    AtlasTex* right = tex("Jelly_tray_edge_R.tga");
+    AtlasTex* meat = tex("Jelly_tray_meat.tga");
+    if (!left || !right || !meat) return;
+    const uint32_t rgba = (colour & 0xffffff00u) | uint32_t(std::clamp(fade, 0.0f, 1.0f) * 255.0f);
+    const float leftX = x + 5;
+    const float rightX = x + w - float(right->width) * scale - 5;
+    const auto piece = [&](AtlasTex* t, float px, float xscale) {
+        display_sprite_ex(t, nullptr, px, top - float(t->height) * scale / 2, z, xscale, scale, rgba, rgba, rgba,
+                          rgba, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
+    };
+    piece(left, leftX, scale);
+    piece(right, rightX, scale);
+    const float meatX = leftX + float(left->width) * scale;
+    if (meat->width > 0 && rightX > meatX) piece(meat, meatX, (rightX - meatX) / float(meat->width));
+}
+
 }  // namespace
 
 void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, float z, float scale, uint32_t frameColour,
@@ -414,6 +434,8 @@ int trayWindow() {
     if (WindowState* ws = windowState(kWdwTray); ws && windowIsOpen(kWdwTray) && scale > 0)
         ws->base.height = int(g_height / scale);
     const bool serverLayout = serverMode || m.serverHasPowers;
+    const WindowState* tray = windowState(kWdwTray);
+    const float fade = tray ? 1.0f - windowAnimFactor(tray) : 1.0f;
     // Mouse-look returns a dragged power to its slot.
     if (g_drag.dragging && g_drag.obj.type == kTrayItemType_Power && g_canLook) trayDragPutBack();
     for (int i = 0; i < rows; ++i) {
@@ -425,6 +447,7 @@ int trayWindow() {
             traySlotDraw(e, s, trayNum, shows, x + (float(s) * kTraySlotSize + kTraySlotLeft) * scale,
                          top + kTrayRowHeight / 2 * scale, z, scale, colour, kWdwTray);
         if (shows >= 0) numberSelector(shows, x, top, z + 1, scale, colour);
+        if (i + 1 < rows) drawStackJoint(x, top, z + 2, w, scale, colour, fade);
     }
     if (windowIsOpen(kWdwTray)) {
         const bool allSticky = (m.stickyFlags & 7) == 7;

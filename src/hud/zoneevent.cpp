@@ -274,7 +274,6 @@ float zoneWidgetHeight(const ScriptUiWidget* w, bool detailed) {
 }
 
 bool zoneEventDetailed() { return g_z.detailed; }
-void zoneEventSetDetailed(bool detailed) { g_z.detailed = detailed; }
 
 int zoneEventWindow(int id) {
     int count = 0;

@@ -25,7 +25,6 @@ Entity* zoneBarEntity(int slot);
 float zoneWidgetHeight(const ScriptUiWidget* w, bool detailed);
 
 bool zoneEventDetailed();
-void zoneEventSetDetailed(bool detailed);
 
 int zoneEventWindow(int windowId);
 void zoneEventInstall();

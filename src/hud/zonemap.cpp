@@ -350,7 +350,6 @@ int specialMapIconFind(const char* name) {
     return -1;
 }
 const SpecialMapIcon& specialMapIconRow(int row) { return kSpecialIcons[row]; }
-int specialMapIconCount() { return int(std::size(kSpecialIcons)); }
 
 const char* mapIconLegendKey(int kind) {
     for (const LegendKey& k : kLegendKeys)

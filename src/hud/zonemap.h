@@ -103,7 +103,6 @@ struct SpecialMapIcon {
 // The row of the "specialMapIcon" value, -1 when none.
 int specialMapIconFind(const char* name);
 const SpecialMapIcon& specialMapIconRow(int row);
-int specialMapIconCount();
 // The legend message key of a kind, null for kinds without one.
 const char* mapIconLegendKey(int kind);
 

@@ -2,12 +2,15 @@
 // actions window's height.
 #include "hud/targetwindow.h"
 
+#include <cstring>
 #include <numbers>
+#include <string>
 
 #include "character/classes.h"
 #include "character/origins.h"
 #include "entity/enttext.h"
 #include "hud/contextmenus.h"
+#include "hud/hudhooks.h"
 #include "hud/plates.h"
 #include "widgets/uitooltip.h"
 #include "ui/sprite.h"
@@ -383,6 +386,69 @@ TEST_F(TargetWindow, PulseRunsBetweenItsTwoColours) {
 TEST_F(TargetWindow, BrightConAddsThirtyAChannel) {
     EXPECT_EQ(conColorBright(0x0077DDFFu), 0x1E95FBFFu);
     EXPECT_EQ(conColorBright(0xFFFF00FFu), 0xFFFF1EFFu);
+}
+
+
+// A base item short of power or control: its endurance bar's tip says what it lacks and the
+// missing supply's icon pulses; anything else has the plain endurance tip.
+AtlasTex g_supplyArt[2] = {{0, 16, 16, "base_icon_power.tga", 0, nullptr},
+                           {0, 16, 16, "base_icon_control.tga", 0, nullptr}};
+struct Supply {
+    bool item, powered, controlled;
+};
+Supply g_supply;
+
+TEST_F(TargetWindowDrawn, ABaseItemShortOfSupplySaysWhatItLacks) {
+    Entity* t = atLevel(20);
+    targetSetEntity(t);
+    uiArtSetLookup([](const char* name) -> AtlasTex* {
+        for (AtlasTex& a : g_supplyArt)
+            if (std::strcmp(a.name, name) == 0) return &a;
+        static AtlasTex plain{0, 8, 8, "white", 0, nullptr};
+        return &plain;
+    });
+    HudHooks hooks = hudHooks();
+    hooks.baseItemSupply = [](const Entity*, bool* powered, bool* controlled) {
+        *powered = g_supply.powered;
+        *controlled = g_supply.controlled;
+        return g_supply.item;
+    };
+    hudSetHooks(hooks);
+    const struct {
+        Supply supply;
+        const char* tip;
+        bool powerPulses, controlPulses;
+    } cases[] = {
+        {{true, false, true}, "DetailNoPower", true, false},
+        {{true, true, false}, "DetailNoControl", false, true},
+        {{true, false, false}, "DetailNoPowerControl", true, true},
+        {{true, true, true}, "EnduranceTip", false, false},
+        {{false, false, false}, "EnduranceTip", false, false},
+    };
+    for (const auto& c : cases) {
+        g_supply = c.supply;
+        SCOPED_TRACE(c.tip);
+        spriteListReset();
+        targetWindowDraw();
+        int icons = 0;
+        for (int i = 0; i < spriteListCount(); ++i) {
+            const SpriteRecord* r = spriteListGet(i);
+            const int which = int(r->atlasTexture - g_supplyArt);
+            if (which < 0 || which > 1) continue;
+            ++icons;
+            EXPECT_EQ(r->rgba[0] != 0xffffffffu, which == 0 ? c.powerPulses : c.controlPulses) << which;
+        }
+        spriteListReset();
+        const bool short_ = c.supply.item && (!c.supply.powered || !c.supply.controlled);
+        EXPECT_EQ(icons, short_ ? 2 : 0);
+        const ToolTip* tip = targetWindowTip(kTargetTipEndurance);
+        ASSERT_NE(tip, nullptr);
+        const std::string said = std::string(tip->text ? tip->text : "") + " " + (tip->key ? tip->key : "");
+        EXPECT_NE(said.find(c.tip), std::string::npos) << said;
+    }
+    hooks.baseItemSupply = nullptr;
+    hudSetHooks(hooks);
+    uiArtSetLookup(nullptr);
 }
 
 }  // namespace

@@ -437,3 +437,33 @@ TEST_F(BasesRecipeWiring, TheInteractTargetIsTheWorkshop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The target window asks the bases whether a targeted entity is an item placed in the base and
+// whether it has power and control: the item's own flags, found by either of its entities.
+TEST_F(BasesWiring, TheTargetWindowReadsABaseItemsSupply) {
+    g_base.roomBlockSize = 32;
+    BaseRoom* room = basekit::addRoom(&g_base, 1, 2, 2, 0, 0);
+    RoomDetail* item = basekit::addItem(room, nullptr, 16, 0, 16);
+    Entity* shown = entCreate();
+    Entity* second = entCreate();
+    Entity* stranger = entCreate();
+    item->e = shown;
+    item->e2 = second;
+    item->powered = 0;
+    item->controlled = 1;
+    ASSERT_NE(hudHooks().baseItemSupply, nullptr);
+    for (Entity* e : {shown, second}) {
+        bool powered = true, controlled = false;
+        EXPECT_TRUE(hudHooks().baseItemSupply(e, &powered, &controlled));
+        EXPECT_FALSE(powered);
+        EXPECT_TRUE(controlled);
+    }
+    bool powered = true, controlled = true;
+    EXPECT_FALSE(hudHooks().baseItemSupply(stranger, &powered, &controlled)) << "not an item of the base";
+    item->e = item->e2 = nullptr;
+    for (Entity* e : {shown, second, stranger}) entFree(e);
+}
+
+}  // namespace

@@ -1,9 +1,11 @@
-// What the HUD reads of the subsystems below it, through the program's
+// What the HUD and the game's start read of the subsystems below them, through the program's
 // installs: the client state's base-transport flag in the death window's choice, the third
 // vision value and the map's PvP switch in the name colours, the map pictures being binned in
-// the zone map's set-up.
+// the zone map's set-up, and the chosen character's side in the interface skin.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,15 @@
 #include "core/earray.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/initclient.h"
 #include "file/file.h"
+#include "frontend/login.h"
 #include "graphics/imagecapture.h"
 #include "hud/deathwindow.h"
 #include "hud/plates.h"
 #include "hud/zonemap.h"
 #include "program.h"
+#include "protocol/dbclient.h"
 #include "protocol/mapcmds.h"
 #include "protocol/scenecmds.h"
 #include "support/scopedcwd.h"
@@ -107,6 +112,27 @@ TEST_F(HudFacts, BinnedMapPicturesAreSetUpAsSpecialPreparation) {
     automapSetupForMap();
     automapSetWorldHooks(savedWorld);
     EXPECT_EQ(g_special, (std::vector<bool>{true, false})) << "only while the pictures are binned";
+}
+
+TEST_F(HudFacts, TheChosenCharactersSideBecomesTheInterfaceSkin) {
+    dbPlayerListFree();
+    struct Pick {
+        int side, area, skin;
+    };
+    // A villain, one on the way to the third city, then a hero again.
+    for (const Pick& pick : {Pick{1, 0, 1}, Pick{0, 1, 2}, Pick{0, 0, 0}}) {
+        auto* slot = static_cast<DbSlot*>(std::calloc(1, sizeof(DbSlot)));
+        std::snprintf(slot->name, sizeof slot->name, "%s", "Veraviri");
+        std::snprintf(slot->className, sizeof slot->className, "%s", "Class_Tovar");
+        std::snprintf(slot->originName, sizeof slot->originName, "%s", "Origin_Zarn");
+        slot->side = pick.side;
+        slot->startArea = pick.area;
+        eaPush(&dbState()->list.slots, slot);
+        dbState()->list.selectedSlot = eaSize(&dbState()->list.slots) - 1;
+        EXPECT_FALSE(initClientChoosePlayer(0)) << "no character server here";
+        EXPECT_EQ(uiSkin(), pick.skin) << pick.side << " " << pick.area;
+    }
+    dbPlayerListFree();
 }
 
 }  // namespace

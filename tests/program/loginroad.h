@@ -10,6 +10,7 @@
 
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
+#include "entity/initclient.h"
 #include "font/smf.h"
 #include "frontend/agreement.h"
 #include "frontend/charselect.h"
@@ -25,6 +26,7 @@
 #include "protocol/dbclient.h"
 #include "protocol/gamesettings.h"
 #include "protocol/loginfields.h"
+#include "renderer/texfile.h"
 #include "system/registry.h"
 #include "ui/screenscale.h"
 #include "ui/uimenu.h"
@@ -68,7 +70,15 @@ protected:
         regSetAppString("", kAuthServerKeySetting);
         GfxSettings defaults{};
         gameSettingsLoad(&defaults);
+        // The textures stand at the reductions the loaded settings give, as the start-up's first
+        // application leaves them: Play's re-application of the settings in force reloads nothing.
+        const GfxSettings* loaded = gameSettingsRecord();
+        g_gameVars.reduceMip = loaded->mipLevel;
+        texSetReductionLevels(std::max(loaded->mipLevel + 1, 0), loaded->characterMipLevel);
         menuSetLogin();
+        // The skin in force is the one the game's start last applied (an earlier test may have
+        // set another behind its back): Play applies the chosen character's only on a change.
+        uiSetSkin(gameStartState()->loginStyle);
         windowSetForcedSize(1024, 768);  // the reference screen: units are pixels
         // The steps the front end installs are the login screen's; the reset above forgot them.
         loginSetStepHooks(frontendStepHooks());
@@ -240,6 +250,7 @@ protected:
         // Play: the character server's choice, then the map server with its cookie.
         frame(970, 741);
         EXPECT_EQ(loginState(), kLoginEntering);
+        EXPECT_EQ(uiSkin(), kLoginStyleVillain) << "the chosen character is a villain: the interface wears that skin";
         mapServer.pump();
         const std::vector<maptest::Received> hello = mapServer.of(CLIENT_CONNECT);
         ASSERT_EQ(hello.size(), 1u);

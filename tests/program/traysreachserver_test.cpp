@@ -4,6 +4,7 @@
 // code's and the interface's calls reaching the HUD through the tables it filled at start-up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapservices.h"
 #include "support/packetcopy.h"
+#include "graphics/atlas.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uicursor.h"
@@ -274,6 +278,84 @@ TEST_F(TraysReachServer, TheRowNumberIsNoMessageKey) {
     msMessageMissing = false;
     windowState(kWdwTray)->drawFunction();
     EXPECT_FALSE(msMessageMissing);
+    windowSetMode(kWdwTray, kWdwClosed);
+    toolTipsResetForTests();
+}
+
+
+// Stacked rows of the tray window are joined: each row below the topmost gets the two end pieces
+// and the stretched middle on its top edge, in the window's colour at the window's fade; a single
+// row has none. The rows come and go with the player's "alttraysticky" steps.
+AtlasTex g_jointArt[3] = {{0, 8, 12, "Jelly_tray_edge_L.tga", 0, nullptr},
+                          {0, 8, 12, "Jelly_tray_edge_R.tga", 0, nullptr},
+                          {0, 4, 12, "Jelly_tray_meat.tga", 0, nullptr}};
+AtlasTex* jointArt(const char* name) {
+    for (AtlasTex& t : g_jointArt)
+        if (std::strcmp(t.name, name) == 0) return &t;
+    return atlasLoadTexture(name);
+}
+
+TEST_F(TraysReachServer, StackedRowsAreJoinedInTheWindowsColour) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    windowInitAll(true);
+    windowSetMode(kWdwTray, kWdwOpen);
+    windowSetDims(kWdwTray, 300, 200, 440, 50);
+    uiArtSetLookup(&jointArt);
+    struct Joint {
+        int pieces = 0;
+        float left = 0, meatLeft = 0, meatRight = 0, right = 0;
+        uint32_t rgba = 0;
+    };
+    const float savedStep = TIMESTEP;
+    TIMESTEP = 1;
+    // The window grows to its rows over frames; the joints are counted once it has.
+    const auto joints = [&] {
+        for (int i = 0; i < 100; ++i) {
+            TIMESTEP = 1;
+            spriteListReset();
+            windowState(kWdwTray)->drawFunction();
+            float wx = 0, wy = 0, wz = 0, ww = 0, wh = 0, ws = 1;
+            uint32_t wc = 0, wb = 0;
+            if (windowGetDims(kWdwTray, &wx, &wy, &wz, &ww, &wh, &ws, &wc, &wb) &&
+                std::abs(wh - float(trayRowsShownCount()) * 50 * ws) < 0.5f)
+                break;
+        }
+        // Each joint files its left end first, then its right end and its middle.
+        std::vector<Joint> found;
+        for (int i = 0; i < spriteListCount(); ++i) {
+            const SpriteRecord* r = spriteListGet(i);
+            const int piece = int(r->atlasTexture - g_jointArt);
+            if (piece < 0 || piece > 2) continue;
+            if (piece == 0 || found.empty()) found.emplace_back();
+            Joint& j = found.back();
+            ++j.pieces;
+            j.rgba = r->rgba[0];
+            if (piece == 0) j.left = r->x0;
+            if (piece == 1) j.right = r->x1;
+            if (piece == 2) j.meatLeft = r->x0, j.meatRight = r->x1;
+        }
+        spriteListReset();
+        return found;
+    };
+    frame(server);
+    float x = 0, y = 0, z = 0, w = 0, h = 0, scale = 1;
+    uint32_t colour = 0, back = 0;
+    ASSERT_TRUE(windowGetDims(kWdwTray, &x, &y, &z, &w, &h, &scale, &colour, &back));
+    EXPECT_TRUE(joints().empty()) << "one row: nothing to join";
+    for (const int rows : {2, 3}) {
+        cmdParse("alttraysticky", 0, 0);
+        ASSERT_EQ(trayRowsShownCount(), rows);
+        const std::vector<Joint> found = joints();
+        ASSERT_EQ(found.size(), size_t(rows - 1)) << rows << " rows";
+        for (const Joint& j : found) {
+            EXPECT_EQ(j.pieces, 3);
+            EXPECT_EQ(j.rgba, (colour & 0xffffff00u) | 0xffu) << "the window's colour, the open window's full alpha";
+            EXPECT_LT(j.left, j.meatLeft);
+            EXPECT_LT(j.meatRight, j.right) << "the middle stretches between the ends";
+        }
+    }
+    uiArtSetLookup(nullptr);
+    TIMESTEP = savedStep;
     windowSetMode(kWdwTray, kWdwClosed);
     toolTipsResetForTests();
 }

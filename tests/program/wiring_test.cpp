@@ -598,9 +598,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "inventory refresh"},
     {"frontend", "character names"},  // the name check takes the result; no other user is named
     {"frontend", "beta-shard flag"},  // no character-server message names it
-    // The chosen character's skin: applying it re-applies the graphics settings inside the
-    // character select's frame, and a texture reload there waits on the render queue for ever.
-    {"frontend", "character-select skin"},
     {"hud", "full-update interface values"},  // no Part says what the UI flag and the eight UI values set
     {"hud", "target-cycle state"},  // no Part keeps one: cycling starts from the current target
     {"hud", "name-keyed map cache"},  // the per-map reset names it; no Part says which cache it is
@@ -1891,7 +1888,7 @@ const Row kRows[] = {
     ROW(EntTargetServices, selectTarget, "hud"),
     ROW(EntTargetServices, inBaseRoom, "bases"),
     // ---- entity/initclient.h
-    LATER(GameStartServices, applyLoginStyle, "frontend", "character-select skin"),
+    ROW(GameStartServices, applyLoginStyle, "frontend"),
     ROW(GameStartServices, windowClose, "ui"),
     ROW(GameStartServices, popHelpResetCurrent, "ui"),
     ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
@@ -2881,6 +2878,7 @@ const Row kRows[] = {
     ROW(HudHooks, giftGive, "social"),
     ROW(HudHooks, memberBar, "social"),
     ROW(HudHooks, arenaPetRule, "bases"),
+    ROW(HudHooks, baseItemSupply, "bases"),
     // ---- hud/zonemap.h, hud/maprender.h, hud/mapwindow.h
     LATER(AutomapWorldHooks, mapKind, "world", "map kinds"),
     ROW(AutomapWorldHooks, preparingMapImages, "world"),
