@@ -486,9 +486,61 @@ inline void faceLocationUpdate(Packet* p, float x, float y, float z) {
     pack(p, 1, 0);  // the commands' end
 }
 
-// A SERVER_UPDATE that brings a critter of the sample figure at (x, z), its server id the one
-// given: an invented passer-by for the player to click on.
-inline void visitorUpdate(Packet* p, int serverId, float x, float z) {
+// Where the map server puts the own player (a placement of the own player's control state): on
+// the ground at (x, z), facing yaw (radians); the client applies it once for each new id.
+struct OwnPlacement {
+    int id = 1;
+    float x = 0, z = 0, yaw = 0;
+};
+
+// The placement block that closes an update's entity list.
+inline void ownPlacement(Packet* p, const OwnPlacement* at) {
+    bits(p, 1, at != nullptr);
+    if (!at) return;
+    pack(p, 1, uint32_t(at->id));
+    for (float c : {at->x, 0.0f, at->z}) pktSendF32(p, c);
+    for (int i = 0; i < 3; ++i) pktSendOptionalF32(p, 0.0f);  // standing still
+    pktSendOptionalF32(p, 0.0f);
+    bits(p, 1, 1);
+    pktSendF32(p, at->yaw);
+    bits(p, 1, 0);  // no roll
+    pack(p, 1, 0);  // on the ground
+}
+
+// The rare block of an entity that is not the controlled one: on the own player's side (so a
+// friend, seen at any distance), selectable, drawn, with its name as created.
+inline void passerByRareBlock(Packet* p) {
+    bits(p, 1, 0);  // not sent on odd sends
+    pack(p, 2, 1);  // the hero side's allegiance
+    pack(p, 4, 0);  // no gang
+    pack(p, 1, 0);  // combat modifiers not ignored
+    bits(p, 1, 0);  // player type, subtype, progress, type by location
+    bits(p, 2, 0);
+    bits(p, 3, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);  // PvP switch, active, value, second bit
+    bits(p, 1, 0);
+    pack(p, 5, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);  // collision
+    bits(p, 1, 0);  // not barred from selection
+    bits(p, 1, 0);  // drawn
+    bits(p, 1, 0);  // not on the map
+    bits(p, 2, 0);  // not a contact
+    bits(p, 1, 0);  // always-con
+    bits(p, 1, 0);  // see through walls
+    optStr(p, "");  // no new name
+    bits(p, 1, 0);  // no pet information
+    bits(p, 1, 0);  // not away
+    bits(p, 1, 0);  // no other supergroup
+    bits(p, 1, 0);  // no leveling pact
+    bits(p, 1, 0);  // no logout
+}
+
+// A SERVER_UPDATE that brings a critter wearing the sample figure (its own costume record) at
+// (x, z), its server id the one given: an invented passer-by for the player to click on; with a
+// placement, the own player is put where it sees the passer-by.
+inline void visitorUpdate(Packet* p, int serverId, float x, float z, const OwnPlacement* own = nullptr) {
     bits(p, 1, 0);
     pack(p, 1, 0);
     bits(p, 32, 6003);
@@ -496,18 +548,21 @@ inline void visitorUpdate(Packet* p, int serverId, float x, float z) {
     bits(p, 1, 1);
     pack(p, 1, uint32_t(serverId));
     create(p, kEntKindCritter, false, "Nelvaro", 0x4444);
-    placed(p, false, x, z, false);
-    optPack(p, 2, 4);  // by entity type: the sample figure
-    str(p, "Veraviri_Figure");
-    optStr(p, "Nelvaro the Wanderer");
-    optBits(p, 8, 0);
-    optBits(p, 5, 0);
+    placed(p, true, x, z, false);
+    optPack(p, 2, 2);  // its own costume record: the sample figure
+    sampleFigureCostume(p);
+    optBits(p, 8, 0);  // opaque
+    bits(p, 1, 0);     // no power customisation
+    bits(p, 1, 0);     // no titles
+    optBits(p, 5, 0);  // no ragdoll
     for (uint32_t v : {1u, 0u, 0u}) autoInt(p, v);
+    passerByRareBlock(p);
     bits(p, 1, 0);  // no buffs
     pack(p, 1, 0);
     bits(p, 1, 1);  // a create block
     bits(p, 1, 1);  // that ends the list
-    for (int i = 0; i < 6; ++i) bits(p, 1, 0);
+    for (int i = 0; i < 5; ++i) bits(p, 1, 0);  // no pushes, physics, step id, motion, movement
+    ownPlacement(p, own);
     pack(p, 1, 0);
     static Character before{}, after{};
     ParserSendStruct(p, ParseCharacterFullStats, &before, &after, false, false, true);

@@ -104,12 +104,15 @@ constexpr int kMouseLookX = 423, kMouseLookY = 168, kMouseLookToX = 450;
 constexpr int kApplyX = 60, kSaveX = 366, kCancelX = 528, kOptionButtonsY = 485;
 // The tray's second slot (Mend), in the window's pixels.
 constexpr int kTraySlotX = 455, kTraySlotY = 575;
-// The passer-by the stand-in sends for step 7: its server id, where it stands (ten feet in front
-// of where the character entered the map: at (10, 20), facing along minus z with the camera behind
-// it), and where the player would see it in the window.
+// The passer-by the stand-in sends for step 7: its server id, where it stands, and where the
+// player sees it in the window. With it the map server puts the character back where it entered
+// (10, 20), turned to face the square (along minus z, the camera behind it), so that the view does
+// not depend on how far the walk and the turn went: the passer-by stands nine feet ahead and a
+// little to the right (the player's right is minus x), clear of the character and the HUD.
 constexpr int kVisitorId = 12;
-constexpr float kVisitorX = 10, kVisitorZ = 10;
-constexpr int kVisitorScreenX = 400, kVisitorScreenY = 345;
+constexpr float kVisitorX = 5, kVisitorZ = 12;
+constexpr ownplayer::OwnPlacement kVisitorSeen = {.id = 1, .x = 10, .z = 20, .yaw = 3.14159265f};
+constexpr int kVisitorScreenX = 565, kVisitorScreenY = 430;
 // The recharge the server answers the activation with: long, so that the tray's dimmed icon
 // holds still for the pictures.
 constexpr float kRechargeSeconds = 300;
@@ -976,7 +979,9 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         {"7a the sample powers in the tray", [] { return true; }, nullptr,
          [&] {
              // The passer-by comes first: by the recharge's answer the client has it.
-             mapServer.send(SERVER_UPDATE, [](Packet* p) { ownplayer::visitorUpdate(p, kVisitorId, kVisitorX, kVisitorZ); });
+             mapServer.send(SERVER_UPDATE, [](Packet* p) {
+                 ownplayer::visitorUpdate(p, kVisitorId, kVisitorX, kVisitorZ, &kVisitorSeen);
+             });
              clickWindow(kTraySlotX, kTraySlotY);
          }},
         {"7b the map server received the power's activation at the player", [&] { return activated(); }, nullptr,
@@ -991,10 +996,14 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              targetBefore = area(captureScreen(import, scratch), kTargetArea);
              clickWindow(kVisitorScreenX, kVisitorScreenY);
          }},
-        {"7d the target window shows the passer-by", nullptr,
-         "session_08_target", [] {}, "the character standing on the plaza and the passer-by with its figure: the "
-         "character falls through the ground (the camera ends 2000 feet below it) and the passer-by has no sequencer, "
-         "so neither a click nor its name selects it", [] {}, kPlazaStill},
+        // Once the passer-by is drawn, its condition: the last CLIENT_INPUT has a target, the
+        // passer-by's server id, and the target window's area changed from targetBefore.
+        {"7d the target window shows the passer-by, and CLIENT_INPUT carries it as the target", nullptr,
+         "session_08_target", [] {}, "the passer-by drawn with its figure: the client makes it (its own costume "
+         "record on the sample body, a sequencer, a friend, selectable) and its entity pass counts it visible and "
+         "opaque in the main view, yet none of its models reaches the screen, so no click can pick it; the shadow-map "
+         "passes judge every entity with the light's camera instead of the main view's and mark it out of view",
+         [] {}},
         // 8. The options: Escape opens the menu, its entry the options window.
         {"8a Escape", [] { return true; }, nullptr,
          [&] {
