@@ -118,7 +118,6 @@ constexpr int kVisitorScreenX = 565, kVisitorScreenY = 430;
 constexpr float kRechargeSeconds = 300;
 
 // What the pictures of the game wait for before their goldens can be made.
-constexpr char kPlazaStill[] = "the plaza drawn still: a band of its ground changes from frame to frame";
 
 // A click at a pixel of the client's window: the pointer rests, the button goes down and up at
 // once (a busy client that reads the press and the release in frames far apart takes a hold).
