@@ -86,10 +86,7 @@ void baseEditInstall() {
     infoSetHooks(info);
 
     EntTargetServices target = entSvcTarget();
-    target.inBaseRoom = [](const Entity* e) {
-        int block[2];
-        return e && baseRoomAtPos(&g_base, e->mat[3], block) != nullptr;
-    };
+    target.onPassiveBaseItem = &baseEntityTargetable;
     entSvcSetTarget(target);
 
     WorldBaseServices world = worldSvcBases();

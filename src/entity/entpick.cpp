@@ -173,7 +173,7 @@ bool passesFilters(Entity* e, const View& v, int foe, int alive, int base, int p
     EntSeqData* d = entSeqData(e->seq);
     if (!selectable(e, v, d) || !inView(e, v, d)) return false;
     if (base != 0) {
-        const bool inBase = VTR_CALL_HOOK(svc(), inBaseRoom, e);
+        const bool inBase = VTR_CALL_HOOK(svc(), onPassiveBaseItem, e);
         if (base > 0 ? inBase : !inBase) return false;
     }
     if (pet != 0) {

@@ -59,7 +59,8 @@ struct EntTargetServices {
     // ---- HUD and bases
     // The current target becomes e (null: none); the target's name and id searches are cleared.
     void (*selectTarget)(Entity* e) = nullptr;
-    bool (*inBaseRoom)(const Entity* e) = nullptr;  // neutral: false
+    // Whether e stands at a base item other than a turret or a field; neutral: false.
+    bool (*onPassiveBaseItem)(const Entity* e) = nullptr;
 };
 
 void entSvcSetTarget(const EntTargetServices& table);

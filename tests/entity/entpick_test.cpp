@@ -107,7 +107,7 @@ protected:
             g_scene->selected = e;
             ++g_scene->selections;
         };
-        s.inBaseRoom = [](const Entity* e) {
+        s.onPassiveBaseItem = [](const Entity* e) {
             for (const Entity* b : g_scene->inBase)
                 if (b == e) return true;
             return false;

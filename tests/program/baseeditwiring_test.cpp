@@ -133,7 +133,7 @@ TEST_F(BaseEditWiring, ItemsAnswerTargetingClicksAndTheInfoWindow) {
     item->e = e;
     e->mat[3][0] = 16;
     e->mat[3][2] = 16;
-    EXPECT_TRUE(entSvcTarget().inBaseRoom(e));
+    EXPECT_TRUE(entSvcTarget().onPassiveBaseItem(e));
     EXPECT_TRUE(worldClickHooks().onInteractiveItem(e));
     BaseItem out{};
     ASSERT_TRUE(worldClickHooks().baseItem(2, &out));
@@ -142,9 +142,12 @@ TEST_F(BaseEditWiring, ItemsAnswerTargetingClicksAndTheInfoWindow) {
     EXPECT_FALSE(worldClickHooks().baseItem(9, &out));
     EXPECT_EQ(worldClickHooks().objectIdentifier(nullptr), 0);
     EXPECT_TRUE(infoHooks().showBaseDetailAt(e));
-    e->mat[3][0] = 900;
-    EXPECT_FALSE(entSvcTarget().inBaseRoom(e));
+    // Tab targeting's base filter: a turret's entity is not a passive item's, nor one at no item.
+    desk.eFunction = kDetailFunc_Turret;
+    EXPECT_FALSE(entSvcTarget().onPassiveBaseItem(e));
+    desk.eFunction = kDetailFunc_Workshop;
     item->e = nullptr;
+    EXPECT_FALSE(entSvcTarget().onPassiveBaseItem(e));
     entFree(e);
 }
 

@@ -1886,7 +1886,7 @@ const Row kRows[] = {
     ROW(EntTargetServices, objectMat, "world"),
     ROW(EntTargetServices, sceneMaxHeight, "world"),
     ROW(EntTargetServices, selectTarget, "hud"),
-    ROW(EntTargetServices, inBaseRoom, "bases"),
+    ROW(EntTargetServices, onPassiveBaseItem, "bases"),
     // ---- entity/initclient.h
     ROW(GameStartServices, applyLoginStyle, "frontend"),
     ROW(GameStartServices, windowClose, "ui"),
