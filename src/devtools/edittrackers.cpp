@@ -116,7 +116,7 @@ void sortDefs() {
 }
 
 void propertiesChanged(const char* path, int) {
-    if (path && nocase::endsWith(path, "properties.def")) g_t.reload = true;
+    if (path && nocase::endsWith(path, "properties.def")) editPropertyDefsRequestReload();
 }
 
 bool held(int which) {

@@ -58,7 +58,7 @@ bool inGame() { return svcEntities().controlled() && menuIsCurrent(MENU_GAME); }
 // A load ended: the covering starts its fade.
 void watchLoads() {
     const bool loading = loadScreenIsUp();
-    if (g_cover.wasLoading && !loading) g_cover.requested = true;
+    if (g_cover.wasLoading && !loading) entDebugRequestLoadCover();
     g_cover.wasLoading = loading;
 }
 

@@ -145,7 +145,8 @@ TEST_F(Register, StageTwoRefusesTheHeroSideButNotTheTutorial) {
         return true;
     });
     EXPECT_FALSE(registerChooseStart(kStartHero));
-    EXPECT_EQ(dialogs(), std::vector<std::string>{"LWCDataNotReadyMap"});
+    EXPECT_EQ(dialogs(), std::vector<std::string>{
+                             "This map needs the download's stage 3, which has not arrived yet. Please wait."});
     EXPECT_EQ(gameStartState()->creationChoice, 0);
     dialogResetForTests();
     EXPECT_TRUE(registerChooseStart(kStartTutorial));
@@ -155,7 +156,7 @@ TEST_F(Register, StageTwoRefusesTheHeroSideButNotTheTutorial) {
     stage = 1;
     dialogResetForTests();
     EXPECT_FALSE(registerChooseStart(kStartTutorial));
-    EXPECT_EQ(dialogs(), std::vector<std::string>{"LWCDataNotReadyTutorial"});
+    EXPECT_EQ(dialogs(), std::vector<std::string>{"The tutorial's data has not been downloaded yet. Please wait."});
     // The needs, by start code.
     const int needs[] = {2, 3, 3, 4, 4, 4};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(registerStageNeeded(i), needs[i]);

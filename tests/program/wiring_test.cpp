@@ -609,7 +609,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"entity", "Zowie flag"},  // no entity Part says where the player's Zowie flag comes from
     {"devtools", "map image tools"},  // the two mini-map commands' own steps (in no piece)
 
-    {"bases", "storage window"},  // the base storage window and its deposit requests (in no piece)
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},  // the raid records, their server commands, the compass texts (in no piece)
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
