@@ -1038,6 +1038,14 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          [&] { return std::fabs(savedMouseSpeed() - optionsSent().back()) < 1e-5f; }, nullptr,
          // Closed again, so that the windows behind it can be reached.
          [&] { clickWindow(kCancelX, kOptionButtonsY); }},
+        // The save's chat line names this run's own settings folder: the player clears the chat
+        // before the pictures that follow.
+        {"8h Enter", [] { return true; }, nullptr, [&] { openChat(); }},
+        {"8i the chat line opens", [&] { return chatChanged(); }, nullptr,
+         [&] {
+             type("/clearchat");
+             key("Return");
+         }},
         // 9. A window dragged by its title (on the next start it is where the player left it,
         // below): the target window's title strip held, moved, let go.
         {"9a the target window's title held and moved", [] { return true; }, nullptr,
