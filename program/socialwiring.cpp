@@ -40,6 +40,8 @@
 #include "social/chatmodel.h"
 #include "social/friendmenu.h"
 #include "social/playernotes.h"
+#include "social/sgcoalition.h"
+#include "social/sgwindow.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chatwindow.h"
@@ -205,6 +207,24 @@ void socialWiringInstall() {
         if (i < 0 || i >= int(joined.size()) || !chatChannelCanInvite(joined[size_t(i)])) return nullptr;
         return joined[size_t(i)]->name.c_str();
     };
+    // The friend, supergroup, coalition and note rows are the social lists' own pairs.
+    menus.friendCanAdd = &friendMenuCanAdd;
+    menus.friendAdd = &friendMenuAdd;
+    menus.friendCanRemove = &friendMenuCanRemove;
+    menus.friendRemove = &friendMenuRemove;
+    menus.sgCanInvite = &sgCanInviteTarget;
+    menus.sgInvite = &sgInviteTarget;
+    menus.sgIsJunior = &sgTargetIsJunior;
+    menus.sgCanKick = &sgCanKickTarget;
+    menus.sgKick = &sgKickTarget;
+    menus.sgCanPromote = &sgCanPromoteTarget;
+    menus.sgPromote = &sgPromoteTarget;
+    menus.sgCanDemote = &sgCanDemoteTarget;
+    menus.sgDemote = &sgDemoteTarget;
+    menus.coalitionCanInvite = &coalitionCanInviteTarget;
+    menus.coalitionInvite = &coalitionInviteTarget;
+    menus.noteText = &playerNoteTargetMenuText;
+    menus.noteAction = &playerNoteTargetMenuAction;
     entMenuSetHooks(menus);
 
     hud = hudHooks();

@@ -30,6 +30,7 @@
 #include "ui/uifont.h"
 #include "ui/sprite.h"
 #include "ui/uiframe.h"
+#include "ui/uijoinedframe.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
@@ -317,12 +318,27 @@ struct Frame {
 
 uint32_t withAlpha(uint32_t rgb, uint32_t windowColour) { return (rgb & 0xffffff00u) | (windowColour & 0xffu); }
 
+constexpr int kChatLineLengthLimit = 1023;
+constexpr int kChatBaseFontSize = 12;  // the size the default text style is drawn at
+
+// The lines' text style: the default one at the chat font size.
+const SmfTextDefaults* lineAttribs() {
+    static SmfTextDefaults attribs;
+    attribs = smfDefaultAttribs;
+    const int scale = 100 * chatFontSize() / kChatBaseFontSize;
+    attribs.value[kSmfStackScale] = std::clamp(scale, kSmfMinScale, kSmfMaxScale);
+    return &attribs;
+}
+
 float measureLine(ChatLine* line, void* context) {
     const auto* f = static_cast<const Frame*>(context);
-    if (!line->layout.block) line->layout.block = smfblock_Create();
+    if (!line->layout.block) {
+        line->layout.block = smfblock_Create();
+        line->layout.block->maxLength = kChatLineLengthLimit;
+    }
     const float width = std::max(1.0f, f->width - 26 * f->scale);
     return float(smf_ParseAndFormat(line->text.c_str(), line->layout.block, 0, 0, f->z, width, 10000, false, false,
-                                    true, &smfDefaultAttribs, nullptr));
+                                    true, lineAttribs(), nullptr));
 }
 
 void drawPaneLines(const Frame& f, ChatWindow* w, ChatFilter* tab, ScrollBar* bar, float top, float height) {
@@ -343,7 +359,7 @@ void drawPaneLines(const Frame& f, ChatWindow* w, ChatFilter* tab, ScrollBar* ba
         y += line.height;
         if (!line.layout.block || lineTop + line.height < top || lineTop > top + height) continue;
         smf_Display(line.layout.block, f.x + 10 * f.scale, lineTop, f.z + 1, f.width - 26 * f.scale, line.height,
-                    false, false, &smfDefaultAttribs, nullptr);
+                    false, false, lineAttribs(), nullptr);
     }
     (void)w;
 }
@@ -449,6 +465,16 @@ void dragDivider(const Frame& f, ChatWindow* w, float area) {
 
 WindowState* ws(int id) { return windowState(id); }
 
+// A left or right click in a pane makes it the window's selected pane and its tab the current.
+void selectClickedPane(ChatWindow* w, int pane, ChatFilter* tab, float x, float y, float width, float height) {
+    if (height <= 0) return;
+    CBox box;
+    BuildCBox(&box, x, y, width, height);
+    if (!mouseClickHit(&box, kMouseButtonLeft) && !mouseClickHit(&box, kMouseButtonRight)) return;
+    w->selectedPane = pane;
+    if (tab) chatFilterSelect(tab);
+}
+
 // The quick-chat button at the right end of the input line and the hide button beside it.
 void drawPrimaryButtons(const Frame& f, const WindowState* state) {
     float rect[4];
@@ -508,7 +534,12 @@ int chatWindow() {
     const float topHeight = w->panesHidden ? 0 : area - bottomHeight;
     if (!w->panesHidden) dragDivider(f, w, area);
 
-    drawFramePlain(f.back, f.colour, 1, 10, f.x, f.y, f.z, f.width, f.height, f.scale);
+    // Two panes share one frame split at the divider.
+    if (bottomHeight > 0)
+        drawJoinedFrameEx(3, 10, f.x, f.y, f.z, f.scale, f.width, topHeight, f.height - topHeight, f.colour, f.back,
+                          nullptr, nullptr, 0);
+    else
+        drawFramePlain(f.back, f.colour, 1, 10, f.x, f.y, f.z, f.width, f.height, f.scale);
     if (primary && !w->panesHidden) drawChannelButtons(f);
 
     const float strip = groupTabStripThickness() * f.scale;
@@ -556,6 +587,10 @@ int chatWindow() {
         if (bottomTab) bottomTab->layoutAgain = true;
     }
     if (!w->panesHidden) {
+        selectClickedPane(w, 0, topTab ? topTab : paneTab(w->top), f.x, f.y + strip, f.width, topHeight - strip);
+        if (bottomHeight > 0)
+            selectClickedPane(w, 1, bottomTab ? bottomTab : paneTab(w->bottom), f.x, f.y + topHeight + strip, f.width,
+                              bottomHeight - strip);
         // A right click in the panes opens the window's own menu.
         CBox panes;
         BuildCBox(&panes, f.x, f.y + strip, f.width, area - strip);

@@ -26,6 +26,8 @@
 #include "social/textlink.h"
 #include "social/titles.h"
 #include "ui/sprite.h"
+#include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 #include "widgets/uicolorpicker.h"
 
 namespace {
@@ -103,7 +105,12 @@ TEST_F(SocialWiring, TheColourWindowEditsAJoinedChannel) {
     EXPECT_EQ(chatTabColourPicker(0)->saturationIndex, 5);
     EXPECT_EQ(chatTabColourPicker(1)->hueIndex, -1);
     EXPECT_EQ(chatTabColourPicker(1)->lightnessIndex, 14);
+    // Left while the window is open: its next frame reads no freed channel record.
+    serve_menus();  // the first window pass lays the windows out
+    windowState(kChatTabColourWindow)->base.mode = kWdwOpen;
     chatChannelDestroy(channel);
+    serve_menus();
+    windowState(kChatTabColourWindow)->base.mode = kWdwModeNone;
 }
 
 // The options page's sample bubble is the world's chat bubble: its frame in the chosen colours,

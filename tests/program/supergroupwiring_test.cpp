@@ -17,6 +17,8 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/supergroup.h"
+#include "hud/contextmenus.h"
+#include "hud/targeting.h"
 #include "program.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
@@ -28,6 +30,7 @@
 #include "support/packetcopy.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
 #include "widgets/uilistview.h"
 
@@ -96,6 +99,39 @@ TEST_F(SupergroupWiring, KickCommandAsksThenSendsTheQuotedName) {
     ASSERT_NE(d, nullptr) << "the game command table reaches the supergroup window";
     dialogAnswer(d, d->onButton1);
     EXPECT_TRUE(sent("sg_kick_yes \"Kel Vathi\""));
+}
+
+// The target window's menus answer and act with the supergroup's own rules: a junior member
+// known by id is offered promotion, and promoting through the menu sends "promote" and, on the
+// next frame, the roster request; the coalition invite is greyed for a player in no supergroup
+// or an ally's, offered and sent quoted for another supergroup's player.
+TEST_F(SupergroupWiring, TheTargetMenusRowsAreTheSupergroupsOwn) {
+    join();
+    self->supergroup->ranks[3].permissions |= 1u << 10;  // the coalition's permission
+    targetSetById("Kelvathi", 2);
+    EXPECT_EQ(entMenuRowVisible("CMPromote"), CM_AVAILABLE);
+    EXPECT_EQ(entMenuRowVisible("CMKickFromSgroup"), CM_AVAILABLE);
+    EXPECT_EQ(entMenuRowVisible("CMInviteSupergroupString"), CM_HIDDEN) << "already a member";
+    entMenuRowRun("CMPromote");
+    EXPECT_TRUE(sent("promote \"Kelvathi\""));
+    EXPECT_FALSE(sent("sgstats"));
+    frame(server);
+    serve_menus();
+    EXPECT_TRUE(sent("sgstats")) << "the promotion asks for the roster again, the window closed";
+
+    Entity* other = makePlayerEntity();
+    ASSERT_NE(other, nullptr);
+    std::snprintf(other->name, sizeof other->name, "%s", "Tasmiri Ol");
+    targetSetEntity(other);
+    EXPECT_EQ(entMenuRowVisible("CMAllianceInvite"), CM_UNAVAILABLE) << "in no supergroup";
+    other->supergroupId = 9;
+    EXPECT_EQ(entMenuRowVisible("CMAllianceInvite"), CM_AVAILABLE);
+    entMenuRowRun("CMAllianceInvite");
+    EXPECT_TRUE(sent("coalition_invite \"Tasmiri Ol\""));
+    self->supergroup->allies[0].id = 9;
+    EXPECT_EQ(entMenuRowVisible("CMAllianceInvite"), CM_UNAVAILABLE) << "already an ally";
+    targetClear();
+    entFree(other);
 }
 
 TEST_F(SupergroupWiring, TheServersRegistrationCommandOpensTheScreen) {
