@@ -959,6 +959,7 @@ const Row kRows[] = {
     ROW(QuitResetHooks, chatReset, "social"),
     ROW(QuitResetHooks, emailClear, "social"),
     ROW(QuitResetHooks, sceneChangedForSound, "sound"),
+    ROW(QuitResetHooks, soundStopAll, "sound"),
     ROW(QuitResetHooks, groupEditReset, "social"),
     ROW(QuitResetHooks, auctionFieldsClear, "economy"),
     ROW(QuitResetHooks, missionSearchClear, "missions"),
