@@ -255,6 +255,7 @@ void installGroups() {
     UiChatHooks ui = uiChatHooks();
     ui.groupTabControl = &groupTabControl;
     ui.friendsTabControl = &friendWindowTabControl;
+    ui.friendsOpenChannels = &friendWindowOpenChannels;
     uiSetChatHooks(ui);
 
     leagueSetChangedCallback(&groupTabsRebuild);

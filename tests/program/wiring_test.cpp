@@ -2717,6 +2717,7 @@ const Row kRows[] = {
     ROW(UiChatHooks, groupTabControl, "social"),
     ROW(UiChatHooks, chatHandleChange, "social"),
     ROW(UiChatHooks, friendsTabControl, "social"),
+    ROW(UiChatHooks, friendsOpenChannels, "social"),
     ROW(UiChatHooks, playerNotesLoad, "social"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
