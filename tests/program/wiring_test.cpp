@@ -2775,6 +2775,7 @@ const Row kRows[] = {
     ROW(CreatorPowerInfoHooks, setClass, "hud"),
     // ---- charcreate/register.h
     ROW(RegisterHooks, nameCheck, "social"),
+    ROW(RegisterHooks, fileNameIllegal, "social"),
     ROW(RegisterHooks, isMastermind, "hud"),
     ROW(RegisterHooks, petCommand, "hud"),
     // ---- charcreate/costumescreen.h
