@@ -264,6 +264,7 @@ void socialWiringInstall() {
     menus.coalitionInvite = &coalitionInviteTarget;
     menus.noteText = &playerNoteTargetMenuText;
     menus.noteAction = &playerNoteTargetMenuAction;
+    menus.channelInviteSubmenu = &channelInviteSubmenu;
     entMenuSetHooks(menus);
 
     hud = hudHooks();

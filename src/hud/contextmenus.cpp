@@ -514,6 +514,11 @@ void addRow(ContextMenu* menu, ActionList* list, const Row& r, bool sgRuleAlone)
 }
 
 void addChannelMenu(ContextMenu* menu) {
+    if (VTR_HOOK_INSTALLED(g_hooks, channelInviteSubmenu)) {
+        contextMenu_addCode(menu, &channelsVisible, nullptr, nullptr, nullptr, "CMChannelInvite",
+                            g_hooks.channelInviteSubmenu());
+        return;
+    }
     ContextMenu* sub = contextMenu_Create(nullptr);
     for (int i = 0; i < kChatChannelsMax; ++i) {
         g_channelIndex[i] = i;

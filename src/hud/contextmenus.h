@@ -58,6 +58,9 @@ struct EntMenuHooks {
     void (*coalitionInvite)(void* data) = nullptr;
     const char* (*noteText)(void* data) = nullptr;
     void (*noteAction)(void* data) = nullptr;
+    // The channel-invite sub-menu of the player menus (the channel members tab's); unset, the
+    // menus build their own from chatChannelInvitable.
+    ContextMenu* (*channelInviteSubmenu)() = nullptr;
 };
 void entMenuSetHooks(const EntMenuHooks& hooks);
 const EntMenuHooks& entMenuHooks();

@@ -103,9 +103,6 @@ void chatChannelJoinChecked(ChatFilter* tab, const char* name, const char* word,
 
 void chatChannelJoin(const char* name) { cmdParseDefault(("chan_join " + chatQuotedArg(name)).c_str()); }
 void chatChannelLeave(const char* name) { cmdParseDefault(("chan_leave " + chatQuotedArg(name)).c_str()); }
-void chatChannelInviteDeny(const char* channel, const char* inviter) {
-    cmdParseDefault(("chan_invitedeny " + chatQuotedArg(channel) + " " + chatQuotedArg(inviter)).c_str());
-}
 
 void chatChannelsSyncFromServer() {
     const ChatClientState* cs = chatClientState();

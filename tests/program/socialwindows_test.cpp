@@ -28,6 +28,7 @@
 #include "protocol/loginfields.h"
 #include "protocol/mapservices.h"
 #include "social/chansearch.h"
+#include "social/chatmembers.h"
 #include "social/chatmenus.h"
 #include "social/chatmodel.h"
 #include "social/chatsettings.h"
@@ -117,6 +118,19 @@ TEST_F(SocialWindows, FriendMessagesReachTheListsAndTheTargetMenus) {
     ASSERT_TRUE(receive({"Login", "1", "Veraviri", "Ixatrel"}));
     EXPECT_EQ(gfriendCount(), 0);
     EXPECT_EQ(gignoreCount(), 0);
+}
+
+// The player menus' channel invite opens the channel members tab's sub-menu, which invites a
+// target known by name, by handle or by id.
+TEST_F(SocialWindows, ThePlayerMenusChannelInviteIsTheMembersTabs) {
+    for (int which : {int(kMenuPlayer), int(kMenuListed)}) {
+        const ContextMenu* menu = entContextMenu(which);
+        ASSERT_NE(menu, nullptr);
+        const ContextMenu* sub = nullptr;
+        for (const ContextMenuElement* e : menu->elements)
+            if (e->text == "CMChannelInvite") sub = e->subMenu;
+        EXPECT_EQ(sub, channelInviteSubmenu()) << "menu " << which;
+    }
 }
 
 TEST_F(SocialWindows, ChannelSearchAnswersAndLinkAndPetitionCommands) {

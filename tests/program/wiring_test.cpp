@@ -2934,6 +2934,7 @@ const Row kRows[] = {
     ROW(EntMenuHooks, coalitionInvite, "social"),
     ROW(EntMenuHooks, noteText, "social"),
     ROW(EntMenuHooks, noteAction, "social"),
+    ROW(EntMenuHooks, channelInviteSubmenu, "social"),
     // ---- hud/plates.h
     LATER(PlateHooks, showNameValue, "entity", "name plate facts"),
     ROW(PlateHooks, foeInYellow, "entity"),
