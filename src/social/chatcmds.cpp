@@ -114,6 +114,9 @@ void chatChannelsSyncFromServer() {
         if (!c) continue;
         if (c->reserved && !cc.reserved) chatChannelMarkJoined(c);
         c->self.mode = cc.modes;
+        // The members the chat service listed before the channel was known here.
+        for (const ChatMember& m : cc.members)
+            if (!chatChannelFindUser(c, m.handle.c_str())) chatChannelUserSet(c, m.handle.c_str(), m.number, m.modes);
         chatChannelAttachToTabs(c, c->name.c_str());
     }
     // Channels the chat server no longer lists are gone from the tabs too.

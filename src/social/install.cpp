@@ -117,6 +117,13 @@ void installRouting() {
     game.chatChannelMessage = [](const char* channel, const char* sender, const char* text) {
         chatFormatChannelMessage(channel, sender, text, -1);
     };
+    // The channel members tab lists what the chat service reports of each joined channel.
+    game.chatChannelMemberSet = [](const char* channel, const char* handle, int number, int modes) {
+        if (ChatChannel* c = chatJoinedChannelFind(channel)) chatChannelUserSet(c, handle, number, modes);
+    };
+    game.chatChannelMemberGone = [](const char* channel, const char* handle) {
+        if (ChatChannel* c = chatJoinedChannelFind(channel)) chatChannelUserRemove(handle, c);
+    };
     game.chatSettingsResend = &chatChannelsSyncFromServer;
     game.chatSetDefaultChannel = &setDefaultChannel;
     game.chatTabsUpdate = &chatChannelsSyncFromServer;

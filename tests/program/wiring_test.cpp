@@ -2004,6 +2004,8 @@ const Row kRows[] = {
     ROW(GameCmdServices, chatChannelLine, "social"),
     ROW(GameCmdServices, chatChannelSystemLine, "social"),
     ROW(GameCmdServices, chatChannelMessage, "social"),
+    ROW(GameCmdServices, chatChannelMemberSet, "social"),
+    ROW(GameCmdServices, chatChannelMemberGone, "social"),
     ROW(GameCmdServices, channelLineCreate, "social"),
     ROW(GameCmdServices, channelSearchRefresh, "social"),
     ROW(GameCmdServices, chatSettingsResend, "social"),
