@@ -52,6 +52,7 @@
 #include "social/chatsettings.h"
 #include "social/chatwindow.h"
 #include "social/friendwindow.h"
+#include "entity/entplayerfull.h"
 #include "social/groupwindow.h"
 #include "social/league.h"
 #include "social/textlink.h"
@@ -266,6 +267,11 @@ void socialWiringInstall() {
     menus.noteAction = &playerNoteTargetMenuAction;
     menus.channelInviteSubmenu = &channelInviteSubmenu;
     entMenuSetHooks(menus);
+
+    // The team window's details flag is the map server's: the player's full update sets it.
+    EntPlayerFullServices full = entPlayerFullServices();
+    full.teamUiFlag = [](int on) { groupDetailsFromServer(on != 0); };
+    entPlayerFullSetServices(full);
 
     hud = hudHooks();
     hud.chatLoggedIn = &chatLoggedIn;

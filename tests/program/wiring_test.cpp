@@ -599,7 +599,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     // The chosen character's skin: applying it re-applies the graphics settings inside the
     // character select's frame, and a texture reload there waits on the render queue for ever.
     {"frontend", "character-select skin"},
-    {"hud", "full-update interface values"},  // no Part says what the UI flag and the eight UI values set
+    {"hud", "full-update interface values"},  // no Part says what the eight UI values set
     {"hud", "target-cycle state"},  // no Part keeps one: cycling starts from the current target
     {"hud", "name-keyed map cache"},  // the per-map reset names it; no Part says which cache it is
     {"hud", "map wheel zoom"},  // no Part gives the map window a zoom mode the mouse wheel drives
@@ -1725,7 +1725,7 @@ const Row kRows[] = {
     ROW(EntPlayerFullServices, baseValues, "bases"),
     ROW(EntPlayerFullServices, windowInitAll, "ui"),
     ROW(EntPlayerFullServices, windowColours, "ui"),
-    LATER(EntPlayerFullServices, teamUiFlag, "hud", "full-update interface values"),
+    ROW(EntPlayerFullServices, teamUiFlag, "social"),
     ROW(EntPlayerFullServices, inspirationRows, "economy"),
     ROW(EntPlayerFullServices, defaultOptions, "frontend"),
     LATER(EntPlayerFullServices, uiValues, "hud", "full-update interface values"),
