@@ -1,6 +1,7 @@
 // The supergroup windows through the program's installs: "sgk" of the game command table asks
 // and kicks, the map server's registration command opens the registration screen, the
-// supergroup update's roster replacement reaches the roster list, and the economy windows read
+// supergroup update's roster replacement reaches the roster list, the detach command moves the
+// zone event panel, and the economy windows read
 // the player's supergroup through their hooks.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "entity/entplayer.h"
 #include "entity/supergroup.h"
 #include "hud/contextmenus.h"
+#include "hud/scriptwidgets.h"
 #include "hud/targeting.h"
 #include "program.h"
 #include "protocol/clientcommreceive.h"
@@ -115,8 +117,7 @@ TEST_F(SupergroupWiring, TheTargetMenusRowsAreTheSupergroupsOwn) {
     entMenuRowRun("CMPromote");
     EXPECT_TRUE(sent("promote \"Kelvathi\""));
     EXPECT_FALSE(sent("sgstats"));
-    frame(server);
-    serve_menus();
+    supergroupWindow();  // the window's frame, which the window manager runs while it is closed too
     EXPECT_TRUE(sent("sgstats")) << "the promotion asks for the roster again, the window closed";
 
     Entity* other = makePlayerEntity();
@@ -150,6 +151,22 @@ TEST_F(SupergroupWiring, TheServersRegistrationCommandOpensTheScreen) {
     menuHandler(MENU_SUPER_REG)();
     EXPECT_EQ(sgRegState(), kSgRegEditing);
     EXPECT_NE(self->supergroup, nullptr) << "the founding's provisional record";
+}
+
+// The map server's detach command moves the zone event's panel into its own window and back, as
+// the HUD's compass and zone event window read it.
+TEST_F(SupergroupWiring, TheServersDetachCommandMovesTheZoneEventPanel) {
+    for (const uint32_t detached : {1u, 0u}) {
+        Packet* out = pktCreate(__FILE__, __LINE__);
+        pktSendBitsPack(out, 1, SERVER_DETACH_SCRIPT_UI);
+        pktSendBits(out, 1, detached);
+        pktSendBitsPack(out, 1, 0);  // the end of the commands
+        Packet* p = vtrtest::receivedCopy(out);
+        pktFree(out);
+        EXPECT_TRUE(commReceiveCommands(p, -1));
+        pktFree(p);
+        EXPECT_EQ(scriptUiExpanded(), detached == 1);
+    }
 }
 
 TEST_F(SupergroupWiring, TheRosterLetsGoBeforeTheUpdateFreesIt) {
