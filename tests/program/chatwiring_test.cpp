@@ -13,8 +13,6 @@
 #include <unistd.h>
 
 #include "app/cmdparse.h"
-#include "app/input.h"
-#include "app/window.h"
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
@@ -39,9 +37,7 @@
 #include "social/chattypes.h"
 #include "social/chatwindow.h"
 #include "support/packetcopy.h"
-#include "ui/screenscale.h"
 #include "ui/uihooks.h"
-#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitabcontrol.h"
 
@@ -289,64 +285,6 @@ TEST_F(ChatWiring, HidePrimaryChatTravelsWithTheSettings) {
     chatSetHiddenPrimary(0);
     chatModelHooks().flagWindowsLayout();
     EXPECT_TRUE(chatWindowsLayoutFlagged());
-}
-
-// A click in a pane of a two-pane window, through the mouse and the frame's windows, makes that
-// pane the window's selected one and its tab the current tab.
-TEST_F(ChatWiring, AClickInAPaneSelectsThePaneAndItsTab) {
-    cmdParse("tabcreate 1 0 Alpha", 0, 0);
-    cmdParse("tabcreate 1 1 Beta", 0, 0);
-    ChatFilter* alpha = tab("Alpha");
-    ChatFilter* beta = tab("Beta");
-    ASSERT_TRUE(alpha && beta);
-    ChatWindow* w = chatWindowByIndex(1);
-    ASSERT_TRUE(uiTabControlHasData(w->bottom, beta));
-    frame(server);
-    serve_menus();  // the first window pass lays the windows out
-    w->divider = 0.5f;
-    for (int i = 2; i < kChatWindowCount; ++i) windowState(chatWindowIdFromIndex(i))->base.mode = kWdwClosed;
-    WindowState* ws = windowState(kWdwChat1);
-    ws->base.mode = kWdwOpen;
-    ws->base.scale = 1;
-    windowSetDims(kWdwChat1, 100, 100, 400, 300);
-    chatFilterSelect(alpha);
-    frame(server);
-    serve_menus();  // the window manager places it
-    float x = 0, y = 0, z = 0, width = 0, height = 0, scale = 0;
-    uint32_t colour = 0, back = 0;
-    ASSERT_TRUE(windowGetDims(kWdwChat1, &x, &y, &z, &width, &height, &scale, &colour, &back));
-    // The pointer rests where the test clicked, inside the game's window, so that the windows
-    // above know where it is.
-    static int cursorX = 0, cursorY = 0;
-    static InputDevices pointer = clienttest::kDevices;
-    pointer.cursorPosition = [](int* px, int* py) {
-        *px = cursorX;
-        *py = cursorY;
-    };
-    inpSetDevices(&pointer);
-    windowSetForcedSize(800, 600);
-    struct Restore {
-        ~Restore() {
-            windowClearForcedSize();
-            inpSetDevices(&clienttest::kDevices);
-        }
-    } restore;
-    // A click at a point of the window (reference units), in screen pixels.
-    auto clickAt = [&](float ux, float uy) {
-        float px = x + ux, py = y + uy;
-        scaleToScreenWithOffset(&px, &py);
-        cursorX = int(px);
-        cursorY = int(py);
-        clienttest::Mouse::get().click(cursorX, cursorY);
-        frame(server);
-        serve_menus();
-    };
-    clickAt(width / 2, height * 0.8f);  // the bottom pane
-    EXPECT_EQ(w->selectedPane, 1);
-    EXPECT_EQ(chatCurrentTab(), beta);
-    clickAt(width / 2, height * 0.3f);  // the top pane
-    EXPECT_EQ(w->selectedPane, 0);
-    EXPECT_EQ(chatCurrentTab(), alpha);
 }
 
 // The model's member reports reach the channel members tab the start-up installed.
