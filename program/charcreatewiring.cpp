@@ -114,6 +114,7 @@ void charCreateWiringInstall() {
     // Registration: the strict name rules, and a new Mastermind's pet commands in its tray.
     RegisterHooks registration;
     registration.nameCheck = &nameValidateLimited;
+    registration.fileNameIllegal = &nameHasIllegalChars;
     registration.isMastermind = &entityIsMastermind;
     registration.petCommand = [](int index, TrayObj* out) {
         if (index >= 0 && index < kPetCommandPowers) pseudoPowerTrayObj(&powersWindowPetCommands()[index], out);

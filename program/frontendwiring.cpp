@@ -18,6 +18,7 @@
 #include "social/titles.h"
 #include "social/chatmodel.h"
 #include "sound/sndambient.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void frontendWiringInstall() {
     QuitResetHooks hooks = quitResetHooks();
     // The login scene replaces the world: the ambient walk starts over on the sound thread.
     hooks.sceneChangedForSound = &sndAmbientWorldChanged;
+    hooks.soundStopAll = &sndStopAll;
     hooks.chatReset = &chatReset;
     hooks.groupEditReset = &groupEditReset;
     quitSetResetHooks(hooks);

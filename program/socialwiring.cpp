@@ -1,13 +1,18 @@
 // The program's wiring of chat and social: the characters' data for the text links, titles and chat,
 // the text-link step of the character loader and the costume code's name and bad-word checks.
 #include "program/socialwiring.h"
+#include "ownitems.h"
 
 #include <strings.h>
 
 #include <cstdio>
+#include <string>
 
 #include "app/subsystems.h"
+#include "character/boost.h"
 #include "character/character.h"
+#include "character/genericinv.h"
+#include "character/itemdict.h"
 #include "character/classes.h"
 #include "character/loaddef.h"
 #include "character/origins.h"
@@ -20,6 +25,7 @@
 #include "core/language/msgformat.h"
 #include "core/tokenize.h"
 #include "costume/pccservices.h"
+#include "economy/recipedef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "font/smfutil.h"
@@ -40,10 +46,13 @@
 #include "social/chatmodel.h"
 #include "social/friendmenu.h"
 #include "social/playernotes.h"
+#include "social/sgcoalition.h"
+#include "social/sgwindow.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chatwindow.h"
 #include "social/friendwindow.h"
+#include "entity/entplayerfull.h"
 #include "social/groupwindow.h"
 #include "social/league.h"
 #include "social/textlink.h"
@@ -111,22 +120,55 @@ void chatSound(const char* name) {
     sndPlaySpatial(origin, name, 100001, 0, 100.0f, 100000.0f, 1.0f, 1.0f, 5, nullptr, 0.0f);
 }
 
-// A power carried from a tray onto a chat window: its link for the input line, and the power
-// back in the slot it came from.
-bool dropTrayPowerLink(char* out, int size) {
+// A dragged recipe: the record it carries, else the one of its id.
+const DetailRecipe* draggedRecipe(const TrayObj& obj) {
+    if (obj.itemData) return static_cast<const DetailRecipe*>(obj.itemData);
+    const int id = obj.invIndex;
+    if (id <= 0 || id >= eaSize(&g_RecipeDict.ppById)) return nullptr;
+    return reinterpret_cast<const DetailRecipe*>(g_RecipeDict.ppById[id]);
+}
+
+// An object carried onto a chat window: its link for the input line, and the drag ends (a
+// power from a tray goes back into the slot it came from): a power, an inspiration, an
+// enhancement at its level, a salvage item or a recipe.
+bool dropObjectLink(char* out, int size) {
     TrayDragState& drag = trayDrag();
     Entity* e = entPlayerPtr();
-    if (!drag.dragging || drag.obj.type != kTrayItemType_Power || !e || !e->pchar) return false;
-    const Power* p = trayCharPower(e->pchar, drag.obj.iset, drag.obj.ipow);
-    if (!p || !p->pDefinition) return false;
-    std::snprintf(out, size_t(size), "%s", textLinkPowerText(p->pDefinition, 0).c_str());
-    trayDragPutBack();
+    if (!drag.dragging || !e || !e->pchar) return false;
+    const TrayObj& obj = drag.obj;
+    const Character* c = e->pchar;
+    std::string link;
+    switch (obj.type) {
+    case kTrayItemType_Power:
+        if (const Power* p = trayCharPower(e->pchar, obj.iset, obj.ipow); p && p->pDefinition)
+            link = textLinkPowerText(p->pDefinition, 0);
+        break;
+    case kTrayItemType_Inspiration:
+        link = textLinkPowerText(ownInspirationAt(c, obj.iset, obj.ipow), 0);
+        break;
+    case kTrayItemType_Enhancement:
+        if (const Boost* b = ownBoostAt(c, obj.itemIndex)) link = textLinkPowerText(b->ppowBase, b->iLevel);
+        break;
+    case kTrayItemType_Salvage:
+        if (obj.invIndex >= 0 && obj.invIndex < eaSize(&c->salvageInv) && c->salvageInv[obj.invIndex])
+            link = textLinkSalvageText(static_cast<const Salvage*>(c->salvageInv[obj.invIndex]->item));
+        break;
+    case kTrayItemType_Recipe:
+        link = textLinkRecipeText(draggedRecipe(obj));
+        break;
+    default:
+        return false;
+    }
+    if (link.empty()) return false;
+    std::snprintf(out, size_t(size), "%s", link.c_str());
+    if (obj.type == kTrayItemType_Power) trayDragPutBack();
+    else trayObjClearDrag();
     return true;
 }
 
 void socialWiringInstall() {
     ChatWindowHooks windows = chatWindowHooks();
-    windows.takeDroppedLink = &dropTrayPowerLink;
+    windows.takeDroppedLink = &dropObjectLink;
     windows.dragging = [] { return trayDrag().dragging; };
     chatSetWindowHooks(windows);
 
@@ -205,7 +247,31 @@ void socialWiringInstall() {
         if (i < 0 || i >= int(joined.size()) || !chatChannelCanInvite(joined[size_t(i)])) return nullptr;
         return joined[size_t(i)]->name.c_str();
     };
+    // The friend, supergroup, coalition and note rows are the social lists' own pairs.
+    menus.friendCanAdd = &friendMenuCanAdd;
+    menus.friendAdd = &friendMenuAdd;
+    menus.friendCanRemove = &friendMenuCanRemove;
+    menus.friendRemove = &friendMenuRemove;
+    menus.sgCanInvite = &sgCanInviteTarget;
+    menus.sgInvite = &sgInviteTarget;
+    menus.sgIsJunior = &sgTargetIsJunior;
+    menus.sgCanKick = &sgCanKickTarget;
+    menus.sgKick = &sgKickTarget;
+    menus.sgCanPromote = &sgCanPromoteTarget;
+    menus.sgPromote = &sgPromoteTarget;
+    menus.sgCanDemote = &sgCanDemoteTarget;
+    menus.sgDemote = &sgDemoteTarget;
+    menus.coalitionCanInvite = &coalitionCanInviteTarget;
+    menus.coalitionInvite = &coalitionInviteTarget;
+    menus.noteText = &playerNoteTargetMenuText;
+    menus.noteAction = &playerNoteTargetMenuAction;
+    menus.channelInviteSubmenu = &channelInviteSubmenu;
     entMenuSetHooks(menus);
+
+    // The team window's details flag is the map server's: the player's full update sets it.
+    EntPlayerFullServices full = entPlayerFullServices();
+    full.teamUiFlag = [](int on) { groupDetailsFromServer(on != 0); };
+    entPlayerFullSetServices(full);
 
     hud = hudHooks();
     hud.chatLoggedIn = &chatLoggedIn;

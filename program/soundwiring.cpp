@@ -56,7 +56,8 @@ bool groupView(const void* tracker, SoundGroupView* out) {
     out->defName = def->name ? def->name : "";
     out->hasSound = (def->stateFlags & kGroupStateSound) != 0;
     out->exclude = (def->stateFlags & kGroupStateSoundExclude) != 0;
-    out->noAmbient = false;   // the world model keeps no volume records on trackers
+    // A tracker the editor hides (its optional edit record's flag 0x2000) gives no ambient sound.
+    out->noAmbient = t->editInfo && (t->editInfo->editFlags & kTrackerEditHidden) != 0;
     out->soundName = def->soundName ? def->soundName : "";
     out->volumeByte = def->soundVolume;
     out->radius = def->soundRadius;

@@ -376,9 +376,11 @@ bool costumeFileNameAllowed(const char* name) {
     // The player-name rules of chat and social, strict, at 20 characters.
     const RegisterHooks& rules = registerHooks();
     if (VTR_HOOK_INSTALLED(rules, nameCheck) && rules.nameCheck(name, true, kCostumeFileNameChars) != 0) return false;
-    // A name is a file name in a folder: nothing a path or the folder walk reads.
-    if (name[0] == '.' || std::strstr(name, "..")) return false;
-    return std::strpbrk(name, "*,?:\\/") == nullptr;
+    // A name is a file name in a folder: the name rules' file-name test, and nothing a path or
+    // the folder walk reads.
+    const bool illegal = VTR_HOOK_INSTALLED(rules, fileNameIllegal) ? rules.fileNameIllegal(name)
+                                                                    : name[0] == '.' || std::strpbrk(name, "*,?:\\");
+    return !illegal && !std::strstr(name, "..") && !std::strchr(name, '/');
 }
 
 void costumeFileSave(const char* name, int kind) {

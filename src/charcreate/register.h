@@ -47,6 +47,8 @@ bool& registerEnteringGame();
 struct RegisterHooks {
     // The name check's result code: 0 when the name may be used.
     int (*nameCheck)(const char* name, bool strict, int maxChars) = nullptr;
+    // Whether a name used as a file name holds what a file name may not.
+    bool (*fileNameIllegal)(const char* name) = nullptr;
     bool (*isMastermind)() = nullptr;
     // Pet command 0..2 as the tray macro it places.
     void (*petCommand)(int index, TrayObj* out) = nullptr;

@@ -131,6 +131,7 @@ void quitToLogin() {
     if (VTR_HOOK_INSTALLED(gfxFrameSteps(), fxDeleteAll)) gfxFrameSteps().fxDeleteAll();  // the effects, through the frame
     sceneLoad(kLoginSceneFile);
     run<&QuitResetHooks::sceneChangedForSound>();
+    run<&QuitResetHooks::soundStopAll>();
     // 14-15: a fresh input packet, no entities.
     commNewInputPacket();
     run<&QuitResetHooks::groupEditReset>();

@@ -37,6 +37,7 @@ struct QuitResetHooks {
     void (*chatReset)() = nullptr;               // chat: the chat windows' per-game state
     void (*emailClear)() = nullptr;              // chat: the e-mail window's lists
     void (*sceneChangedForSound)() = nullptr;    // sound: the flag its thread reads
+    void (*soundStopAll)() = nullptr;            // sound: the old game's sounds stop at its next tick
     void (*groupEditReset)() = nullptr;          // chat: the team and league window's edit state
     void (*auctionFieldsClear)() = nullptr;      // economy: the auction window's text fields
     void (*missionSearchClear)() = nullptr;      // missions: the search lists

@@ -95,6 +95,10 @@ void runNamed(const char* verb, const char* prefix = "") {
         if (vis(nullptr) == CM_AVAILABLE) runNamed(verb);                                                              \
     }
 
+// The social owner's answer or action for a row when it installed one.
+#define SOCIAL_ROW(member, data) \
+    if (VTR_HOOK_INSTALLED(g_hooks, member)) return g_hooks.member(data)
+
 int leagueTeamOf(int dbId) {
     const League* l = me()->league;
     for (int i = 0; i < l->memberCount && i < kLeagueMembersMax; ++i)
@@ -139,8 +143,14 @@ int tradeVisible(void*) {
     if (entKind(tgt()) != kEntKindPlayer) return CM_HIDDEN;
     return VTR_CALL_HOOK(g_hooks, arenaTakesPart) ? CM_UNAVAILABLE : CM_AVAILABLE;
 }
-int addFriendVisible(void*) { return friendOf(entMenuTargetDbId()) ? CM_HIDDEN : CM_AVAILABLE; }
-int removeFriendVisible(void*) { return friendOf(entMenuTargetDbId()) ? CM_AVAILABLE : CM_HIDDEN; }
+int addFriendVisible(void* data) {
+    SOCIAL_ROW(friendCanAdd, data);
+    return friendOf(entMenuTargetDbId()) ? CM_HIDDEN : CM_AVAILABLE;
+}
+int removeFriendVisible(void* data) {
+    SOCIAL_ROW(friendCanRemove, data);
+    return friendOf(entMenuTargetDbId()) ? CM_AVAILABLE : CM_HIDDEN;
+}
 
 const char* handleOnly() {
     const TargetSelection& s = targetSelection();
@@ -218,7 +228,8 @@ int leagueMoveVisible(void* data) {
     return leadsLeague(me()) ? CM_AVAILABLE : CM_HIDDEN;
 }
 
-int sgInviteVisible(void*) {
+int sgInviteVisible(void* data) {
+    SOCIAL_ROW(sgCanInvite, data);
     const int id = entMenuTargetDbId();
     if (!sgListsLoaded() || !sgroup_HasPermission(me(), kSgPermInvite) || !id || sgMember(id)) return CM_HIDDEN;
     return eaSize(&me()->sgMemberList) < kSupergroupMembersMax ? CM_AVAILABLE : CM_HIDDEN;
@@ -231,10 +242,22 @@ int sgRule() {
     if (tgt() && mine && them->rank >= mine->rank) return CM_HIDDEN;
     return CM_AVAILABLE;
 }
-int sgRuleVisible(void*) { return sgRule(); }
-int sgKickVisible(void*) { return sgroup_HasPermission(me(), kSgPermKick) ? sgRule() : CM_HIDDEN; }
-int sgPromoteVisible(void*) { return sgroup_HasPermission(me(), kSgPermPromote) ? sgRule() : CM_HIDDEN; }
-int sgDemoteVisible(void*) { return sgroup_HasPermission(me(), kSgPermDemote) ? sgRule() : CM_HIDDEN; }
+int sgRuleVisible(void* data) {
+    SOCIAL_ROW(sgIsJunior, data);
+    return sgRule();
+}
+int sgKickVisible(void* data) {
+    SOCIAL_ROW(sgCanKick, data);
+    return sgroup_HasPermission(me(), kSgPermKick) ? sgRule() : CM_HIDDEN;
+}
+int sgPromoteVisible(void* data) {
+    SOCIAL_ROW(sgCanPromote, data);
+    return sgroup_HasPermission(me(), kSgPermPromote) ? sgRule() : CM_HIDDEN;
+}
+int sgDemoteVisible(void* data) {
+    SOCIAL_ROW(sgCanDemote, data);
+    return sgroup_HasPermission(me(), kSgPermDemote) ? sgRule() : CM_HIDDEN;
+}
 
 int pactVisible(void*) {
     const Entity* t = tgt();
@@ -255,7 +278,8 @@ int waypointVisible(void*) {
 int leagueLeaderVisible(void*) {
     return leadsLeague(me()) && league_IsMember(me(), entMenuTargetDbId()) ? CM_AVAILABLE : CM_HIDDEN;
 }
-int allianceVisible(void*) {
+int allianceVisible(void* data) {
+    SOCIAL_ROW(coalitionCanInvite, data);
     const Entity* e = me();
     const Entity* t = tgt();
     if (!t || !sgroup_IsMember(e) || !sgroup_HasPermission(e, kSgPermAlliance) || t->supergroupId == e->supergroupId)
@@ -303,8 +327,14 @@ void doTellLeagueLeader(void*) { doChat("/tll %s, "); }
 void doInfo(void*) {
     if (tgt() && VTR_HOOK_INSTALLED(g_hooks, infoOpen)) g_hooks.infoOpen(tgt());
 }
-void doFriend(void*) { runNamed("friend"); }
-void doUnfriend(void*) { runNamed("unfriend"); }
+void doFriend(void* data) {
+    SOCIAL_ROW(friendAdd, data);
+    runNamed("friend");
+}
+void doUnfriend(void* data) {
+    SOCIAL_ROW(friendRemove, data);
+    runNamed("unfriend");
+}
 void doGlobalFriend(void*) {
     if (const char* h = handleOnly()) cmdLineRun("gfriend", {(std::string("@") + h).c_str()});
     else runNamed("gfriend");
@@ -359,9 +389,13 @@ void doLeagueMove(void* data) {
     std::snprintf(line, sizeof line, "league_teammove %i %i %i", me()->dbId, entMenuTargetDbId(), first);
     cmdLineRun(line, {});
 }
-GUARDED(doSgInvite, sgInviteVisible, "sgi")
+void doSgInvite(void* data) {
+    SOCIAL_ROW(sgInvite, data);
+    if (sgInviteVisible(nullptr) == CM_AVAILABLE) runNamed("sgi");
+}
 void confirmedSgKick(void*) { cmdLineRun("sg_kick_yes", {g_confirmName.c_str()}); }
-void doSgKick(void*) {
+void doSgKick(void* data) {
+    SOCIAL_ROW(sgKick, data);
     if (sgRule() != CM_AVAILABLE) return;
     const char* name = entMenuTargetName();
     if (!name) return noTarget();
@@ -369,10 +403,12 @@ void doSgKick(void*) {
     dialogStd(DIALOG_YES_NO, kDialogDefaultWidth, 0, localizedPrintf("ReallySGKick", name), nullptr, &confirmedSgKick,
               nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0, nullptr);
 }
-void doPromote(void*) {
+void doPromote(void* data) {
+    SOCIAL_ROW(sgPromote, data);
     if (sgRule() == CM_AVAILABLE) runNamed("promote");
 }
-void doDemote(void*) {
+void doDemote(void* data) {
+    SOCIAL_ROW(sgDemote, data);
     if (sgRule() == CM_AVAILABLE) runNamed("demote");
 }
 void doPact(void*) {
@@ -385,17 +421,22 @@ void doWaypoint(void*) {
     VTR_CALL_HOOK(g_hooks, waypointToTarget);
 }
 GUARDED(doLeagueLeader, leagueLeaderVisible, "lml")
-GUARDED(doAlliance, allianceVisible, "coalition_invite")
+void doAlliance(void* data) {
+    SOCIAL_ROW(coalitionInvite, data);
+    if (allianceVisible(nullptr) == CM_AVAILABLE) runNamed("coalition_invite");
+}
 GUARDED(doArena, arenaVisible, "arenainvite")
 void doVoteKick(void*) {
     if (voteKickVisible(nullptr) == CM_AVAILABLE) turnstileVoteKickTarget();
 }
-void doNote(void*) {
+void doNote(void* data) {
+    SOCIAL_ROW(noteAction, data);
     const char* name = entMenuTargetName();
     if (!name) return noTarget();
     VTR_CALL_HOOK(g_hooks, playerNoteOpen, name);
 }
-const char* noteLabel(void*) {
+const char* noteLabel(void* data) {
+    SOCIAL_ROW(noteText, data);
     const char* name = entMenuTargetName();
     return name && VTR_CALL_HOOK(g_hooks, playerNoteHas, name) ? "CMEditNoteString" : "CMAddNoteString";
 }
@@ -473,6 +514,11 @@ void addRow(ContextMenu* menu, ActionList* list, const Row& r, bool sgRuleAlone)
 }
 
 void addChannelMenu(ContextMenu* menu) {
+    if (VTR_HOOK_INSTALLED(g_hooks, channelInviteSubmenu)) {
+        contextMenu_addCode(menu, &channelsVisible, nullptr, nullptr, nullptr, "CMChannelInvite",
+                            g_hooks.channelInviteSubmenu());
+        return;
+    }
     ContextMenu* sub = contextMenu_Create(nullptr);
     for (int i = 0; i < kChatChannelsMax; ++i) {
         g_channelIndex[i] = i;

@@ -38,6 +38,29 @@ struct EntMenuHooks {
     void (*petMenuOpen)(Entity* pet) = nullptr;  // an own commandable pet
     bool (*petCommandable)(Entity* pet) = nullptr;
     bool (*isPet)(Entity* e) = nullptr;
+    // The friend, supergroup, coalition and note rows answer and act with the social lists'
+    // own rules (their owner keeps the records they read); unset, the menu answers from the
+    // entity records itself. Each takes the row's data.
+    int (*friendCanAdd)(void* data) = nullptr;
+    void (*friendAdd)(void* data) = nullptr;
+    int (*friendCanRemove)(void* data) = nullptr;
+    void (*friendRemove)(void* data) = nullptr;
+    int (*sgCanInvite)(void* data) = nullptr;
+    void (*sgInvite)(void* data) = nullptr;
+    int (*sgIsJunior)(void* data) = nullptr;  // kick, promote and demote of a listed player
+    int (*sgCanKick)(void* data) = nullptr;
+    void (*sgKick)(void* data) = nullptr;
+    int (*sgCanPromote)(void* data) = nullptr;
+    void (*sgPromote)(void* data) = nullptr;
+    int (*sgCanDemote)(void* data) = nullptr;
+    void (*sgDemote)(void* data) = nullptr;
+    int (*coalitionCanInvite)(void* data) = nullptr;
+    void (*coalitionInvite)(void* data) = nullptr;
+    const char* (*noteText)(void* data) = nullptr;
+    void (*noteAction)(void* data) = nullptr;
+    // The channel-invite sub-menu of the player menus (the channel members tab's); unset, the
+    // menus build their own from chatChannelInvitable.
+    ContextMenu* (*channelInviteSubmenu)() = nullptr;
 };
 void entMenuSetHooks(const EntMenuHooks& hooks);
 const EntMenuHooks& entMenuHooks();

@@ -223,7 +223,10 @@ void onJoin(Args a) {
     }
     m->number = int(number(a[2]));
     m->modes = modes;
-    if (!isOwn(member)) return;
+    if (!isOwn(member)) {
+        gameCall<&GameCmdServices::chatChannelMemberSet>(channelName, member, m->number, modes);
+        return;
+    }
     if (!g_chat.loginReplay && !c->ownMember) {
         show(localizedPrintf("JoinedChannelNotification", channelName), kChatTypeInfo);
         gameCall<&GameCmdServices::channelSearchRefresh>();
@@ -251,6 +254,7 @@ void onLeave(Args a) {
     }
     if (!isOwn(member)) {
         std::erase_if(c->members, [member](const ChatMember& m) { return nocase::equal(m.handle.c_str(), member); });
+        gameCall<&GameCmdServices::chatChannelMemberGone>(channelName, member);
         return;
     }
     if (!g_chat.loginReplay) {

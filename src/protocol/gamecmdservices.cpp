@@ -28,6 +28,7 @@ namespace {
     X(playerArcFolder) X(playerArcWrite) X(architectOpenWindow) X(missionPlayingArc) X(missionArcSetCompleted) \
     X(souvenirSet) X(playerArchitectInventory) X(playerArcUnlockKey) X(missionSearchInvalidArcs) \
     X(interfaceChanged) X(chatChannelLine) X(chatChannelSystemLine) X(chatChannelMessage) \
+    X(chatChannelMemberSet) X(chatChannelMemberGone) \
     X(channelLineCreate) X(channelSearchRefresh) X(chatSettingsResend) X(chatSetDefaultChannel) \
     X(chatTabsUpdate) X(chatTabsRemoveChannel) X(chatHandleChangedDialog) X(chatHandleChangeAgainDialog) \
     X(privateChatLogWrite) X(gmailAddHeader) X(gmailClaim) X(arenaInEvent) X(webAuthEncrypt) \

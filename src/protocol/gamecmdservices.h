@@ -91,6 +91,9 @@ struct GameCmdServices {
     void (*chatChannelLine)(const char* channel, const char* text) = nullptr;
     void (*chatChannelSystemLine)(const char* channel, const char* text, int chatType) = nullptr;
     void (*chatChannelMessage)(const char* channel, const char* sender, const char* text) = nullptr;
+    // A member joined a channel (or joined again with other modes), or left it.
+    void (*chatChannelMemberSet)(const char* channel, const char* handle, int number, int modes) = nullptr;
+    void (*chatChannelMemberGone)(const char* channel, const char* handle) = nullptr;
     void (*channelLineCreate)(const char* channel, int a, int b, const char* description) = nullptr;
     void (*channelSearchRefresh)() = nullptr;
     void (*chatSettingsResend)() = nullptr;

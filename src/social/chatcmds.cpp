@@ -103,9 +103,6 @@ void chatChannelJoinChecked(ChatFilter* tab, const char* name, const char* word,
 
 void chatChannelJoin(const char* name) { cmdParseDefault(("chan_join " + chatQuotedArg(name)).c_str()); }
 void chatChannelLeave(const char* name) { cmdParseDefault(("chan_leave " + chatQuotedArg(name)).c_str()); }
-void chatChannelInviteDeny(const char* channel, const char* inviter) {
-    cmdParseDefault(("chan_invitedeny " + chatQuotedArg(channel) + " " + chatQuotedArg(inviter)).c_str());
-}
 
 void chatChannelsSyncFromServer() {
     const ChatClientState* cs = chatClientState();
@@ -117,6 +114,9 @@ void chatChannelsSyncFromServer() {
         if (!c) continue;
         if (c->reserved && !cc.reserved) chatChannelMarkJoined(c);
         c->self.mode = cc.modes;
+        // The members the chat service listed before the channel was known here.
+        for (const ChatMember& m : cc.members)
+            if (!chatChannelFindUser(c, m.handle.c_str())) chatChannelUserSet(c, m.handle.c_str(), m.number, m.modes);
         chatChannelAttachToTabs(c, c->name.c_str());
     }
     // Channels the chat server no longer lists are gone from the tabs too.

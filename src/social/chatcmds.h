@@ -18,7 +18,6 @@ bool chatChannelNameRefused(const char* name);
 void chatChannelsSyncFromServer();
 void chatChannelJoin(const char* name);
 void chatChannelLeave(const char* name);
-void chatChannelInviteDeny(const char* channel, const char* inviter);
 
 void chatTabCreate(int window, int pane, const char* name);
 void chatTabClose(const char* name);

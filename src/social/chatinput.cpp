@@ -257,8 +257,6 @@ bool chatInputKeys(const int* codes, int count) {
     return enter;
 }
 
-bool chatInputPassesKey(int code) { return inpKeyRoutingOpen(code); }
-
 namespace {
 
 void appendUtf8(std::string& out, uint32_t c) {

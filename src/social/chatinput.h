@@ -37,8 +37,6 @@ bool chatInputKeys(const int* codes, int count);
 // has the focus): characters are appended, Backspace takes the last one back, the keys go to
 // chatInputKeys. Returns whether Enter was asked for.
 bool chatInputTypeFrame();
-// Whether a key press goes on to the key bindings while an edit box has the focus.
-bool chatInputPassesKey(int code);
 
 // Text on the input channel.
 void chatSendInput(const char* text);

@@ -322,14 +322,12 @@ void chatMenusBuild() {
     }
 }
 
-bool chatMenusBuilt() { return g.built; }
 ContextMenu* chatPlayerMenu() { return g.player; }
 ContextMenu* chatGlobalMenu() { return g.global; }
 ContextMenu* chatChannelLinkMenu() { return g.channel; }
 ContextMenu* chatInputChannelMenu() { return g.input; }
 ContextMenu* chatWindowMenu(int index) { return index >= 0 && index < kChatWindowCount ? g_windowMenus[index] : nullptr; }
 const std::string& chatMenuSubject() { return g.subject; }
-const char* chatMenuRememberedChannel() { return g.remembered.empty() ? nullptr : g.remembered.c_str(); }
 
 void textLinkInteract(const char* text) {
     chatMenusBuild();

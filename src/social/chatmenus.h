@@ -17,17 +17,14 @@ void textLinkInteractGlobal(const char* text);
 void textLinkChannel(const char* first, const char* rest);
 
 void chatMenusBuild();
-bool chatMenusBuilt();
 ContextMenu* chatPlayerMenu();
 ContextMenu* chatGlobalMenu();
 ContextMenu* chatChannelLinkMenu();
 ContextMenu* chatInputChannelMenu();
 ContextMenu* chatWindowMenu(int index);  // the window's own menu, its data the window
 
-// What the menus are about: the name, handle or channel, and the joined channel the global
-// menu remembered (null when "0" or not joined).
+// What the menus are about: the name, handle or channel.
 const std::string& chatMenuSubject();
-const char* chatMenuRememberedChannel();
 // Whether the player may operate the channel: their membership has the operator or the
 // administrator bit.
 bool chatMayOperate(const char* channel);

@@ -321,12 +321,6 @@ void chatChannelDestroy(ChatChannel* channel) {
     delete channel;
 }
 
-void chatChannelLeft(ChatChannel* channel) {
-    if (!channel) return;
-    while (!channel->tabs.empty()) chatFilterDetachChannel(channel, channel->tabs.back());
-    chatChannelDestroy(channel);
-}
-
 void chatChannelAttachToTabs(ChatChannel* channel, const char* name) {
     const char* wanted = channel ? channel->name.c_str() : name;
     if (!wanted) return;

@@ -154,7 +154,6 @@ const std::vector<ChatChannel*>& chatReservedChannels();
 void chatChannelMarkJoined(ChatChannel* channel);
 // Detaches it from every tab that still shows it, then frees it.
 void chatChannelDestroy(ChatChannel* channel);
-void chatChannelLeft(ChatChannel* channel);
 void chatChannelAttachToTabs(ChatChannel* channel, const char* name);
 void chatChannelsToPending(bool destroyAll);
 ChatChannelUser* chatChannelFindUser(ChatChannel* channel, const char* handle);

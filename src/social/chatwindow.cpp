@@ -317,12 +317,27 @@ struct Frame {
 
 uint32_t withAlpha(uint32_t rgb, uint32_t windowColour) { return (rgb & 0xffffff00u) | (windowColour & 0xffu); }
 
+constexpr int kChatLineLengthLimit = 1023;
+constexpr int kChatBaseFontSize = 12;  // the size the default text style is drawn at
+
+// The lines' text style: the default one at the chat font size.
+const SmfTextDefaults* lineAttribs() {
+    static SmfTextDefaults attribs;
+    attribs = smfDefaultAttribs;
+    const int scale = 100 * chatFontSize() / kChatBaseFontSize;
+    attribs.value[kSmfStackScale] = std::clamp(scale, kSmfMinScale, kSmfMaxScale);
+    return &attribs;
+}
+
 float measureLine(ChatLine* line, void* context) {
     const auto* f = static_cast<const Frame*>(context);
-    if (!line->layout.block) line->layout.block = smfblock_Create();
+    if (!line->layout.block) {
+        line->layout.block = smfblock_Create();
+        line->layout.block->maxLength = kChatLineLengthLimit;
+    }
     const float width = std::max(1.0f, f->width - 26 * f->scale);
     return float(smf_ParseAndFormat(line->text.c_str(), line->layout.block, 0, 0, f->z, width, 10000, false, false,
-                                    true, &smfDefaultAttribs, nullptr));
+                                    true, lineAttribs(), nullptr));
 }
 
 void drawPaneLines(const Frame& f, ChatWindow* w, ChatFilter* tab, ScrollBar* bar, float top, float height) {
@@ -343,7 +358,7 @@ void drawPaneLines(const Frame& f, ChatWindow* w, ChatFilter* tab, ScrollBar* ba
         y += line.height;
         if (!line.layout.block || lineTop + line.height < top || lineTop > top + height) continue;
         smf_Display(line.layout.block, f.x + 10 * f.scale, lineTop, f.z + 1, f.width - 26 * f.scale, line.height,
-                    false, false, &smfDefaultAttribs, nullptr);
+                    false, false, lineAttribs(), nullptr);
     }
     (void)w;
 }

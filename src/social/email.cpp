@@ -188,7 +188,6 @@ bool emailInboxFull() { return g.headers.size() >= size_t(kEmailInboxLimit); }
 
 const std::vector<EmailHeader*>& emailHeaders() { return g.view; }
 bool emailListIsChanged() { return g.listChanged; }
-bool emailHeadersRequested() { return g.headersRequested; }
 
 // ---- The mail window
 

@@ -48,7 +48,6 @@ bool emailInboxFull();
 
 const std::vector<EmailHeader*>& emailHeaders();
 bool emailListIsChanged();
-bool emailHeadersRequested();
 // A decimal text as a 32-bit message number (the servers' form), zero-extended.
 uint64_t emailParseNumber(const char* text);
 // The attachment text "word influence item name": influence (saturated) and item.

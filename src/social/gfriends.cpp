@@ -611,7 +611,6 @@ std::string gfriendCellText(const GlobalFriend* f, const char* column) {
 }
 
 UIListView* gfriendListView() { return g_friendTab.view; }
-const UIListView* gignoreListView() { return g_ignoreTab.view; }
 GlobalFriend* gfriendSelected() { return g_friendTab.view ? static_cast<GlobalFriend*>(g_friendTab.view->selected) : nullptr; }
 const GlobalIgnore* gignoreSelected() {
     return g_ignoreTab.view ? static_cast<const GlobalIgnore*>(g_ignoreTab.view->selected) : nullptr;

@@ -88,7 +88,6 @@ uint32_t gfriendRowColour(const GlobalFriend* f, bool selected);
 // A cell's text: "Handle", "Status", "Shard", "Map", "Level", "Archetype", "Origin", "TeamSize".
 std::string gfriendCellText(const GlobalFriend* f, const char* column);
 UIListView* gfriendListView();  // the friends window's list the widgets reach
-const UIListView* gignoreListView();
 GlobalFriend* gfriendSelected();
 const GlobalIgnore* gignoreSelected();
 void gfriendSelect(GlobalFriend* f);  // as a click on its row (targets it)

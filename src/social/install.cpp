@@ -2,6 +2,7 @@
 // shell's chat services, the text links in the chat link commands. (What the characters and the
 // costume code ask of chat is wired by the program: program/socialwiring.cpp.)
 #include <cstring>
+#include <string>
 
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -49,18 +50,31 @@
 
 namespace {
 
-// The channel colour window edits a joined channel's two colours.
-void* channelFind(const char* name) { return chatJoinedChannelFind(name); }
-const char* channelName(void* channel) { return static_cast<ChatChannel*>(channel)->name.c_str(); }
-void channelColours(void* channel, uint32_t* first, uint32_t* second) {
-    const auto* c = static_cast<const ChatChannel*>(channel);
-    *first = c->colour;
-    *second = c->colour2;
+// The channel colour window edits a joined channel's two colours. It holds the channel by its
+// name (this one record), not by the channel record, which leaving the channel frees while the
+// window may still be open; a channel gone meanwhile shows no colours and takes none.
+std::string g_colourChannel;
+void* channelFind(const char* name) {
+    const ChatChannel* c = chatJoinedChannelFind(name);
+    if (!c) return nullptr;
+    g_colourChannel = c->name;
+    return &g_colourChannel;
 }
-void channelSetColours(void* channel, uint32_t first, uint32_t second) {
-    auto* c = static_cast<ChatChannel*>(channel);
-    c->colour = first;
-    c->colour2 = second;
+ChatChannel* colourChannel(void* token) {
+    return token ? chatJoinedChannelFind(static_cast<const std::string*>(token)->c_str()) : nullptr;
+}
+const char* channelName(void* token) { return token ? static_cast<const std::string*>(token)->c_str() : ""; }
+void channelColours(void* token, uint32_t* first, uint32_t* second) {
+    if (const ChatChannel* c = colourChannel(token)) {
+        *first = c->colour;
+        *second = c->colour2;
+    }
+}
+void channelSetColours(void* token, uint32_t first, uint32_t second) {
+    if (ChatChannel* c = colourChannel(token)) {
+        c->colour = first;
+        c->colour2 = second;
+    }
 }
 
 bool slotColours(const char* name, uint32_t* colour, uint32_t* colour2) {
@@ -102,6 +116,13 @@ void installRouting() {
     };
     game.chatChannelMessage = [](const char* channel, const char* sender, const char* text) {
         chatFormatChannelMessage(channel, sender, text, -1);
+    };
+    // The channel members tab lists what the chat service reports of each joined channel.
+    game.chatChannelMemberSet = [](const char* channel, const char* handle, int number, int modes) {
+        if (ChatChannel* c = chatJoinedChannelFind(channel)) chatChannelUserSet(c, handle, number, modes);
+    };
+    game.chatChannelMemberGone = [](const char* channel, const char* handle) {
+        if (ChatChannel* c = chatJoinedChannelFind(channel)) chatChannelUserRemove(handle, c);
     };
     game.chatSettingsResend = &chatChannelsSyncFromServer;
     game.chatSetDefaultChannel = &setDefaultChannel;
@@ -241,6 +262,7 @@ void installGroups() {
     UiChatHooks ui = uiChatHooks();
     ui.groupTabControl = &groupTabControl;
     ui.friendsTabControl = &friendWindowTabControl;
+    ui.friendsOpenChannels = &friendWindowOpenChannels;
     uiSetChatHooks(ui);
 
     leagueSetChangedCallback(&groupTabsRebuild);

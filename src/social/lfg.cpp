@@ -312,7 +312,6 @@ void lfgSetMatchCount(int reported, bool truncated) {
 
 const std::vector<LfgResult>& lfgResults() { return g_results; }
 int lfgMatchCount() { return g_matchCount; }
-bool lfgTruncated() { return g_truncated; }
 
 const char* lfgCountKey() {
     if (g_results.empty()) return "NoLfgString";

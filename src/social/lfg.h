@@ -97,7 +97,6 @@ bool lfgAddResult(const LfgResult& result);
 void lfgSetMatchCount(int reported, bool truncated);
 const std::vector<LfgResult>& lfgResults();
 int lfgMatchCount();
-bool lfgTruncated();
 // The count line's key: "NoLfgString", "OneMatchFound", "MatchesFoundTrunc", "MatchesFound".
 const char* lfgCountKey();
 

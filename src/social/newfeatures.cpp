@@ -95,6 +95,5 @@ int newFeaturesWindow() {
 }
 
 int newFeaturesState() { return g.state; }
-int newFeaturesVersion() { return g.version; }
 const std::string& newFeaturesText() { return g.text; }
 void newFeaturesResetForTests() { g = NewFeatures{}; }

@@ -28,6 +28,5 @@ int newFeaturesWindow();
 void newFeaturesClick();
 
 int newFeaturesState();
-int newFeaturesVersion();
 const std::string& newFeaturesText();
 void newFeaturesResetForTests();

@@ -104,7 +104,6 @@ void sgWindowResetList() {
     g_roster.rebuild = true;
 }
 
-void sgRosterFlagRebuild() { g_roster.rebuild = true; }
 
 void sgRosterRebuild() {
     UIListView* list = g_roster.list;

@@ -26,7 +26,6 @@ UIListView* sgRosterInit();
 UIListView* sgRosterList();  // null before the first sgRosterInit
 // Remembers the selected member's id, flags a rebuild and empties the items.
 void sgWindowResetList();
-void sgRosterFlagRebuild();
 // The rebuild when flagged: every member of the player's roster but rank 6, the remembered
 // member selected, sorted by the current column.
 void sgRosterRebuild();

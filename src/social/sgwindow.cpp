@@ -111,8 +111,6 @@ void sgStatsRequestNow() {
     g_sg.countdown = kSgRefreshSeconds - float(TIMESTEP / kTimestepsPerSecond);
 }
 
-void sgRequestRefresh() { g_sg.refreshRequested = true; }
-int sgStatsRequestCount() { return g_sg.requests; }
 
 void sgStatsRefreshTick(float seconds) {
     const int mode = windowGetMode(kWdwSupergroup);

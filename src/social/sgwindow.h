@@ -16,8 +16,6 @@ inline constexpr uint32_t kSgQuitColour = 0xff0000ffu;
 // Every frame, also while the window is closed; seconds is the frame's elapsed time.
 void sgStatsRefreshTick(float seconds);
 void sgStatsRequestNow();
-void sgRequestRefresh();  // the next tick asks again
-int sgStatsRequestCount();
 
 void sgKickConfirm(const char* name);
 void supergroupModeSet(bool on);

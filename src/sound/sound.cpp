@@ -193,7 +193,7 @@ void sndStop(int32_t id, float fadeSeconds) {
             conPrintf("sndStop ignoring stop requests: %d requests are waiting\n", kSndStopQueueLimit);
         return;
     }
-    SoundPlaySpatialInfo* request = allocRequest();
+    SoundPlaySpatialInfo* request = createSoundPlaySpatialInfo();
     if (!request) return;
     request->sound = -1;
     request->id = id;

@@ -57,6 +57,8 @@ void chatHandleDialog(void*) {
 }
 
 void channelWindow(void*) {
+    // The friends window's owner knows its tabs; without it, by the tab control alone.
+    if (VTR_HOOK_INSTALLED(uiChatHooks(), friendsOpenChannels)) return uiChatHooks().friendsOpenChannels();
     windowSetMode(kFriendWindow, kWdwGrowing);
     UITabControl* tabs = uiHookCall<&UiChatHooks::friendsTabControl>(uiChatHooks());
     if (tabs && uiTabControlCount(tabs) > 3 && uiTabControlGetCurrentIndex(tabs) < 3)

@@ -51,6 +51,7 @@ struct UiChatHooks {
     UITabControl* (*groupTabControl)() = nullptr;  // the group window's team or league tabs
     void (*chatHandleChange)() = nullptr;          // starts the change of the player's chat handle
     UITabControl* (*friendsTabControl)() = nullptr;  // the friends window's tabs (channels fourth)
+    void (*friendsOpenChannels)() = nullptr;  // the friends window opens at its fourth tab
     void (*playerNotesLoad)() = nullptr;  // the account's player notes, at character select
 };
 

@@ -170,6 +170,7 @@ TEST_F(Quit, TheTearDownRunsEachResetOnceInOrder) {
     RECORD(chatReset)
     RECORD(emailClear)
     RECORD(sceneChangedForSound)
+    RECORD(soundStopAll)
     RECORD(groupEditReset)
     RECORD(auctionFieldsClear)
     RECORD(missionSearchClear)
@@ -188,7 +189,7 @@ TEST_F(Quit, TheTearDownRunsEachResetOnceInOrder) {
     quitToLogin();
     EXPECT_EQ(seen().resets,
               (std::vector<std::string>{"editorLeave", "smallTextWindowClear", "chatReset", "emailClear",
-                                        "sceneChangedForSound", "groupEditReset", "auctionFieldsClear",
+                                        "sceneChangedForSound", "soundStopAll", "groupEditReset", "auctionFieldsClear",
                                         "missionSearchClear", "raidTablesClear"}));
     EXPECT_EQ(seen().quitTarget, 0);
     EXPECT_EQ(seen().logoutTimer, 0);

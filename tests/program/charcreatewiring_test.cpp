@@ -146,6 +146,17 @@ TEST_F(CharCreateWiring, BothRegistrarsAreInstalled) {
     EXPECT_EQ(found, 2);
 }
 
+// A saved costume's name passes the player-name rules and then the name rules' file-name test:
+// a leading full stop passes the first and not the second.
+TEST_F(CharCreateWiring, ACostumeFileNameMeetsTheNameRulesFileNameTest) {
+    struct Row {
+        const char* name;
+        bool allowed;
+    };
+    for (const Row& r : {Row{"Veraviri", true}, Row{".Veraviri", false}, Row{"Vera.viri", true}, Row{"", false}})
+        EXPECT_EQ(costumeFileNameAllowed(r.name), r.allowed) << r.name;
+}
+
 TEST_F(CharCreateWiring, CreateHeroStartsCreationThroughTheCharacterSelectsPath) {
     EXPECT_EQ(cmdParse("createHero", 0, 0), 1);
     EXPECT_EQ(menuRequested(), MENU_ORIGIN);

@@ -2,7 +2,8 @@
 // player, or given from the tray's menu, reaches the map server as command 92 and leaves the
 // tray at once, an untradeable one stays; the pet window's drop and the powers window's menu
 // give through the same code; a recipe dragged from an economy window is the HUD's drag and a
-// drop on a player gives it by its id; an enhancement's display record goes with its Boost;
+// drop on a player gives it by its id; objects let go over a chat window become links there; an
+// enhancement's display record goes with its Boost;
 // formatted text draws "rec:" images through the recipe icon; the developer command adds and
 // removes the tray window's "Inventory" button.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "character/itemdict.h"
 #include "character/powerdefs.h"
 #include "character/powers.h"
+#include "character/salvage.h"
 #include "core/earray.h"
 #include "economy/econhooks.h"
 #include "economy/invtypes.h"
@@ -37,6 +39,9 @@
 #include "hud/traywindow.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
+#include "social/chatinput.h"
+#include "social/chatwindow.h"
+#include "social/textlink.h"
 #include "support/packetcopy.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -243,6 +248,72 @@ TEST_F(GiftWiring, ADraggedRecipeIsTheHudsDragAndADropOnAPlayerGivesItById) {
     (*byId)[301] = nullptr;
     eaSetSize(byId, size);
     trayObjClearDrag();
+}
+
+// An inspiration, an enhancement, a salvage item or a recipe carried and let go over a chat
+// window: its link joins the input line, the drag ends, and the object stays where it was.
+TEST_F(GiftWiring, ObjectsDroppedOnChatBecomeLinks) {
+    enter();
+    BasePower dawn = tradeableInspiration("Veraviri_Dawn");
+    me->pchar->inspirations[1] = &dawn;  // column 0, row 1
+    BasePower acc{};
+    acc.pchName = acc.pchFullName = "Boosts.Veravi.Acc";
+    acc.pchDisplayName = "Veraviri_Accuracy";
+    acc.eType = kPowerType_Boost;
+    Boost* boost = boost_Create(&acc, 0, nullptr, 9, 0, nullptr, 0, nullptr, 0);
+    me->pchar->boosts[3] = boost;
+    Salvage gear{};
+    gear.pchName = gear.pchDisplayName = "Veraviri_Gear";
+    GenericInvItem held{&gear, 1};
+    eaPush(&me->pchar->salvageInv, &held);
+    DetailRecipe recipe{};
+    recipe.id = 301;
+    recipe.pchName = recipe.pchDisplayName = "Veraviri_Recipe";
+
+    struct Row {
+        int type, iset, ipow, itemIndex, invIndex;
+        std::string link;
+    };
+    const Row rows[] = {
+        {kTrayItemType_Inspiration, 0, 1, 0, 0, textLinkPowerText(&dawn, 0)},
+        {kTrayItemType_Enhancement, 0, 0, 3, 0, textLinkPowerText(&acc, 9)},
+        {kTrayItemType_Salvage, 0, 0, 0, 0, textLinkSalvageText(&gear)},
+    };
+    for (const Row& r : rows) {
+        TrayObj obj{};
+        obj.type = r.type;
+        obj.iset = r.iset;
+        obj.ipow = r.ipow;
+        obj.itemIndex = r.itemIndex;
+        obj.invIndex = r.invIndex;
+        trayObjStartDrag(&obj, nullptr, 0, 1.0f);
+        chatInputSetText("look: ");
+        ASSERT_TRUE(chatWindowTakeDrop()) << r.type;
+        EXPECT_FALSE(r.link.empty()) << r.type;
+        EXPECT_EQ(chatInputText(), "look: " + r.link) << r.type;
+        EXPECT_FALSE(trayDrag().dragging) << r.type;
+    }
+    // A recipe dragged out of an economy window travels by its id.
+    ItemDefHeader*** byId = &g_RecipeDict.ppById;
+    const int size = eaSize(byId);
+    eaSetSize(byId, 302);
+    (*byId)[301] = reinterpret_cast<ItemDefHeader*>(&recipe);
+    AtlasTex icon{};
+    recipeStartDrag(&icon, &recipe, nullptr, 1.0f);
+    chatInputSetText("look: ");
+    ASSERT_TRUE(chatWindowTakeDrop());
+    EXPECT_EQ(chatInputText(), "look: " + textLinkRecipeText(&recipe));
+    EXPECT_FALSE(chatWindowTakeDrop()) << "nothing carried any more";
+    EXPECT_EQ(me->pchar->inspirations[1], &dawn);
+    EXPECT_EQ(me->pchar->boosts[3], boost);
+
+    chatInputSetText("");
+    chatInputFocus(false);
+    (*byId)[301] = nullptr;
+    eaSetSize(byId, size);
+    eaDestroy(&me->pchar->salvageInv);
+    me->pchar->boosts[3] = nullptr;
+    boost_Destroy(boost);
 }
 
 TEST_F(GiftWiring, FormattedTextDrawsARecipeImageThroughTheRecipeIcon) {

@@ -188,4 +188,24 @@ TEST_F(GroupWiring, ThePetWindowsMemberBarIsTheTeamWindowsMemberFrame) {
     EXPECT_EQ(colours[0], 0xffffffffu);
 }
 
+// The team window's details flag is the map server's: the player's full update sets it.
+class TeamDetails : public clienttest::Program {
+protected:
+    maptest::MapServer server;
+    void TearDown() override {
+        groupWindowReset();
+        leave();
+        Program::TearDown();
+    }
+};
+
+TEST_F(TeamDetails, ThePlayersFullUpdateSetsTheTeamWindowsDetails) {
+    groupWindowReset();
+    ASSERT_FALSE(groupDetails());
+    ownplayer::FullRest rest;
+    rest.teamDetails = true;
+    ASSERT_NE(enterGame(server, {}, rest), nullptr);
+    EXPECT_TRUE(groupDetails());
+}
+
 }  // namespace

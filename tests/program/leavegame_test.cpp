@@ -20,6 +20,7 @@
 #include "protocol/mapservices.h"
 #include "social/chatmodel.h"
 #include "sound/sndambient.h"
+#include "sound/sound.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
@@ -121,6 +122,7 @@ TEST_F(LeaveGame, ARefusalForAnotherReasonStaysOnTheAccountScreen) {
 // chat resets.
 TEST_F(LeaveGame, TheMapLinkReturnsToTheLoginScreenWithTheServersWords) {
     EXPECT_EQ(quitResetHooks().sceneChangedForSound, &sndAmbientWorldChanged);
+    EXPECT_EQ(quitResetHooks().soundStopAll, &sndStopAll);
     EXPECT_EQ(quitResetHooks().chatReset, &chatReset);
     loginSetState(kLoginEntering);
     windowSetMode(kWdwStatus, kWdwOpen);

@@ -28,6 +28,7 @@
 #include "protocol/loginfields.h"
 #include "protocol/mapservices.h"
 #include "social/chansearch.h"
+#include "social/chatmembers.h"
 #include "social/chatmenus.h"
 #include "social/chatmodel.h"
 #include "social/chatsettings.h"
@@ -117,6 +118,35 @@ TEST_F(SocialWindows, FriendMessagesReachTheListsAndTheTargetMenus) {
     ASSERT_TRUE(receive({"Login", "1", "Veraviri", "Ixatrel"}));
     EXPECT_EQ(gfriendCount(), 0);
     EXPECT_EQ(gignoreCount(), 0);
+}
+
+// The chat service's joins and leaves of a channel's members reach the channel's member list
+// (which the channel members tab shows): the members it listed before the own join included.
+TEST_F(SocialWindows, ChannelMembersJoinAndLeaveThroughTheChatService) {
+    ASSERT_TRUE(receive({"Join", "Plaza", "Quillan", "7", "", "1"}));  // listed before the own join
+    ASSERT_TRUE(receive({"Join", "Plaza", "Veraviri", "5", "", "1"}));
+    ChatChannel* plaza = chatJoinedChannelFind("Plaza");
+    ASSERT_NE(plaza, nullptr);
+    ASSERT_NE(chatChannelFindUser(plaza, "Quillan"), nullptr);
+    EXPECT_EQ(chatChannelFindUser(plaza, "Quillan")->dbId, 7);
+    ASSERT_TRUE(receive({"Join", "Plaza", "Tavuro", "9", "", "1"}));
+    EXPECT_NE(chatChannelFindUser(plaza, "Tavuro"), nullptr);
+    ASSERT_TRUE(receive({"Leave", "Plaza", "Quillan", "0"}));
+    EXPECT_EQ(chatChannelFindUser(plaza, "Quillan"), nullptr);
+    EXPECT_NE(chatChannelFindUser(plaza, "Tavuro"), nullptr);
+}
+
+// The player menus' channel invite opens the channel members tab's sub-menu, which invites a
+// target known by name, by handle or by id.
+TEST_F(SocialWindows, ThePlayerMenusChannelInviteIsTheMembersTabs) {
+    for (int which : {int(kMenuPlayer), int(kMenuListed)}) {
+        const ContextMenu* menu = entContextMenu(which);
+        ASSERT_NE(menu, nullptr);
+        const ContextMenu* sub = nullptr;
+        for (const ContextMenuElement* e : menu->elements)
+            if (e->text == "CMChannelInvite") sub = e->subMenu;
+        EXPECT_EQ(sub, channelInviteSubmenu()) << "menu " << which;
+    }
 }
 
 TEST_F(SocialWindows, ChannelSearchAnswersAndLinkAndPetitionCommands) {

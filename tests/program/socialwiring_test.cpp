@@ -105,7 +105,12 @@ TEST_F(SocialWiring, TheColourWindowEditsAJoinedChannel) {
     EXPECT_EQ(chatTabColourPicker(0)->saturationIndex, 5);
     EXPECT_EQ(chatTabColourPicker(1)->hueIndex, -1);
     EXPECT_EQ(chatTabColourPicker(1)->lightnessIndex, 14);
+    // Left while the window is open: its next frame reads no freed channel record.
+    serve_menus();  // the first window pass lays the windows out
+    windowState(kChatTabColourWindow)->base.mode = kWdwOpen;
     chatChannelDestroy(channel);
+    serve_menus();
+    windowState(kChatTabColourWindow)->base.mode = kWdwModeNone;
 }
 
 // A channel left while its colour window is open: the window's next frame finds no channel by

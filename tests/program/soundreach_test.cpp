@@ -1,6 +1,7 @@
 // Whether a sound reaches the listener, asked of the sound host as the sound system asks it and
 // answered by the program's installs: the world files its vis trays in the graphics frame's tray
-// grid, the trays' portals join the rooms, and a sound in a closed-off occluding room is not heard.
+// grid, the trays' portals join the rooms, and a sound in a closed-off occluding room is not heard;
+// the ambient walk's view of a placed group, and a group the editor hides giving no ambient sound.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "../world/kitmesh.h"
 #include "anim/modelcoll.h"
 #include "program.h"
+#include "sound/sndambient.h"
 #include "sound/sndhost.h"
 #include "support/world/worldkit.h"
 #include "world/gridcache.h"
@@ -80,6 +82,24 @@ TEST_F(SoundReach, ThroughPortalsOnly) {
     EXPECT_FALSE(host.canHear(listener, cellar));
     EXPECT_FALSE(host.canHear(listener, street));   // the vault keeps the outdoors out
     EXPECT_TRUE(host.canHear(cellar, street));
+}
+
+// The placed group's sound as the ambient walk sees it; hidden in the editor, it gives none.
+TEST_F(SoundReach, AGroupTheEditorHidesGivesNoAmbientSound) {
+    GroupDef* def = vtrtest::kitCube("Veraviri_fountain", 1);
+    def->stateFlags |= kGroupStateSound;
+    def->soundRadius = 30;
+    vtrtest::kitFinish(def);
+    DefTracker* t = vtrtest::kitRoot(def, 4, 0, 0);
+    const SoundHost& host = sndHost();
+    SoundGroupView view;
+    ASSERT_TRUE(host.groupView(t, &view));
+    EXPECT_TRUE(view.hasSound);
+    EXPECT_FALSE(view.noAmbient);
+    EXPECT_FLOAT_EQ(view.position[0], 4);
+    trackerGetEditInfo(t)->editFlags |= kTrackerEditHidden;
+    ASSERT_TRUE(host.groupView(t, &view));
+    EXPECT_TRUE(view.noAmbient);
 }
 
 }  // namespace

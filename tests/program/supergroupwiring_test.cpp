@@ -1,6 +1,7 @@
 // The supergroup windows through the program's installs: "sgk" of the game command table asks
 // and kicks, the map server's registration command opens the registration screen, the
-// supergroup update's roster replacement reaches the roster list, and the economy windows read
+// supergroup update's roster replacement reaches the roster list, the detach command moves the
+// zone event panel, and the economy windows read
 // the player's supergroup through their hooks.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/supergroup.h"
+#include "hud/contextmenus.h"
+#include "hud/scriptwidgets.h"
+#include "hud/targeting.h"
 #include "program.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
@@ -28,6 +32,7 @@
 #include "support/packetcopy.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
 #include "widgets/uilistview.h"
 
@@ -98,6 +103,38 @@ TEST_F(SupergroupWiring, KickCommandAsksThenSendsTheQuotedName) {
     EXPECT_TRUE(sent("sg_kick_yes \"Kel Vathi\""));
 }
 
+// The target window's menus answer and act with the supergroup's own rules: a junior member
+// known by id is offered promotion, and promoting through the menu sends "promote" and, on the
+// next frame, the roster request; the coalition invite is greyed for a player in no supergroup
+// or an ally's, offered and sent quoted for another supergroup's player.
+TEST_F(SupergroupWiring, TheTargetMenusRowsAreTheSupergroupsOwn) {
+    join();
+    self->supergroup->ranks[3].permissions |= 1u << 10;  // the coalition's permission
+    targetSetById("Kelvathi", 2);
+    EXPECT_EQ(entMenuRowVisible("CMPromote"), CM_AVAILABLE);
+    EXPECT_EQ(entMenuRowVisible("CMKickFromSgroup"), CM_AVAILABLE);
+    EXPECT_EQ(entMenuRowVisible("CMInviteSupergroupString"), CM_HIDDEN) << "already a member";
+    entMenuRowRun("CMPromote");
+    EXPECT_TRUE(sent("promote \"Kelvathi\""));
+    EXPECT_FALSE(sent("sgstats"));
+    supergroupWindow();  // the window's frame, which the window manager runs while it is closed too
+    EXPECT_TRUE(sent("sgstats")) << "the promotion asks for the roster again, the window closed";
+
+    Entity* other = makePlayerEntity();
+    ASSERT_NE(other, nullptr);
+    std::snprintf(other->name, sizeof other->name, "%s", "Tasmiri Ol");
+    targetSetEntity(other);
+    EXPECT_EQ(entMenuRowVisible("CMAllianceInvite"), CM_UNAVAILABLE) << "in no supergroup";
+    other->supergroupId = 9;
+    EXPECT_EQ(entMenuRowVisible("CMAllianceInvite"), CM_AVAILABLE);
+    entMenuRowRun("CMAllianceInvite");
+    EXPECT_TRUE(sent("coalition_invite \"Tasmiri Ol\""));
+    self->supergroup->allies[0].id = 9;
+    EXPECT_EQ(entMenuRowVisible("CMAllianceInvite"), CM_UNAVAILABLE) << "already an ally";
+    targetClear();
+    entFree(other);
+}
+
 TEST_F(SupergroupWiring, TheServersRegistrationCommandOpensTheScreen) {
     Packet* out = pktCreate(__FILE__, __LINE__);
     pktSendBitsPack(out, 1, SERVER_REGISTER_SUPERGROUP);
@@ -114,6 +151,22 @@ TEST_F(SupergroupWiring, TheServersRegistrationCommandOpensTheScreen) {
     menuHandler(MENU_SUPER_REG)();
     EXPECT_EQ(sgRegState(), kSgRegEditing);
     EXPECT_NE(self->supergroup, nullptr) << "the founding's provisional record";
+}
+
+// The map server's detach command moves the zone event's panel into its own window and back, as
+// the HUD's compass and zone event window read it.
+TEST_F(SupergroupWiring, TheServersDetachCommandMovesTheZoneEventPanel) {
+    for (const uint32_t detached : {1u, 0u}) {
+        Packet* out = pktCreate(__FILE__, __LINE__);
+        pktSendBitsPack(out, 1, SERVER_DETACH_SCRIPT_UI);
+        pktSendBits(out, 1, detached);
+        pktSendBitsPack(out, 1, 0);  // the end of the commands
+        Packet* p = vtrtest::receivedCopy(out);
+        pktFree(out);
+        EXPECT_TRUE(commReceiveCommands(p, -1));
+        pktFree(p);
+        EXPECT_EQ(scriptUiExpanded(), detached == 1);
+    }
 }
 
 TEST_F(SupergroupWiring, TheRosterLetsGoBeforeTheUpdateFreesIt) {

@@ -598,7 +598,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "inventory refresh"},
     {"frontend", "character names"},  // the name check takes the result; no other user is named
     {"frontend", "beta-shard flag"},  // no character-server message names it
-    {"hud", "full-update interface values"},  // no Part says what the UI flag and the eight UI values set
+    {"hud", "full-update interface values"},  // no Part says what the eight UI values set
     {"hud", "target-cycle state"},  // no Part keeps one: cycling starts from the current target
     {"hud", "name-keyed map cache"},  // the per-map reset names it; no Part says which cache it is
     {"hud", "map wheel zoom"},  // no Part gives the map window a zoom mode the mouse wheel drives
@@ -959,6 +959,7 @@ const Row kRows[] = {
     ROW(QuitResetHooks, chatReset, "social"),
     ROW(QuitResetHooks, emailClear, "social"),
     ROW(QuitResetHooks, sceneChangedForSound, "sound"),
+    ROW(QuitResetHooks, soundStopAll, "sound"),
     ROW(QuitResetHooks, groupEditReset, "social"),
     ROW(QuitResetHooks, auctionFieldsClear, "economy"),
     ROW(QuitResetHooks, missionSearchClear, "missions"),
@@ -1724,7 +1725,7 @@ const Row kRows[] = {
     ROW(EntPlayerFullServices, baseValues, "bases"),
     ROW(EntPlayerFullServices, windowInitAll, "ui"),
     ROW(EntPlayerFullServices, windowColours, "ui"),
-    LATER(EntPlayerFullServices, teamUiFlag, "hud", "full-update interface values"),
+    ROW(EntPlayerFullServices, teamUiFlag, "social"),
     ROW(EntPlayerFullServices, inspirationRows, "economy"),
     ROW(EntPlayerFullServices, defaultOptions, "frontend"),
     LATER(EntPlayerFullServices, uiValues, "hud", "full-update interface values"),
@@ -2003,6 +2004,8 @@ const Row kRows[] = {
     ROW(GameCmdServices, chatChannelLine, "social"),
     ROW(GameCmdServices, chatChannelSystemLine, "social"),
     ROW(GameCmdServices, chatChannelMessage, "social"),
+    ROW(GameCmdServices, chatChannelMemberSet, "social"),
+    ROW(GameCmdServices, chatChannelMemberGone, "social"),
     ROW(GameCmdServices, channelLineCreate, "social"),
     ROW(GameCmdServices, channelSearchRefresh, "social"),
     ROW(GameCmdServices, chatSettingsResend, "social"),
@@ -2716,6 +2719,7 @@ const Row kRows[] = {
     ROW(UiChatHooks, groupTabControl, "social"),
     ROW(UiChatHooks, chatHandleChange, "social"),
     ROW(UiChatHooks, friendsTabControl, "social"),
+    ROW(UiChatHooks, friendsOpenChannels, "social"),
     ROW(UiChatHooks, playerNotesLoad, "social"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
@@ -2776,6 +2780,7 @@ const Row kRows[] = {
     ROW(CreatorPowerInfoHooks, setClass, "hud"),
     // ---- charcreate/register.h
     ROW(RegisterHooks, nameCheck, "social"),
+    ROW(RegisterHooks, fileNameIllegal, "social"),
     ROW(RegisterHooks, isMastermind, "hud"),
     ROW(RegisterHooks, petCommand, "hud"),
     // ---- charcreate/costumescreen.h
@@ -2919,6 +2924,24 @@ const Row kRows[] = {
     ROW(EntMenuHooks, petMenuOpen, "hud"),
     ROW(EntMenuHooks, petCommandable, "hud"),
     ROW(EntMenuHooks, isPet, "hud"),
+    ROW(EntMenuHooks, friendCanAdd, "social"),
+    ROW(EntMenuHooks, friendAdd, "social"),
+    ROW(EntMenuHooks, friendCanRemove, "social"),
+    ROW(EntMenuHooks, friendRemove, "social"),
+    ROW(EntMenuHooks, sgCanInvite, "social"),
+    ROW(EntMenuHooks, sgInvite, "social"),
+    ROW(EntMenuHooks, sgIsJunior, "social"),
+    ROW(EntMenuHooks, sgCanKick, "social"),
+    ROW(EntMenuHooks, sgKick, "social"),
+    ROW(EntMenuHooks, sgCanPromote, "social"),
+    ROW(EntMenuHooks, sgPromote, "social"),
+    ROW(EntMenuHooks, sgCanDemote, "social"),
+    ROW(EntMenuHooks, sgDemote, "social"),
+    ROW(EntMenuHooks, coalitionCanInvite, "social"),
+    ROW(EntMenuHooks, coalitionInvite, "social"),
+    ROW(EntMenuHooks, noteText, "social"),
+    ROW(EntMenuHooks, noteAction, "social"),
+    ROW(EntMenuHooks, channelInviteSubmenu, "social"),
     // ---- hud/plates.h
     LATER(PlateHooks, showNameValue, "entity", "name plate facts"),
     ROW(PlateHooks, foeInYellow, "entity"),

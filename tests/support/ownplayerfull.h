@@ -92,6 +92,8 @@ struct FullRest {
     CostumeWriter costume = &playerCostume;
     // The character's powers block (the wire form of character_SendPowers); none: no powers.
     void (*powers)(Packet*) = nullptr;
+    // The team window's details flag the map server keeps for the player.
+    bool teamDetails = false;
 };
 
 inline void windowRecord(Packet* p, const ServerWindow* w) {
@@ -144,7 +146,7 @@ inline void fullUpdateRest(Packet* p, const FullRest& r = {}) {
     bits(p, 1, 0);  // no supergroup costume
     bits(p, 1, 0);
     bits(p, 1, 0);
-    bits(p, 1, 0);
+    bits(p, 1, r.teamDetails ? 1 : 0);
     bits(p, 32, 0);
     bits(p, 32, 0);  // inspiration rows: the character's own
     bits(p, 32, 0);
