@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -100,8 +101,13 @@ TEST_F(TexLibThreads, ACubeMapAskedForFromTheLoaderSetsItsFacesUpOnTheMainThread
         for (int face = 1; face < 6; ++face)
             seen += faces[face]->target + faces[face]->cube_face + faces[face]->trick_flags + uint32_t(faces[face]->id);
     } while (!shared.done.load());
+    // The last request may still be decoding when the loader's calls return: the faces are
+    // waited for, not the count of requests.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do texProcessFinishedLoads();
-    while (texPendingLoads() > 0);
+    while ((texPendingLoads() > 0 ||
+            std::atomic_ref<int32_t>(faces[0]->load_state[0]).load(std::memory_order_acquire) != kTexLoaded) &&
+           std::chrono::steady_clock::now() < until);
     texProcessFinishedLoads();
     geoLoaderStopForTests();
     for (int face = 1; face < 6; ++face) seen += faces[face]->cube_face;
