@@ -1,9 +1,7 @@
 // The base editor's command table and its key profile: while base editing, the profile sits on
 // top of the key-profile stack, so its keys and every command line pass through its handler,
 // which runs the table's rows as the editor's operations at the mouse.
-#include <strings.h>
 
-#include "file/conprint.h"
 #include "app/keybind.h"
 #include "bases/baseedit.h"
 #include "textparser/cmdoldparse.h"
@@ -57,14 +55,9 @@ int baseEditCmdHandle(const char* line, int mouseX, int mouseY) {
     ensureTable();
     g_value1 = g_value2 = 0;
     CmdContext c{};
-    Cmd* row = cmdOldExecute(&c, &g_list, line);
-    if (c.message[0]) {
-        if (!c.found || strncasecmp(c.message, "Unknown", 7) == 0) return 0;
-        conPrintf("%s", c.message);
-        return 1;
-    }
-    if (!row) return 0;
-    baseEditCommand(row->id, g_value1, g_value2, mouseX, mouseY);
+    Cmd* row = nullptr;
+    if (!cmdOldExecuteOwnLine(&c, &g_list, line, &row)) return 0;
+    if (row) baseEditCommand(row->id, g_value1, g_value2, mouseX, mouseY);
     return 1;
 }
 

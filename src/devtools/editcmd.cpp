@@ -417,14 +417,9 @@ int editCmdHandle(const char* line) {
     ensureTable();
     CmdContext c{};
     c.accessLevel = accessLevel();
-    Cmd* row = cmdOldExecute(&c, &g_list, line);
-    if (c.message[0]) {
-        if (!c.found || strncasecmp(c.message, "Unknown", 7) == 0) return 0;
-        conPrintf("%s", c.message);
-        return 1;
-    }
-    if (!row) return 0;
-    if (row->id >= 1 && row->id <= 19) act(row);
+    Cmd* row = nullptr;
+    if (!cmdOldExecuteOwnLine(&c, &g_list, line, &row)) return 0;
+    if (row && row->id >= 1 && row->id <= 19) act(row);
     return 1;
 }
 

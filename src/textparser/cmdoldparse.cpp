@@ -7,6 +7,8 @@
 // value, any other number is a usage error.
 #include "textparser/cmdoldparse.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -23,6 +25,7 @@
 #include "core/nocase.h"
 #include "core/strtable.h"
 #include "core/tokenize.h"
+#include "file/conprint.h"
 #include "file/regreader.h"
 #include "net/packet.h"
 #include "net/pktfield.h"
@@ -529,6 +532,17 @@ Cmd* cmdOldExecute(CmdContext* context, CmdList* list, const char* line) {
     if (context) return cmdOldParse(nullptr, list, line, context, true, false);
     CmdContext local{};
     return cmdOldParse(nullptr, list, line, &local, true, false);
+}
+
+bool cmdOldExecuteOwnLine(CmdContext* context, CmdList* list, const char* line, Cmd** row) {
+    *row = cmdOldExecute(context, list, line);
+    if (context->message[0]) {
+        if (!context->found || strncasecmp(context->message, "Unknown", 7) == 0) return false;
+        conPrintf("%s", context->message);
+        *row = nullptr;
+        return true;
+    }
+    return *row != nullptr;
 }
 
 void cmdOldPrintValues(const Cmd* row, char* buffer, int size) {

@@ -159,6 +159,10 @@ Cmd* cmdOldParse(const char* nsPrefix, CmdList* list, const char* line, CmdConte
 // cmdOldParse without a prefix and without handlers; a null context stands for a zeroed one of
 // access level 0. The caller acts on the returned row's id.
 Cmd* cmdOldExecute(CmdContext* context, CmdList* list, const char* line);
+// A key profile's line through its own table: false when the line is not the table's (an unknown
+// name, for the next profile down); true when it is, with the row to act on in *row, or null
+// when the parse's message (printed to the console) is the whole answer.
+bool cmdOldExecuteOwnLine(CmdContext* context, CmdList* list, const char* line, Cmd** row);
 // The name lookup alone. *handler gets the table entry's handler, else the list's default.
 Cmd* cmdOldLookup(CmdList* list, const char* name, const char* prefix, CmdHandler* handler);
 // "name " and then a space and the value of every parameter that has a variable.
