@@ -698,7 +698,15 @@ namespace {
 bool plateBox(Entity* e, float box[4]) {
     const EntTargetServices& t = entSvcTarget();
     if (!e || (e->entFlags & kEntFlagNoDraw) || !VTR_HOOK_INSTALLED(t, screenBounds)) return false;
-    return t.screenBounds(e, box);
+    if (!t.screenBounds(e, box)) return false;
+    // The extents are projected pixels, y counted up from the bottom; the interface counts down
+    // from the top.
+    int sw = 0, sh = 0;
+    windowScreenSize(&sw, &sh);
+    const float top = float(sh) - box[3], bottom = float(sh) - box[1];
+    box[1] = top;
+    box[3] = bottom;
+    return true;
 }
 
 float cameraDistance(const Entity* e) {

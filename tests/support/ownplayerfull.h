@@ -550,7 +550,8 @@ inline void visitorUpdate(Packet* p, int serverId, float x, float z, const OwnPl
     bits(p, 1, 1);
     pack(p, 1, uint32_t(serverId));
     create(p, kEntKindCritter, false, "Nelvaro", 0x4444);
-    placed(p, true, x, z, false);
+    const float yaw = 0;  // facing +z, towards where the own player stands
+    placed(p, true, x, z, false, &yaw);
     optPack(p, 2, 2);  // its own costume record: the sample figure
     sampleFigureCostume(p);
     optBits(p, 8, 0);  // opaque

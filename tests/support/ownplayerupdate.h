@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +26,9 @@
 #include "costume/npcdef.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entpos.h"
 #include "net/packet.h"
+#include "net/pktfield.h"
 #include "protocol/mapcmds.h"
 #include "support/testutil.h"
 #include "support/textparser/databin.h"
@@ -152,22 +155,26 @@ inline void create(Packet* p, int kind, bool own, const char* name, uint32_t see
     autoInt(p, 0);  // createAuto
 }
 
-// An absolute position with no orientation: the update made the entity, so no extras follow.
-inline void position(Packet* p, float x, float z) {
+// An absolute position, with no orientation or, given a yaw (radians), the quaternion of that turn
+// about y as its three sine codes: the update made the entity, so no extras follow. A new entity
+// sent no orientation keeps the client's starting quaternion, a half turn about x.
+inline void position(Packet* p, float x, float z, const float* yaw = nullptr) {
     optBits(p, 3, 7);
     for (float c : {x, 0.0f, z}) bits(p, 24, uint32_t(int32_t(c * 64) + 0x800000));
-    optBits(p, 3, 0);
+    optBits(p, 3, yaw ? 7 : 0);
+    if (!yaw) return;
+    for (float q : {0.0f, std::sin(*yaw / 2), 0.0f}) bits(p, kEntQuatCodeBits, uint32_t(quantizeSinAngle(kEntQuatCodeBits, q)));
 }
 
 // The component flags after the create block, up to the appearance: rare bits and sequencer
 // data, the rare block when asked, no state mode, the position, no move, no triggered moves, no
 // AI animation list, the character data when asked, no network effects.
-inline void placed(Packet* p, bool rareBlock, float x, float z, bool character) {
+inline void placed(Packet* p, bool rareBlock, float x, float z, bool character, const float* yaw = nullptr) {
     bits(p, 1, 1);
     bits(p, 1, 1);
     bits(p, 1, rareBlock ? 1 : 0);
     bits(p, 1, 0);
-    position(p, x, z);
+    position(p, x, z, yaw);
     bits(p, 1, 0);
     pack(p, 1, 0);
     bits(p, 1, 0);

@@ -24,6 +24,7 @@
 #include "movement/floaters.h"
 #include "support/entity/seqkit.h"
 #include "ui/uiframe.h"
+#include "ui/uiwindows.h"
 #include "widgets/uimouse.h"
 
 namespace {
@@ -70,7 +71,14 @@ protected:
         t.screenBounds = [](Entity* e, float out[4]) {
             auto found = boxes().find(e->serverId);
             if (found == boxes().end()) return false;
-            for (int i = 0; i < 4; ++i) out[i] = found->second[size_t(i)];
+            // The boxes are given as the interface sees them (y down); the extents count y up.
+            int w = 0, h = 0;
+            windowScreenSize(&w, &h);
+            const auto& b = found->second;
+            out[0] = b[0];
+            out[1] = float(h) - b[3];
+            out[2] = b[2];
+            out[3] = float(h) - b[1];
             return true;
         };
         t.pointInView = [](const Vec3) { return true; };

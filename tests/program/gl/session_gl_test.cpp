@@ -107,12 +107,15 @@ constexpr int kTraySlotX = 455, kTraySlotY = 575;
 // The passer-by the stand-in sends for step 7: its server id, where it stands, and where the
 // player sees it in the window. With it the map server puts the character back where it entered
 // (10, 20), turned to face the square (along minus z, the camera behind it), so that the view does
-// not depend on how far the walk and the turn went: the passer-by stands nine feet ahead and a
-// little to the right (the player's right is minus x), clear of the character and the HUD.
+// not depend on how far the walk and the turn went: the passer-by stands twenty feet ahead and a
+// little to the right (the player's right is minus x), facing the player, clear of the character
+// and the HUD.
 constexpr int kVisitorId = 12;
-constexpr float kVisitorX = 5, kVisitorZ = 12;
+constexpr float kVisitorX = 8, kVisitorZ = 0;
+// Where the character turns at the walk's end: towards the square's middle.
+constexpr float kSquareX = 5, kSquareZ = 12;
 constexpr ownplayer::OwnPlacement kVisitorSeen = {.id = 1, .x = 10, .z = 20, .yaw = 3.14159265f};
-constexpr int kVisitorScreenX = 565, kVisitorScreenY = 430;
+constexpr int kVisitorScreenX = 438, kVisitorScreenY = 360;
 // The recharge the server answers the activation with: long, so that the tray's dimmed icon
 // holds still for the pictures.
 constexpr float kRechargeSeconds = 300;
@@ -938,13 +941,13 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
          }},
         {"5d a turn", [&] { return turned(inputsBefore); }, nullptr, [] { vtrtest::xdotool({"keyup", "d"}); }},
         // How far a held key turns is the machine's timing: once the character stands still, the
-        // map server turns it towards the square, where the passer-by will stand, so the views
+        // map server turns it towards the square's middle, so the views
         // that follow are the same on every run.
         {"5e the turn ended", [&] { return settle(std::chrono::seconds(2)); }, nullptr,
          [&] {
              inputsBefore = mapServer.inputs.size();
              mapServer.send(SERVER_UPDATE,
-                            [](Packet* p) { ownplayer::faceLocationUpdate(p, kVisitorX, 0, kVisitorZ); });
+                            [](Packet* p) { ownplayer::faceLocationUpdate(p, kSquareX, 0, kSquareZ); });
          }},
         {"5f the character faces the square", [&] { return turned(inputsBefore) && settle(std::chrono::seconds(1)); },
          nullptr},
@@ -995,14 +998,16 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
              targetBefore = area(captureScreen(import, scratch), kTargetArea);
              clickWindow(kVisitorScreenX, kVisitorScreenY);
          }},
-        // Once the passer-by is drawn, its condition: the last CLIENT_INPUT has a target, the
-        // passer-by's server id, and the target window's area changed from targetBefore.
-        {"7d the target window shows the passer-by, and CLIENT_INPUT carries it as the target", nullptr,
-         "session_08_target", [] {}, "the passer-by drawn with its figure: the client makes it (its own costume "
-         "record on the sample body, a sequencer, a friend, selectable) and its entity pass counts it visible and "
-         "opaque in the main view, yet none of its models reaches the screen, so no click can pick it; the shadow-map "
-         "passes judge every entity with the light's camera instead of the main view's and mark it out of view",
-         [] {}},
+        // The click on the passer-by: the client's next inputs name it as the target, and the
+        // target window shows it.
+        {"7d the target window shows the passer-by, and CLIENT_INPUT carries it as the target",
+         [&] {
+             if (mapServer.inputs.empty()) return false;
+             const maptest::InputMessage& last = mapServer.inputs.back();
+             return last.hasTarget && last.target == uint32_t(kVisitorId) && changed(targetBefore, kTargetArea) &&
+                    settle(std::chrono::seconds(1));
+         },
+         "session_08_target"},
         // 8. The options: Escape opens the menu, its entry the options window.
         {"8a Escape", [] { return true; }, nullptr,
          [&] {
