@@ -29,6 +29,7 @@
 #include "app/startup.h"
 #include "core/earray.h"
 #include "costume/npcdef.h"
+#include "devtools/editchecks.h"
 #include "devtools/editcmd.h"
 #include "devtools/editcolour.h"
 #include "devtools/editmsg.h"
@@ -622,6 +623,45 @@ TEST_F(EditCommands, TheStatusNamesTheTextureUnderTheCursor) {
     eaDestroy(&def->texSwaps);
     def->model = nullptr;
     gridCacheClear();
+}
+
+// "adjustCubemap" at the console opens the dialog on the one selected cubemap from the editor's
+// frame; its OK sends the changed copy and the dialog closes. A piece that is no cubemap is
+// refused with its name and the request ends.
+TEST_F(EditCommands, AdjustCubemapOpensItsDialogOnlyOnACubemap) {
+    for (const bool cubemap : {false, true}) {
+        SCOPED_TRACE(cubemap);
+        sent() = Sent{};
+        GroupDef* parent = vtrtest::kitCube(cubemap ? "grpVeraviriCube" : "grpVeraviriBox", 8);
+        vtrtest::kitPlace(parent, vtrtest::kitCube(cubemap ? "grpVeraviriCube_cubemapgen" : "grpVeraviriBox_box", 1),
+                          0, 0, 0);
+        vtrtest::kitFinish(parent);
+        if (cubemap) parent->contentFlags |= kGroupContentCubemap;
+        parent->cubemapSize = 256;
+        parent->cubemapCaptureSize = 1024;
+        DefTracker* root = vtrtest::kitRoot(parent, cubemap ? 40 : 0, 0, 0);
+        trackerOpen(root);
+        selectOnly(root, root->id);
+        cmdParse("adjustCubemap 1", 0, 0);
+        svcDevTools().editUpdate();
+        if (!cubemap) {
+            EXPECT_EQ(cubemapDialogState(), kCubemapClosed);
+            EXPECT_EQ(editState().adjustCubemap, 0);
+            ASSERT_EQ(sent().alerts.size(), 1u);
+            EXPECT_EQ(sent().alerts[0], "grpVeraviriBox is not a cubemap.");
+            continue;
+        }
+        ASSERT_EQ(cubemapDialogState(), kCubemapOpen);
+        EXPECT_STREQ(cubemapDialog().finalSize, "256");
+        std::snprintf(cubemapDialog().finalSize, sizeof cubemapDialog().finalSize, "512");
+        cubemapDialogOk();
+        svcDevTools().editUpdate();
+        editServerReplied();
+        EXPECT_EQ(cubemapDialogState(), kCubemapClosed);
+        EXPECT_EQ(editState().adjustCubemap, 0);
+        EXPECT_EQ(sent().messages, std::vector<std::string>{"updatetracker"});
+    }
+    for (int i = editSel().count - 1; i >= 0; --i) editSelRemoveAt(i);
 }
 
 // "hideMenu" (the "w" key) slides every list of the editor off the screen, and back again.
