@@ -13,6 +13,7 @@
 #include "app/winmsg.h"
 #include "devtools/editsel.h"
 #include "devtools/editstate.h"
+#include "devtools/editstatus.h"
 #include "file/conprint.h"
 #include "file/file.h"
 #include "net/netlink.h"
@@ -572,11 +573,15 @@ void editSendTraySwap(const char* trayName) {
 void editSendUndo() {
     editWaitForServer(1);
     editSendSimple("undo");
+    const EditUndoCounts n = editStatusUndoCounts();
+    editStatusSetUndoCounts(n.undos + 1, n.redos);
 }
 
 void editSendRedo() {
     editWaitForServer(1);
     editSendSimple("redo");
+    const EditUndoCounts n = editStatusUndoCounts();
+    editStatusSetUndoCounts(n.undos, n.redos + 1);
 }
 
 void editSendSimple(const char* name) {

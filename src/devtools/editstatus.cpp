@@ -18,6 +18,7 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "devtools/editgizmo.h"
+#include "devtools/editmenus.h"
 #include "devtools/editmsg.h"
 #include "devtools/editstate.h"
 #include "devtools/edittransform.h"
@@ -157,6 +158,45 @@ void modelInfo(const Model* m, float distance, int a) {
     }
 }
 
+// The texture run of the model that covers a sub-object index, -1 when none does.
+int textureRunOf(const Model* m, int subObject) {
+    int first = 0;
+    for (int i = 0; m && m->texIdx && i < m->texCount; ++i) {
+        if (subObject >= first && subObject < first + m->texIdx[i].count) return i;
+        first += m->texIdx[i].count;
+    }
+    return -1;
+}
+
+// The model's own name for a texture run, before any def renames it.
+std::string ownTextureName(const Model* m, int run) {
+    if (m->render && run < m->render->count && m->render->binds[run] && m->render->binds[run]->name)
+        return m->render->binds[run]->name;
+    if (m->owner && m->texIdx[run].id < m->owner->texNameCount && m->owner->texNames[m->texIdx[run].id])
+        return m->owner->texNames[m->texIdx[run].id];
+    return "";
+}
+
+// With nothing selected: the texture of the sub-object under the cursor, what it is drawn with
+// and the model's trick.
+void underCursorRows() {
+    if (editSel().count != 0) return;
+    const EditHitInfo& hit = editHitInfo();
+    const DefTracker* t = hit.tracker;
+    if (!t || hit.subObject < 0 || !t->def || !t->def->model) return;
+    const Model* m = t->def->model;
+    const int run = textureRunOf(m, hit.subObject);
+    if (run < 0) return;
+    const std::string own = ownTextureName(m, run);
+    const std::string drawn = editSubObjectTexName(hit.subObject, t);
+    emit(8600, 8606, false, kWhite, "%s", own.c_str());
+    if (drawn == own)
+        emit(8600, 8614, false, kWhite, "Base: %s", own.c_str());
+    else
+        emit(8600, 8614, false, kYellow, "SWAPPED: %s", drawn.c_str());
+    if (m->trick && m->trick->info && m->trick->info->name) emit(8600, 8598, false, kWhite, "Trick: %s", m->trick->info->name);
+}
+
 }  // namespace
 
 void editStatusSetSink(EditStatusSink sink) { g_sink = sink; }
@@ -165,6 +205,7 @@ void editStatusSetUndoCounts(int undos, int redos) {
     g_undos = undos;
     g_redos = redos;
 }
+EditUndoCounts editStatusUndoCounts() { return {g_undos, g_redos}; }
 
 void editStatusDraw() {
     const EditState& s = editState();
@@ -212,6 +253,7 @@ void editStatusDraw() {
     if (s.snap3) emit(8672, 8664, false, kWhite, "Snap3");
     if (s.colormemory) emit(8672, 8664, false, kWhite, "RgbMem");
     if (s.ignoretray) emit(8726, 8664, false, kWhite, "NoTray");
+    underCursorRows();
     if (const GroupDef* def = singleDef()) {
         if (def->count > 0) {
             emit(8600, 8608, false, kWhite, "LodScale % -3.2f", double(def->lodScale));
@@ -355,16 +397,13 @@ void editAutoLodTrickText(std::string* out) {
 std::string editSubObjectTexName(int subObject, const DefTracker* tracker) {
     if (!tracker || !tracker->def || !tracker->def->model) return "";
     const Model* m = tracker->def->model;
-    int first = 0, found = -1;
-    for (int i = 0; i < m->texCount && m->texIdx; ++i) {
-        if (subObject >= first && subObject < first + m->texIdx[i].count) {
-            found = i;
-            break;
-        }
-        first += m->texIdx[i].count;
-    }
-    if (found < 0 || !m->owner || m->texIdx[found].id >= m->owner->texNameCount) return "";
-    std::string name = m->owner->texNames[m->texIdx[found].id];
+    const int run = textureRunOf(m, subObject);
+    if (run < 0) return "";
+    // A model set up for drawing: its binding, renamed as the object menu renames it.
+    std::string name;
+    if (m->render && run < m->render->count && editMenuBinding(tracker, run, &name)) return name;
+    name = ownTextureName(m, run);
+    if (name.empty()) return "";
     for (const DefTracker* t = tracker; t; t = t->parent) {
         if (!t->def) continue;
         for (int i = 0; i < eaSize(&t->def->texSwaps); ++i) {

@@ -42,7 +42,11 @@ void editAutoLodTrickText(std::string* out);
 // replacements and swaps up the tree; empty when none covers the index.
 std::string editSubObjectTexName(int subObject, const DefTracker* tracker);
 
-// The undo and redo counts the block shows.
+// The undo and redo counts the block shows: the undo and redo requests this run has sent.
 void editStatusSetUndoCounts(int undos, int redos);
+struct EditUndoCounts {
+    int undos, redos;
+};
+EditUndoCounts editStatusUndoCounts();
 
 void editStatusResetForTests();

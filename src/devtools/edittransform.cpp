@@ -682,6 +682,7 @@ DefTracker* editMouseHitUpdate(const Vec3 rayStart, const Vec3 rayEnd) {
     CollInfo ci;
     bool hit = false, ghostHit = false;
     g_hit.tracker = nullptr;
+    g_hit.subObject = -1;
     if (editGizmoExists()) {
         if (s.snaptovert && query(nullptr, rayStart, rayEnd, &ci, true, true)) {
             copyVec3(g_hit.vertexSnap, ci.mat[3]);
@@ -707,6 +708,7 @@ DefTracker* editMouseHitUpdate(const Vec3 rayStart, const Vec3 rayEnd) {
     copyMat3(g_hit.frame, ci.mat);
     g_hit.known = true;
     g_hit.tracker = ghostHit ? nullptr : ci.tracker;
+    g_hit.subObject = g_hit.tracker ? ci.triIndex : -1;
     DefTracker* t = g_hit.tracker;
     std::snprintf(g_hit.defName, sizeof g_hit.defName, "%s", t && t->def && t->def->name ? t->def->name : "");
     const DefTracker* top = t;

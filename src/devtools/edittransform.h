@@ -94,6 +94,7 @@ void editLibrarySetLoading(const char* name);   // null: cleared
 // What the pick found, for the status block.
 struct EditHitInfo {
     DefTracker* tracker = nullptr;
+    int subObject = -1;            // the tracker's model triangle hit, -1 none
     Vec3 point = {0, 0, 0};
     Vec3 normal = {0, 1, 0};
     Mat3 frame;

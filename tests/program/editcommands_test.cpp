@@ -27,12 +27,15 @@
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "app/startup.h"
+#include "core/earray.h"
 #include "costume/npcdef.h"
+#include "devtools/editchecks.h"
 #include "devtools/editcmd.h"
 #include "devtools/editcolour.h"
 #include "devtools/editmsg.h"
 #include "devtools/editsel.h"
 #include "devtools/editstate.h"
+#include "devtools/editstatus.h"
 #include "devtools/edittransform.h"
 #include "devtools/edittrackers.h"
 #include "devtools/tklist.h"
@@ -42,6 +45,8 @@
 #include "frontend/quit.h"
 #include "graphics/groupweld.h"
 #include "net/packet.h"
+#include "renderer/modelsetup.h"
+#include "renderer/texbind.h"
 #include "renderer/twedit.h"
 #include "support/child.h"
 #include "support/packetcopy.h"
@@ -498,6 +503,165 @@ TEST_F(EditCommands, RecalcWeldsMergesTheInteriorsAgain) {
     geoFreeUnused();  // the merged models are loose models
     piece->model = nullptr;
     weldkit::freeQuad(tile);
+}
+
+// The status block's texts of one editor frame, by their place.
+struct StatusRow {
+    float x, y;
+    bool yellow;
+    std::string text;
+};
+std::vector<StatusRow>& statusRows() {
+    static std::vector<StatusRow> rows;
+    return rows;
+}
+std::vector<StatusRow> statusOfOneFrame() {
+    statusRows().clear();
+    editStatusSetSink([](const EditStatusText& t) {
+        if (!t.cell) statusRows().push_back({t.x, t.y, t.rgb[0] == 255 && t.rgb[1] == 255 && t.rgb[2] == 0, t.text});
+    });
+    svcDevTools().editUpdate();
+    editStatusSetSink(nullptr);
+    return statusRows();
+}
+const StatusRow* rowAt(const std::vector<StatusRow>& rows, float x, float y) {
+    for (const StatusRow& r : rows)
+        if (r.x == x && r.y == y) return &r;
+    return nullptr;
+}
+
+// "undo 1" and "redo 1" (F12 and F11) go to the server and the status block counts them.
+TEST_F(EditCommands, TheStatusCountsTheUndosAndRedosSent) {
+    editStatusResetForTests();
+    type("undo 1");
+    type("undo 1");
+    type("redo 1");
+    EXPECT_EQ(sent().messages, (std::vector<std::string>{"undo", "undo", "redo"}));
+    const std::vector<StatusRow> rows = statusOfOneFrame();
+    const StatusRow* counts = rowAt(rows, 8600, 8632);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(counts->text, "undos/redos 2/1");
+    editStatusResetForTests();
+}
+
+// With nothing selected the status block names the texture of the triangle under the cursor,
+// what the piece draws it with after its swaps, and the model's trick.
+TEST_F(EditCommands, TheStatusNamesTheTextureUnderTheCursor) {
+    worldtest::KitMesh mesh({{{{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}}, {{{-5, 0, -5}, {5, 0, 5}, {5, 0, -5}}}});
+    const TexId runs[2] = {{0, 1}, {1, 1}};
+    mesh.model.texIdx = runs;
+    mesh.model.texCount = 2;
+    TexBind brick{}, slate{};
+    brick.name = "Veraviri_brick";
+    slate.name = "Veraviri_slate";
+    TexBind* binds[2] = {&brick, &slate};
+    uint32_t blends[2] = {0, 0};
+    ModelRender render{};
+    render.binds = binds;
+    render.blends = blends;
+    render.count = 2;
+    mesh.model.render = &render;
+    TrickInfo trickInfo{};
+    char trickName[] = "Veraviri_wall";
+    trickInfo.name = trickName;
+    TrickNode node{};
+    node.info = &trickInfo;
+    mesh.model.trick = &node;
+    GroupDef* def = worldtest::meshDef("Veraviri_court", &mesh);
+    char source[] = "Veraviri_slate", dest[] = "Veraviri_moss";
+    TexSwap swap{source, dest, 1, nullptr, nullptr};
+    eaPush(&def->texSwaps, &swap);
+    DefTracker* court = vtrtest::kitRoot(def, 0, 0, 0);
+    trackerGridAddRef(court);
+    gridCacheClear();
+    static Vec3 g_at;
+    editSetPointerSource([](EditPointer* p) {
+        *p = EditPointer{};
+        const Vec3 start = {g_at[0], 10, g_at[2]}, end = {g_at[0], -10, g_at[2]};
+        copyVec3(p->rayStart, start);
+        copyVec3(p->rayEnd, end);
+    });
+    struct Case {
+        float x, z;
+        bool selected;
+        const char* own;     // none: no texture rows
+        const char* second;
+        bool swapped;
+    } cases[] = {
+        {-2, 2, false, "Veraviri_brick", "Base: Veraviri_brick", false},
+        {2, -2, false, "Veraviri_slate", "SWAPPED: Veraviri_moss", true},
+        {2, -2, true, nullptr, nullptr, false},
+        {20, 20, false, nullptr, nullptr, false},  // nothing under the cursor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own ? c.own : "no rows");
+        g_at[0] = c.x;
+        g_at[2] = c.z;
+        if (c.selected)
+            selectOnly(court, court->id);
+        else
+            for (int i = editSel().count - 1; i >= 0; --i) editSelRemoveAt(i);
+        const std::vector<StatusRow> rows = statusOfOneFrame();
+        const StatusRow* own = rowAt(rows, 8600, 8606);
+        const StatusRow* second = rowAt(rows, 8600, 8614);
+        const StatusRow* trick = rowAt(rows, 8600, 8598);
+        if (!c.own) {
+            EXPECT_EQ(own, nullptr);
+            EXPECT_EQ(second, nullptr);
+            EXPECT_EQ(trick, nullptr);
+            continue;
+        }
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(trick, nullptr);
+        EXPECT_EQ(own->text, c.own);
+        EXPECT_EQ(second->text, c.second);
+        EXPECT_EQ(second->yellow, c.swapped);
+        EXPECT_EQ(trick->text, "Trick: Veraviri_wall");
+    }
+    for (int i = editSel().count - 1; i >= 0; --i) editSelRemoveAt(i);
+    eaDestroy(&def->texSwaps);
+    def->model = nullptr;
+    gridCacheClear();
+}
+
+// "adjustCubemap" at the console opens the dialog on the one selected cubemap from the editor's
+// frame; its OK sends the changed copy and the dialog closes. A piece that is no cubemap is
+// refused with its name and the request ends.
+TEST_F(EditCommands, AdjustCubemapOpensItsDialogOnlyOnACubemap) {
+    for (const bool cubemap : {false, true}) {
+        SCOPED_TRACE(cubemap);
+        sent() = Sent{};
+        GroupDef* parent = vtrtest::kitCube(cubemap ? "grpVeraviriCube" : "grpVeraviriBox", 8);
+        vtrtest::kitPlace(parent, vtrtest::kitCube(cubemap ? "grpVeraviriCube_cubemapgen" : "grpVeraviriBox_box", 1),
+                          0, 0, 0);
+        vtrtest::kitFinish(parent);
+        if (cubemap) parent->contentFlags |= kGroupContentCubemap;
+        parent->cubemapSize = 256;
+        parent->cubemapCaptureSize = 1024;
+        DefTracker* root = vtrtest::kitRoot(parent, cubemap ? 40 : 0, 0, 0);
+        trackerOpen(root);
+        selectOnly(root, root->id);
+        cmdParse("adjustCubemap 1", 0, 0);
+        svcDevTools().editUpdate();
+        if (!cubemap) {
+            EXPECT_EQ(cubemapDialogState(), kCubemapClosed);
+            EXPECT_EQ(editState().adjustCubemap, 0);
+            ASSERT_EQ(sent().alerts.size(), 1u);
+            EXPECT_EQ(sent().alerts[0], "grpVeraviriBox is not a cubemap.");
+            continue;
+        }
+        ASSERT_EQ(cubemapDialogState(), kCubemapOpen);
+        EXPECT_STREQ(cubemapDialog().finalSize, "256");
+        std::snprintf(cubemapDialog().finalSize, sizeof cubemapDialog().finalSize, "512");
+        cubemapDialogOk();
+        svcDevTools().editUpdate();
+        editServerReplied();
+        EXPECT_EQ(cubemapDialogState(), kCubemapClosed);
+        EXPECT_EQ(editState().adjustCubemap, 0);
+        EXPECT_EQ(sent().messages, std::vector<std::string>{"updatetracker"});
+    }
+    for (int i = editSel().count - 1; i >= 0; --i) editSelRemoveAt(i);
 }
 
 // "hideMenu" (the "w" key) slides every list of the editor off the screen, and back again.
