@@ -612,9 +612,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},  // the raid records, their server commands, the compass texts (in no piece)
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
-    // The camera readout of the developer overlays: named among the graphics services, what it
-    // shows is described nowhere.
-    {"graphics", "camera readout"},
     // The camera volume's own luminance, which the sky takes indoors when the scene gives none:
     // named, what it is described nowhere.
     {"movement", "camera volume luminance"},
@@ -3286,7 +3283,7 @@ const Row kRows[] = {
     ROW(EntDebugSteps, clientStuff, "devtools"),
     ROW(EntDebugSteps, debugCameraEditor, "devtools"),
     ROW(EntDebugSteps, debugButtons, "devtools"),
-    LATER(EntDebugSteps, cameraInfo, "graphics", "camera readout"),
+    ROW(EntDebugSteps, cameraInfo, "devtools"),
     ROW(EntDebugSteps, beaconDebugButtons, "devtools"),
     ROW(EntDebugSteps, physicsRecording2D, "devtools"),
     ROW(EntDebugSteps, beaconLines, "devtools"),
