@@ -581,8 +581,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "unnamed drawing flags"},
     {"entity", "helper status"},  // no update the entity reads carries it
     {"entity", "name plate facts"},  // no update the entity reads carries the show-name value
-    // The connection status texts and the collision capsules drawn: named, not described.
-    {"entity", "status and collision overlays"},
+    // The connection status texts: named, not described.
+    {"entity", "connection status texts"},
     // How the mission and preparation flags choose the zone map's kind and bounds, and the
     // numbered map kind and map flag that hold the helper question back: described nowhere.
     {"world", "map kinds"},
@@ -2581,7 +2581,7 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, loadScreenUp, "graphics"),
     ROW(GfxFrameSteps, loadScreenBrowsing, "graphics"),
     ROW(GfxFrameSteps, shadowMapDebug, "renderer"),
-    LATER(GfxFrameSteps, netStatusDisplay, "entity", "status and collision overlays"),
+    LATER(GfxFrameSteps, netStatusDisplay, "entity", "connection status texts"),
     ROW(GfxFrameSteps, screenFadeDisplay, "entity"),
     ROW(GfxFrameSteps, entLightReset, "renderer"),
     ROW(GfxFrameSteps, makeTargetCurrent, "renderer"),
@@ -2599,7 +2599,7 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, fxRunEngine, "fx"),
     ROW(GfxFrameSteps, fxUpdateDebris, "fx"),
     ROW(GfxFrameSteps, particlesUpdate, "fx"),
-    LATER(GfxFrameSteps, entCollisionDebugDraw, "entity", "status and collision overlays"),
+    ROW(GfxFrameSteps, entCollisionDebugDraw, "graphics"),
     ROW(GfxFrameSteps, gfxTreeTraverse, "renderer"),
     ROW(GfxFrameSteps, swapModelLists, "renderer"),
     ROW(GfxFrameSteps, sortModels, "renderer"),

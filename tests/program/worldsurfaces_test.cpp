@@ -17,6 +17,7 @@
 #include "app/services.h"
 #include "file/file.h"
 #include "graphics/camera.h"
+#include "graphics/debugview.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "net/packet.h"
@@ -326,6 +327,29 @@ TEST_F(WorldSurfaces, TheOrthoCommandDrawsTheViewWithAnOrthographicProjection) {
     ASSERT_FALSE(back.empty());
     EXPECT_FALSE(orthographic(back.front())) << "the perspective again";
     g_gameVars.ortho = savedOrtho;
+}
+
+TEST_F(WorldSurfaces, DebugCollisionDrawsEveryEntitysCapsuleInTheMainView) {
+    ASSERT_NE(me, nullptr);
+    const int saved = g_gameVars.debugcollision;
+    auto lines = [](const std::vector<int>& ids) { return std::count(ids.begin(), ids.end(), int(RDRCMD_DRAW_LINE_3D)); };
+    // Two end rings, four sides and the axis.
+    constexpr long kPerCapsule = 2 * kCollisionRingSegments + 4 + 1;
+    cmdParseDefault("debugcollision 0");
+    const long off = lines(drawFrame(5, 0));
+    cmdParseDefault("debugcollision 1");
+    ASSERT_EQ(g_gameVars.debugcollision, 1) << "a developer's command";
+    const long alone = lines(drawFrame(5, 0)) - off;
+    EXPECT_EQ(alone, kPerCapsule) << "the own player's capsule";
+    Entity* other = makePlayerEntity();
+    ASSERT_NE(other, nullptr);
+    other->mat[3][0] = 3;
+    other->mat[3][1] = kPondY;
+    EXPECT_EQ(lines(drawFrame(5, 0)) - off, 2 * kPerCapsule) << "another entity's too";
+    cmdParseDefault("debugcollision 0");
+    EXPECT_EQ(lines(drawFrame(5, 0)), off) << "off again";
+    entFree(other);
+    g_gameVars.debugcollision = saved;
 }
 
 }  // namespace
