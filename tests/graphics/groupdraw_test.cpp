@@ -948,6 +948,7 @@ TEST_F(WorldWalk, RelightingLightsTheEntityStandingAtTheLightGroup) {
     Entity* const savedEnt = entities[1];
     const uint8_t savedUse = entInUse[1];
     g_gameVars.maxColorTrackerVerts = 5000;
+    std::vector<DefTracker*> rooms;  // every walk relights them all
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Model* cup = model();
@@ -956,6 +957,7 @@ TEST_F(WorldWalk, RelightingLightsTheEntityStandingAtTheLightGroup) {
         vtrtest::kitPlace(room, building(std::string("Veraviri_door_").append(c.what).c_str(), 1, cup), 0, 0, 0);
         room->contentFlags |= kGroupContentAmbient;
         DefTracker* t = ahead(room, 50);
+        rooms.push_back(t);
         LitBody body;
         g_litFound = nullptr;  // only the group the walk relights under gives lights
         auto e = std::make_unique<Entity>();
@@ -974,8 +976,8 @@ TEST_F(WorldWalk, RelightingLightsTheEntityStandingAtTheLightGroup) {
         entities[1] = savedEnt;
         entInUse[1] = savedUse;
         entitiesMax = savedMax;
-        trackerFreeRenderData(t);
     }
+    for (DefTracker* t : rooms) trackerFreeRenderData(t);
 }
 
 }  // namespace
