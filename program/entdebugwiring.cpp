@@ -1,16 +1,20 @@
 // Start-up wiring of the entity debug displays to what the developer tools do not reach: the
 // cursor code's current target and hovered entity, the player's control state and its server
 // positions, hit points, NPC names and a power's area; and player movement's prediction misses
-// and follow text, which the displays answer.
+// and follow text, which the displays answer; the camera's readout among the developer overlays.
 #include <algorithm>
 
 #include "app/subsystems.h"
+#include "app/window.h"
 #include "character/character.h"
 #include "character/powerdefs.h"
 #include "core/earray.h"
 #include "costume/npcdef.h"
+#include "devtools/entdebug.h"
+#include "devtools/entdebugtext.h"
 #include "devtools/entdebugview.h"
 #include "entity/entity.h"
+#include "graphics/camera.h"
 #include "hud/targeting.h"
 #include "movement/control.h"
 #include "movement/follow.h"
@@ -75,6 +79,15 @@ bool powerArea(const BasePower* power, EntDebugPowerArea* out) {
     return true;
 }
 
+// At the top left, under the frame's status lines.
+void cameraInfo() {
+    char text[96];
+    if (!camDebugText(text, int(sizeof text))) return;
+    int width = 0, height = 0;
+    windowGetSize(&width, &height);
+    entDebugPrintColoredText(text, 5, height - 60, 1, 12, -1, 0, 255, nullptr);
+}
+
 void entDebugWiringInstall() {
     EntDebugHooks& hooks = entDebugHooks();
     hooks.target = [] { return targetSelection().target; };
@@ -93,6 +106,8 @@ void entDebugWiringInstall() {
     FollowHooks follow = followHooks();
     follow.debugText = &entDebugFollowText;
     followSetHooks(follow);
+
+    entDebugSteps().cameraInfo = &cameraInfo;
 }
 
 }  // namespace

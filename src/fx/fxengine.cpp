@@ -604,6 +604,10 @@ void fxUpdateOne(FxObject* fx) {
     else if (g.killMode == 2) fxDeleteSoft(handle);
 }
 
+void fxUpdateParticles(FxObject* fx) {
+    for (FxGeo* node = fx ? fx->nodes : nullptr; node; node = node->next) fxGeoUpdateAndDrawParticles(node);
+}
+
 int fxHasCameraSpaceEvent(const char* name) {
     if (!name || g_gameVars.nofx) return 0;
     const FxInfo* info = fxGetFxInfo(name);

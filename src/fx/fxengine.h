@@ -129,6 +129,9 @@ int fxUpdateStateBitsFromSeq(FxObject* fx);
 void fxUpdateAllStateBits();
 void fxForEachOnSeq(void (*callback)(FxObject* fx), const SeqInst* seq);
 void fxUpdateOne(FxObject* fx);
+// One update of every particle system of every node of the effect, drawn at once (the caller has
+// the particle drawing set up).
+void fxUpdateParticles(FxObject* fx);
 int fxHasCameraSpaceEvent(const char* name);
 void fxFreeDeferredLighting();
 // The lights around the effect changed: every node of it drops its cached lighting, lit again

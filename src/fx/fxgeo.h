@@ -290,6 +290,9 @@ struct FxInfo;
 // flag, a set forget-previous-position flag, the effect alpha and the time scale. Systems that
 // ended are forgotten.
 void fxGeoUpdateParticles(FxGeo* node, int hidden, int forgetPrevPos, int alpha, float timeScale);
+// One update of each of the node's systems that has a definition, drawn at once: the caller has
+// the particle drawing set up (a capture or a portrait's warm-up).
+void fxGeoUpdateAndDrawParticles(FxGeo* node);
 // Whether the node's graphics node or one above it is hidden.
 bool fxGeoGfxHidden(const FxGeo* node);
 // The node's systems re-coloured from the parameters' tints: two colours rebuild each colour

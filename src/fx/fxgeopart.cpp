@@ -109,6 +109,14 @@ void fxGeoUpdateParticles(FxGeo* node, int hidden, int forgetPrevPos, int alpha,
     }
 }
 
+void fxGeoUpdateAndDrawParticles(FxGeo* node) {
+    if (!node) return;
+    for (int i = 0; i < node->particleCount; ++i) {
+        ParticleSystem* s = systemAt(node, i);
+        if (s && s->info) partUpdateAndDrawSystem(s);
+    }
+}
+
 void fxGeoRetintParticles(const FxParams* params, FxGeo* node, FxInfo* info) {
     if (!params || !node || params->tintCount == 0) return;
     if (params->tintCount == 2) {

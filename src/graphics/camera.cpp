@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -277,6 +278,16 @@ void camSetPosition(const Vec3 pos, bool shake) {
         cam->base[3][0] += g_cameraShake * float(crtRand() % 3 - 1) * 0.1f;
         cam->base[3][2] += g_cameraShake * float(crtRand() % 3 - 1) * 0.1f;
     }
+}
+
+bool camDebugText(char* out, int size) {
+    if (!g_debugInfo || !out || size <= 0) return false;
+    const float deg = 180 / kPi;
+    const CameraInfo& c = cam_info;
+    std::snprintf(out, std::size_t(size), "CAM% 3.1f % 3.1f % 3.1f Y=%3.0f P=%3.0f R=%3.0f", double(c.mat[3][0]),
+                  double(c.mat[3][1]), double(c.mat[3][2]), double(c.pyr[1] * deg), double(c.pyr[0] * deg),
+                  double(c.pyr[2] * deg));
+    return true;
 }
 
 float camCalcHeight() {

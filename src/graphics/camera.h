@@ -96,6 +96,9 @@ void camSetPosition(const Vec3 pos, bool shake);
 // The anchor's rotation; an overridden camera looks that way too.
 void camSetRotation(const Mat3 rotation);
 float camCalcHeight();
+// The developers' camera readout (eye and yaw, pitch, roll in degrees) while "debug_info" is on;
+// false, out untouched, while it is off.
+bool camDebugText(char* out, int size);
 void camFadeOwnEntity(CameraInfo* cam);
 void camFirstPerson(CameraInfo* cam);
 void camThirdPerson(CameraInfo* cam);

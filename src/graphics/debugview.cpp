@@ -20,6 +20,9 @@
 #include "graphics/zocclusion.h"
 #include "anim/seqinst.h"
 #include "entity/entclient.h"
+#include "entity/entcoll.h"
+#include "entity/entity.h"
+#include "entity/motion.h"
 #include "entity/entgfx.h"
 #include "fx/fxengine.h"
 #include "graphics/groupdraw.h"
@@ -35,6 +38,7 @@
 #include "renderthread/rtshader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -305,4 +309,38 @@ void gfxShaderInstructionTiming() {
     rdrQueueFlush();
     rtShaderOptions().perfTestInstructions = 0;
     rdrQueue(RDRCMD_RELOAD_SHADER_FILE, kShaderTimingProgram, sizeof kShaderTimingProgram);
+}
+
+void entCollisionDebugDraw() {
+    // The step runs for every view; the lines belong to the main view's pass.
+    if (!(gfx_state.flags & kGfxMainView)) return;
+    for (int slot = 1; slot < entitiesMax && slot < kEntTableSize; ++slot) {
+        Entity* e = entSlotInUse(slot) ? entities[slot] : nullptr;
+        const EntityCapsule* cap = e ? entCapsule(e) : nullptr;
+        if (!cap) continue;
+        Mat4 m;
+        entCapsuleGetMat(m, e->mat, cap);
+        Vec3 top;
+        for (int k = 0; k < 3; ++k) top[k] = m[3][k] + m[1][k] * cap->length;
+        auto line = [](const Vec3 a, const Vec3 b) { debugLineAdd(a, b, 0x40, 0x40, 0xff, 0xff, 1.0f); };
+        auto ringPoint = [&](const float* centre, int i, Vec3 out) {
+            const float a = 2 * kPi * float(i) / float(kCollisionRingSegments);
+            for (int k = 0; k < 3; ++k)
+                out[k] = centre[k] + cap->radius * (std::cos(a) * m[0][k] + std::sin(a) * m[2][k]);
+        };
+        for (int i = 0; i < kCollisionRingSegments; ++i) {
+            Vec3 a, b;
+            for (const float* centre : {static_cast<const float*>(m[3]), static_cast<const float*>(top)}) {
+                ringPoint(centre, i, a);
+                ringPoint(centre, i + 1, b);
+                line(a, b);
+            }
+            if (i % (kCollisionRingSegments / 4) == 0) {
+                ringPoint(m[3], i, a);
+                ringPoint(top, i, b);
+                line(a, b);
+            }
+        }
+        line(m[3], top);
+    }
 }

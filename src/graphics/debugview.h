@@ -25,5 +25,9 @@ inline constexpr char kShaderTimingProgram[] = "shaders/arb/multi9.fp";
 // as the synthetic program of that length and load-only frames are drawn for 10 seconds; one
 // console line a count. The programs are the real ones again afterwards.
 void gfxShaderInstructionTiming();
+// "debugcollision": every live entity's collision capsule as the main view's 3-D debug lines (its
+// two end rings, four lines along its sides and its axis).
+inline constexpr int kCollisionRingSegments = 12;
+void entCollisionDebugDraw();
 // The flicker state and the last "can_edit" value (tests).
 void gfxDebugOverlayReset();

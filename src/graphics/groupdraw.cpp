@@ -14,6 +14,7 @@
 #include "graphics/frustum.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
+#include "graphics/lightentity.h"
 #include "graphics/sky.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rendertree.h"
@@ -390,8 +391,10 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
         // Relit colours follow the pulse, so a pulsing def relights every frame.
         if (groupDefPulses(def)) groupTrackerDiscardColors(tracker);
         const Model* own = welded ? nullptr : def->model;
-        if (!tracker->vertexColors && !(own && (own->flags & kModelVertexLit)))
-            groupRelightTracker(tracker, ctx->lightTracker, st().traversal, groupRelightForced(), st().pulseBrightness);
+        // An entity standing at the light group (a door's world piece) takes its lights once.
+        if (!tracker->vertexColors && !(own && (own->flags & kModelVertexLit)) &&
+            groupRelightTracker(tracker, ctx->lightTracker, st().traversal, groupRelightForced(), st().pulseBrightness))
+            lightWorldEntity(ctx->lightTracker);
     }
     if (welded && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
         for (int i = 0; i < groupWeldedCount(def); ++i) {

@@ -22,6 +22,7 @@
 #include "file/fileutil.h"
 #include "system/fsutil.h"
 #include "fx/fxengine.h"
+#include "fx/particle.h"
 #include "graphics/camera.h"
 #include "graphics/entgfx.h"
 #include "graphics/gfxframe.h"
@@ -31,6 +32,7 @@
 #include "graphics/portraits.h"
 #include "graphics/sky.h"
 #include "graphics/skyobjects.h"
+#include "renderer/rdrparticles.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdrrequests.h"
 #include "renderer/rdrtarget.h"
@@ -489,8 +491,12 @@ void imageCaptureSettle(SeqInst* seq) {
         draw(2, view, 2, false);
     }
     if (withFx) {
+        // The subject's particles, drawn into the capture.
+        const bool setUp = rdrParticlesSetUp();
+        if (!setUp) rdrPrepareToRenderParticleSystems(partSharedTexCoords());
         frameTimeStep = frameTimeStepUnscaled = 0.5f;
-        fxForEachOnSeq(&fxUpdateOne, seq);
+        fxForEachOnSeq(&fxUpdateParticles, seq);
+        if (!setUp) rdrCleanUpAfterRenderingParticleSystems();
     }
 }
 

@@ -65,6 +65,7 @@ void gfxPeripheryInstall() {
     svcSetDemo(demo);
 
     gfxFrameSteps().dumpBuffers = [](const char* name) { gfxRenderDump("%s", name ? name : ""); };
+    gfxFrameSteps().entCollisionDebugDraw = &entCollisionDebugDraw;
 
     static GeoReloadHooks reload{};
     if (const GeoReloadHooks* current = geoReloadHooks()) reload = *current;

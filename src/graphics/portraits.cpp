@@ -27,6 +27,7 @@
 #include "graphics/lighting.h"
 #include "graphics/loadscreen.h"
 #include "graphics/skyobjects.h"
+#include "renderer/rdrparticles.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdrrequests.h"
 #include "renderer/rdrtarget.h"
@@ -576,12 +577,19 @@ AtlasTex* takePicture(Entity* e, bool fullBody, bool villain, bool freeWhenDone)
 void seqSettleFx(SeqInst* seq) {
     if (!seq) return;
     const float step = frameTimeStep, unscaled = frameTimeStepUnscaled;
+    const bool setUp = rdrParticlesSetUp();
+    if (!setUp) rdrPrepareToRenderParticleSystems(partSharedTexCoords());
     frameTimeStep = frameTimeStepUnscaled = 60;
     fxForEachOnSeq(&fxUpdateOne, seq);
+    fxForEachOnSeq(&fxUpdateParticles, seq);
     frameTimeStep = frameTimeStepUnscaled = 0.001f;
-    for (int i = 0; i < 6; ++i) fxForEachOnSeq(&fxUpdateOne, seq);
+    for (int i = 0; i < 6; ++i) {
+        fxForEachOnSeq(&fxUpdateOne, seq);
+        fxForEachOnSeq(&fxUpdateParticles, seq);
+    }
     frameTimeStep = step;
     frameTimeStepUnscaled = unscaled;
+    if (!setUp) rdrCleanUpAfterRenderingParticleSystems();
 }
 
 uint8_t* seqRenderImage(SeqInst* seq, Vec3 offset, int width, int height, int bone, AtlasTex* background,

@@ -27,6 +27,7 @@
 #include "system/color.h"
 #include "system/error.h"
 #include "textparser/parserread.h"
+#include "protocol/scenecmds.h"
 #include "textparser/structops.h"
 #include "textparser/tokenizer.h"
 #include "world/scene.h"
@@ -651,6 +652,10 @@ void skyApplyState(const SkyState& s) {
 
 void skyUpdate(bool rebuild) {
     SkyGlobals& g = g_sky;
+    // A cut scene whose focus the server ended takes a running depth-of-field override with it.
+    const int focus = cutsceneState() ? cutsceneState()->focus.state : 0;
+    if (g.cutsceneFocus != 0 && focus == 0) dofOverrideEnd();
+    g.cutsceneFocus = focus;
     if (VTR_HOOK_INSTALLED(g_hooks, volumeFadeCount) && g_hooks.volumeFadeCount() <= 0) g.volumeCount = 0;
     g.volumeCount = std::clamp(g.volumeCount, 0, 1);
     const SkyFade fade = g.volumeCount ? g.volume : g.base;

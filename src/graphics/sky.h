@@ -154,6 +154,7 @@ struct SkyGlobals {
     std::vector<SkyObjectEntry> objects;  // the global object list
     bool firstLight = true, firstDof = true, firstLuminance = true, firstFog = true;
     bool everUpdated = false;
+    int cutsceneFocus = 0;  // the cut scene's focus state at the last update
     SkyFade base{0, 0, 0};
     int volumeCount = 0;
     SkyFade volume{0, 1, 1};

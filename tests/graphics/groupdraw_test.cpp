@@ -23,6 +23,8 @@
 #include "renderer/rendertree.h"
 #include "renderer/texbind.h"
 #include "support/world/worldkit.h"
+#include "entity/entity.h"
+#include "litgroup.h"
 #include "world/group.h"
 #include "world/tracker.h"
 
@@ -33,6 +35,8 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -927,6 +931,53 @@ TEST_F(WorldWalk, APulsingDefBrightensItsSubtreeAndRelightsEachFrame) {
     EXPECT_EQ(before, 8);
     trackerFreeRenderData(t);
     frameTimeStep = savedStep;
+}
+
+// An entity standing exactly at a lit group (a door's world piece) is lit from that group's
+// lights once, when the walk relights what the group holds; one standing elsewhere is not.
+TEST_F(WorldWalk, RelightingLightsTheEntityStandingAtTheLightGroup) {
+    groupExtrasInstall();
+    LitRoom lit;
+    struct Case {
+        const char* what;
+        float offset;
+        bool lit;
+    };
+    const Case cases[] = {{"at the group", 0, true}, {"a step beside it", 2, false}};
+    const int savedMax = entitiesMax;
+    Entity* const savedEnt = entities[1];
+    const uint8_t savedUse = entInUse[1];
+    g_gameVars.maxColorTrackerVerts = 5000;
+    std::vector<DefTracker*> rooms;  // every walk relights them all
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model* cup = model();
+        lit.give(cup);
+        GroupDef* room = group(std::string("Veraviri_porch_").append(c.what).c_str());
+        vtrtest::kitPlace(room, building(std::string("Veraviri_door_").append(c.what).c_str(), 1, cup), 0, 0, 0);
+        room->contentFlags |= kGroupContentAmbient;
+        DefTracker* t = ahead(room, 50);
+        rooms.push_back(t);
+        LitBody body;
+        g_litFound = nullptr;  // only the group the walk relights under gives lights
+        auto e = std::make_unique<Entity>();
+        identityMat4(e->mat);
+        copyVec3(e->mat[3], t->mat[3]);
+        e->mat[3][0] += c.offset;
+        e->seq = body.seq.get();
+        body.seq->entity = e.get();
+        entities[1] = e.get();
+        entInUse[1] = 1;
+        entitiesMax = 2;
+        walk();
+        EXPECT_NE(find(cup)->vertexColors, 0u) << "the group's piece was relit";
+        EXPECT_EQ(body.seq->worldLit != 0, c.lit);
+        EXPECT_EQ(body.body.vertexColors != nullptr, c.lit);
+        entities[1] = savedEnt;
+        entInUse[1] = savedUse;
+        entitiesMax = savedMax;
+    }
+    for (DefTracker* t : rooms) trackerFreeRenderData(t);
 }
 
 }  // namespace

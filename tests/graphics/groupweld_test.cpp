@@ -197,7 +197,7 @@ TEST_F(WeldFixture, WeldsTwoDefsATraversalAndKeepsTheRestDrawn) {
     EXPECT_FALSE(groupWeldChildUnwelded(&parent, 0));
     EXPECT_FALSE(groupWeldChildUnwelded(&parent, 2));
     // The budget: two defs a traversal.
-    GroupDef others[3];
+    GroupDef others[3]{};
     for (GroupDef& d : others) {
         d.entries = entries.data();
         d.count = 3;

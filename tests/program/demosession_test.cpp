@@ -108,8 +108,10 @@ class DemoSession : public Program {
 protected:
     void TearDown() override {
         demoStop();
-        // Playback holds the camera until the program exits; the next test needs it back.
+        // Playback holds the camera and stays on until the program exits; the next test needs
+        // the camera back and plays no demo (a playing demo hides the developer overlays).
         svcDemo().cameraOverride(false);
+        demoResetForTests();
         entClientFreeAll();
         fileResetForTests();
         Program::TearDown();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../graphics/queuerecorder.h"
+#include "anim/enttype.h"
 #include "anim/gfxtree.h"
 #include "anim/model.h"
 
@@ -29,6 +31,11 @@
 #include "fx/particle.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/imagecapture.h"
+#include "renderer/rdrparticles.h"
+#include "widgets/uipicturebrowser.h"
+#include "app/window.h"
+#include "entity/entity.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 
@@ -326,6 +333,69 @@ TEST(ParticleWiring, ADefinitionsHueComesFromItsParticleSystems) {
     fxInfoComputeHue(fx);
     EXPECT_TRUE(fx->derived->hueDone);
     EXPECT_EQ(fx->derived->hue, 240) << "pure blue";
+    stopEffects();
+}
+
+// A capture of a figure that carries effects draws the particles of the figure's effects into the
+// picture: each of their systems runs one update while the particle drawing is set up.
+TEST(ParticleWiring, ACaptureOfAFigureWithEffectsRunsItsParticles) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("data/fx/world/glow.fx",
+              "FxInfo\nCondition\nOn Time\nEvent\nEName G\nGeom Parent\nPart :glow.part\nEnd\nEnd\nEnd\n");
+    dir.write("data/fx/world/glow.part", "System\nNewPerFrame 2\nFadeOutBy 30\nStartSize 1\nEnd\n");
+    startEffects();
+    const float savedStep = frameTimeStep, savedUnscaled = frameTimeStepUnscaled;
+    const int savedBudget = g_gameVars.maxparticles;
+    g_gameVars.maxparticles = 1000;
+    frameTimeStep = 1;
+
+    EntType type{};
+    GfxNode root{};
+    identityMat4(root.mat);
+    SeqInst seq{};
+    seq.handle = 4242;
+    seq.type = &type;
+    seq.gfxRoot = &root;
+    Entity e{};
+    e.seq = &seq;
+    seq.entity = &e;
+    FxParams params{};
+    fxInitFxParams(&params);
+    params.keys[0].node = &root;
+    params.keys[0].seq = &seq;
+    params.keyCount = 1;
+    const uint32_t handle = fxCreate(&params, "world/glow.fx");
+    ASSERT_NE(handle, 0u);
+    gfxFrameSteps().fxRunEngine();
+    FxGeo* node = fxGeoFind(fxFromHandle(handle), "G");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->particleCount, 1);
+    auto* system = static_cast<ParticleSystem*>(node->particles[0]);
+
+    gfxtest::queueRecorderStop();  // no render queue: requests go nowhere
+    windowSetForcedSize(1024, 768);
+    const ImageCaptureHooks saved = imageCaptureHooks();
+    ImageCaptureHooks h = saved;
+    h.readPixels = [](float, float, int w, int height, uint8_t* out) { std::memset(out, 255, size_t(w) * height * 4); };
+    imageCaptureSetHooks(h);
+    PictureBrowserPreview preview;
+    preview.entity = &e;
+    seq.fx[0] = int(handle);  // the figure carries the effect
+    const int before = system->count;
+    const float age = system->age;
+    pictureBrowserCaptureSeam().capture(&preview, nullptr, "mmShot_glow");
+    EXPECT_GT(system->age, age) << "the system ran in the capture";
+    EXPECT_GT(system->count, before) << "and emitted";
+    EXPECT_FALSE(rdrParticlesSetUp()) << "the drawing state is put back";
+    imageCaptureSetHooks(saved);
+    windowClearForcedSize();
+    seq.fx[0] = 0;
+    fxDelete(handle, true);
+    frameTimeStep = savedStep;
+    frameTimeStepUnscaled = savedUnscaled;
+    g_gameVars.maxparticles = savedBudget;
     stopEffects();
 }
 

@@ -3,6 +3,9 @@
 // the sound host share its clock.
 #include <gtest/gtest.h>
 
+#include "app/cmddebug.h"
+#include "app/cmdgamevars.h"
+#include "app/cmdparse.h"
 #include "app/launcher.h"
 #include "app/services.h"
 #include "file/file.h"
@@ -11,6 +14,11 @@
 #include "graphics/sky.h"
 #include "renderer/rdrframe.h"
 #include "sound/sndhost.h"
+#include "net/packet.h"
+#include "net/pktfield.h"
+#include "protocol/mapcmds.h"
+#include "support/gamecmdreceive.h"
+#include "program.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "app/subsystems.h"
@@ -131,6 +139,55 @@ TEST(Wiring, TheSkyReadsTheLaunchersStage) {
     ASSERT_NE(skyHooks().lwcStage, nullptr);
     EXPECT_EQ(skyHooks().lwcStage(), lwcState()->active ? lwcState()->stage : 0);
     EXPECT_EQ(skyHooks().lwcStage(), 0) << "no launcher here";
+}
+
+// The developers' depth-of-field override ends when the server ends a cut scene's focus (an
+// update with focus 0), at the sky's next update; a cut scene that keeps its focus keeps it.
+class SkyCutScene : public clienttest::Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        me = enterGame(server, {.accessLevel = kAccessLevelDeveloper});  // the developers' commands
+    }
+    void TearDown() override {
+        leave();
+        Program::TearDown();
+    }
+    maptest::MapServer server;
+    Entity* me = nullptr;
+};
+
+TEST_F(SkyCutScene, ACutSceneWhoseFocusEndsEndsTheDepthOfFieldOverride) {
+    ASSERT_NE(me, nullptr);
+    auto cutscene = [](float focus) {
+        return vtrtest::receiveGameCommands([focus](Packet* p) {
+            pktSendBitsPack(p, 1, SERVER_CUTSCENE_UPDATE);
+            pktSendBits(p, 1, 1);  // active
+            pktSendBits(p, 1, 0);  // no camera
+            pktSendBits(p, 1, 0);  // no music
+            pktSendBits(p, 1, 0);  // no sound
+            pktSendF32(p, focus);
+        });
+    };
+    skyUpdate(false);
+    ASSERT_NE(devCmdServices().dofTest, nullptr);
+    cmdParseDefault("dofTest 1 10 1 5 50 1");
+    ASSERT_EQ(skyGlobals().dof.mode, 1) << "the developers' override runs";
+    ASSERT_TRUE(cutscene(30));
+    svcGraphics().skyUpdate();
+    EXPECT_EQ(skyGlobals().dof.mode, 1) << "a cut scene's own focus leaves it";
+    ASSERT_TRUE(cutscene(0));
+    svcGraphics().skyUpdate();
+    EXPECT_EQ(skyGlobals().dof.mode, 0) << "its end ends it";
+    ASSERT_TRUE(vtrtest::receiveGameCommands([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_CUTSCENE_UPDATE);
+        pktSendBits(p, 1, 0);
+        pktSendBits(p, 1, 0);
+        pktSendBits(p, 1, 0);
+        pktSendBits(p, 1, 0);
+        pktSendF32(p, 0);
+    }));
+    g_gameVars.dofTest = 0;
 }
 
 }  // namespace

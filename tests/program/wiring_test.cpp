@@ -581,8 +581,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "unnamed drawing flags"},
     {"entity", "helper status"},  // no update the entity reads carries it
     {"entity", "name plate facts"},  // no update the entity reads carries the show-name value
-    // The connection status texts and the collision capsules drawn: named, not described.
-    {"entity", "status and collision overlays"},
+    // The connection status texts: named, not described.
+    {"entity", "connection status texts"},
     // How the mission and preparation flags choose the zone map's kind and bounds, and the
     // numbered map kind and map flag that hold the helper question back: described nowhere.
     {"world", "map kinds"},
@@ -612,9 +612,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},  // the raid records, their server commands, the compass texts (in no piece)
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
-    // The camera readout of the developer overlays: named among the graphics services, what it
-    // shows is described nowhere.
-    {"graphics", "camera readout"},
     // The camera volume's own luminance, which the sky takes indoors when the scene gives none:
     // named, what it is described nowhere.
     {"movement", "camera volume luminance"},
@@ -2584,7 +2581,7 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, loadScreenUp, "graphics"),
     ROW(GfxFrameSteps, loadScreenBrowsing, "graphics"),
     ROW(GfxFrameSteps, shadowMapDebug, "renderer"),
-    LATER(GfxFrameSteps, netStatusDisplay, "entity", "status and collision overlays"),
+    LATER(GfxFrameSteps, netStatusDisplay, "entity", "connection status texts"),
     ROW(GfxFrameSteps, screenFadeDisplay, "entity"),
     ROW(GfxFrameSteps, entLightReset, "renderer"),
     ROW(GfxFrameSteps, makeTargetCurrent, "renderer"),
@@ -2602,7 +2599,7 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, fxRunEngine, "fx"),
     ROW(GfxFrameSteps, fxUpdateDebris, "fx"),
     ROW(GfxFrameSteps, particlesUpdate, "fx"),
-    LATER(GfxFrameSteps, entCollisionDebugDraw, "entity", "status and collision overlays"),
+    ROW(GfxFrameSteps, entCollisionDebugDraw, "graphics"),
     ROW(GfxFrameSteps, gfxTreeTraverse, "renderer"),
     ROW(GfxFrameSteps, swapModelLists, "renderer"),
     ROW(GfxFrameSteps, sortModels, "renderer"),
@@ -3286,7 +3283,7 @@ const Row kRows[] = {
     ROW(EntDebugSteps, clientStuff, "devtools"),
     ROW(EntDebugSteps, debugCameraEditor, "devtools"),
     ROW(EntDebugSteps, debugButtons, "devtools"),
-    LATER(EntDebugSteps, cameraInfo, "graphics", "camera readout"),
+    ROW(EntDebugSteps, cameraInfo, "devtools"),
     ROW(EntDebugSteps, beaconDebugButtons, "devtools"),
     ROW(EntDebugSteps, physicsRecording2D, "devtools"),
     ROW(EntDebugSteps, beaconLines, "devtools"),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/services.h"
 #include "file/file.h"
 #include "graphics/camera.h"
+#include "graphics/debugview.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "net/packet.h"
@@ -26,6 +28,8 @@
 #include "renderer/rtreeview.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
+#include "app/mainloop.h"
+#include "devtools/entdebugtext.h"
 #include "support/world/geowriter.h"
 #include "world/group.h"
 #include "world/objlib.h"
@@ -249,6 +253,103 @@ TEST_F(WorldSurfaces, TheOcclusionDisplayShowsTheBufferOverTheScreen) {
     svcGraphics().frameDebugText();
     const auto with = quads(drawFrame(5, 0));
     EXPECT_EQ(with, without + 1) << "the buffer's sprite";
+}
+
+TEST_F(WorldSurfaces, TheDebugInfoSwitchShowsTheCameraReadoutToDevelopers) {
+    ASSERT_NE(me, nullptr);
+    const int savedInfo = g_debugInfo;
+    const uint32_t savedAccess = me->accessLevel;
+    struct Case {
+        const char* what;
+        const char* command;
+        uint32_t access;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a developer with debug_info on", "debug_info 1", kAccessLevelDeveloper, true},
+        {"debug_info off again", "debug_info 0", kAccessLevelDeveloper, false},
+        {"on, but a player without access", "debug_info 1", 0, false},
+    };
+    char eyeHeight[16];
+    std::snprintf(eyeHeight, sizeof eyeHeight, " % 3.1f ", double(kPondY + 5));
+    entDebugTraceRuns(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        me->accessLevel = kAccessLevelDeveloper;
+        cmdParseDefault(c.command);
+        me->accessLevel = c.access;
+        entDebugRunsReset();
+        drawFrame(5, 0);
+        std::string readout;
+        for (int i = 0; i < entDebugRunCount(); ++i)
+            if (std::strncmp(entDebugRunAt(i)->text, "CAM", 3) == 0) readout = entDebugRunAt(i)->text;
+        EXPECT_EQ(!readout.empty(), c.shown) << readout;
+        if (!c.shown) continue;
+        EXPECT_NE(readout.find(eyeHeight), std::string::npos) << "the eye's height: " << readout;
+        EXPECT_NE(readout.find("Y="), std::string::npos);
+        EXPECT_NE(readout.find("R="), std::string::npos);
+    }
+    entDebugTraceRuns(false);
+    entDebugRunsReset();
+    me->accessLevel = savedAccess;
+    g_debugInfo = savedInfo;
+}
+
+TEST_F(WorldSurfaces, TheOrthoCommandDrawsTheViewWithAnOrthographicProjection) {
+    ASSERT_NE(me, nullptr);
+    const int savedOrtho = g_gameVars.ortho;
+    static std::vector<std::vector<float>> projections;
+    auto frameProjections = [] {
+        projections.clear();
+        gfxtest::queueRecorderStart();
+        g_frame.gameState = kGameModePlay;
+        gfxFrameCamera().fov = 60;
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+            if (id != int(RDRCMD_SET_PROJECTION) || size != 16 * sizeof(float)) return;
+            std::vector<float> m(16);
+            std::memcpy(m.data(), data, size);
+            projections.push_back(m);
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+        return projections;
+    };
+    // The last column of a GL projection: (0, 0, -1, 0) in perspective, (.., .., .., 1) orthographic.
+    auto orthographic = [](const std::vector<float>& m) { return m[11] == 0 && m[15] == 1; };
+    cmdParseDefault("ortho 1");
+    ASSERT_EQ(g_gameVars.ortho, 1) << "a developer's command";
+    const auto inOrtho = frameProjections();
+    ASSERT_FALSE(inOrtho.empty());
+    EXPECT_TRUE(std::all_of(inOrtho.begin(), inOrtho.end(), orthographic));
+    cmdParseDefault("ortho 0");
+    const auto back = frameProjections();
+    ASSERT_FALSE(back.empty());
+    EXPECT_FALSE(orthographic(back.front())) << "the perspective again";
+    g_gameVars.ortho = savedOrtho;
+}
+
+TEST_F(WorldSurfaces, DebugCollisionDrawsEveryEntitysCapsuleInTheMainView) {
+    ASSERT_NE(me, nullptr);
+    const int saved = g_gameVars.debugcollision;
+    auto lines = [](const std::vector<int>& ids) { return std::count(ids.begin(), ids.end(), int(RDRCMD_DRAW_LINE_3D)); };
+    // Two end rings, four sides and the axis.
+    constexpr long kPerCapsule = 2 * kCollisionRingSegments + 4 + 1;
+    cmdParseDefault("debugcollision 0");
+    const long off = lines(drawFrame(5, 0));
+    cmdParseDefault("debugcollision 1");
+    ASSERT_EQ(g_gameVars.debugcollision, 1) << "a developer's command";
+    const long alone = lines(drawFrame(5, 0)) - off;
+    EXPECT_EQ(alone, kPerCapsule) << "the own player's capsule";
+    Entity* other = makePlayerEntity();
+    ASSERT_NE(other, nullptr);
+    other->mat[3][0] = 3;
+    other->mat[3][1] = kPondY;
+    EXPECT_EQ(lines(drawFrame(5, 0)) - off, 2 * kPerCapsule) << "another entity's too";
+    cmdParseDefault("debugcollision 0");
+    EXPECT_EQ(lines(drawFrame(5, 0)), off) << "off again";
+    entFree(other);
+    g_gameVars.debugcollision = saved;
 }
 
 }  // namespace
