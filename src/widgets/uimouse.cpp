@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "ui/screenscale.h"
 #include "ui/uihooks.h"
+#include "ui/uiwindows.h"
 #include "widgets/uiclipper.h"
 
 #include <cstring>
@@ -153,6 +154,15 @@ bool mouseUpHit(const CBox* box, int button) { return !hitRefused(true) && hit(b
 bool mouseDragHit(const CBox* box) { return !hitRefused(true) && hit(box, kMouseButtonLeft, kMouseDrag); }
 // Mouse-look does not refuse clicks.
 bool mouseClickHit(const CBox* box, int button) { return !hitRefused(false) && hit(box, button, kMouseClick); }
+bool mouseClickHitOnTop(const CBox* box, int button, int windowId) {
+    if (!box || hitRefused(false)) return false;
+    for (int i = 0; i < s_mouse.count; ++i) {
+        const MouseEvent& e = s_mouse.events[i];
+        if (stateOf(e, button) != kMouseClick || !mouseInScaledBox(box, e.x, e.y)) continue;
+        if (!mouseOutsideCurrentClip(float(e.x), float(e.y)) && windowTopAt(e.x, e.y) == windowId) return true;
+    }
+    return false;
+}
 bool mouseDoubleClickHit(const CBox* box) {
     return !hitRefused(false) && hit(box, kMouseButtonLeft, kMouseDoubleClick);
 }
