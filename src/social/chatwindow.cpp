@@ -597,7 +597,8 @@ int chatWindow() {
         // A right click in the panes opens the window's own menu.
         CBox panes;
         BuildCBox(&panes, f.x, f.y + strip, f.width, area - strip);
-        if (ContextMenu* menu = chatWindowMenu(w->index); menu && mouseClickHit(&panes, kMouseButtonRight))
+        if (ContextMenu* menu = chatWindowMenu(w->index);
+            menu && mouseClickHitOnTop(&panes, kMouseButtonRight, w->windowId))
             contextMenu_displayAtMouseEx(menu, w);
         drawPaneLines(f, w, topTab ? topTab : paneTab(w->top), &w->topScroll, f.y + strip, topHeight - strip);
         if (bottomHeight > 0)

@@ -56,6 +56,17 @@ bool hit(const CBox* box, int button, int state) {
     return false;
 }
 
+// As hit, where the window is the top one at the event's point.
+bool hitOnTop(const CBox* box, int button, int state, int windowId) {
+    if (!box) return false;
+    for (int i = 0; i < s_mouse.count; ++i) {
+        const MouseEvent& e = s_mouse.events[i];
+        if (stateOf(e, button) != state || !mouseInScaledBox(box, e.x, e.y)) continue;
+        if (!mouseOutsideCurrentClip(float(e.x), float(e.y)) && windowTopAt(e.x, e.y) == windowId) return true;
+    }
+    return false;
+}
+
 // Refused while developer overlays, mouse-look (when asked), capture or a block hold the mouse.
 bool hitRefused(bool lookRefuses) {
     return developerOverlay() || (lookRefuses && mouseLook()) || uiMouseCaptured || mouseInputBlocked();
@@ -155,13 +166,10 @@ bool mouseDragHit(const CBox* box) { return !hitRefused(true) && hit(box, kMouse
 // Mouse-look does not refuse clicks.
 bool mouseClickHit(const CBox* box, int button) { return !hitRefused(false) && hit(box, button, kMouseClick); }
 bool mouseClickHitOnTop(const CBox* box, int button, int windowId) {
-    if (!box || hitRefused(false)) return false;
-    for (int i = 0; i < s_mouse.count; ++i) {
-        const MouseEvent& e = s_mouse.events[i];
-        if (stateOf(e, button) != kMouseClick || !mouseInScaledBox(box, e.x, e.y)) continue;
-        if (!mouseOutsideCurrentClip(float(e.x), float(e.y)) && windowTopAt(e.x, e.y) == windowId) return true;
-    }
-    return false;
+    return !hitRefused(false) && hitOnTop(box, button, kMouseClick, windowId);
+}
+bool mouseDownHitOnTop(const CBox* box, int button, int windowId) {
+    return !hitRefused(true) && hitOnTop(box, button, kMouseDown, windowId);
 }
 bool mouseDoubleClickHit(const CBox* box) {
     return !hitRefused(false) && hit(box, kMouseButtonLeft, kMouseDoubleClick);

@@ -44,6 +44,7 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uitabcontrol.h"
 
 namespace {
@@ -339,9 +340,9 @@ protected:
         inpSetDevices(&clienttest::kDevices);
         ChatWiring::TearDown();
     }
-    // A click at a point of the chat window (reference units), in screen pixels, and a frame; the
-    // pointer may move on to another point within the same frame.
-    void clickAt(float ux, float uy, float thenX = -1, float thenY = -1) {
+    // A click (button 0 left, 1 right) at a point of the chat window (reference units), in screen
+    // pixels, and a frame; the pointer may move on to another point within the same frame.
+    void clickAt(float ux, float uy, float thenX = -1, float thenY = -1, int button = 0) {
         auto toScreen = [&](float ax, float ay, int* sx, int* sy) {
             float px = x + ax, py = y + ay;
             scaleToScreenWithOffset(&px, &py);
@@ -351,6 +352,8 @@ protected:
         int cx = 0, cy = 0;
         toScreen(ux, uy, &cx, &cy);
         clienttest::Mouse::get().click(cx, cy);
+        auto& events = clienttest::Mouse::get().events;
+        events[events.size() - 1].button = events[events.size() - 2].button = button;
         cursorX = cx;
         cursorY = cy;
         if (thenX >= 0) {
@@ -394,10 +397,18 @@ TEST_F(ChatPaneClicks, AClickOnAWindowOverThePaneLeavesTheChatAlone) {
     clickAt(width * 0.75f, height * 0.8f, width * 0.25f, height * 0.3f);
     EXPECT_EQ(w->selectedPane, 0);
     EXPECT_EQ(chatCurrentTab(), alpha);
+    // Nor does a right click there open the chat window's menu.
+    clickAt(width * 0.75f, height * 0.8f, -1, -1, 1);
+    EXPECT_EQ(w->selectedPane, 0);
+    EXPECT_FALSE(contextMenu_isOpen());
     EXPECT_EQ(windowGetMode(kWdwOptions), kWdwOpen);
     clickAt(width * 0.25f, height * 0.8f);  // the bottom pane, beside it
     EXPECT_EQ(w->selectedPane, 1);
     EXPECT_EQ(chatCurrentTab(), beta);
+    clickAt(width * 0.25f, height * 0.3f, -1, -1, 1);  // a right click in the top pane
+    EXPECT_EQ(w->selectedPane, 0);
+    EXPECT_TRUE(contextMenu_isOpen());
+    contextMenuResetForTests();
     windowSetMode(kWdwOptions, kWdwClosed);
     optionsWindowResetForTests();
 }
