@@ -393,10 +393,11 @@ TEST_F(ChatPaneClicks, AClickOnAWindowOverThePaneLeavesTheChatAlone) {
     EXPECT_EQ(w->selectedPane, 0);
     EXPECT_EQ(chatCurrentTab(), alpha);
     // A quick click that the pointer leaves within the frame, so that at the frame's end it rests
-    // beside the window over the chat.
+    // beside the window over the chat: the press does not bring the chat window up either.
     clickAt(width * 0.75f, height * 0.8f, width * 0.25f, height * 0.3f);
     EXPECT_EQ(w->selectedPane, 0);
     EXPECT_EQ(chatCurrentTab(), alpha);
+    EXPECT_TRUE(windowIsTop(kWdwOptions));
     // Nor does a right click there open the chat window's menu.
     clickAt(width * 0.75f, height * 0.8f, -1, -1, 1);
     EXPECT_EQ(w->selectedPane, 0);
