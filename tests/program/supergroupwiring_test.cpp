@@ -5,6 +5,7 @@
 // economy windows read the player's supergroup through their hooks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -205,9 +206,21 @@ protected:
 };
 
 TEST_F(RaidZoneHours, TheConnectMessageSetsTheRaidWindowsHourOffset) {
-    EXPECT_EQ(sgRaidHourOffset(), -timeZoneDifferenceHours() + 5);
-    const std::vector<int> hours = sgRaidOfferedHours(sgRaidHourOffset());
-    EXPECT_EQ(hours.size(), size_t(kRaidOfferedHours));
+    const int h1 = timeZoneDifferenceHours();
+    EXPECT_EQ(sgRaidHourOffset(), -h1 + 5);
+    // Later connect messages over the link; values that are no zone's count as none.
+    const struct {
+        float hours;
+        int offset;
+    } cases[] = {{3.9f, -h1 - 3}, {std::nanf(""), -h1}, {1e30f, -h1}, {-24.0f, -h1}, {-23.5f, -h1 + 23}};
+    for (const auto& c : cases) {
+        server.send(SERVER_CONNECT_MSG, [&](Packet* out) {
+            pktSendBitsPack(out, 1, 1);
+            pktSendF32(out, c.hours);
+        });
+        frame(server);
+        EXPECT_EQ(sgRaidHourOffset(), c.offset) << c.hours;
+    }
 }
 
 }  // namespace
