@@ -37,6 +37,7 @@
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
+#include "social/chattabopts.h"
 #include "social/chattypes.h"
 #include "social/chatwindow.h"
 #include "support/packetcopy.h"
@@ -412,6 +413,45 @@ TEST_F(ChatPaneClicks, AClickOnAWindowOverThePaneLeavesTheChatAlone) {
     contextMenuResetForTests();
     windowSetMode(kWdwOptions, kWdwClosed);
     optionsWindowResetForTests();
+}
+
+// An empty chat window offers "AddTabButton" in its middle: a click there makes a tab with an
+// empty name and opens its options for that window; while they are open the button is grey, and
+// with 20 tabs in existence it is not shown at all.
+TEST_F(ChatPaneClicks, TheEmptyWindowsButtonMakesATabAndOpensItsOptions) {
+    const int id = chatWindowIdFromIndex(2);
+    WindowState* ws = windowState(id);
+    ws->base.mode = kWdwOpen;
+    ws->base.scale = 1;
+    windowSetDims(id, 520, 100, 260, 200);
+    frame(server);
+    serve_menus();
+    float wx = 0, wy = 0, z = 0, ww = 0, wh = 0, scale = 0;
+    uint32_t colour = 0, back = 0;
+    ASSERT_TRUE(windowGetDims(id, &wx, &wy, &z, &ww, &wh, &scale, &colour, &back));
+    const auto button = [&] { clickAt(wx - x + ww / 2, wy - y + wh / 2 + 24); };
+    struct CloseOptions {
+        ~CloseOptions() {
+            if (chatTabOptionsEditedTab()) chatTabOptionsClose(false);
+            windowSetMode(kWdwChatOptions, kWdwClosed);
+        }
+    } closeOptions;
+    const size_t before = chatFilters().size();
+    button();
+    ASSERT_EQ(chatFilters().size(), before + 1);
+    ChatFilter* made = chatFilters().back();
+    EXPECT_EQ(made->name, "");
+    EXPECT_EQ(chatTabOptionsEditedTab(), made);
+    EXPECT_TRUE(windowIsOpen(kWdwChatOptions));
+    button();  // grey while the options are open
+    EXPECT_EQ(chatFilters().size(), before + 1);
+    chatTabOptionsClose(false);
+    frame(server);
+    serve_menus();
+    while (chatFilters().size() < size_t(kChatMaxTabs)) ASSERT_NE(chatFilterCreate("Veraviri"), nullptr);
+    button();
+    EXPECT_EQ(chatFilters().size(), size_t(kChatMaxTabs));
+    EXPECT_EQ(chatTabOptionsEditedTab(), nullptr);
 }
 
 // The model's member reports reach the channel members tab the start-up installed.
