@@ -1,6 +1,9 @@
 // The program's wiring of the supergroup windows: what they read of the character (base items)
 // and of the costume data (the supergroup emblems and colour palette), and what the economy
-// windows read of the player's supergroup (reward tokens, prestige, rank permissions).
+// windows read of the player's supergroup (reward tokens, prestige, rank permissions), and the
+// zone hours of the raid window settings.
+#include <cmath>
+
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "character/character.h"
@@ -13,6 +16,8 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/supergroup.h"
+#include "protocol/clientcommreceive.h"
+#include "social/sgraid.h"
 #include "socialwiring.h"
 
 namespace {
@@ -72,6 +77,14 @@ SocialSupergroupHooks sgWiringHooks() {
 
 void sgWiringInstall() {
     socialSetSupergroupHooks(sgWiringHooks());
+    // The raid window's hours follow the zone hours the map server's connect message carries;
+    // a value that is no zone's (not finite, a day or more) counts as none.
+    SgRaidHooks raids = sgRaidHooks();
+    raids.zoneHours = [] {
+        const float hours = commServerTimeOffset();
+        return std::fabs(hours) < 24 ? int(hours) : 0;
+    };
+    sgSetRaidHooks(raids);
     EconomyHooks economy = economyHooks();
     economy.supergroupTokenCount = &tokenCount;
     economy.supergroupPrestige = [] {

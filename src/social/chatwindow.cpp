@@ -30,6 +30,7 @@
 #include "ui/uifont.h"
 #include "ui/sprite.h"
 #include "ui/uiframe.h"
+#include "ui/uijoinedframe.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
@@ -464,6 +465,19 @@ void dragDivider(const Frame& f, ChatWindow* w, float area) {
 
 WindowState* ws(int id) { return windowState(id); }
 
+// A left or right click in a pane makes it the window's selected pane and its tab the current;
+// a click on another window lying over the pane is that window's.
+void selectClickedPane(ChatWindow* w, int pane, ChatFilter* tab, float x, float y, float width, float height) {
+    if (height <= 0) return;
+    CBox box;
+    BuildCBox(&box, x, y, width, height);
+    if (!mouseClickHitOnTop(&box, kMouseButtonLeft, w->windowId) &&
+        !mouseClickHitOnTop(&box, kMouseButtonRight, w->windowId))
+        return;
+    w->selectedPane = pane;
+    if (tab) chatFilterSelect(tab);
+}
+
 // The quick-chat button at the right end of the input line and the hide button beside it.
 void drawPrimaryButtons(const Frame& f, const WindowState* state) {
     float rect[4];
@@ -523,7 +537,12 @@ int chatWindow() {
     const float topHeight = w->panesHidden ? 0 : area - bottomHeight;
     if (!w->panesHidden) dragDivider(f, w, area);
 
-    drawFramePlain(f.back, f.colour, 1, 10, f.x, f.y, f.z, f.width, f.height, f.scale);
+    // Two panes share one frame split at the divider.
+    if (bottomHeight > 0)
+        drawJoinedFrameEx(3, 10, f.x, f.y, f.z, f.scale, f.width, topHeight, f.height - topHeight, f.colour, f.back,
+                          nullptr, nullptr, 0);
+    else
+        drawFramePlain(f.back, f.colour, 1, 10, f.x, f.y, f.z, f.width, f.height, f.scale);
     if (primary && !w->panesHidden) drawChannelButtons(f);
 
     const float strip = groupTabStripThickness() * f.scale;
@@ -571,10 +590,15 @@ int chatWindow() {
         if (bottomTab) bottomTab->layoutAgain = true;
     }
     if (!w->panesHidden) {
+        selectClickedPane(w, 0, topTab ? topTab : paneTab(w->top), f.x, f.y + strip, f.width, topHeight - strip);
+        if (bottomHeight > 0)
+            selectClickedPane(w, 1, bottomTab ? bottomTab : paneTab(w->bottom), f.x, f.y + topHeight + strip, f.width,
+                              bottomHeight - strip);
         // A right click in the panes opens the window's own menu.
         CBox panes;
         BuildCBox(&panes, f.x, f.y + strip, f.width, area - strip);
-        if (ContextMenu* menu = chatWindowMenu(w->index); menu && mouseClickHit(&panes, kMouseButtonRight))
+        if (ContextMenu* menu = chatWindowMenu(w->index);
+            menu && mouseClickHitOnTop(&panes, kMouseButtonRight, w->windowId))
             contextMenu_displayAtMouseEx(menu, w);
         drawPaneLines(f, w, topTab ? topTab : paneTab(w->top), &w->topScroll, f.y + strip, topHeight - strip);
         if (bottomHeight > 0)

@@ -362,7 +362,8 @@ int windowDrawFrame(int id) {
     CBox rect;
     BuildCBox(&rect, w->displayRect[0], w->displayRect[1], w->displayRect[2] - w->displayRect[0],
               w->displayRect[3] - w->displayRect[1]);
-    if (mouseDownHit(&rect, kMouseButtonLeft) || chrome == 2) windowBringToFront(id);
+    // A press on a window lying over this one is that window's.
+    if (mouseDownHitOnTop(&rect, kMouseButtonLeft, id) || chrome == 2) windowBringToFront(id);
     return over || chrome ? 1 : 0;
 }
 

@@ -231,6 +231,26 @@ bool windowMouseOverAny() {
     return false;
 }
 
+int windowTopAt(int x, int y) {
+    int top = -1, topSlot = -1;
+    for (int id = 0; id < kWdwBuiltinCount + windowCustomCount(); ++id) {
+        const WindowState* w = windowState(id);
+        if (!windowIsOpen(id) || id == kWdwDialog || (w->editorWindow != 0) != editorOn()) continue;
+        const float upper = w->displayRect[1] - (w->tabsFlipped ? 0 : kWdwStripHeight * w->base.scale);
+        const float lower = w->displayRect[3] + (w->tabsFlipped ? kWdwStripHeight * w->base.scale : 0);
+        if (x < w->displayRect[0] || x >= w->displayRect[2] || y < upper || y >= lower) continue;
+        // An attached window is drawn with its parent, just after it.
+        const WindowState* root = w;
+        while (root->base.attached && root->parent) root = root->parent;
+        const bool child = root != w;
+        if (root->drawSlot > topSlot || (root->drawSlot == topSlot && child)) {
+            top = id;
+            topSlot = root->drawSlot;
+        }
+    }
+    return top;
+}
+
 namespace {
 
 // A window's attached children, depth first; answers whether the mouse is over any of them.

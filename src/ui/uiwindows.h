@@ -238,6 +238,8 @@ void windowLayoutChildren(WindowState* w);
 void windowsDragUpdate();
 int windowDragMode();
 bool windowMouseOverAny();
+// The open window drawn topmost at a screen point (pixels), the one a click there belongs to; -1 none.
+int windowTopAt(int x, int y);
 void windowGrowOrigin(const WindowState* w, float* x, float* y);
 int windowContentDepth(const WindowState* w);
 

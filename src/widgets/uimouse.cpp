@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "ui/screenscale.h"
 #include "ui/uihooks.h"
+#include "ui/uiwindows.h"
 #include "widgets/uiclipper.h"
 
 #include <cstring>
@@ -51,6 +52,17 @@ bool hit(const CBox* box, int button, int state) {
         const MouseEvent& e = s_mouse.events[i];
         if (stateOf(e, button) != state) continue;
         if (mouseInScaledBox(box, e.x, e.y) && !mouseOutsideCurrentClip(float(e.x), float(e.y))) return true;
+    }
+    return false;
+}
+
+// As hit, where the window is the top one at the event's point.
+bool hitOnTop(const CBox* box, int button, int state, int windowId) {
+    if (!box) return false;
+    for (int i = 0; i < s_mouse.count; ++i) {
+        const MouseEvent& e = s_mouse.events[i];
+        if (stateOf(e, button) != state || !mouseInScaledBox(box, e.x, e.y)) continue;
+        if (!mouseOutsideCurrentClip(float(e.x), float(e.y)) && windowTopAt(e.x, e.y) == windowId) return true;
     }
     return false;
 }
@@ -153,6 +165,12 @@ bool mouseUpHit(const CBox* box, int button) { return !hitRefused(true) && hit(b
 bool mouseDragHit(const CBox* box) { return !hitRefused(true) && hit(box, kMouseButtonLeft, kMouseDrag); }
 // Mouse-look does not refuse clicks.
 bool mouseClickHit(const CBox* box, int button) { return !hitRefused(false) && hit(box, button, kMouseClick); }
+bool mouseClickHitOnTop(const CBox* box, int button, int windowId) {
+    return !hitRefused(false) && hitOnTop(box, button, kMouseClick, windowId);
+}
+bool mouseDownHitOnTop(const CBox* box, int button, int windowId) {
+    return !hitRefused(true) && hitOnTop(box, button, kMouseDown, windowId);
+}
 bool mouseDoubleClickHit(const CBox* box) {
     return !hitRefused(false) && hit(box, kMouseButtonLeft, kMouseDoubleClick);
 }

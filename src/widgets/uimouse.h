@@ -45,6 +45,10 @@ bool mouseDownHit(const CBox* box, int button);
 bool mouseUpHit(const CBox* box, int button);
 bool mouseDragHit(const CBox* box);
 bool mouseClickHit(const CBox* box, int button);
+// A click (a press) in the box at a point where the window is the top one, not one lying under
+// another: the frame's pointer may have left the top window by the frame's end.
+bool mouseClickHitOnTop(const CBox* box, int button, int windowId);
+bool mouseDownHitOnTop(const CBox* box, int button, int windowId);
 bool mouseDoubleClickHit(const CBox* box);
 bool mouseCollision(const CBox* box);
 bool mouseIsDown(int button);

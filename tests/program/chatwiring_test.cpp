@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "app/cmdparse.h"
+#include "app/input.h"
+#include "app/window.h"
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
@@ -22,6 +24,7 @@
 #include "entity/entplayerfull.h"
 #include "font/ttformat.h"
 #include "font/ttglyph.h"
+#include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
 #include "net/packet.h"
 #include "program.h"
@@ -34,11 +37,15 @@
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
+#include "social/chattabopts.h"
 #include "social/chattypes.h"
 #include "social/chatwindow.h"
 #include "support/packetcopy.h"
+#include "ui/screenscale.h"
 #include "ui/uihooks.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uitabcontrol.h"
 
 namespace {
@@ -285,6 +292,166 @@ TEST_F(ChatWiring, HidePrimaryChatTravelsWithTheSettings) {
     chatSetHiddenPrimary(0);
     chatModelHooks().flagWindowsLayout();
     EXPECT_TRUE(chatWindowsLayoutFlagged());
+}
+
+// Chat window 1 (id 38) open at (100, 100), 400 x 300, with the tab Alpha in its top pane and Beta
+// in its bottom pane, split at half height, Alpha current; the other chat windows closed. The
+// pointer rests where the test clicks, so that the window pass knows where it is.
+class ChatPaneClicks : public ChatWiring {
+protected:
+    ChatFilter* alpha = nullptr;
+    ChatFilter* beta = nullptr;
+    ChatWindow* w = nullptr;
+    float x = 0, y = 0, width = 0, height = 0;
+    static inline int cursorX = 0, cursorY = 0;
+    static inline InputDevices pointer = clienttest::kDevices;
+
+    void SetUp() override {
+        ChatWiring::SetUp();
+        cmdParse("tabcreate 1 0 Alpha", 0, 0);
+        cmdParse("tabcreate 1 1 Beta", 0, 0);
+        alpha = tab("Alpha");
+        beta = tab("Beta");
+        ASSERT_TRUE(alpha && beta);
+        w = chatWindowByIndex(1);
+        ASSERT_TRUE(uiTabControlHasData(w->bottom, beta));
+        frame(server);
+        serve_menus();  // the first window pass lays the windows out
+        w->divider = 0.5f;
+        for (int i = 2; i < kChatWindowCount; ++i) windowState(chatWindowIdFromIndex(i))->base.mode = kWdwClosed;
+        WindowState* ws = windowState(kWdwChat1);
+        ws->base.mode = kWdwOpen;
+        ws->base.scale = 1;
+        windowSetDims(kWdwChat1, 100, 100, 400, 300);
+        chatFilterSelect(alpha);
+        pointer.cursorPosition = [](int* px, int* py) {
+            *px = cursorX;
+            *py = cursorY;
+        };
+        inpSetDevices(&pointer);
+        windowSetForcedSize(800, 600);
+        frame(server);
+        serve_menus();  // the window manager places it
+        float z = 0, scale = 0;
+        uint32_t colour = 0, back = 0;
+        ASSERT_TRUE(windowGetDims(kWdwChat1, &x, &y, &z, &width, &height, &scale, &colour, &back));
+    }
+    void TearDown() override {
+        windowClearForcedSize();
+        inpSetDevices(&clienttest::kDevices);
+        ChatWiring::TearDown();
+    }
+    // A click (button 0 left, 1 right) at a point of the chat window (reference units), in screen
+    // pixels, and a frame; the pointer may move on to another point within the same frame.
+    void clickAt(float ux, float uy, float thenX = -1, float thenY = -1, int button = 0) {
+        auto toScreen = [&](float ax, float ay, int* sx, int* sy) {
+            float px = x + ax, py = y + ay;
+            scaleToScreenWithOffset(&px, &py);
+            *sx = int(px);
+            *sy = int(py);
+        };
+        int cx = 0, cy = 0;
+        toScreen(ux, uy, &cx, &cy);
+        clienttest::Mouse::get().click(cx, cy);
+        auto& events = clienttest::Mouse::get().events;
+        events[events.size() - 1].button = events[events.size() - 2].button = button;
+        cursorX = cx;
+        cursorY = cy;
+        if (thenX >= 0) {
+            toScreen(thenX, thenY, &cursorX, &cursorY);
+            clienttest::Mouse::get().events.push_back(
+                {PlatMouseEventKind::Motion, cursorX - cx, cursorY - cy, 0, false, 0, cmdControlClockMs()});
+        }
+        frame(server);
+        serve_menus();
+    }
+};
+
+// A click in a pane of a two-pane window, through the mouse and the frame's windows, makes that
+// pane the window's selected one and its tab the current tab.
+TEST_F(ChatPaneClicks, AClickInAPaneSelectsThePaneAndItsTab) {
+    clickAt(width / 2, height * 0.8f);  // the bottom pane
+    EXPECT_EQ(w->selectedPane, 1);
+    EXPECT_EQ(chatCurrentTab(), beta);
+    clickAt(width / 2, height * 0.3f);  // the top pane
+    EXPECT_EQ(w->selectedPane, 0);
+    EXPECT_EQ(chatCurrentTab(), alpha);
+}
+
+// With another window lying over the bottom pane, a click there belongs to that window: the chat
+// keeps its pane and tab; beside that window the pane takes the click again.
+TEST_F(ChatPaneClicks, AClickOnAWindowOverThePaneLeavesTheChatAlone) {
+    WindowState* over = windowState(kWdwOptions);
+    ASSERT_NE(over->drawFunction, nullptr);
+    over->base.mode = kWdwOpen;
+    over->base.scale = 1;
+    windowSetDims(kWdwOptions, x + width / 2, y + height * 0.6f, 300, 200);
+    windowBringToFront(kWdwOptions);
+    frame(server);
+    serve_menus();
+    ASSERT_TRUE(windowIsTop(kWdwOptions));
+    clickAt(width * 0.75f, height * 0.8f);  // the bottom pane, under the window over it
+    EXPECT_EQ(w->selectedPane, 0);
+    EXPECT_EQ(chatCurrentTab(), alpha);
+    // A quick click that the pointer leaves within the frame, so that at the frame's end it rests
+    // beside the window over the chat: the press does not bring the chat window up either.
+    clickAt(width * 0.75f, height * 0.8f, width * 0.25f, height * 0.3f);
+    EXPECT_EQ(w->selectedPane, 0);
+    EXPECT_EQ(chatCurrentTab(), alpha);
+    EXPECT_TRUE(windowIsTop(kWdwOptions));
+    // Nor does a right click there open the chat window's menu.
+    clickAt(width * 0.75f, height * 0.8f, -1, -1, 1);
+    EXPECT_EQ(w->selectedPane, 0);
+    EXPECT_FALSE(contextMenu_isOpen());
+    EXPECT_EQ(windowGetMode(kWdwOptions), kWdwOpen);
+    clickAt(width * 0.25f, height * 0.8f);  // the bottom pane, beside it
+    EXPECT_EQ(w->selectedPane, 1);
+    EXPECT_EQ(chatCurrentTab(), beta);
+    clickAt(width * 0.25f, height * 0.3f, -1, -1, 1);  // a right click in the top pane
+    EXPECT_EQ(w->selectedPane, 0);
+    EXPECT_TRUE(contextMenu_isOpen());
+    contextMenuResetForTests();
+    windowSetMode(kWdwOptions, kWdwClosed);
+    optionsWindowResetForTests();
+}
+
+// An empty chat window offers "AddTabButton" in its middle: a click there makes a tab with an
+// empty name and opens its options for that window; while they are open the button is grey, and
+// with 20 tabs in existence it is not shown at all.
+TEST_F(ChatPaneClicks, TheEmptyWindowsButtonMakesATabAndOpensItsOptions) {
+    const int id = chatWindowIdFromIndex(2);
+    WindowState* ws = windowState(id);
+    ws->base.mode = kWdwOpen;
+    ws->base.scale = 1;
+    windowSetDims(id, 520, 100, 260, 200);
+    frame(server);
+    serve_menus();
+    float wx = 0, wy = 0, z = 0, ww = 0, wh = 0, scale = 0;
+    uint32_t colour = 0, back = 0;
+    ASSERT_TRUE(windowGetDims(id, &wx, &wy, &z, &ww, &wh, &scale, &colour, &back));
+    const auto button = [&] { clickAt(wx - x + ww / 2, wy - y + wh / 2 + 24); };
+    struct CloseOptions {
+        ~CloseOptions() {
+            if (chatTabOptionsEditedTab()) chatTabOptionsClose(false);
+            windowSetMode(kWdwChatOptions, kWdwClosed);
+        }
+    } closeOptions;
+    const size_t before = chatFilters().size();
+    button();
+    ASSERT_EQ(chatFilters().size(), before + 1);
+    ChatFilter* made = chatFilters().back();
+    EXPECT_EQ(made->name, "");
+    EXPECT_EQ(chatTabOptionsEditedTab(), made);
+    EXPECT_TRUE(windowIsOpen(kWdwChatOptions));
+    button();  // grey while the options are open
+    EXPECT_EQ(chatFilters().size(), before + 1);
+    chatTabOptionsClose(false);
+    frame(server);
+    serve_menus();
+    while (chatFilters().size() < size_t(kChatMaxTabs)) ASSERT_NE(chatFilterCreate("Veraviri"), nullptr);
+    button();
+    EXPECT_EQ(chatFilters().size(), size_t(kChatMaxTabs));
+    EXPECT_EQ(chatTabOptionsEditedTab(), nullptr);
 }
 
 // The model's member reports reach the channel members tab the start-up installed.

@@ -1,10 +1,11 @@
 // The supergroup windows through the program's installs: "sgk" of the game command table asks
 // and kicks, the map server's registration command opens the registration screen, the
 // supergroup update's roster replacement reaches the roster list, the detach command moves the
-// zone event panel, and the economy windows read
-// the player's supergroup through their hooks.
+// zone event panel, the connect message's zone hours reach the raid window settings, and the
+// economy windows read the player's supergroup through their hooks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
 #include "protocol/mapcmds.h"
+#include "social/sgraid.h"
 #include "social/sgregister.h"
 #include "social/sgroster.h"
 #include "social/sgwindow.h"
 #include "support/packetcopy.h"
+#include "system/timing.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uicontextmenu.h"
@@ -193,6 +196,31 @@ TEST_F(SupergroupWiring, EconomyReadsThePlayersSupergroup) {
     sgButtonClick(kSgBtnQuit);
     ASSERT_NE(dialogFront(), nullptr);
     EXPECT_STREQ(dialogFront()->text, "sgQuitConfirm");
+}
+
+// The map server's connect message carries its zone hours (here -5.75, taken as the whole -5);
+// the raid window settings offer their hours from them and the clock's own offset.
+class RaidZoneHours : public SupergroupWiring {
+protected:
+    RaidZoneHours() { server.timeOffset = -5.75f; }
+};
+
+TEST_F(RaidZoneHours, TheConnectMessageSetsTheRaidWindowsHourOffset) {
+    const int h1 = timeZoneDifferenceHours();
+    EXPECT_EQ(sgRaidHourOffset(), -h1 + 5);
+    // Later connect messages over the link; values that are no zone's count as none.
+    const struct {
+        float hours;
+        int offset;
+    } cases[] = {{3.9f, -h1 - 3}, {std::nanf(""), -h1}, {1e30f, -h1}, {-24.0f, -h1}, {-23.5f, -h1 + 23}};
+    for (const auto& c : cases) {
+        server.send(SERVER_CONNECT_MSG, [&](Packet* out) {
+            pktSendBitsPack(out, 1, 1);
+            pktSendF32(out, c.hours);
+        });
+        frame(server);
+        EXPECT_EQ(sgRaidHourOffset(), c.offset) << c.hours;
+    }
 }
 
 }  // namespace

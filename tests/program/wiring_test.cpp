@@ -2958,7 +2958,7 @@ const Row kRows[] = {
     LATER(SgRaidHooks, raidAt, "bases", "raids"),
     LATER(SgRaidHooks, windowStarts, "bases", "raids"),
     LATER(SgRaidHooks, notices, "bases", "raids"),
-    LATER(SgRaidHooks, zoneHours, "bases", "raids"),
+    ROW(SgRaidHooks, zoneHours, "protocol"),
     ROW(SocialSupergroupHooks, emblemCount, "costume"),
     ROW(SocialSupergroupHooks, emblemName, "costume"),
     ROW(SocialSupergroupHooks, paletteCount, "costume"),
