@@ -298,6 +298,7 @@ void clientStartGame() {
     g.characterReceived = false;
     commSetGameMode(kConnectionInGame);
     g.gameStarted = true;
+    VTR_CALL_HOOK(g_svc, optionsKnown);
     loadEndPrintf("done");
     consolePrintf("starting game\n");
 }

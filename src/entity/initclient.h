@@ -71,6 +71,8 @@ struct GameStartServices {
     void (*clearZoneLoadedIfNoZone)() = nullptr;
     // The five per-map values of the camera, interface and network after a map move.
     void (*clearMapMoveValues)() = nullptr;
+    // The game starts: the player's options have arrived, so option revisions are brought up.
+    void (*optionsKnown)() = nullptr;
 };
 // What a report of a missing member says is lost.
 inline const char* standInLost(const GameStartServices*) { return "entering the game goes without it"; }

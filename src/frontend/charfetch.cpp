@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/cmdgamevars.h"
-#include "app/startup.h"
+#include "app/cmdparse.h"
 #include "file/regreader.h"
 #include "font/smf.h"
 #include "font/smfutil.h"
@@ -277,16 +277,16 @@ std::string charFetchPut(const CharFetchTools& tools, const std::string& path, c
 }
 
 void charFetchPanel() {
-#if !defined(VTR_DEVELOPER_BUILD)
-    return;  // the tools run programs of the developer's machine: developer builds only
-#endif
+    // The tools run programs of the developer's machine: only developer access (which only a
+    // developer build's access file grants) shows the panel.
+    if (devAccessLevel() <= 0) return;
     if (!g.toolsRead) {
         char cwd[kPathMax] = {};
         if (!::getcwd(cwd, sizeof cwd)) cwd[0] = 0;
         charFetchReadTools(&g.tools, cwd);
         g.toolsRead = true;
     }
-    if (!charFetchAvailable(g.tools, g_startupAccessLevel)) return;
+    if (!charFetchAvailable(g.tools, devAccessLevel())) return;
     if (drawStdButton(100, 115, 20, 180, 30, 0xFFFF00FFu, g.shown ? "Disable CharFetch Menu" : "Enable CharFetch Menu", 1,
                       0) == kStdButtonClicked)
         g.shown = !g.shown;

@@ -59,6 +59,6 @@ std::string charFetchFetch(const CharFetchTools& tools, const std::string& folde
 std::string charFetchPut(const CharFetchTools& tools, const std::string& path, const std::string& account,
                          const char* dbAddress);
 
-// The account screen's panel (drawn while available, in developer builds only).
+// The account screen's panel (drawn while available: developer access above 0 and both tools).
 void charFetchPanel();
 void charFetchResetForTests();

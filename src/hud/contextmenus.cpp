@@ -596,9 +596,12 @@ void teamInviteTarget(void*) {
     runNamed("i");
 }
 
+// A team-mate on another map is a target by database id alone: the team window's kick and
+// promote buttons act on it as on one standing here.
 int teamKickVisible(void*) {
     const Entity* t = tgt();
-    return entKind(t) == kEntKindPlayer && team_IsMember(me(), t->dbId) && leadsTeam(me()) ? CM_AVAILABLE : CM_HIDDEN;
+    if (t && entKind(t) != kEntKindPlayer) return CM_HIDDEN;
+    return teamTargetIsMember(me()) && leadsTeam(me()) ? CM_AVAILABLE : CM_HIDDEN;
 }
 GUARDED(teamKickTarget, teamKickVisible, "k")
 
@@ -612,13 +615,11 @@ int teamMakeLeagueVisible(void*) {
 GUARDED(teamMakeLeagueTarget, teamMakeLeagueVisible, "tmtl")
 
 int teamMakeLeaderVisible(void*) {
-    return leadsTeam(me()) && team_IsMember(me(), entMenuTargetDbId()) ? CM_AVAILABLE : CM_HIDDEN;
+    return leadsTeam(me()) && teamTargetIsMember(me()) ? CM_AVAILABLE : CM_HIDDEN;
 }
 GUARDED(teamMakeLeaderTarget, teamMakeLeaderVisible, "ml")
 
 bool teamTargetIsMember(const Entity* e) { return e && team_IsMember(e, entMenuTargetDbId()); }
-bool teamHasTeam() { return me() && me()->teamup; }
-void teamLeave() { cmdLineRun("leaveTeam", {}); }
 
 // ---- Menus
 

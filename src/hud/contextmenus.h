@@ -94,8 +94,6 @@ void teamMakeLeagueTarget(void* data);
 int teamMakeLeaderVisible(void* data);
 void teamMakeLeaderTarget(void* data);
 bool teamTargetIsMember(const Entity* e);
-bool teamHasTeam();
-void teamLeave();
 
 // The rows' visibility answers by label key (menu label), for the windows' rows and tests.
 int entMenuRowVisible(const char* menuLabel);

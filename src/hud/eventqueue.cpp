@@ -420,12 +420,6 @@ std::vector<TurnstileEvent*> turnstileRowsFor(int category) {
     return rows;
 }
 
-std::vector<TurnstileEvent*> turnstileBuildRows(int category) {
-    std::vector<TurnstileEvent*> rows = turnstileRowsFor(category);
-    g_q.listState = EventListState::Received;
-    return rows;
-}
-
 void turnstileToggleRow(TurnstileEvent* row) {
     if (!row || !row->available) return;
     row->selected = !row->selected;

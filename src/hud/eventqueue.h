@@ -111,9 +111,8 @@ void turnstileCloseDialog();
 
 // ---- The queue window's rows
 // For the category: the any-event and category rows when it has two or more events, then its
-// events in list order.
-std::vector<TurnstileEvent*> turnstileBuildRows(int category);
-// The same rows, the list's state left as it is (a tab switched while a list is awaited).
+// events in list order. The list's state is left as it is (a tab switched while a list is
+// awaited); the list's arrival sets it.
 std::vector<TurnstileEvent*> turnstileRowsFor(int category);
 void turnstileToggleRow(TurnstileEvent* row);
 // "1" below a minute, whole minutes below an hour, else hours and tenths.

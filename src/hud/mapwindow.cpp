@@ -466,10 +466,14 @@ void mapOptionRevisionUpgrade() {
     }
     if (r <= 2) {
         // The window layout of older revisions is replaced by the definitions' (sent as it goes);
-        // the tray sits 50 lower.
+        // the tray sits 50 lower, but its bottom edge (where it is anchored) never below the
+        // screen's: the definitions already seat it on the bottom, and a new character starts at
+        // revision 0.
         windowResetDefaults();
         if (WindowState* tray = windowState(kWdwTray)) {
-            tray->base.y += 50;
+            int sw = 0, sh = 0;
+            windowScreenSize(&sw, &sh);
+            tray->base.y = std::max(std::min(tray->base.y + 50, sh), tray->base.y);
             windowSendState(kWdwTray);
         }
     } else if (r == 3) {

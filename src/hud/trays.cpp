@@ -309,8 +309,6 @@ void trayCycle(int row, bool forward) {
     traySendUpdate();
 }
 
-void trayGoto(int trayNum) { trayGotoVariant(trayNum, trayLayoutSwitched() ? kTrayRowExtra : 0); }
-
 void trayGotoVariant(int trayNum, int row) {
     Tray* tray = trayPlayerTrays();
     if (!tray || trayNum < 0 || trayNum >= kTrayTrays || row < 0 || row >= kTrayRows) return;

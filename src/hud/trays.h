@@ -74,7 +74,6 @@ bool trayLayoutSwitched();
 // The tray number a row shows, or -1.
 int trayRowTray(int row);
 void trayCycle(int row, bool forward);
-void trayGoto(int trayNum);
 void trayGotoVariant(int trayNum, int row);
 // "alttraysticky": the next sticky step, told to the server (CLIENTINP_TRAY_MODE).
 void trayStickyStep();

@@ -50,6 +50,7 @@ void zoneMapNavigationInstall() {
     svcSetHud(h);
     GameStartServices start = gameStartServices();
     start.hudResetMap = &resetMap;
+    start.optionsKnown = &mapOptionRevisionUpgrade;
     gameStartSetServices(start);
     DevCmdServices dev = devCmdServices();
     dev.mapReload = &automapRebuildStaticIcons;

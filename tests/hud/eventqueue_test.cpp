@@ -167,8 +167,8 @@ TEST_F(EventQueueTest, ListsKeepSelectionsByPositionAndQueueStatusSelectsRows) {
 
 TEST_F(EventQueueTest, RowsAndThreeLevelsOfSelection) {
     ASSERT_TRUE(runCommands({eventList({{"A0", 0}, {"B0", 0}, {"A1", 1}, {"A2", 2}, {"B2", 2}, {"A3", 3}})}));
-    EXPECT_EQ(turnstileBuildRows(1).size(), 1u) << "a single event: no first-available rows";
-    const std::vector<TurnstileEvent*> rows = turnstileBuildRows(0);
+    EXPECT_EQ(turnstileRowsFor(1).size(), 1u) << "a single event: no first-available rows";
+    const std::vector<TurnstileEvent*> rows = turnstileRowsFor(0);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], &eventQueue().anyRow);
 

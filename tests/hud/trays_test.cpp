@@ -104,9 +104,9 @@ TEST_F(Trays, PagingWrapsAndChecksItsRange) {
         {"next from 8", 8, [] { trayCycle(0, true); }, 0, 0, true},
         {"prev from 0", 0, [] { trayCycle(0, false); }, 0, 8, true},
         {"next on row 4", 3, [] { trayCycle(4, true); }, 0, 3, false},
-        {"goto 9 (1-based)", 0, [] { trayGoto(9 - 1); }, 0, 8, true},
-        {"goto 10", 2, [] { trayGoto(10 - 1); }, 0, 2, false},
-        {"goto 0", 2, [] { trayGoto(0 - 1); }, 0, 2, false},
+        {"goto 9 (1-based)", 0, [] { trayGotoVariant(9 - 1, 0); }, 0, 8, true},
+        {"goto 10", 2, [] { trayGotoVariant(10 - 1, 0); }, 0, 2, false},
+        {"goto 0", 2, [] { trayGotoVariant(0 - 1, 0); }, 0, 2, false},
         {"variant on row 2", 0, [] { trayGotoVariant(4, 2); }, 2, 4, true},
     };
     for (const auto& c : cases) {

@@ -152,6 +152,24 @@ TEST_F(GroupWiring, TheTeamButtonsRunTheHudsMenuRowsAndFramesTakeItsHealthColour
     EXPECT_EQ(groupMemberBorder(nullptr, 0.1f, 0, 0), 0xf72200ffu);
 }
 
+// A team-mate on another map is selected by database id and name: the leader's kick and promote
+// buttons still act on it.
+TEST_F(GroupWiring, TheTeamButtonsActOnAMemberOnAnotherMap) {
+    makeTeam();
+    const GroupButton* set = groupButtons(kGroupTeamButtons);
+    cmdParse("team_select 2", 0, 0);  // Ostrava has no entity here
+    ASSERT_EQ(targetGetDbId(), 555);
+    EXPECT_FALSE(groupButtonEnabled(set[0])) << "only the leader kicks";
+    team->leaderId = kMe;
+    ASSERT_TRUE(groupButtonEnabled(set[0]));
+    EXPECT_TRUE(groupButtonEnabled(set[1]));
+    groupButtonPress(set[0]);
+    groupButtonPress(set[1]);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"k \"Ostrava\"", "ml \"Ostrava\""}));
+    targetResetForTests();
+    EXPECT_FALSE(groupButtonEnabled(set[0])) << "no one selected: nothing to kick";
+}
+
 TEST_F(GroupWiring, SearchResultsAndThePactTabArrive) {
     LfgResult r{};
     std::strcpy(r.name, "Ostrava");

@@ -22,6 +22,7 @@
 #include "hud/plates.h"
 #include "hud/zonemap.h"
 #include "program.h"
+#include "bases/arenaclient.h"
 #include "protocol/dbclient.h"
 #include "protocol/mapcmds.h"
 #include "protocol/scenecmds.h"
@@ -39,6 +40,7 @@ protected:
         sceneCmdsResetForTests();
     }
     void TearDown() override {
+        arenaClientResetForTests();
         sceneCmdsResetForTests();
         leave();
         entClientFreeAll();
@@ -60,6 +62,21 @@ TEST_F(HudFacts, TheDeathWindowOffersTheBaseOnlyWhileTheServerAllowsIt) {
     EXPECT_EQ(deathWindowChoice(), DeathChoice::BaseOrHospital);
     ASSERT_TRUE(clientState(3, 0));
     EXPECT_EQ(deathWindowChoice(), DeathChoice::Hospital) << "the next state's flag replaces it";
+}
+
+// The arena's event timer puts the player in an event: a defeat there waits for a resurrection or
+// the next respawn, whatever else the map offers; connecting to the next map ends the event and
+// gives the transport back.
+TEST_F(HudFacts, InAnArenaEventTheDeathWindowWaitsInsteadOfOfferingTransport) {
+    ASSERT_TRUE(clientState(3, 1));
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_ARENA_COMPASS_STRING);
+        pktSendString(p, "Veraviri Cup");
+        for (uint32_t v : {600u, 0u, 120u}) pktSendBitsAuto(p, v);
+    }));
+    EXPECT_EQ(deathWindowChoice(), DeathChoice::Arena);
+    ASSERT_NE(enterGame(server), nullptr);
+    EXPECT_NE(deathWindowChoice(), DeathChoice::Arena);
 }
 
 TEST_F(HudFacts, NameColoursFollowTheThirdVisionValueAndTheMapsPvpSwitch) {

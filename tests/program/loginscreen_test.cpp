@@ -4,6 +4,11 @@
 #include "program.h"
 
 #include "entity/initclient.h"
+#include "app/cmdparse.h"
+#include "frontend/charfetch.h"
+#include "platform/spawn.h"
+#include "system/appname.h"
+#include "system/blowfish.h"
 #include "frontend/login.h"
 #include "protocol/accountserver.h"
 #include "protocol/authlogin.h"
@@ -17,6 +22,11 @@
 #include "system/registry.h"
 #include "ui/uimenu.h"
 #include "widgets/uidialog.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,6 +113,88 @@ TEST_F(LoginScreen, EnterLogsInThroughTheMenuHandlerAndTheAccountServer) {
     loginFieldsGetPassword(password);
     EXPECT_STREQ(password, "");
     EXPECT_EQ(menuCurrent(), MENU_LOGIN);
+}
+
+// The developer's character fetch panel on the account screen: shown only with developer access
+// and both tools of the developer settings present; "Put Existing Character" hands a cached
+// character file, its account rewritten, to the query tool and says what came of it.
+class CharFetchPanel : public LoginScreen {
+protected:
+    void SetUp() override {
+        LoginScreen::SetUp();
+        charFetchResetForTests();
+        devAccessResetForTests();
+        tools.write("fetch.sh", "#!/bin/sh\nexit 1\n");
+        tools.write("query.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" \"$2\" \"$3\" > \"" + tools.file("query.args") +
+                                    "\"\ncat \"$4\" > \"" + tools.file("query.text") + "\"\n");
+        ::chmod(tools.file("fetch.sh").c_str(), 0700);
+        ::chmod(tools.file("query.sh").c_str(), 0700);
+        const std::string key = std::string("[\"SOFTWARE\\\\Quillan\\\\") + appShortName() + "\\\\debug\"]\n";
+        settings.write("game/HKEY_LOCAL_MACHINE.reg", key + "\"CharFetchScript\"=sz:\"" + tools.file("fetch.sh") +
+                                                          "\"\n\"CharQueryTool\"=sz:\"" + tools.file("query.sh") +
+                                                          "\"\n\"CharCacheFolder\"=sz:\"" + tools.file("cache") + "\"\n");
+        settings.reload();
+        char user[256] = {};
+        processUserName(user, sizeof user);
+        const std::string folder = charFetchUserFolder(tools.file("cache"), user);
+        tools.write(folder.substr(tools.path().size() + 1) + "Oskuna_Ilsa.char",
+                    "Name \"Ilsa\"\nAuthName \"olduser\"\nLevel 3\n");
+        std::snprintf(g_gameVars.db, sizeof g_gameVars.db, "127.0.0.1");
+    }
+    void TearDown() override {
+        devAccessEnableFile(nullptr);
+        devAccessResetForTests();
+        charFetchResetForTests();
+        g_gameVars.db[0] = '\0';
+        LoginScreen::TearDown();
+    }
+    // A developer build's access file of level 9 in the working folder, under the build's secrets.
+    void grantDeveloperAccess() {
+        DevAccessSecrets secrets{};
+        for (int i = 0; i < kDevAccessKeyBytes; ++i) secrets.key[i] = uint8_t(0x31 + 7 * i);
+        std::strcpy(secrets.token, "Zovakir");
+        std::string block(kDevAccessBlockBytes, '\0');
+        const char text[] = "Zovakir 9 Roreduzaro";
+        std::memcpy(block.data(), text, sizeof text - 1);
+        BlowfishKey key;
+        blowfishInit(kDevAccessKeyBytes, &key, secrets.key);
+        blowfishEncrypt(block.size(), reinterpret_cast<uint8_t*>(block.data()), &key);
+        std::ofstream(game.path() + "/dev_access.key", std::ios::binary) << block;
+        devAccessEnableFile(&secrets);
+    }
+    // The account typed, then clicks on "Enable CharFetch Menu" and on "Put Existing Character".
+    static void putThroughThePanel() {
+        for (int i = 0; i < 12; ++i) frame();
+        frame("veraviri");
+        clienttest::Mouse::get().click(100, 115);
+        frame();
+        frame();
+        clienttest::Mouse::get().click(166, 275);
+        frame();
+    }
+    static std::string slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    vtrtest::TempDir tools;
+    static constexpr const char* kPutAnswer = "Oskuna_Ilsa.char added to 127.0.0.1 under auth veraviri";
+};
+
+TEST_F(CharFetchPanel, ADeveloperPutsACachedCharacterUnderTheTypedAccount) {
+    grantDeveloperAccess();
+    putThroughThePanel();
+    EXPECT_TRUE(dialogInQueue(kPutAnswer, nullptr));
+    EXPECT_EQ(slurp(tools.file("query.args")), "-db\n127.0.0.1\n-putcharacter\n");
+    EXPECT_EQ(slurp(tools.file("query.text")), "Name \"Ilsa\"\nAuthName \"veraviri\"\nLevel 3\n")
+        << "the account replaces the quoted name";
+}
+
+TEST_F(CharFetchPanel, WithoutDeveloperAccessTheAccountScreenHasNoPanel) {
+    putThroughThePanel();
+    EXPECT_FALSE(dialogInQueue(kPutAnswer, nullptr));
+    EXPECT_FALSE(std::ifstream(tools.file("query.args")).good()) << "no tool ran";
 }
 
 }  // namespace

@@ -361,3 +361,22 @@ TEST_F(TraysReachServer, StackedRowsAreJoinedInTheWindowsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tray window's "+" button and the typed command open the extra trays one by one; with all
+// eight open there is no ninth.
+TEST_F(TraysReachServer, ShowNewTrayOpensTheNextClosedExtraTray) {
+    enter({});
+    for (int id = kWdwTray1; id <= kWdwTray8; ++id) windowSetMode(id, kWdwClosed);
+    windowSetMode(kWdwTray1 + 1, kWdwOpen);  // one the player opened earlier
+    cmdParse("showNewTray", 0, 0);
+    EXPECT_EQ(windowGetMode(kWdwTray1), kWdwGrowing);
+    cmdParse("showNewTray", 0, 0);
+    EXPECT_EQ(windowGetMode(kWdwTray1 + 2), kWdwGrowing) << "the open one is passed over";
+    for (int i = 0; i < 8; ++i) cmdParse("showNewTray", 0, 0);
+    for (int id = kWdwTray1; id <= kWdwTray8; ++id) EXPECT_NE(windowGetMode(id), kWdwClosed) << id;
+    for (int id = kWdwTray1; id <= kWdwTray8; ++id) windowSetMode(id, kWdwClosed);
+}
+
+}  // namespace

@@ -1905,6 +1905,7 @@ const Row kRows[] = {
     ROW(GameStartServices, debugPointsClear, "devtools"),
     LATER(GameStartServices, clearZoneLoadedIfNoZone, "graphics", "unnamed drawing flags"),
     LATER(GameStartServices, clearMapMoveValues, "graphics", "special camera modes"),
+    ROW(GameStartServices, optionsKnown, "hud"),
     // ---- entity/randomchar.h
     ROW(RandomCharacterHooks, connectMap, "entity"),
     ROW(RandomCharacterHooks, costumeAddPowerKeys, "costume"),

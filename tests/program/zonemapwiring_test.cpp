@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "app/services.h"
+#include "app/window.h"
 #include "entity/initclient.h"
+#include "frontend/useroptions.h"
 #include "hud/mapfog.h"
 #include "hud/mapselect.h"
+#include "hud/mapwindow.h"
 #include "hud/zonemap.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
@@ -129,3 +132,48 @@ TEST_F(ZoneMapWiring, TheMapSelectListOpensTheWindow) {
 }
 
 }  // namespace
+
+// The game's start is when the player's options are known: a character of an old map-option
+// revision has its legend bits brought up to date and the revision raised, so the next start
+// leaves them as the player sets them. The layout step puts the windows back where their
+// definitions have them, in place of the server's copy; the tray sits on the screen's bottom
+// edge, not below it.
+class MapOptionRevision : public Program {
+protected:
+    maptest::MapServer server;
+    void SetUp() override {
+        Program::SetUp();
+        windowSetForcedSize(1024, 768);
+    }
+    void TearDown() override {
+        leave();
+        windowClearForcedSize();
+        Program::TearDown();
+    }
+};
+
+TEST_F(MapOptionRevision, TheGamesStartBringsAnOldRevisionsMapBitsUpToDateAndKeepsTheTrayOnScreen) {
+    optionSet(kOptionIdMapOptionRevision, 0, false);
+    optionSet(kOptionIdMapOptions, 0, false);
+    optionSet(kOptionIdMapOptions2, 0, false);
+    ASSERT_NE(enterGame(server), nullptr);
+    EXPECT_EQ(optionGet(kOptionIdMapOptionRevision), kMapOptionRevisionCurrent);
+    // Bit 10 was clear: every kind but the names, then the first revision's moves (bits 0 and 30
+    // off, 29 and 31 on) and the second's (the second word's bits 1 to 3).
+    EXPECT_EQ(uint32_t(optionGet(kOptionIdMapOptions)), 0xBFFFFEFEu);
+    EXPECT_EQ(uint32_t(optionGet(kOptionIdMapOptions2)), 0xEu);
+    int sw = 0, sh = 0;
+    windowScreenSize(&sw, &sh);
+    ASSERT_EQ(sh, 768);
+    EXPECT_EQ(windowState(kWdwTray)->base.y, sh) << "the tray's bottom edge on the screen's";
+    EXPECT_EQ(windowState(kWdwTray)->base.x, sw) << "and in its corner";
+}
+
+TEST_F(MapOptionRevision, ACurrentRevisionLeavesTheLayoutAsThePlayerSetIt) {
+    optionSet(kOptionIdMapOptionRevision, kMapOptionRevisionCurrent, false);
+    optionSet(kOptionIdMapOptions, 0x5, false);
+    ASSERT_NE(enterGame(server), nullptr);
+    EXPECT_EQ(uint32_t(optionGet(kOptionIdMapOptions)), 0x5u);
+    // The server's copy of the layout (seated on an 800 x 600 screen) stays.
+    EXPECT_EQ(windowState(kWdwTray)->base.y, 600);
+}

@@ -82,8 +82,9 @@ TEST_F(LoginRoadGl, EveryStepFromTheLoginToTheGameViewDrawsItsGoldenPicture) {
     road([&](const char* step) {
         SCOPED_TRACE(step);
         ++shots;
-        // The game view's windows are not built: its frame draws nothing of the front end.
-        EXPECT_EQ(spriteListCount() > 0, std::string(step) != "game") << "sprites of the step's frame";
+        // The game view draws the HUD's windows where their definitions put them: the character
+        // has no saved options, so its first start takes the definitions' layout.
+        EXPECT_GT(spriteListCount(), 0) << "sprites of the step's frame";
         const std::vector<uint8_t> rgba = uigl::drawFrame(gl_);
         EXPECT_TRUE(vtrtest::matchesGolden(std::string("program_road_") + step + "_1024x768", rgba, uigl::kWidth,
                                            uigl::kHeight));
