@@ -39,11 +39,16 @@ bool irrParticlesStart(int particles) {
 }
 
 // The node emits and moves its particles as it registers for drawing, by the device's clock,
-// which stands still between frames here; the null driver draws nothing.
-void irrParticlesFrame(unsigned ms) {
+// which stands still between frames here; the null driver draws nothing but counts the
+// triangles it is given, two a particle.
+unsigned irrParticlesFrame(unsigned ms) {
     g_now += ms;
     g_device->getTimer()->setTime(g_now);
+    irr::video::IVideoDriver* driver = g_device->getVideoDriver();
+    driver->beginScene(false, false);
     g_device->getSceneManager()->drawAll();
+    driver->endScene();
+    return driver->getPrimitiveCountDrawn(0) / 2;
 }
 
 void irrParticlesStop() {

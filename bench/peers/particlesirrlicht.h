@@ -6,6 +6,6 @@
 // alive (gravity and fade-out affectors), and a camera so that its billboards are built.
 bool irrParticlesStart(int particles);
 // One frame of `ms` milliseconds through the scene manager: the node's emission, affectors and
-// ageing, and its billboard vertices.
-void irrParticlesFrame(unsigned ms);
+// ageing, and its billboard vertices. Returns the particles drawn.
+unsigned irrParticlesFrame(unsigned ms);
 void irrParticlesStop();
