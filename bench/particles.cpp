@@ -98,7 +98,7 @@ void BM_OursParticles50k(benchmark::State& state) {
 BENCHMARK(BM_OursParticles50k)->Unit(benchmark::kMillisecond);
 
 void BM_IrrlichtParticles50k(benchmark::State& state) {
-    if (!irrParticlesStart(kParticles)) {
+    if (!irrParticlesStart(kParticles, kSystems)) {
         state.SkipWithError("no Irrlicht null device");
         return;
     }
