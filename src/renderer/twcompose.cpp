@@ -28,6 +28,10 @@
 #include <cstring>
 #include <mutex>
 #include <strings.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -136,6 +140,96 @@ void blendPixel(uint8_t* r, const uint8_t* b, const uint8_t* t, int mode) {
         }
     }
 }
+
+// A row at whole weight, as many bytes or pixels at a time as SSE2 takes, each result the one
+// blendPixel gives: the same float operations in the same order, the same choices made by masks.
+// Returns the pixels done; the caller does the rest one by one. Each group is read before it is
+// written, so the destination may be either source.
+#if defined(__SSE2__)
+// Each alpha byte over 255 as the pixel code divides it.
+struct AlphaFractions {
+    float of[256];
+    AlphaFractions() {
+        for (int i = 0; i < 256; ++i) of[i] = float(i) / 255.0f;
+    }
+};
+const AlphaFractions kAlphas;
+
+// int(double(v) + 0.5) for v in [0, 256): v's whole part, and one more when what is left is at
+// least a half (both exact in float).
+__m128i roundHalfUp(__m128 v) {
+    const __m128i whole = _mm_cvttps_epi32(v);
+    const __m128 rest = _mm_sub_ps(v, _mm_cvtepi32_ps(whole));
+    return _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f))));
+}
+
+size_t blendRowWide(uint8_t* r, const uint8_t* b, const uint8_t* t, size_t pixels, int mode) {
+    const __m128i zero = _mm_setzero_si128();
+    size_t x = 0;
+    if (mode == kTwBlendMultiply || mode == kTwBlendSubtract) {
+        for (; x + 4 <= pixels; x += 4) {
+            const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
+            const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * x));
+            __m128i out;
+            if (mode == kTwBlendSubtract) {
+                out = _mm_subs_epu8(bv, tv);
+            } else {
+                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), _mm_unpacklo_epi8(tv, zero)), 8);
+                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), _mm_unpackhi_epi8(tv, zero)), 8);
+                out = _mm_packus_epi16(lo, hi);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 4 * x), out);
+        }
+        return x;
+    }
+    if (mode != kTwBlendAdd && mode != kTwBlendOverlay) return 0;
+    const __m128 one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    for (; x + 4 <= pixels; x += 4) {
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
+        const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * x));
+        const __m128i b16[2] = {_mm_unpacklo_epi8(bv, zero), _mm_unpackhi_epi8(bv, zero)};
+        const __m128i t16[2] = {_mm_unpacklo_epi8(tv, zero), _mm_unpackhi_epi8(tv, zero)};
+        __m128i result[4];
+        for (int p = 0; p < 4; ++p) {
+            const __m128i bi = (p & 1) ? _mm_unpackhi_epi16(b16[p >> 1], zero) : _mm_unpacklo_epi16(b16[p >> 1], zero);
+            const __m128i ti = (p & 1) ? _mm_unpackhi_epi16(t16[p >> 1], zero) : _mm_unpacklo_epi16(t16[p >> 1], zero);
+            const __m128 bf = _mm_cvtepi32_ps(bi), tf = _mm_cvtepi32_ps(ti);
+            const __m128 aT = _mm_set1_ps(kAlphas.of[t[4 * (x + size_t(p)) + 3]]);
+            const __m128 aB = _mm_set1_ps(kAlphas.of[b[4 * (x + size_t(p)) + 3]]);
+            const __m128i tA = _mm_shuffle_epi32(ti, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i bA = _mm_shuffle_epi32(bi, _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i mixed;
+            __m128i useTop, useBottom;
+            if (mode == kTwBlendAdd) {
+                const __m128 a = _mm_min_ps(_mm_add_ps(aT, aB), one);
+                __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(aB, bf), _mm_mul_ps(aT, tf)), a);
+                v = _mm_min_ps(v, full);
+                v = _mm_or_ps(_mm_andnot_ps(alphaLane, v), _mm_and_ps(alphaLane, _mm_mul_ps(a, full)));
+                mixed = _mm_cvttps_epi32(v);
+                useBottom = _mm_cmpeq_epi32(tA, zero);
+                useTop = _mm_andnot_si128(useBottom, _mm_cmpeq_epi32(bA, zero));
+            } else {
+                const __m128 bB = _mm_mul_ps(aB, _mm_sub_ps(one, aT));
+                const __m128 a = _mm_add_ps(aT, bB);
+                __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(aT, tf), _mm_mul_ps(bB, bf)), a);
+                v = _mm_or_ps(_mm_andnot_ps(alphaLane, v), _mm_and_ps(alphaLane, _mm_mul_ps(a, full)));
+                mixed = roundHalfUp(v);
+                useBottom = _mm_cmpeq_epi32(tA, zero);
+                useTop = _mm_cmpeq_epi32(tA, _mm_set1_epi32(255));
+            }
+            __m128i out = _mm_or_si128(_mm_and_si128(useBottom, bi), _mm_andnot_si128(useBottom, mixed));
+            out = _mm_or_si128(_mm_and_si128(useTop, ti), _mm_andnot_si128(useTop, out));
+            result[p] = out;
+        }
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(result[0], result[1]), _mm_packs_epi32(result[2], result[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 4 * x), packed);
+    }
+    return x;
+}
+#else
+size_t blendRowWide(uint8_t*, const uint8_t*, const uint8_t*, size_t, int) { return 0; }
+#endif
 
 // ---- Text
 
@@ -409,6 +503,7 @@ void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int
     const size_t rowBytes = size_t(width) * 4;
     for (int y = 0; y < height; ++y) {
         const size_t row = size_t(y) * rowBytes;
+        const size_t wide = w >= 255 ? blendRowWide(dest + row, bottom + row, top + row, size_t(width), mode) : 0;
         if (w <= 0) {
             if (dest != bottom) std::memmove(dest + row, bottom + row, rowBytes);
         } else if (mode == kTwBlendMultiply || mode == kTwBlendSubtract) {
@@ -418,14 +513,14 @@ void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int
             const uint8_t* t = top + row;
             uint8_t* r = dest + row;
             const bool multiply = mode == kTwBlendMultiply;
-            for (size_t i = 0; i < rowBytes; ++i) {
+            for (size_t i = wide * 4; i < rowBytes; ++i) {
                 const int bi = b[i], ti = t[i];
                 int v = multiply ? (ti * bi) >> 8 : (bi > ti ? bi - ti : 0);
                 if (w < 255) v = (v * w + bi * (255 - w)) >> 8;
                 r[i] = uint8_t(v);
             }
         } else {
-            for (int x = 0; x < width; ++x) {
+            for (int x = int(wide); x < width; ++x) {
                 const size_t i = row + size_t(x) * 4;
                 const uint8_t b[4] = {bottom[i], bottom[i + 1], bottom[i + 2], bottom[i + 3]};
                 const uint8_t t[4] = {top[i], top[i + 1], top[i + 2], top[i + 3]};
