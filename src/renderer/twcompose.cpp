@@ -146,15 +146,6 @@ void blendPixel(uint8_t* r, const uint8_t* b, const uint8_t* t, int mode) {
 // Returns the pixels done; the caller does the rest one by one. Each group is read before it is
 // written, so the destination may be either source.
 #if defined(__SSE2__)
-// Each alpha byte over 255 as the pixel code divides it.
-struct AlphaFractions {
-    float of[256];
-    AlphaFractions() {
-        for (int i = 0; i < 256; ++i) of[i] = float(i) / 255.0f;
-    }
-};
-const AlphaFractions kAlphas;
-
 // int(double(v) + 0.5) for v in [0, 256): v's whole part, and one more when what is left is at
 // least a half (both exact in float).
 __m128i roundHalfUp(__m128 v) {
@@ -183,47 +174,39 @@ size_t blendRowWide(uint8_t* r, const uint8_t* b, const uint8_t* t, size_t pixel
         return x;
     }
     if (mode != kTwBlendAdd && mode != kTwBlendOverlay) return 0;
+    // Four pixels a vector, one channel each: the channels apart, worked on, put back together.
     const __m128 one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
-    const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    const __m128i low8 = _mm_set1_epi32(0xff);
+    auto channelOf = [&](__m128i v, int c) { return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 8 * c), low8)); };
     for (; x + 4 <= pixels; x += 4) {
         const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
         const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * x));
-        const __m128i b16[2] = {_mm_unpacklo_epi8(bv, zero), _mm_unpackhi_epi8(bv, zero)};
-        const __m128i t16[2] = {_mm_unpacklo_epi8(tv, zero), _mm_unpackhi_epi8(tv, zero)};
-        __m128i result[4];
-        for (int p = 0; p < 4; ++p) {
-            const __m128i bi = (p & 1) ? _mm_unpackhi_epi16(b16[p >> 1], zero) : _mm_unpacklo_epi16(b16[p >> 1], zero);
-            const __m128i ti = (p & 1) ? _mm_unpackhi_epi16(t16[p >> 1], zero) : _mm_unpacklo_epi16(t16[p >> 1], zero);
-            const __m128 bf = _mm_cvtepi32_ps(bi), tf = _mm_cvtepi32_ps(ti);
-            const __m128 aT = _mm_set1_ps(kAlphas.of[t[4 * (x + size_t(p)) + 3]]);
-            const __m128 aB = _mm_set1_ps(kAlphas.of[b[4 * (x + size_t(p)) + 3]]);
-            const __m128i tA = _mm_shuffle_epi32(ti, _MM_SHUFFLE(3, 3, 3, 3));
-            const __m128i bA = _mm_shuffle_epi32(bi, _MM_SHUFFLE(3, 3, 3, 3));
-            __m128i mixed;
-            __m128i useTop, useBottom;
-            if (mode == kTwBlendAdd) {
-                const __m128 a = _mm_min_ps(_mm_add_ps(aT, aB), one);
-                __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(aB, bf), _mm_mul_ps(aT, tf)), a);
-                v = _mm_min_ps(v, full);
-                v = _mm_or_ps(_mm_andnot_ps(alphaLane, v), _mm_and_ps(alphaLane, _mm_mul_ps(a, full)));
-                mixed = _mm_cvttps_epi32(v);
-                useBottom = _mm_cmpeq_epi32(tA, zero);
-                useTop = _mm_andnot_si128(useBottom, _mm_cmpeq_epi32(bA, zero));
-            } else {
-                const __m128 bB = _mm_mul_ps(aB, _mm_sub_ps(one, aT));
-                const __m128 a = _mm_add_ps(aT, bB);
-                __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(aT, tf), _mm_mul_ps(bB, bf)), a);
-                v = _mm_or_ps(_mm_andnot_ps(alphaLane, v), _mm_and_ps(alphaLane, _mm_mul_ps(a, full)));
-                mixed = roundHalfUp(v);
-                useBottom = _mm_cmpeq_epi32(tA, zero);
-                useTop = _mm_cmpeq_epi32(tA, _mm_set1_epi32(255));
+        const __m128i tA = _mm_srli_epi32(tv, 24), bA = _mm_srli_epi32(bv, 24);
+        const __m128 aT = _mm_div_ps(_mm_cvtepi32_ps(tA), full), aB = _mm_div_ps(_mm_cvtepi32_ps(bA), full);
+        __m128i mixed, useTop;
+        const __m128i useBottom = _mm_cmpeq_epi32(tA, zero);
+        if (mode == kTwBlendAdd) {
+            const __m128 a = _mm_min_ps(_mm_add_ps(aT, aB), one);
+            mixed = _mm_slli_epi32(_mm_cvttps_epi32(_mm_mul_ps(a, full)), 24);
+            for (int c = 0; c < 3; ++c) {
+                const __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(aB, channelOf(bv, c)), _mm_mul_ps(aT, channelOf(tv, c))), a);
+                mixed = _mm_or_si128(mixed, _mm_slli_epi32(_mm_cvttps_epi32(_mm_min_ps(v, full)), 8 * c));
             }
-            __m128i out = _mm_or_si128(_mm_and_si128(useBottom, bi), _mm_andnot_si128(useBottom, mixed));
-            out = _mm_or_si128(_mm_and_si128(useTop, ti), _mm_andnot_si128(useTop, out));
-            result[p] = out;
+            useTop = _mm_cmpeq_epi32(bA, zero);
+        } else {
+            const __m128 bB = _mm_mul_ps(aB, _mm_sub_ps(one, aT));
+            const __m128 a = _mm_add_ps(aT, bB);
+            mixed = _mm_slli_epi32(roundHalfUp(_mm_min_ps(_mm_mul_ps(a, full), full)), 24);
+            for (int c = 0; c < 3; ++c) {
+                const __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(aT, channelOf(tv, c)), _mm_mul_ps(bB, channelOf(bv, c))), a);
+                mixed = _mm_or_si128(mixed, _mm_slli_epi32(roundHalfUp(_mm_min_ps(v, full)), 8 * c));
+            }
+            useTop = _mm_cmpeq_epi32(tA, low8);
         }
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(result[0], result[1]), _mm_packs_epi32(result[2], result[3]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 4 * x), packed);
+        // The bottom where the top is clear; the top where the other test holds; else the mix.
+        __m128i out = _mm_or_si128(_mm_and_si128(useTop, tv), _mm_andnot_si128(useTop, mixed));
+        out = _mm_or_si128(_mm_and_si128(useBottom, bv), _mm_andnot_si128(useBottom, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 4 * x), out);
     }
     return x;
 }
