@@ -59,19 +59,18 @@ bool encodedInSet(const char* encoded, size_t length) {
     return g_words && stashFindElementWithLength(g_words, encoded, length, &element);
 }
 
-char leetFold(char c) {
-    switch (c) {
-        case '0': return 'o';
-        case '1': return 'l';
-        case '2': return 'z';
-        case '3': return 'e';
-        case '4': case '@': return 'a';
-        case '5': case '$': return 's';
-        case '7': return 't';
-        case '|': return 'i';
-        default: return c;
+// The letter each look-alike stands for; other bytes stand for themselves.
+struct LeetTable {
+    char of[256] = {};
+    constexpr LeetTable() {
+        for (int i = 0; i < 256; ++i) of[i] = char(i);
+        of['0'] = 'o', of['1'] = 'l', of['2'] = 'z', of['3'] = 'e', of['4'] = 'a', of['@'] = 'a';
+        of['5'] = 's', of['$'] = 's', of['7'] = 't', of['|'] = 'i';
     }
-}
+};
+constexpr LeetTable kLeet;
+
+char leetFold(char c) { return kLeet.of[static_cast<unsigned char>(c)]; }
 
 char encodeByte(char c) { return char(static_cast<unsigned char>(lowerAscii(c)) ^ kWordMask); }
 
@@ -115,8 +114,7 @@ const WordFilter& currentFilter() {
 }
 
 // Whether the set may hold the word written or folded (the filter's quick no).
-bool mayBeBadWord(const char* word, size_t length) {
-    const WordFilter& f = currentFilter();
+bool mayBeBadWord(const WordFilter& f, const char* word, size_t length) {
     const char second = length > 1 ? word[1] : 0;
     if (f.has(WordFilter::slot(length, encodeByte(word[0]), length > 1 ? encodeByte(second) : 0))) return true;
     const char first = leetFold(word[0]), folded = leetFold(second);
@@ -124,9 +122,9 @@ bool mayBeBadWord(const char* word, size_t length) {
     return f.has(WordFilter::slot(length, encodeByte(first), length > 1 ? encodeByte(folded) : 0));
 }
 
-// The check itself on a word known to hold no terminator.
-bool badWordOfLength(const char* word, size_t length) {
-    if (!mayBeBadWord(word, length)) return false;
+// The check itself on a word known to hold no terminator, the filter current.
+bool badWordOfLength(const WordFilter& f, const char* word, size_t length) {
+    if (!mayBeBadWord(f, word, length)) return false;
     char small[64];
     std::string large;
     char* buffer = small;
@@ -291,7 +289,7 @@ bool profanityIsBadWord(int length, const char* word) {
     if (!word || length <= 0 || !g_words) return false;
     // Bytes past a terminator are never part of the word.
     const size_t n = strnlen(word, size_t(length));
-    return n > 0 && badWordOfLength(word, n);
+    return n > 0 && badWordOfLength(currentFilter(), word, n);
 }
 
 const char* profanityContainsBadWord(const char* text) {
@@ -318,11 +316,12 @@ const char* profanityCheckText(const char* text) {
 int profanityCensor(char* text) {
     if (!text || !g_words) return 0;
     static constexpr Separators kSeparators("<>-_?.,! \n\t");
+    const WordFilter& filter = currentFilter();
     char* p = text;
     while (*p) {
         char* start = p;
         while (*p && !kSeparators(*p)) ++p;
-        if (p > start && badWordOfLength(start, size_t(p - start))) std::memset(start, '*', size_t(p - start));
+        if (p > start && badWordOfLength(filter, start, size_t(p - start))) std::memset(start, '*', size_t(p - start));
         if (*p) ++p;
     }
     return 0;
