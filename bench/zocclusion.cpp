@@ -85,6 +85,10 @@ Scene& scene() {
     return s;
 }
 
+// The occluders offered to an empty buffer and drawn: the same occluders whatever frames came
+// before (the buffer keeps candidates from frame to frame).
+void freshOccluders();
+
 void offerAll() {
     for (Occluder& o : scene().occluders) {
         Vec3 c[8];
@@ -97,10 +101,23 @@ void offerAll() {
     }
 }
 
+int g_frames = 0;  // the buffer's frames begun: it jitters by half a pixel in two of every three
+
 void frame() {
+    ++g_frames;
     Mat4 identity;
     identityMat4(identity);
     zoInitFrame(identity, kProjection, identity, 1.0f);
+}
+
+void freshOccluders() {
+    // Drawn in a frame of the unjittered slot (every third, from the first), as OSMesa draws.
+    do {
+        zoClearCache();
+        frame();
+    } while (g_frames % 3 != 2);
+    offerAll();
+    frame();
 }
 
 void BM_ZoRasterOccluders(benchmark::State& state) {
@@ -115,9 +132,7 @@ void BM_ZoRasterOccluders(benchmark::State& state) {
 BENCHMARK(BM_ZoRasterOccluders)->Unit(benchmark::kMillisecond);
 
 void BM_ZoQueries(benchmark::State& state) {
-    frame();
-    offerAll();
-    frame();
+    freshOccluders();
     int hidden = 0;
     for (const auto& q : scene().queries) hidden += zoTestBox(0, -1, 0, q.data()) == 0;
     for (auto _ : state)
@@ -190,9 +205,7 @@ struct Mesa {
         gl.CullFace(GL_FRONT);   // the occluders are wound as the software rasteriser wants them
         gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         // The occluders the software buffer kept (it takes the best scored within its budget).
-        frame();
-        offerAll();
-        frame();
+        freshOccluders();
         for (Occluder& o : scene().occluders) {
             if (!zoIsOccluder(-1, &o.model)) continue;
             for (int32_t i : o.tris) {
@@ -279,9 +292,7 @@ void BM_OsMesaQueries(benchmark::State& state) {
     mesa().drawOccluders();
     int hidden = 0;
     for (const auto& q : scene().queries) hidden += mesa().hidden(q);
-    frame();
-    offerAll();
-    frame();
+    freshOccluders();
     state.counters["differ"] = answersDiffering();
     for (auto _ : state)
         for (const auto& q : scene().queries) benchmark::DoNotOptimize(mesa().hidden(q));
