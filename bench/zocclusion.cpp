@@ -267,10 +267,16 @@ Mesa& mesa() {
     return m;
 }
 
-// Boxes the two find differently hidden, both buffers holding the occluders.
-int answersDiffering() {
+// Boxes the two find differently hidden, both buffers holding the occluders: hidden by ours
+// alone, and by OSMesa alone.
+int answersDiffering(int* oursAlone) {
     int differ = 0;
-    for (const auto& q : scene().queries) differ += (zoTestBox(0, -1, 0, q.data()) == 0) != mesa().hidden(q);
+    *oursAlone = 0;
+    for (const auto& q : scene().queries) {
+        const bool ours = zoTestBox(0, -1, 0, q.data()) == 0, theirs = mesa().hidden(q);
+        differ += ours != theirs;
+        *oursAlone += ours && !theirs;
+    }
     return differ;
 }
 
@@ -293,7 +299,9 @@ void BM_OsMesaQueries(benchmark::State& state) {
     int hidden = 0;
     for (const auto& q : scene().queries) hidden += mesa().hidden(q);
     freshOccluders();
-    state.counters["differ"] = answersDiffering();
+    int oursAlone = 0;
+    state.counters["differ"] = answersDiffering(&oursAlone);
+    state.counters["hidden_by_ours_alone"] = oursAlone;
     for (auto _ : state)
         for (const auto& q : scene().queries) benchmark::DoNotOptimize(mesa().hidden(q));
     state.SetItemsProcessed(int64_t(state.iterations()) * kQueries);
