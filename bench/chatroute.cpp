@@ -20,16 +20,29 @@ namespace {
 
 using chatbench::kTabs;
 
-struct Tabs {
-    Tabs() { chatbench::twentyTabs({kChatLocal, kChatPrivate}); }
-};
+// One set of 20 tabs for every benchmark here: a second set would double the tabs filed into.
+void twentyTabsOnce() {
+    static const bool made = (chatbench::twentyTabs({kChatLocal, kChatPrivate}), true);
+    (void)made;
+}
 
 const std::string kLine =
     "<color #ffffff><link #ffffff><a href='cmd:link_interact Veraviri'>Veraviri</a>:  over by the plaza fountain";
 
 void BM_FileInto20Tabs(benchmark::State& state) {
-    static Tabs tabs;
+    twentyTabsOnce();
+    int showing = 0;
+    // The tabs start empty, as the circular buffers do, whatever the tells left in them.
+    for (ChatFilter* t : chatFilters()) {
+        showing += chatTypeMaskHas(t->typeMask, kChatLocal);
+        t->lines.clear();
+    }
+    if (showing != kTabs) {
+        state.SkipWithError(("the line would be filed into " + std::to_string(showing) + " tabs, not 20").c_str());
+        return;
+    }
     for (auto _ : state) chatRouteToFilters(kChatLocal, kLine.c_str());
+    state.counters["tabs"] = double(showing);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FileInto20Tabs);
@@ -43,7 +56,7 @@ void BM_BoostCircularBuffer20Tabs(benchmark::State& state) {
 BENCHMARK(BM_BoostCircularBuffer20Tabs);
 
 void BM_RouteTellInto20Tabs(benchmark::State& state) {
-    static Tabs tabs;
+    twentyTabsOnce();
     for (auto _ : state) addChatMsgEx("Veraviri: over by the plaza fountain [Olorin]", kChatPrivate, 8.0f, 0, nullptr);
     state.SetItemsProcessed(state.iterations());
 }

@@ -1,9 +1,10 @@
 // Chat window frames: 20 tabs of 1000 lines each, every tab getting one new line per frame while
 // its pane follows the end; the lazy layout measures only lines near a 400-pixel view, and only
 // the lines in view are drawn. Beside it the same panes laid out in full every frame, and Dear
-// ImGui's scrolling log of the same 20 x 1000 lines drawn through its list clipper.
+// ImGui's scrolling log of the same 20 x 1000 lines wrapped to the pane, lazily and in full.
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -85,32 +86,58 @@ void BM_ChatPanesFullLayoutFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatPanesFullLayoutFrame)->Unit(benchmark::kMillisecond);
 
-void BM_ImGuiClippedLogFrame(benchmark::State& state) {
+// ImGui's log with the lines wrapped to the pane as ours are: a line's wrapped height is measured
+// when it arrives (or every frame, full), the heights walked to the view, and only the lines in
+// view drawn, wrapped; a dummy item holds the whole height for the scrolling.
+void imguiWrappedLogFrames(benchmark::State& state, bool full) {
     imguibench::start(2600, 2000);
+    auto text = [](int n) {
+        return "Veraviri: line " + std::to_string(n) + " by the plaza fountain, where the long road turns toward the tower";
+    };
+    struct Log {
+        std::deque<std::string> lines;
+        std::deque<float> heights;
+    };
     int next = 0;
-    std::vector<std::vector<std::string>> logs(kTabs);
-    for (auto& log : logs)
-        for (int n = 0; n < kLines; ++n) log.push_back("Veraviri: line " + std::to_string(next++) +
-                                                       " by the plaza fountain, where the long road turns toward the tower");
+    std::vector<Log> logs(kTabs);
+    for (Log& log : logs)
+        for (int n = 0; n < kLines; ++n) log.lines.push_back(text(next++));
+    int wrappedLines = 0;
     auto frame = [&] {
         ImGui::NewFrame();
+        const float spacing = ImGui::GetStyle().ItemSpacing.y;
+        wrappedLines = 0;
         for (int i = 0; i < kTabs; ++i) {
-            std::vector<std::string>& log = logs[size_t(i)];
-            log.erase(log.begin());
-            log.push_back("Veraviri: line " + std::to_string(next++) +
-                          " by the plaza fountain, where the long road turns toward the tower");
+            Log& log = logs[size_t(i)];
+            log.lines.pop_front();
+            log.lines.push_back(text(next++));
+            if (!log.heights.empty()) log.heights.pop_front();
             ImGui::SetNextWindowPos(ImVec2(float(i % 5) * 520, float(i / 5) * 440));
             ImGui::SetNextWindowSize(ImVec2(kWidth + 20, kView + 40));
             ImGui::Begin(("Tab" + std::to_string(i)).c_str(), nullptr, ImGuiWindowFlags_NoSavedSettings);
             ImGui::BeginChild("log", ImVec2(kWidth, kView));
-            ImGuiListClipper clipper;
-            clipper.Begin(int(log.size()));
-            while (clipper.Step())
-                for (int n = clipper.DisplayStart; n < clipper.DisplayEnd; ++n) {
-                    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
-                    ImGui::TextUnformatted(log[size_t(n)].c_str());
-                    ImGui::PopStyleColor();
+            const float wrap = ImGui::GetContentRegionAvail().x;
+            auto measure = [&](const std::string& line) {
+                return ImGui::CalcTextSize(line.c_str(), nullptr, false, wrap).y + spacing;
+            };
+            if (full) log.heights.clear();
+            while (log.heights.size() < log.lines.size()) log.heights.push_back(measure(log.lines[log.heights.size()]));
+            const float scroll = ImGui::GetScrollY();
+            const float x = ImGui::GetCursorPosX(), top = ImGui::GetCursorPosY();
+            float y = top;
+            ImGui::PushTextWrapPos(x + wrap);
+            for (size_t n = 0; n < log.lines.size(); ++n) {
+                const float h = log.heights[n];
+                if (y + h >= scroll && y <= scroll + kView) {
+                    ImGui::SetCursorPos(ImVec2(x, y));
+                    ImGui::TextUnformatted(log.lines[n].c_str());
+                    wrappedLines += h > ImGui::GetTextLineHeightWithSpacing() + 0.5f;
                 }
+                y += h;
+            }
+            ImGui::PopTextWrapPos();
+            ImGui::SetCursorPos(ImVec2(x, y));
+            ImGui::Dummy(ImVec2(0, 0));
             if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
             ImGui::EndChild();
             ImGui::End();
@@ -119,11 +146,18 @@ void BM_ImGuiClippedLogFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
     };
     for (int i = 0; i < 3; ++i) frame();
+    if (wrappedLines == 0) state.SkipWithError("no line in view wraps");
     for (auto _ : state) frame();
+    state.counters["wrapped_in_view"] = wrappedLines;
     state.SetItemsProcessed(int64_t(state.iterations()) * kTabs);
     ImGui::DestroyContext();
 }
-BENCHMARK(BM_ImGuiClippedLogFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ImGuiWrappedLogFrame(benchmark::State& state) { imguiWrappedLogFrames(state, false); }
+BENCHMARK(BM_ImGuiWrappedLogFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ImGuiWrappedLogFullLayoutFrame(benchmark::State& state) { imguiWrappedLogFrames(state, true); }
+BENCHMARK(BM_ImGuiWrappedLogFullLayoutFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

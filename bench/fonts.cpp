@@ -1,7 +1,9 @@
-// The font engine's hot paths beside well-known libraries doing the same job: string sizes from
-// the dimension cache (hits, misses, the cliff past 1,024 strings) beside HarfBuzz shaping the
-// string over FreeType; a 4,000-glyph page a frame queued as sprites, and cold glyphs with
-// outline and shadow, beside SDL2_ttf's blended rendering.
+// The font engine's hot paths beside well-known libraries doing the same job: a string size from
+// the dimension cache beside a hash map of the same sizes, and a size measured anew (a miss)
+// beside HarfBuzz shaping the string over FreeType, the widths checked equal within a pixel a
+// glyph; a 4,000-glyph page a frame queued as sprites beside HarfBuzz shaping each line into a
+// quad a glyph (and SDL2_ttf rendering the lines' pixels); cold glyphs with outline and shadow
+// beside SDL2_ttf's outlined renders.
 #include "font/ttfont.h"
 #include "font/ttglyph.h"
 #include "font/ttsize.h"
@@ -16,7 +18,9 @@
 #include <harfbuzz/hb-ft.h>
 #include <harfbuzz/hb.h>
 
+#include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -141,6 +145,46 @@ void BM_HarfBuzzShapeWidth(benchmark::State& state) {
 }
 BENCHMARK(BM_HarfBuzzShapeWidth);
 
+// The anchor for a cache hit: the same string's size kept in a hash map.
+void BM_HashMapSizeHit(benchmark::State& state) {
+    Ours& o = ours();
+    const std::u16string text = wide(kSentence);
+    int w = 0;
+    ttFontGetStringDimensions(&o.context, 1, 1, text.c_str(), int(text.size()), &w, nullptr, nullptr, 1);
+    std::unordered_map<std::u16string, int> sizes;
+    for (int i = 0; i < 512; ++i) sizes[wide("Row " + std::to_string(i))] = i;
+    sizes[text] = w;
+    for (auto _ : state) {
+        auto it = sizes.find(text);
+        benchmark::DoNotOptimize(it->second);
+    }
+}
+BENCHMARK(BM_HashMapSizeHit);
+
+// Our measured width beside HarfBuzz's: equal within a pixel a glyph (hinting and rounding).
+void BM_SizeWidthsAgree(benchmark::State& state) {
+    Ours& o = ours();
+    const std::u16string text = wide(kSentence);
+    int w = 0;
+    ttFontFlushDimensions();
+    ttFontGetStringDimensions(&o.context, 1, 1, text.c_str(), int(text.size()), &w, nullptr, nullptr, 1);
+    Hb& h = hb();
+    hb_buffer_clear_contents(h.buffer);
+    hb_buffer_add_utf8(h.buffer, kSentence.c_str(), int(kSentence.size()), 0, -1);
+    hb_buffer_guess_segment_properties(h.buffer);
+    hb_shape(h.font, h.buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(h.buffer, &count);
+    int64_t width = 0;
+    for (unsigned i = 0; i < count; ++i) width += pos[i].x_advance;
+    const double theirs = double(width) / 64.0;
+    if (std::abs(double(w) - theirs) > double(count)) state.SkipWithError("the two widths differ");
+    for (auto _ : state) benchmark::DoNotOptimize(w);
+    state.counters["ours_px"] = w;
+    state.counters["harfbuzz_px"] = theirs;
+}
+BENCHMARK(BM_SizeWidthsAgree)->Iterations(1);
+
 // ---- A page a frame
 
 void BM_OurPageQueued(benchmark::State& state) {
@@ -153,12 +197,49 @@ void BM_OurPageQueued(benchmark::State& state) {
             ttFontDrawStringQueued(int(l.size()), colours, &o.context, 10, y, 10, 1, 1, l.c_str());
             y += 16;
         }
-        benchmark::DoNotOptimize(spriteListCount());
+        state.counters["quads"] = double(spriteListCount());
         spriteListReset();
     }
     state.SetItemsProcessed(state.iterations() * kPageGlyphs);
 }
 BENCHMARK(BM_OurPageQueued);
+
+// What a GPU text renderer does for the page: each line shaped, and a quad queued a glyph at its
+// pen position.
+struct GlyphQuad {
+    float x, y;
+    unsigned glyph;
+};
+
+void BM_HarfBuzzPageQuads(benchmark::State& state) {
+    Hb& h = hb();
+    std::vector<std::string> lines;
+    for (const std::u16string& l : pageLines()) lines.emplace_back(l.begin(), l.end());
+    std::vector<GlyphQuad> quads;
+    for (auto _ : state) {
+        quads.clear();
+        float y = 20;
+        for (const std::string& l : lines) {
+            hb_buffer_clear_contents(h.buffer);
+            hb_buffer_add_utf8(h.buffer, l.c_str(), int(l.size()), 0, -1);
+            hb_buffer_guess_segment_properties(h.buffer);
+            hb_shape(h.font, h.buffer, nullptr, 0);
+            unsigned count = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(h.buffer, &count);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(h.buffer, &count);
+            int64_t x = 10 * 64;
+            for (unsigned i = 0; i < count; ++i) {
+                quads.push_back({float(x + pos[i].x_offset) / 64.0f, y - float(pos[i].y_offset) / 64.0f, info[i].codepoint});
+                x += pos[i].x_advance;
+            }
+            y += 16;
+        }
+        benchmark::DoNotOptimize(quads.data());
+    }
+    state.counters["quads"] = double(quads.size());
+    state.SetItemsProcessed(state.iterations() * kPageGlyphs);
+}
+BENCHMARK(BM_HarfBuzzPageQuads);
 
 TTF_Font* sdlFont(int outline) {
     static bool started = TTF_Init() == 0;

@@ -98,15 +98,18 @@ void BM_OursParticles50k(benchmark::State& state) {
 BENCHMARK(BM_OursParticles50k)->Unit(benchmark::kMillisecond);
 
 void BM_IrrlichtParticles50k(benchmark::State& state) {
-    if (!irrParticlesStart(kParticles)) {
+    if (!irrParticlesStart(kParticles, kSystems)) {
         state.SkipWithError("no Irrlicht null device");
         return;
     }
     for (int f = 0; f < 40; ++f) irrParticlesFrame(33);
-    for (auto _ : state) irrParticlesFrame(33);
-    state.counters["particles"] = double(kParticles);
+    int64_t live = 0;
+    for (auto _ : state) live = irrParticlesFrame(33);
+    // The rate is of the particles the node drew, as ours is of those alive.
+    if (live == 0) state.SkipWithError("Irrlicht's node drew no particles");
+    state.counters["particles"] = double(live);
     state.counters["particles_per_ms"] =
-        benchmark::Counter(double(kParticles) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(live) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
     irrParticlesStop();
 }
 BENCHMARK(BM_IrrlichtParticles50k)->Unit(benchmark::kMillisecond);

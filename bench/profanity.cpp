@@ -71,8 +71,40 @@ Data& data() {
     return d;
 }
 
+int maskMatch(unsigned, unsigned long long from, unsigned long long to, unsigned, void* context) {
+    auto* line = static_cast<std::string*>(context);
+    std::memset(line->data() + from, '*', size_t(to - from));
+    return 0;
+}
+
+// Both censors on every line, the lines they mask counted: they must agree byte for byte, and
+// some lines must be masked, or the two do not do the same work.
+bool answersAgree(Data& d, benchmark::State& state) {
+    if (!d.db || !d.scratch) {
+        state.SkipWithError("the Hyperscan database did not compile");
+        return false;
+    }
+    int masked = 0;
+    for (const std::string& line : d.lines) {
+        std::string a = line, b = line;
+        profanityCensor(a.data());
+        hs_scan(d.db, b.data(), unsigned(b.size()), 0, d.scratch, &maskMatch, &b);
+        if (a != b) {
+            state.SkipWithError(("the censors differ on: " + line).c_str());
+            return false;
+        }
+        masked += a != line;
+    }
+    if (masked == 0) {
+        state.SkipWithError("no line holds a listed word");
+        return false;
+    }
+    return true;
+}
+
 void BM_ProfanityCensor20Lines(benchmark::State& state) {
     Data& d = data();
+    if (!answersAgree(d, state)) return;
     std::vector<std::string> work = d.lines;
     for (auto _ : state) {
         for (size_t i = 0; i < work.size(); ++i) {
@@ -85,18 +117,9 @@ void BM_ProfanityCensor20Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfanityCensor20Lines);
 
-int maskMatch(unsigned, unsigned long long from, unsigned long long to, unsigned, void* context) {
-    auto* line = static_cast<std::string*>(context);
-    std::memset(line->data() + from, '*', size_t(to - from));
-    return 0;
-}
-
 void BM_HyperscanCensor20Lines(benchmark::State& state) {
     Data& d = data();
-    if (!d.db || !d.scratch) {
-        state.SkipWithError("the Hyperscan database did not compile");
-        return;
-    }
+    if (!answersAgree(d, state)) return;
     std::vector<std::string> work = d.lines;
     for (auto _ : state) {
         for (size_t i = 0; i < work.size(); ++i) {

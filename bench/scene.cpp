@@ -3,7 +3,8 @@
 // half alpha, blended), through the real model path on the render thread (model set-up from the
 // bindings, the draw records of render commands 41 and 42 queued by the main thread, drawn by
 // rtDrawModel), beside Irrlicht's OpenGL driver drawing the same vertex and index data with the
-// same textures, placements and projection in the same virtual display (run under xvfb-run).
+// same textures, placements and projection in the same virtual display (run under xvfb-run);
+// the two pictures must cover the same pixels (ours is drawn first).
 // Reported: frame ms (main and render threads overlapping as in the program), main-thread us
 // to queue a frame, and render-thread us per draw (the render thread held until the whole
 // frame is queued, so it never waits for the main thread).
@@ -228,21 +229,32 @@ void oursQueueFrame() {
         inst.alpha = d.blended ? 128 : 255;
         inst.brightness = 1;
         inst.light = &g_ours->light;
-        std::copy(d.matrix, d.matrix + 12, inst.matrix);
+        // The draw's rows are our matrix's columns: each of our first three vectors is where an
+        // axis goes.
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) inst.matrix[3 * c + r] = d.matrix[3 * r + c];
+        for (int r = 0; r < 3; ++r) inst.matrix[9 + r] = d.matrix[9 + r];
         modelDrawInstance(&inst, 0, -1);
     }
 }
 
 // Pixels that are not the clear colour: both sides must draw the field.
+bool covered(const std::vector<uint8_t>& rgba, size_t i) {
+    return std::abs(rgba[i] - 89) > 3 || std::abs(rgba[i + 1] - 115) > 3 || std::abs(rgba[i + 2] - 153) > 3;
+}
 int coverage(const std::vector<uint8_t>& rgba) {
     int n = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        if (std::abs(rgba[i] - 89) > 3 || std::abs(rgba[i + 1] - 115) > 3 || std::abs(rgba[i + 2] - 153) > 3) ++n;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += covered(rgba, i);
     return n;
 }
+// Our frame's picture, for the peer's to be compared with: the same pixels must be covered
+// (the two light the scene by their own formulas, so the colours are not compared).
+std::vector<uint8_t> g_oursPicture;
 
 void BM_OursFrame(benchmark::State& state) {
     {
+        // The counters of one frame alone.
+        runOnRenderThread([](void*) { rtModelStats() = RtModelStats{}; });
         oursQueueFrame();
         std::vector<uint32_t> words(size_t(kWidth) * kHeight);
         RtReadFrameBufferCmd c{0, 0, kWidth, kHeight, words.data(), kRtReadRgba};
@@ -253,6 +265,7 @@ void BM_OursFrame(benchmark::State& state) {
         std::memcpy(rgba.data(), words.data(), rgba.size());
         state.counters["drawn_pixels"] = coverage(rgba);
         state.counters["gl_draw_calls"] = rtModelStats().drawCalls;
+        g_oursPicture = rgba;
     }
     double queueUs = 0;
     for (auto _ : state) {
@@ -328,6 +341,15 @@ void BM_IrrlichtFrame(benchmark::State& state) {
     std::vector<uint8_t> rgba;
     irrSceneFrame(draws, proj, &rgba);
     state.counters["drawn_pixels"] = coverage(rgba);
+    if (g_oursPicture.size() == rgba.size()) {
+        int differ = 0;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4) differ += covered(rgba, i) != covered(g_oursPicture, i);
+        state.counters["pixels_covered_by_one"] = differ;
+        if (differ > coverage(rgba) / 100) {
+            state.SkipWithError("the two pictures cover different pixels");
+            return;
+        }
+    }
     double drawUs = 0;
     for (auto _ : state) {
         const Clock::time_point t = Clock::now();

@@ -44,7 +44,9 @@ double g_now = 0.0;
 
 // A scratch game folder with a 10 s sine and the real playback table on a loopback device.
 struct MixFixture {
-    MixFixture() : root(std::filesystem::temp_directory_path() / ("sndmixdir." + std::to_string(getpid()))) {
+    // decoded: the sound is decoded to PCM once, when first played, and the voices mix that (as
+    // the peers' voices do); otherwise every voice decodes as it streams.
+    explicit MixFixture(bool decoded = false) : root(std::filesystem::temp_directory_path() / ("sndmixdir." + std::to_string(getpid()))) {
         std::filesystem::create_directories(root / "data/sound/ogg");
         ogg = oggkit::sine(kAudioRate * 10, kAudioRate, 1, 440.0f);
         std::ofstream(root / "data/sound/ogg/Tone.ogg", std::ios::binary)
@@ -53,7 +55,7 @@ struct MixFixture {
         std::filesystem::current_path(root);
         fileDataDirInit();
         sndSettings().maxSoundChannels = kSndMaxChannels;
-        sndSettings().maxOggToPcm = 0;   // every voice decodes as it streams
+        sndSettings().maxOggToPcm = decoded ? 1 << 30 : 0;
         sndApplyRequestedMode();
         sndInit();
         sndStopThread();   // the passes are run here, one per iteration
@@ -90,8 +92,9 @@ struct MixFixture {
     AudioDevice* device = nullptr;
 };
 
+// Arguments: the voices, and whether they mix PCM decoded once (1) or decode as they stream (0).
 void BM_StreamingVoices(benchmark::State& state) {
-    MixFixture f;
+    MixFixture f(state.range(1) != 0);
     const int voices = int(state.range(0));
     for (int i = 0; i < voices; ++i) sndPlay("Tone", 1 + i);
     std::vector<int16_t> pcm(size_t(kPassFrames) * 2);
@@ -112,7 +115,13 @@ void BM_StreamingVoices(benchmark::State& state) {
     state.counters["cpu_per_audio_s"] = benchmark::Counter(double(state.iterations()) * kPassSeconds,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_StreamingVoices)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamingVoices)
+    ->ArgNames({"voices", "decoded"})
+    ->Args({32, 0})
+    ->Args({128, 0})
+    ->Args({32, 1})
+    ->Args({128, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_OpenAlStaticBuffers(benchmark::State& state) {
     MixFixture f;

@@ -2,7 +2,10 @@
 // canvas images (ours on straight RGBA, pixman's operators on premultiplied a8r8g8b8, the form
 // it works in), and the blits that draw image layers and glyphs: straight, colourised by one
 // colour, and scaled by 1.5 with nearest sampling. Rates are megapixels of destination a second.
-// Our blends have no counterpart for Subtract in pixman; its DIFFERENCE operator stands beside it.
+// pixman has no Subtract: the same bytes come from its saturating ADD onto the complemented
+// bottom (255 - min(255, 255 - b + t) is max(0, b - t)), checked equal to ours. pixman composites
+// onto its destination in place, so the timed loop holds no copy of the bottom image.
+#include "renderer/texword.h"
 #include "renderer/twcompose.h"
 #include "renderer/twimage.h"
 
@@ -55,16 +58,45 @@ void ours(benchmark::State& state) {
     setRate(state, int64_t(kSide) * kSide);
 }
 
+// Subtract as pixman computes it: bytes taken as they are (a per-byte operator needs no
+// premultiplying), the bottom complemented beforehand and the answer complemented after.
+void theirSubtract(benchmark::State& state) {
+    const std::vector<uint8_t> bottom = picture(1), top = picture(7);
+    std::vector<uint8_t> dest(bottom.size()), ours(bottom.size());
+    twBlendPixels(ours.data(), bottom.data(), top.data(), kSide, kSide, kTwBlendSubtract, 1, false);
+    std::vector<uint8_t> topBytes = top;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide,
+                                                   reinterpret_cast<uint32_t*>(topBytes.data()), kSide * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide,
+                                                   reinterpret_cast<uint32_t*>(dest.data()), kSide * 4);
+    for (size_t i = 0; i < dest.size(); ++i) dest[i] = uint8_t(255 - bottom[i]);
+    pixman_image_composite32(PIXMAN_OP_ADD, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    for (size_t i = 0; i < dest.size(); ++i) dest[i] = uint8_t(255 - dest[i]);
+    if (dest != ours) state.SkipWithError("pixman's subtract differs from ours");
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_ADD, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+        benchmark::DoNotOptimize(dest.data());
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    setRate(state, int64_t(kSide) * kSide);
+}
+
 void theirs(benchmark::State& state) {
-    const pixman_op_t ops[] = {PIXMAN_OP_OVER, PIXMAN_OP_MULTIPLY, PIXMAN_OP_ADD, PIXMAN_OP_DIFFERENCE, PIXMAN_OP_SRC};
+    if (state.range(0) == kTwBlendSubtract) return theirSubtract(state);
+    const pixman_op_t ops[] = {PIXMAN_OP_OVER, PIXMAN_OP_MULTIPLY, PIXMAN_OP_ADD, PIXMAN_OP_ADD, PIXMAN_OP_SRC};
     const pixman_op_t op = ops[state.range(0)];
     std::vector<uint32_t> bottom = premultiplied(picture(1)), top = premultiplied(picture(7));
-    std::vector<uint32_t> dest(bottom.size());
+    std::vector<uint32_t> dest = bottom;
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, top.data(), kSide * 4);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, dest.data(), kSide * 4);
+    if (op == PIXMAN_OP_SRC) {
+        // Replace: both copy the one image; the answers are the same words.
+        pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+        if (dest != top) state.SkipWithError("pixman's copy differs");
+    }
+    // In place, as pixman works: each pass does the same work on the image the last one left.
     for (auto _ : state) {
-        // Ours writes a third image from two; pixman composites onto the destination in place.
-        std::memcpy(dest.data(), bottom.data(), dest.size() * 4);
         pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
         benchmark::DoNotOptimize(dest.data());
     }

@@ -1,7 +1,9 @@
 // The software occlusion buffer with a full occluder set (199 models of 10 triangles, the
 // 2,000-triangle budget) and box queries against it, beside OSMesa drawing the same triangles
-// depth-only into a 256 x 256 buffer and answering the same boxes with occlusion queries. Before
-// timing, both count how many of the query boxes they find hidden (counters).
+// depth-only into a 256 x 256 buffer and answering the same boxes with occlusion queries. Both
+// ask the same question of a box: is its screen rectangle (widened by a pixel), at its nearest
+// depth, behind the occluders everywhere? Before timing, both count the boxes they find hidden
+// and the boxes whose answers differ (counters).
 #include "anim/model.h"
 #include "graphics/zocclusion.h"
 
@@ -10,6 +12,7 @@
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -82,6 +85,10 @@ Scene& scene() {
     return s;
 }
 
+// The occluders offered to an empty buffer and drawn: the same occluders whatever frames came
+// before (the buffer keeps candidates from frame to frame).
+void freshOccluders();
+
 void offerAll() {
     for (Occluder& o : scene().occluders) {
         Vec3 c[8];
@@ -94,10 +101,23 @@ void offerAll() {
     }
 }
 
+int g_frames = 0;  // the buffer's frames begun: it jitters by half a pixel in two of every three
+
 void frame() {
+    ++g_frames;
     Mat4 identity;
     identityMat4(identity);
     zoInitFrame(identity, kProjection, identity, 1.0f);
+}
+
+void freshOccluders() {
+    // Drawn in a frame of the unjittered slot (every third, from the first), as OSMesa draws.
+    do {
+        zoClearCache();
+        frame();
+    } while (g_frames % 3 != 2);
+    offerAll();
+    frame();
 }
 
 void BM_ZoRasterOccluders(benchmark::State& state) {
@@ -112,9 +132,7 @@ void BM_ZoRasterOccluders(benchmark::State& state) {
 BENCHMARK(BM_ZoRasterOccluders)->Unit(benchmark::kMillisecond);
 
 void BM_ZoQueries(benchmark::State& state) {
-    frame();
-    offerAll();
-    frame();
+    freshOccluders();
     int hidden = 0;
     for (const auto& q : scene().queries) hidden += zoTestBox(0, -1, 0, q.data()) == 0;
     for (auto _ : state)
@@ -176,20 +194,29 @@ struct Mesa {
             return;
         }
         gl.Viewport(0, 0, 256, 256);
+        // The occluders go in projected (clip space), so that the query rectangles can be drawn
+        // in device space under the same identity matrices.
         gl.MatrixMode(GL_PROJECTION);
-        gl.LoadMatrixf(kProjection);
+        gl.LoadIdentity();
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
         gl.Enable(GL_DEPTH_TEST);
         gl.Enable(GL_CULL_FACE);
         gl.CullFace(GL_FRONT);   // the occluders are wound as the software rasteriser wants them
         gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        for (const Occluder& o : scene().occluders)
+        // The occluders the software buffer kept (it takes the best scored within its budget).
+        freshOccluders();
+        for (Occluder& o : scene().occluders) {
+            if (!zoIsOccluder(-1, &o.model)) continue;
             for (int32_t i : o.tris) {
                 Vec3 p;
                 mulVecMat4(o.modelView, o.model.unpack.verts[i], p);
-                world.insert(world.end(), {p[0], p[1], p[2]});
+                float clip[4];
+                for (int r = 0; r < 4; ++r)
+                    clip[r] = kProjection[r] * p[0] + kProjection[4 + r] * p[1] + kProjection[8 + r] * p[2] + kProjection[12 + r];
+                world.insert(world.end(), {clip[0], clip[1], clip[2], clip[3]});
             }
+        }
         gl.GenQueries(1, &query);
     }
     ~Mesa() {
@@ -198,23 +225,34 @@ struct Mesa {
     void drawOccluders() {
         gl.Clear(GL_DEPTH_BUFFER_BIT);
         gl.EnableClientState(GL_VERTEX_ARRAY);
-        gl.VertexPointer(3, GL_FLOAT, 0, world.data());
-        gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(world.size() / 3));
+        gl.VertexPointer(4, GL_FLOAT, 0, world.data());
+        gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(world.size() / 4));
         gl.Finish();
     }
+    // The box's rectangle as the software buffer takes it: its corners' extent in normalised
+    // device space widened by 1/256, clipped to the view, at the nearest corner's depth.
     bool hidden(const std::array<Vec3, 8>& c) {
-        static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f, z = 1e30f;
+        for (const Vec3& p : c) {
+            float clip[4];
+            for (int r = 0; r < 4; ++r)
+                clip[r] = kProjection[r] * p[0] + kProjection[4 + r] * p[1] + kProjection[8 + r] * p[2] + kProjection[12 + r];
+            const float inv = clip[3] != 0 ? 1.0f / clip[3] : 0.0f;
+            x0 = std::min(x0, clip[0] * inv), x1 = std::max(x1, clip[0] * inv);
+            y0 = std::min(y0, clip[1] * inv), y1 = std::max(y1, clip[1] * inv);
+            z = std::min(z, clip[2] * inv);
+        }
+        if (x0 >= 1 || x1 <= -1 || y0 >= 1 || y1 <= -1 || z >= 1) return true;
+        constexpr float kWiden = 0.00390625f;
+        x0 = std::max(x0 - kWiden, -1.0f), y0 = std::max(y0 - kWiden, -1.0f);
+        x1 = std::min(x1 + kWiden, 1.0f), y1 = std::min(y1 + kWiden, 1.0f);
+        const float quad[4 * 4] = {x0, y0, z, 1, x1, y0, z, 1, x1, y1, z, 1, x0, y1, z, 1};
         gl.DepthMask(GL_FALSE);
         gl.Disable(GL_CULL_FACE);
         gl.BeginQuery(GL_SAMPLES_PASSED, query);
-        float quads[6 * 4 * 3];
-        int n = 0;
-        for (const auto& f : faces)
-            for (int k : f)
-                for (int a = 0; a < 3; ++a) quads[n++] = c[size_t(k)][a];
-        gl.VertexPointer(3, GL_FLOAT, 0, quads);
-        gl.DrawArrays(GL_QUADS, 0, 24);
-        gl.VertexPointer(3, GL_FLOAT, 0, world.data());
+        gl.VertexPointer(4, GL_FLOAT, 0, quad);
+        gl.DrawArrays(GL_QUADS, 0, 4);
+        gl.VertexPointer(4, GL_FLOAT, 0, world.data());
         gl.EndQuery(GL_SAMPLES_PASSED);
         GLuint samples = 0;
         gl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
@@ -229,13 +267,26 @@ Mesa& mesa() {
     return m;
 }
 
+// Boxes the two find differently hidden, both buffers holding the occluders: hidden by ours
+// alone, and by OSMesa alone.
+int answersDiffering(int* oursAlone) {
+    int differ = 0;
+    *oursAlone = 0;
+    for (const auto& q : scene().queries) {
+        const bool ours = zoTestBox(0, -1, 0, q.data()) == 0, theirs = mesa().hidden(q);
+        differ += ours != theirs;
+        *oursAlone += ours && !theirs;
+    }
+    return differ;
+}
+
 void BM_OsMesaDepthOnly(benchmark::State& state) {
     if (!mesa().ctx) {
         state.SkipWithError("no OSMesa context");
         return;
     }
     for (auto _ : state) mesa().drawOccluders();
-    state.counters["triangles"] = double(mesa().world.size() / 9);
+    state.counters["triangles"] = double(mesa().world.size() / 12);
 }
 BENCHMARK(BM_OsMesaDepthOnly)->Unit(benchmark::kMillisecond);
 
@@ -247,6 +298,10 @@ void BM_OsMesaQueries(benchmark::State& state) {
     mesa().drawOccluders();
     int hidden = 0;
     for (const auto& q : scene().queries) hidden += mesa().hidden(q);
+    freshOccluders();
+    int oursAlone = 0;
+    state.counters["differ"] = answersDiffering(&oursAlone);
+    state.counters["hidden_by_ours_alone"] = oursAlone;
     for (auto _ : state)
         for (const auto& q : scene().queries) benchmark::DoNotOptimize(mesa().hidden(q));
     state.SetItemsProcessed(int64_t(state.iterations()) * kQueries);

@@ -2,10 +2,10 @@
 // build only as C++17.
 #pragma once
 
-// A null-driver device with one CPU particle node whose box emitter keeps about `particles`
-// alive (gravity and fade-out affectors), and a camera so that its billboards are built.
-bool irrParticlesStart(int particles);
+// A null-driver device with `nodes` CPU particle nodes whose box emitters keep about `particles`
+// alive between them (gravity and fade-out affectors), and a camera so that billboards are built.
+bool irrParticlesStart(int particles, int nodes);
 // One frame of `ms` milliseconds through the scene manager: the node's emission, affectors and
-// ageing, and its billboard vertices.
-void irrParticlesFrame(unsigned ms);
+// ageing, and its billboard vertices. Returns the particles drawn.
+unsigned irrParticlesFrame(unsigned ms);
 void irrParticlesStop();

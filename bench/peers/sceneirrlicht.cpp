@@ -92,6 +92,7 @@ void irrSceneFrame(const std::vector<IrrSceneDraw>& draws, const float projectio
         for (size_t b = 0; b < buffers.size(); ++b) {
             video::SMaterial mat;
             mat.Lighting = true;
+            mat.BackfaceCulling = false;
             mat.setTexture(0, g_state->textures[size_t(d.mesh)][b]);
             mat.MaterialType = d.blended ? video::EMT_TRANSPARENT_VERTEX_ALPHA : video::EMT_SOLID;
             driver->setMaterial(mat);

@@ -35,6 +35,7 @@ struct StashTableImp {
     void* userData;
     uint32_t flags;
     uint32_t placement;  // whether the record and the slots live in a caller's block
+    uint32_t changes;    // bumped by every new key, removal and clear: what a cache built on it checks
     // The shared allocator each came from (null: the heap). Kept so that a block goes back to
     // the allocator that gave it even when another one was installed since.
     const StashSharedAllocator* recordFrom;
@@ -310,6 +311,7 @@ void place(StashTableImp* t, const StashElementImp& element) {
     tags[index] = tagFor(hash);
     ++t->occupied;
     ++t->live;
+    ++t->changes;
 }
 
 // Every live element goes into fresh slots in slot order; removed slots are dropped. Stored
@@ -359,6 +361,7 @@ bool add(StashTable t, const void* key, size_t length, void* value, bool replace
     tagsOf(t)[index] = value == kRemoved ? kTagRemoved : tagFor(hash);
     slot->value = value;
     slot->key = const_cast<void*>(stored);
+    ++t->changes;  // a replace may store the key in another case
     if (!hit) {
         ++t->live;
         ++t->occupied;
@@ -381,6 +384,7 @@ StashTable createTable(int initialSize, uint32_t createFlags, uint32_t keyType,
     const StashSharedAllocator* from;
     auto* t = static_cast<StashTableImp*>(allocate(flags, sizeof(StashTableImp), &from));
     t->placement = 0;
+    t->changes = 0;
     t->recordFrom = from;
     t->flags = flags;
     t->keyType = keyType;
@@ -592,6 +596,7 @@ void stashTableClear(StashTable table) {
     if (!table) return;
     if (table->slots) std::memset(table->slots, 0, slotBytes(table->size));
     table->occupied = table->live = 0;
+    ++table->changes;
     strTableClear(table->stringTable);
 }
 
@@ -800,6 +805,7 @@ bool stashRemoveWithLength(StashTable table, const void* key, size_t keyLength, 
     e->value = kRemoved;
     tagsOf(table)[e - table->slots] = kTagRemoved;
     --table->live;
+    ++table->changes;
     return true;
 }
 
@@ -907,6 +913,8 @@ size_t stashGetCopySize(StashTable table) {
     return sizeof(StashTableImp) + slotBytes(table->size) +
            (table->stringTable ? strTableGetPackedSize(table->stringTable) : 0);
 }
+
+uint32_t stashTableChangeCount(StashTable table) { return table ? table->changes : 0; }
 
 uint32_t stashGetCopyFlags(StashTable table) {
     if (!table) return 0;

@@ -207,6 +207,8 @@ void stashElementSetValue(StashElement element, void* value);
 // ---- Queries (0 for a null table) ----
 
 uint32_t stashGetValidElementCount(StashTable table);
+// Grows with every new key, removal and clear: a cache of the keys is current while it is unchanged.
+uint32_t stashTableChangeCount(StashTable table);
 uint32_t stashGetOccupiedSlots(StashTable table);
 uint32_t stashGetMaxSize(StashTable table);
 bool stashTableIsInitialised(StashTable table);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,10 +54,104 @@ std::string g_firstBadWord, g_checkTextWord;
 
 bool isSeparator(char c, const char* set) { return c && std::strchr(set, c) != nullptr; }
 
-bool wordInSet(const std::string& encoded) {
+bool encodedInSet(const char* encoded, size_t length) {
     StashElement element;
-    return g_words && stashFindElement(g_words, encoded.c_str(), &element);
+    return g_words && stashFindElementWithLength(g_words, encoded, length, &element);
 }
+
+// The letter each look-alike stands for; other bytes stand for themselves.
+struct LeetTable {
+    char of[256] = {};
+    constexpr LeetTable() {
+        for (int i = 0; i < 256; ++i) of[i] = char(i);
+        of['0'] = 'o', of['1'] = 'l', of['2'] = 'z', of['3'] = 'e', of['4'] = 'a', of['@'] = 'a';
+        of['5'] = 's', of['$'] = 's', of['7'] = 't', of['|'] = 'i';
+    }
+};
+constexpr LeetTable kLeet;
+
+char leetFold(char c) { return kLeet.of[static_cast<unsigned char>(c)]; }
+
+char encodeByte(char c) { return char(static_cast<unsigned char>(lowerAscii(c)) ^ kWordMask); }
+
+// A quick no for most tokens before the set is asked: one bit per (length, first two stored
+// bytes), hashed into 64K bits. The bytes are case folded, so a set that compares without case
+// is covered too; a hit only means the set is asked. Rebuilt when the set or its keys change.
+struct WordFilter {
+    static constexpr uint32_t kBits = 1u << 16;
+    StashTable set = nullptr;
+    uint32_t changes = 0;
+    bool built = false;
+    std::vector<uint64_t> bits = std::vector<uint64_t>(kBits / 64);
+
+    static uint32_t slot(size_t length, char first, char second) {
+        const uint32_t l = uint32_t(std::min<size_t>(length, 63));
+        const uint32_t a = static_cast<unsigned char>(lowerAscii(first));
+        const uint32_t b = static_cast<unsigned char>(lowerAscii(second));
+        return ((a << 8 | b) * 0x9E3779B1u ^ l * 0x85EBCA77u) >> 16;
+    }
+    void add(uint32_t at) { bits[at >> 6] |= uint64_t(1) << (at & 63); }
+    bool has(uint32_t at) const { return (bits[at >> 6] >> (at & 63)) & 1; }
+};
+WordFilter g_filter;
+
+const WordFilter& currentFilter() {
+    WordFilter& f = g_filter;
+    if (f.built && f.set == g_words && f.changes == stashTableChangeCount(g_words)) return f;
+    std::fill(f.bits.begin(), f.bits.end(), 0);
+    StashTableIterator it;
+    stashGetIterator(g_words, &it);
+    StashElement element;
+    while (stashGetNextElement(&it, &element)) {
+        const char* key = static_cast<const char*>(stashElementGetKey(element));
+        const size_t length = std::strlen(key);
+        if (length > 0) f.add(WordFilter::slot(length, key[0], length > 1 ? key[1] : 0));
+    }
+    f.set = g_words;
+    f.changes = stashTableChangeCount(g_words);
+    f.built = true;
+    return f;
+}
+
+// Whether the set may hold the word written or folded (the filter's quick no).
+bool mayBeBadWord(const WordFilter& f, const char* word, size_t length) {
+    const char second = length > 1 ? word[1] : 0;
+    if (f.has(WordFilter::slot(length, encodeByte(word[0]), length > 1 ? encodeByte(second) : 0))) return true;
+    const char first = leetFold(word[0]), folded = leetFold(second);
+    if (first == word[0] && folded == second) return false;
+    return f.has(WordFilter::slot(length, encodeByte(first), length > 1 ? encodeByte(folded) : 0));
+}
+
+// The check itself on a word known to hold no terminator, the filter current.
+bool badWordOfLength(const WordFilter& f, const char* word, size_t length) {
+    if (!mayBeBadWord(f, word, length)) return false;
+    char small[64];
+    std::string large;
+    char* buffer = small;
+    if (length >= sizeof small) {
+        large.resize(length + 1);
+        buffer = large.data();
+    }
+    bool folds = false;
+    for (size_t i = 0; i < length; ++i) {
+        buffer[i] = encodeByte(word[i]);
+        folds |= leetFold(word[i]) != word[i];
+    }
+    buffer[length] = 0;
+    if (encodedInSet(buffer, length)) return true;
+    if (!folds) return false;  // the folded word is the same word
+    for (size_t i = 0; i < length; ++i) buffer[i] = encodeByte(leetFold(word[i]));
+    return encodedInSet(buffer, length);
+}
+
+// A byte table of a separator set (the terminator is never a separator).
+struct Separators {
+    bool is[256] = {};
+    explicit constexpr Separators(const char* set) {
+        for (const char* p = set; *p; ++p) is[static_cast<unsigned char>(*p)] = true;
+    }
+    bool operator()(char c) const { return is[static_cast<unsigned char>(c)]; }
+};
 
 bool equalNoCase(const char* a, size_t aLength, const char* b, size_t bLength) {
     if (aLength != bLength) return false;
@@ -165,24 +261,12 @@ void profanityFoldLeet(const char* word, int length, char* buffer) {
     length = std::max(length, 0);
     std::memcpy(buffer, word, size_t(length));
     buffer[length] = 0;
-    for (char* p = buffer; p < buffer + length; ++p) {
-        switch (*p) {
-            case '0': *p = 'o'; break;
-            case '1': *p = 'l'; break;
-            case '2': *p = 'z'; break;
-            case '3': *p = 'e'; break;
-            case '4': case '@': *p = 'a'; break;
-            case '5': case '$': *p = 's'; break;
-            case '7': *p = 't'; break;
-            case '|': *p = 'i'; break;
-            default: break;
-        }
-    }
+    for (char* p = buffer; p < buffer + length; ++p) *p = leetFold(*p);
 }
 
 void profanityEncodeWord(const char* word, char* output, int limit) {
     int n = 0;
-    for (; n < limit && word[n]; ++n) output[n] = char(static_cast<unsigned char>(lowerAscii(word[n])) ^ kWordMask);
+    for (; n < limit && word[n]; ++n) output[n] = encodeByte(word[n]);
     output[n] = 0;
 }
 
@@ -204,16 +288,8 @@ void profanitySetPhrases(const std::vector<std::string>* phrases) {
 bool profanityIsBadWord(int length, const char* word) {
     if (!word || length <= 0 || !g_words) return false;
     // Bytes past a terminator are never part of the word.
-    length = int(strnlen(word, size_t(length)));
-    std::string buffer(size_t(length), '\0');
-    std::string copy(word, size_t(length));
-    profanityEncodeWord(copy.c_str(), buffer.data(), length);
-    buffer.resize(std::strlen(buffer.c_str()));
-    if (wordInSet(buffer)) return true;
-    std::vector<char> folded(size_t(length) + 1);
-    profanityFoldLeet(copy.c_str(), length, folded.data());
-    profanityEncodeWord(folded.data(), folded.data(), length);
-    return wordInSet(folded.data());
+    const size_t n = strnlen(word, size_t(length));
+    return n > 0 && badWordOfLength(currentFilter(), word, n);
 }
 
 const char* profanityContainsBadWord(const char* text) {
@@ -238,13 +314,14 @@ const char* profanityCheckText(const char* text) {
 }
 
 int profanityCensor(char* text) {
-    if (!text) return 0;
-    static constexpr const char* kSeparators = "<>-_?.,! \n\t";
+    if (!text || !g_words) return 0;
+    static constexpr Separators kSeparators("<>-_?.,! \n\t");
+    const WordFilter& filter = currentFilter();
     char* p = text;
     while (*p) {
         char* start = p;
-        while (*p && !isSeparator(*p, kSeparators)) ++p;
-        if (p > start && profanityIsBadWord(int(p - start), start)) std::memset(start, '*', size_t(p - start));
+        while (*p && !kSeparators(*p)) ++p;
+        if (p > start && badWordOfLength(filter, start, size_t(p - start))) std::memset(start, '*', size_t(p - start));
         if (*p) ++p;
     }
     return 0;

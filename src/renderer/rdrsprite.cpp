@@ -286,6 +286,7 @@ bool drawRotoZoom(const RdrRect& clip, RdrImage* dst, const RdrImage& src, const
     for (const Corner& q : k) top = std::min(top, q.y), bottom = std::max(bottom, q.y);
     const int first = std::max(top, rows.y0), last = std::min(bottom, rows.y1);
     if (last <= first) return false;
+    const bool plainCopy = !merge && ((mode != kRotoTint && mode != kRotoCorners) || !colors);
     // Only the rows inside the clip are kept.
     std::vector<RowEnd> left(std::size_t(last - first)), right(std::size_t(last - first));
     for (int e = 0; e < 4; ++e) walkEdge(k[e], k[(e + 1) % 4], first, left, right);
@@ -305,6 +306,26 @@ bool drawRotoZoom(const RdrRect& clip, RdrImage* dst, const RdrImage& src, const
         }
         const int64_t end = std::min<int64_t>(x0 + length, rows.x1);
         uint8_t* line = dst->pixels + std::size_t(y) * std::size_t(dst->width) * 4;
+        if (plainCopy && dv == 0) {
+            // An unturned row reads one source row.
+            const int64_t ty = s.y0 + std::clamp<int64_t>(v >> 16, 0, h - 1);
+            const uint8_t* from = src.pixels + std::size_t(ty) * std::size_t(src.width) * 4;
+            for (int64_t x = start; x < end; ++x, u += du) {
+                const int64_t tx = s.x0 + std::clamp<int64_t>(u >> 16, 0, w - 1);
+                std::memcpy(line + std::size_t(x) * 4, from + std::size_t(tx) * 4, 4);
+            }
+            continue;
+        }
+        if (plainCopy) {
+            // What combine does for a plain copy, without its per-pixel choices.
+            for (int64_t x = start; x < end; ++x, u += du, v += dv) {
+                const int64_t tx = s.x0 + std::clamp<int64_t>(u >> 16, 0, w - 1);
+                const int64_t ty = s.y0 + std::clamp<int64_t>(v >> 16, 0, h - 1);
+                std::memcpy(line + std::size_t(x) * 4,
+                            src.pixels + (std::size_t(ty) * std::size_t(src.width) + std::size_t(tx)) * 4, 4);
+            }
+            continue;
+        }
         for (int64_t x = start; x < end; ++x, u += du, v += dv) {
             const int64_t tx = s.x0 + std::clamp<int64_t>(u >> 16, 0, w - 1);
             const int64_t ty = s.y0 + std::clamp<int64_t>(v >> 16, 0, h - 1);

@@ -28,6 +28,10 @@
 #include <cstring>
 #include <mutex>
 #include <strings.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -136,6 +140,79 @@ void blendPixel(uint8_t* r, const uint8_t* b, const uint8_t* t, int mode) {
         }
     }
 }
+
+// A row at whole weight, as many bytes or pixels at a time as SSE2 takes, each result the one
+// blendPixel gives: the same float operations in the same order, the same choices made by masks.
+// Returns the pixels done; the caller does the rest one by one. Each group is read before it is
+// written, so the destination may be either source.
+#if defined(__SSE2__)
+// int(double(v) + 0.5) for v in [0, 256): v's whole part, and one more when what is left is at
+// least a half (both exact in float).
+__m128i roundHalfUp(__m128 v) {
+    const __m128i whole = _mm_cvttps_epi32(v);
+    const __m128 rest = _mm_sub_ps(v, _mm_cvtepi32_ps(whole));
+    return _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f))));
+}
+
+size_t blendRowWide(uint8_t* r, const uint8_t* b, const uint8_t* t, size_t pixels, int mode) {
+    const __m128i zero = _mm_setzero_si128();
+    size_t x = 0;
+    if (mode == kTwBlendMultiply || mode == kTwBlendSubtract) {
+        for (; x + 4 <= pixels; x += 4) {
+            const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
+            const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * x));
+            __m128i out;
+            if (mode == kTwBlendSubtract) {
+                out = _mm_subs_epu8(bv, tv);
+            } else {
+                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), _mm_unpacklo_epi8(tv, zero)), 8);
+                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), _mm_unpackhi_epi8(tv, zero)), 8);
+                out = _mm_packus_epi16(lo, hi);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 4 * x), out);
+        }
+        return x;
+    }
+    if (mode != kTwBlendAdd && mode != kTwBlendOverlay) return 0;
+    // Four pixels a vector, one channel each: the channels apart, worked on, put back together.
+    const __m128 one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+    const __m128i low8 = _mm_set1_epi32(0xff);
+    auto channelOf = [&](__m128i v, int c) { return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 8 * c), low8)); };
+    for (; x + 4 <= pixels; x += 4) {
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
+        const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * x));
+        const __m128i tA = _mm_srli_epi32(tv, 24), bA = _mm_srli_epi32(bv, 24);
+        const __m128 aT = _mm_div_ps(_mm_cvtepi32_ps(tA), full), aB = _mm_div_ps(_mm_cvtepi32_ps(bA), full);
+        __m128i mixed, useTop;
+        const __m128i useBottom = _mm_cmpeq_epi32(tA, zero);
+        if (mode == kTwBlendAdd) {
+            const __m128 a = _mm_min_ps(_mm_add_ps(aT, aB), one);
+            mixed = _mm_slli_epi32(_mm_cvttps_epi32(_mm_mul_ps(a, full)), 24);
+            for (int c = 0; c < 3; ++c) {
+                const __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(aB, channelOf(bv, c)), _mm_mul_ps(aT, channelOf(tv, c))), a);
+                mixed = _mm_or_si128(mixed, _mm_slli_epi32(_mm_cvttps_epi32(_mm_min_ps(v, full)), 8 * c));
+            }
+            useTop = _mm_cmpeq_epi32(bA, zero);
+        } else {
+            const __m128 bB = _mm_mul_ps(aB, _mm_sub_ps(one, aT));
+            const __m128 a = _mm_add_ps(aT, bB);
+            mixed = _mm_slli_epi32(roundHalfUp(_mm_min_ps(_mm_mul_ps(a, full), full)), 24);
+            for (int c = 0; c < 3; ++c) {
+                const __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(aT, channelOf(tv, c)), _mm_mul_ps(bB, channelOf(bv, c))), a);
+                mixed = _mm_or_si128(mixed, _mm_slli_epi32(roundHalfUp(_mm_min_ps(v, full)), 8 * c));
+            }
+            useTop = _mm_cmpeq_epi32(tA, low8);
+        }
+        // The bottom where the top is clear; the top where the other test holds; else the mix.
+        __m128i out = _mm_or_si128(_mm_and_si128(useTop, tv), _mm_andnot_si128(useTop, mixed));
+        out = _mm_or_si128(_mm_and_si128(useBottom, bv), _mm_andnot_si128(useBottom, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 4 * x), out);
+    }
+    return x;
+}
+#else
+size_t blendRowWide(uint8_t*, const uint8_t*, const uint8_t*, size_t, int) { return 0; }
+#endif
 
 // ---- Text
 
@@ -409,6 +486,7 @@ void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int
     const size_t rowBytes = size_t(width) * 4;
     for (int y = 0; y < height; ++y) {
         const size_t row = size_t(y) * rowBytes;
+        const size_t wide = w >= 255 ? blendRowWide(dest + row, bottom + row, top + row, size_t(width), mode) : 0;
         if (w <= 0) {
             if (dest != bottom) std::memmove(dest + row, bottom + row, rowBytes);
         } else if (mode == kTwBlendMultiply || mode == kTwBlendSubtract) {
@@ -418,14 +496,14 @@ void twBlendPixels(uint8_t* dest, const uint8_t* bottom, const uint8_t* top, int
             const uint8_t* t = top + row;
             uint8_t* r = dest + row;
             const bool multiply = mode == kTwBlendMultiply;
-            for (size_t i = 0; i < rowBytes; ++i) {
+            for (size_t i = wide * 4; i < rowBytes; ++i) {
                 const int bi = b[i], ti = t[i];
                 int v = multiply ? (ti * bi) >> 8 : (bi > ti ? bi - ti : 0);
                 if (w < 255) v = (v * w + bi * (255 - w)) >> 8;
                 r[i] = uint8_t(v);
             }
         } else {
-            for (int x = 0; x < width; ++x) {
+            for (int x = int(wide); x < width; ++x) {
                 const size_t i = row + size_t(x) * 4;
                 const uint8_t b[4] = {bottom[i], bottom[i + 1], bottom[i + 2], bottom[i + 3]};
                 const uint8_t t[4] = {top[i], top[i + 1], top[i + 2], top[i + 3]};

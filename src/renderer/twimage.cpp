@@ -19,6 +19,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -68,7 +72,20 @@ void straightBlit(const TwColors& colors, TwTarget dst, const TwImage& src, int 
             std::memcpy(out, in, size_t(drawn) * 4);
         } else if (mode == kTwColorOne) {
             const int m0 = channel(one, 0), m1 = channel(one, 1), m2 = channel(one, 2), m3 = channel(one, 3);
-            for (int i = 0; i < drawn; ++i) {
+            int i = 0;
+#if defined(__SSE2__)
+            // Four pixels at a time, each channel times its colour byte, the high byte kept.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i colour = _mm_set_epi16(short(m3), short(m2), short(m1), short(m0), short(m3), short(m2),
+                                                 short(m1), short(m0));
+            for (; i + 4 <= drawn; i += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), colour), 8);
+                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), colour), 8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_packus_epi16(lo, hi));
+            }
+#endif
+            for (; i < drawn; ++i) {
                 const uint8_t* p = in + i * 4;
                 uint8_t* q = out + i * 4;
                 q[0] = uint8_t((p[0] * m0) >> 8);

@@ -220,10 +220,68 @@ ChatLineBlock& ChatLineBlock::operator=(const ChatLineBlock& other) {
 
 ChatLineBlock::~ChatLineBlock() { smfblock_Destroy(block); }
 
+void ChatLineRing::clear() {
+    slots_.clear();
+    head_ = count_ = 0;
+}
+
+// Twice the room, but no more than most (when that holds the lines and one more), the lines
+// moved in order; each keeps its laid-out block.
+void ChatLineRing::grow(size_t most) {
+    size_t room = std::max<size_t>(16, slots_.size() * 2);
+    if (most > count_ && room > most) room = most;
+    std::vector<ChatLine> bigger(room);
+    for (size_t i = 0; i < count_; ++i) {
+        ChatLine& from = (*this)[i];
+        ChatLine& to = bigger[i];
+        to.type = from.type;
+        to.text = std::move(from.text);
+        to.laidOut = from.laidOut;
+        to.height = from.height;
+        to.layout.block = from.layout.block;
+        from.layout.block = nullptr;
+    }
+    slots_.swap(bigger);
+    head_ = 0;
+}
+
+void ChatLineRing::push_back(const ChatLine& line) { pushBounded(line, SIZE_MAX); }
+
+void ChatLineRing::pushBounded(const ChatLine& line, size_t most) {
+    if (count_ == slots_.size()) grow(most);
+    // The copy assignment leaves the slot without a layout, as a copied line has none.
+    slots_[slot(count_)] = line;
+    ++count_;
+}
+
+void ChatLineRing::pop_front() {
+    if (count_ == 0) return;
+    slots_[head_] = ChatLine();
+    head_ = slot(1);
+    --count_;
+}
+
+void ChatLineRing::pushKeeping(const ChatLine& line, size_t limit) {
+    while (count_ > limit) pop_front();
+    if (limit > 0 && count_ == limit && slots_.size() == count_) {
+        // Full to the last slot: the oldest slot, written over, becomes the newest line, its
+        // layout dropped as a copy's is.
+        ChatLine& oldest = slots_[head_];
+        oldest.type = line.type;
+        oldest.text = line.text;
+        oldest.laidOut = line.laidOut;
+        oldest.height = line.height;
+        if (oldest.layout.block) oldest.layout = line.layout;
+        head_ = slot(1);
+        return;
+    }
+    pushBounded(line, limit);
+    if (count_ > limit) pop_front();
+}
+
 void chatFilterAddLine(ChatFilter* tab, const ChatLine& line) {
     if (!tab) return;
-    tab->lines.push_back(line);
-    while (tab->lines.size() > size_t(kChatTabMaxLines)) tab->lines.pop_front();
+    tab->lines.pushKeeping(line, size_t(kChatTabMaxLines));
     tab->newText = true;
 }
 

@@ -43,6 +43,63 @@ struct ChatLine {
     ChatLineBlock layout{};
 };
 
+// A tab's lines, oldest first, in a ring: once a tab is full, a new line takes the oldest one's
+// place and reuses its text buffer rather than freeing one and allocating another. The deque-like
+// calls the chat code uses; a growing ring keeps each line's layout.
+class ChatLineRing {
+public:
+    template <typename Ring, typename Line>
+    class Iter {
+    public:
+        Iter(Ring* ring, size_t at) : ring_(ring), at_(at) {}
+        Line& operator*() const { return (*ring_)[at_]; }
+        Line* operator->() const { return &(*ring_)[at_]; }
+        Iter& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const Iter& other) const { return at_ == other.at_; }
+        bool operator!=(const Iter& other) const { return at_ != other.at_; }
+
+    private:
+        Ring* ring_;
+        size_t at_;
+    };
+    using iterator = Iter<ChatLineRing, ChatLine>;
+    using const_iterator = Iter<const ChatLineRing, const ChatLine>;
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    ChatLine& operator[](size_t i) { return slots_[slot(i)]; }
+    const ChatLine& operator[](size_t i) const { return slots_[slot(i)]; }
+    ChatLine& front() { return (*this)[0]; }
+    const ChatLine& front() const { return (*this)[0]; }
+    ChatLine& back() { return (*this)[count_ - 1]; }
+    const ChatLine& back() const { return (*this)[count_ - 1]; }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, count_}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, count_}; }
+
+    void clear();
+    void push_back(const ChatLine& line);
+    void pop_front();
+    // push_back, and the oldest line leaves while more than limit are kept; at the limit the new
+    // line is written over the oldest.
+    void pushKeeping(const ChatLine& line, size_t limit);
+
+private:
+    size_t slot(size_t i) const {
+        const size_t at = head_ + i;
+        return at < slots_.size() ? at : at - slots_.size();
+    }
+    void grow(size_t most);
+    void pushBounded(const ChatLine& line, size_t most);
+
+    std::vector<ChatLine> slots_;
+    size_t head_ = 0, count_ = 0;
+};
+
 enum ChatDefaultKind : int { kChatDefaultNone = 0, kChatDefaultType = 1, kChatDefaultChannel = 2 };
 
 struct ChatFilter {
@@ -55,7 +112,7 @@ struct ChatFilter {
     std::vector<std::string> pendingNames;  // channels shown but not joined yet
     bool hasPendingDefault = false;
     std::string pendingDefault;
-    std::deque<ChatLine> lines;  // oldest first
+    ChatLineRing lines;  // oldest first
     bool layoutAgain = false;
     float scrollOffset = 0;
     float totalHeight = 0;

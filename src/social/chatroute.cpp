@@ -182,8 +182,10 @@ void chatSetLastTellSender(const char* name) {
 
 // ---- Filing
 
-std::string chatStripScaleTags(const char* text) {
-    std::string s = text ? text : "";
+namespace {
+
+// The stripping of chatStripScaleTags, done on s in place.
+void stripScaleTags(std::string& s) {
     for (;;) {
         const size_t open = s.find("<scale");
         if (open != std::string::npos) {
@@ -197,6 +199,13 @@ std::string chatStripScaleTags(const char* text) {
         if (end == std::string::npos) break;
         s.erase(end, 8);
     }
+}
+
+}  // namespace
+
+std::string chatStripScaleTags(const char* text) {
+    std::string s = text ? text : "";
+    stripScaleTags(s);
     return s;
 }
 
@@ -210,14 +219,17 @@ void chatFilterAddText(ChatFilter* tab, const char* text, int type) {
 }
 
 void chatRouteToFilters(int type, const char* line) {
-    ChatLine stored;  // stripped once; each tab gets its own copy
+    // Stripped once into a buffer kept from line to line (main thread only); each tab gets its
+    // own copy.
+    static ChatLine stored;
     bool made = false;
     for (ChatFilter* tab : chatFilters()) {
         if (type == kChatAdmin || chatTypeMaskHas(tab->typeMask, type) ||
             (type == kChatPrivateOther && chatTypeMaskHas(tab->typeMask, kChatPrivate))) {
             if (!made) {
                 stored.type = type;
-                stored.text = chatStripScaleTags(line);
+                stored.text.assign(line ? line : "");
+                stripScaleTags(stored.text);
                 made = true;
             }
             chatFilterAddLine(tab, stored);

@@ -211,6 +211,35 @@ TEST(StashTable, AValueOfMinusTwoLeavesARemovedSlotForOtherKeys) {
 
 // Address keys hash the whole pointer: addresses that differ only above their low 32 bits
 // start their probes at different slots instead of crowding one probe sequence.
+// What a cache of the keys checks: new keys, replaces, removals and clears change the count;
+// finds and refused adds do not.
+TEST(StashTable, TheChangeCountFollowsTheKeys) {
+    StashTable t = stashTableCreateWithStringKeys(8, kStashCreateCopyKeys, __FILE__, __LINE__);
+    uint32_t seen = stashTableChangeCount(t);
+    auto changed = [&] {
+        const uint32_t now = stashTableChangeCount(t);
+        const bool moved = now != seen;
+        seen = now;
+        return moved;
+    };
+    stashAddInt(t, "veraviri", 1, false);
+    EXPECT_TRUE(changed());
+    int value = 0;
+    stashFindInt(t, "veraviri", &value);
+    EXPECT_FALSE(stashAddInt(t, "VERAVIRI", 2, false));
+    EXPECT_FALSE(changed()) << "a find or a refused add";
+    stashAddInt(t, "VERAVIRI", 2, true);
+    EXPECT_TRUE(changed()) << "a replace stores the key in its new case";
+    for (int i = 0; i < 20; ++i) stashAddInt(t, ("k" + std::to_string(i)).c_str(), i, false);
+    EXPECT_TRUE(changed()) << "through the rebuilds";
+    stashRemove(t, "k3");
+    EXPECT_TRUE(changed());
+    stashTableClear(t);
+    EXPECT_TRUE(changed());
+    EXPECT_EQ(stashTableChangeCount(nullptr), 0u);
+    stashTableDestroy(t);
+}
+
 TEST(StashTable, AddressKeysHashTheWholePointer) {
     StashTable t = stashTableCreateAddress(1024, __FILE__, __LINE__);
     EXPECT_EQ(stashKeyLength(t, word(1)), sizeof(void*));

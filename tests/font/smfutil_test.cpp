@@ -3,6 +3,7 @@
 #include "font/smfutil.h"
 
 #include "core/estring.h"
+#include "core/stashtable.h"
 #include "font/smf.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,50 @@ TEST_F(Profanity, Censor) {
         EXPECT_EQ(text, c.out) << c.in;
     }
     profanityCensor(nullptr);
+}
+
+// The censor's quick filter is built from the set: words added, removed or cleared after a
+// check must count at the next check, in a set without case as in one with it.
+TEST_F(Profanity, TheSetsChangesCountAtTheNextCheck) {
+    auto censored = [](const char* in) {
+        std::string text = in;
+        profanityCensor(text.data());
+        return text;
+    };
+    EXPECT_EQ(censored("a zorbly b"), "a zorbly b");
+    profanityAddWord(set_, "zorbly");
+    EXPECT_EQ(censored("a zorbly b"), "a ****** b");
+    std::string key = "zorbly";
+    profanityEncodeWord(key.c_str(), key.data(), int(key.size()));
+    ASSERT_TRUE(stashRemove(set_, key.c_str()));
+    EXPECT_EQ(censored("a zorbly b"), "a zorbly b");
+
+    // Cleared and refilled with as many other words: the old ones are gone.
+    EXPECT_EQ(censored("grob snark darn"), "**** ***** ****");
+    stashTableClear(set_);
+    const std::string ninety(90, 'k');
+    for (const char* w : {"q", "FranDLe", ninety.c_str()}) profanityAddWord(set_, w);
+    EXPECT_EQ(censored("grob snark darn"), "grob snark darn");
+    EXPECT_EQ(censored("Q fran|dle frandle FR4NDL3 fr@ndle"), "* fran|dle ******* ******* *******");
+    const std::string longWord(90, 'K'), longer(91, 'k');
+    EXPECT_EQ(censored((longWord + " " + longer).c_str()), std::string(90, '*') + " " + longer)
+        << "a word longer than the stack buffer";
+}
+
+// A set handed over anew replaces the old one at once, even at the same address.
+TEST_F(Profanity, ANewSetReplacesTheOld) {
+    StashTable other = stashTableCreateWithStringKeys(16, kStashCreateCopyKeys | kStashCreateCaseSensitive,
+                                                      __FILE__, __LINE__);
+    profanityAddWord(other, "veraviri");
+    profanitySetWordSet(other);
+    char text[] = "grob veraviri";
+    profanityCensor(text);
+    EXPECT_STREQ(text, "grob ********");
+    profanitySetWordSet(set_);
+    stashTableDestroy(other);
+    char again[] = "grob veraviri";
+    profanityCensor(again);
+    EXPECT_STREQ(again, "**** veraviri");
 }
 
 }  // namespace

@@ -177,6 +177,30 @@ Picture numbered(int w, int h) {
     return p;
 }
 
+// Plain copies scaled up and down, turned, and cut by the clip: byte-exact goldens.
+TEST(RotoZoom, ScaledAndTurnedCopiesMatchTheirGoldens) {
+    struct Case {
+        float angle, scaleX, scaleY;
+        RdrRect clip;
+        uint32_t golden;
+    };
+    const Case cases[] = {
+        {0, 1.5f, 1.5f, {0, 0, 96, 96}, 4248342289u},
+        {0, 0.6f, 2.25f, {5, 3, 90, 70}, 1419390509u},
+        {0.7f, 1.3f, 0.8f, {0, 0, 96, 96}, 3659205518u},
+        {-2.5f, 2.0f, 2.0f, {10, 10, 60, 80}, 2449979634u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << " scale " << c.scaleX << " x " << c.scaleY);
+        Picture src = numbered(37, 29), dst(96, 96, 9);
+        ASSERT_TRUE(drawRotoZoom(c.clip, &dst.image, src.image, RdrRect{1, 2, 36, 28}, 48, 45, c.angle, c.scaleX,
+                                 c.scaleY, kRotoCopy, nullptr, false));
+        uint32_t h = 2166136261u;
+        for (uint8_t b : dst.bytes) h = (h ^ b) * 16777619u;
+        EXPECT_EQ(h, c.golden);
+    }
+}
+
 TEST(RotoZoom, AtAngleZeroAndScaleOneTheSourceIsCopiedExactly) {
     struct Case {
         int w, h, cx, cy;

@@ -152,6 +152,50 @@ TEST_F(TwCompose, EachBlendModeGivesItsResultAndTheWeightMixesIt) {
     }
 }
 
+// Every blend over pictures of mixed pixels (clear, opaque and partial alphas, widths that are no
+// multiple of four), into a third image and in place over either source: byte-exact goldens.
+TEST_F(TwCompose, BlendsOfMixedPicturesMatchTheirGoldens) {
+    constexpr int kW = 37, kH = 64;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto picture = [&] {
+        std::vector<uint8_t> p(size_t(kW) * kH * 4);
+        for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t(next() >> 24);
+        for (size_t px = 0; px < p.size() / 4; ++px) {
+            const uint32_t kind = next() >> 29;  // a quarter each clear and opaque
+            if (kind < 2) p[px * 4 + 3] = 0;
+            else if (kind < 4) p[px * 4 + 3] = 255;
+        }
+        return p;
+    };
+    const std::vector<uint8_t> bottom = picture(), top = picture();
+    auto fnv = [](const std::vector<uint8_t>& bytes) {
+        uint32_t h = 2166136261u;
+        for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+        return h;
+    };
+    struct Case {
+        int mode;
+        float weight;
+        uint32_t golden;
+    } cases[] = {
+        {kTwBlendOverlay, 1, 3805712878u},  {kTwBlendMultiply, 1, 2209151700u},
+        {kTwBlendAdd, 1, 968534998u},       {kTwBlendSubtract, 1, 551400706u},
+        {kTwBlendOverlay, 0.5f, 485464304u}, {kTwBlendMultiply, 0.5f, 3199475717u},
+        {kTwBlendAdd, 0.5f, 3004024239u},   {kTwBlendSubtract, 0.5f, 4092577934u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " weight " << c.weight);
+        std::vector<uint8_t> third(bottom.size()), onBottom = bottom, onTop = top;
+        twBlendPixels(third.data(), bottom.data(), top.data(), kW, kH, c.mode, c.weight, false);
+        twBlendPixels(onBottom.data(), onBottom.data(), top.data(), kW, kH, c.mode, c.weight, false);
+        twBlendPixels(onTop.data(), bottom.data(), onTop.data(), kW, kH, c.mode, c.weight, false);
+        EXPECT_EQ(fnv(third), c.golden) << fnv(third);
+        EXPECT_EQ(onBottom, third) << "in place over the bottom";
+        EXPECT_EQ(onTop, third) << "in place over the top";
+    }
+}
+
 TEST_F(TwCompose, AClearLayerLeavesTheLayersBelowAndSubLayersBlendByTheirWeight) {
     Picture clear(8, 8, rgba(50, 60, 70, 0)), base(8, 8, rgba(200, 100, 40, 255)), white(8, 8, 0xFFFFFFFFu);
     struct Case {

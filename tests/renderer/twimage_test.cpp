@@ -100,6 +100,21 @@ TEST_F(TwImageTest, StraightBlitsClipAtTheEdgesAndColouriseBy8Bits) {
     EXPECT_EQ(texWordsGetWorkDone(), uint32_t(4 * 7 * 2 + 4 * 4 * 2 + 4 * 4 * 1));
 }
 
+// A colourised blit of mixed bytes (a width no multiple of four, drawn at an offset so that rows
+// start anywhere): a byte-exact golden.
+TEST_F(TwImageTest, AColourisedBlitOfMixedBytesMatchesItsGolden) {
+    constexpr int kW = 37, kH = 9;
+    uint32_t seed = 777;
+    std::vector<uint8_t> src(size_t(kW) * kH * 4), canvas(size_t(41) * 12 * 4, 7);
+    for (uint8_t& b : src) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    const TwColors tint{{0x80C0FF3Fu, 0, 0, 0}, kTwColorOne};
+    twBlit(tint, TwTarget{canvas.data(), 41, 12, 41}, TwImage{src.data(), kW, kH, kW * 4}, 3, 2, kW, kH, 0, kTwColorOne,
+           false, false);
+    uint32_t h = 2166136261u;
+    for (uint8_t b : canvas) h = (h ^ b) * 16777619u;
+    EXPECT_EQ(h, 930105595u);
+}
+
 TEST_F(TwImageTest, CornerColoursInterpolateAcrossTheDrawnRectangle) {
     std::vector<uint8_t> white(2 * 2 * 4, 255);
     std::vector<uint8_t> canvas(4 * 2 * 4, 0);

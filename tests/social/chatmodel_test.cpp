@@ -6,6 +6,7 @@
 
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "font/smf.h"
 #include "movement/player.h"
 #include "social/chatmodel.h"
 #include "social/chattypes.h"
@@ -272,6 +273,38 @@ TEST_F(ChatModel, TabsKeepTheirNewestThousandLines) {
     EXPECT_EQ(t->lines.front().text, "5");
     EXPECT_EQ(t->lines.back().text, "1004");
     EXPECT_TRUE(t->newText);
+}
+
+// The lines stay in order through many turns of the full tab, a line keeps its layout while the
+// tab grows, and a line written over the oldest has none.
+TEST_F(ChatModel, TabLinesKeepOrderAndLayouts) {
+    ChatFilter* t = chatFilterCreate("Lines");
+    for (int i = 0; i < 10; ++i) chatFilterAddLine(t, ChatLine{kChatLocal, std::to_string(i)});
+    SMFBlock* block = smfblock_Create();
+    t->lines[3].layout.block = block;
+    t->lines[3].laidOut = true;
+    for (int i = 10; i < 600; ++i) chatFilterAddLine(t, ChatLine{kChatLocal, std::to_string(i)});
+    EXPECT_EQ(t->lines[3].layout.block, block) << "moved with its line as the tab grew";
+    EXPECT_TRUE(t->lines[3].laidOut);
+    for (int i = 600; i < 1004; ++i) chatFilterAddLine(t, ChatLine{kChatLocal, std::to_string(i)});
+    ASSERT_EQ(t->lines.size(), 1000u);
+    EXPECT_EQ(t->lines.front().text, "4");
+    EXPECT_EQ(t->lines.back().layout.block, nullptr) << "the line written over line 3 has no layout";
+    EXPECT_FALSE(t->lines.back().laidOut);
+    for (int i = 1004; i < 3500; ++i) chatFilterAddLine(t, ChatLine{i % 7 ? kChatLocal : kChatPrivate, std::to_string(i)});
+    ASSERT_EQ(t->lines.size(), 1000u);
+    int expected = 2500;
+    for (const ChatLine& line : t->lines) {
+        EXPECT_EQ(line.text, std::to_string(expected));
+        EXPECT_EQ(line.type, expected % 7 ? kChatLocal : kChatPrivate);
+        ++expected;
+    }
+    EXPECT_EQ(expected, 3500);
+    t->lines.clear();
+    EXPECT_TRUE(t->lines.empty());
+    chatFilterAddLine(t, ChatLine{kChatLocal, "after"});
+    ASSERT_EQ(t->lines.size(), 1u);
+    EXPECT_EQ(t->lines.front().text, "after");
 }
 
 TEST_F(ChatModel, PanesMoveMergeAndColourTheirLabels) {
