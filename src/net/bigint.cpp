@@ -202,6 +202,12 @@ struct Column {
         c1 = Limb(s);
         c2 += d2 + Limb(s >> 64);
     }
+    [[gnu::always_inline]] void addLimb(Limb x) {
+        const Wide s = (Wide(c1) << 64 | c0) + x;
+        c2 += s < x;
+        c0 = Limb(s);
+        c1 = Limb(s >> 64);
+    }
     [[gnu::always_inline]] Limb shift() {
         const Limb low = c0;
         c0 = c1;
@@ -279,18 +285,45 @@ void montSquare(const Limb* a, const Limb*, const Limb* mod, Limb m0inv, int n, 
     t[n] = c.c0;
 }
 
+// t[0..n] (t[n] the carry limb) = a/R mod m + (0 or m): a product by 1, which leaves only the
+// reduction's multiples of m in the columns. It takes a number out of the Montgomery form.
+template <int N>
+void montReduce(const Limb* a, const Limb*, const Limb* mod, Limb m0inv, int n, Limb* t) {
+    if (N > 0) n = N;
+    Limb* u = t;
+    Column c;
+#pragma GCC unroll 32
+    for (int i = 0; i < n; i++) {
+#pragma GCC unroll 32
+        for (int j = 0; j < i; j++)
+            c.add(u[j], mod[i - j]);
+        c.addLimb(a[i]);
+        u[i] = c.c0 * m0inv;
+        c.add(u[i], mod[0]);
+        c.shift();
+    }
+#pragma GCC unroll 32
+    for (int i = n; i < 2 * n; i++) {
+#pragma GCC unroll 32
+        for (int j = i - n + 1; j < n; j++)
+            c.add(u[j], mod[i - j]);
+        t[i - n] = c.shift();
+    }
+    t[n] = c.c0;
+}
+
 using MontRoundsFn = void (*)(const Limb*, const Limb*, const Limb*, Limb, int, Limb*);
 
 struct MontKernels {
-    MontRoundsFn multiply, square;
+    MontRoundsFn multiply, square, reduce;
 };
 
 MontKernels montKernelsFor(int n) {
     switch (n) {
-    case 8: return {montRounds<8>, montSquare<8>};     // 512 bits
-    case 16: return {montRounds<16>, montSquare<16>};  // 1024 bits
-    case 32: return {montRounds<32>, montSquare<32>};  // 2048 bits
-    default: return {montRounds<0>, montSquare<0>};
+    case 8: return {montRounds<8>, montSquare<8>, montReduce<8>};     // 512 bits
+    case 16: return {montRounds<16>, montSquare<16>, montReduce<16>};  // 1024 bits
+    case 32: return {montRounds<32>, montSquare<32>, montReduce<32>};  // 2048 bits
+    default: return {montRounds<0>, montSquare<0>, montReduce<0>};
     }
 }
 
@@ -305,6 +338,13 @@ struct Montgomery {
     void mul(const Limb* a, const Limb* b, Limb* out) {
         Limb* t = scratch.data();
         kernels.multiply(a, b, m.data(), m0inv, n, t);
+        finish(t, out);
+    }
+
+    // out = a/R mod m for a < m; out may be a.
+    void reduce(const Limb* a, Limb* out) {
+        Limb* t = scratch.data();
+        kernels.reduce(a, a, m.data(), m0inv, n, t);
         finish(t, out);
     }
 
@@ -377,8 +417,6 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
     std::vector<Limb> x;
     const std::vector<Limb> r2 = mont.rSquared(x);
     const size_t limbs = size_t(n);
-    std::vector<Limb> one(limbs, 0);
-    one[0] = 1;
 
     int expWords = exponent->msd ? valueWords(exponent) : 0;
     uint32_t expTop = expWords ? exponent->data[expWords - 1] : 0;
@@ -420,7 +458,7 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
         }
         i = low - 1;
     }
-    mont.mul(x.data(), one.data(), x.data());  // out of the Montgomery form
+    mont.reduce(x.data(), x.data());  // out of the Montgomery form
 
     BigNum* result = BigNum_Create(2 * n);
     for (int i = 0; i < n; i++) {
