@@ -215,6 +215,38 @@ double peakMb(Load&& load) {
     return double(g_peak.load()) / (1024.0 * 1024.0);
 }
 
+// Every record a side loaded against the values both files were made from, so that the two
+// sides are known to give the same answer (checked once, after the timing).
+bool sameAsMade(const Root& root, int count) {
+    if (eaSize(&root.items) != count) return false;
+    for (int i = 0; i < count; ++i) {
+        const Values v = valuesOf(i);
+        const Item* item = root.items[i];
+        bool ok = item && item->name && std::strcmp(item->name, v.name) == 0 && item->id == v.id &&
+                  item->weight == v.weight && eaSize(&item->ints) == 3 && eaSize(&item->tags) == v.tagCount &&
+                  item->inner.x == v.x && item->inner.y == v.y && item->inner.z == v.z &&
+                  item->inner.kind == v.kind;
+        for (int k = 0; ok && k < 3; ++k) ok = item->ints[k] == v.ints[k];
+        for (int k = 0; ok && k < v.tagCount; ++k) ok = std::strcmp(item->tags[k], kTags[k]) == 0;
+        if (!ok) return false;
+    }
+    return true;
+}
+bool sameAsMade(const vtrbench::Root& root, int count) {
+    if (root.items_size() != count) return false;
+    for (int i = 0; i < count; ++i) {
+        const Values v = valuesOf(i);
+        const vtrbench::Item& item = root.items(i);
+        bool ok = item.name() == v.name && item.id() == v.id && item.weight() == v.weight &&
+                  item.ints_size() == 3 && item.tags_size() == v.tagCount && item.inner().x() == v.x &&
+                  item.inner().y() == v.y && item.inner().z() == v.z && item.inner().kind() == v.kind;
+        for (int k = 0; ok && k < 3; ++k) ok = item.ints(k) == v.ints[k];
+        for (int k = 0; ok && k < v.tagCount; ++k) ok = item.tags(k) == kTags[k];
+        if (!ok) return false;
+    }
+    return true;
+}
+
 void report(benchmark::State& state, int count, size_t bytes, double peak) {
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
@@ -228,58 +260,74 @@ size_t sizeOf(const std::string& path) {
 void BM_OursText(benchmark::State& state) {
     int count = int(state.range(0));
     std::string name = "defs/" + std::to_string(count) + ".def";
+    bool checking = false;
     auto load = [&] {
         Root root;
         StructInitFields(sizeof root, &root, kRoot);
         bool ok = ParserLoadFiles(nullptr, name.c_str(), nullptr, PARSER_NOVARIANTS, kRoot, &root,
                                   nullptr, nullptr, nullptr);
         if (!ok || eaSize(&root.items) != count) state.SkipWithError("text load failed");
+        if (checking && !sameAsMade(root, count)) state.SkipWithError("the text load differs from the records made");
         StructClearFields(kRoot, &root);
     };
     for (auto _ : state)
         load();
+    checking = true;
+    load();
     report(state, count, sizeOf("data/" + name), peakMb(load));
 }
 
 void BM_OursBin(benchmark::State& state) {
     int count = int(state.range(0));
     std::string name = std::to_string(count) + ".bin";
+    bool checking = false;
     auto load = [&] {
         Root root;
         StructInitFields(sizeof root, &root, kRoot);
         bool ok =
             ParserLoadFiles(nullptr, nullptr, name.c_str(), 0, kRoot, &root, nullptr, nullptr, nullptr);
         if (!ok || eaSize(&root.items) != count) state.SkipWithError("bin load failed");
+        if (checking && !sameAsMade(root, count)) state.SkipWithError("the bin load differs from the records made");
         StructClearFields(kRoot, &root);
     };
     for (auto _ : state)
         load();
+    checking = true;
+    load();
     report(state, count, sizeOf("data/bin/" + name), peakMb(load));
 }
 
 void BM_ProtobufText(benchmark::State& state) {
     int count = int(state.range(0));
     std::string path = std::to_string(count) + ".pbtxt";
+    bool checking = false;
     auto load = [&] {
         vtrbench::Root root;
         bool ok = google::protobuf::TextFormat::ParseFromString(readWhole(path), &root);
         if (!ok || root.items_size() != count) state.SkipWithError("text parse failed");
+        if (checking && !sameAsMade(root, count)) state.SkipWithError("the text parse differs from the records made");
     };
     for (auto _ : state)
         load();
+    checking = true;
+    load();
     report(state, count, sizeOf(path), peakMb(load));
 }
 
 void BM_ProtobufBinary(benchmark::State& state) {
     int count = int(state.range(0));
     std::string path = std::to_string(count) + ".pb";
+    bool checking = false;
     auto load = [&] {
         vtrbench::Root root;
         bool ok = root.ParseFromString(readWhole(path));
         if (!ok || root.items_size() != count) state.SkipWithError("binary parse failed");
+        if (checking && !sameAsMade(root, count)) state.SkipWithError("the binary parse differs from the records made");
     };
     for (auto _ : state)
         load();
+    checking = true;
+    load();
     report(state, count, sizeOf(path), peakMb(load));
 }
 

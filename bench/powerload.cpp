@@ -112,6 +112,39 @@ const Files& files() {
     return f;
 }
 
+// Every power a side loaded against the records the protobuf files were made from (the text
+// carries the same values), so that the two sides are known to give the same answer (checked
+// once, after the timing).
+bool sameAsMade(const BasePower* p, const vtrbench::Power& q) {
+    if (!p || !p->pchFullName || q.full_name() != p->pchFullName || !p->pchName || q.name() != p->pchName ||
+        int(p->eType) != q.type() || p->fAccuracy != q.accuracy() || p->fRadius != q.radius() ||
+        p->fArc != q.arc() || p->fTimeToActivate != q.time_to_activate() ||
+        p->fRechargeTime != q.recharge_time() || p->fEnduranceCost != q.endurance_cost() ||
+        eaSize(&p->pBoostsAllowed) != q.boosts_allowed_size() || eaSize(&p->ppTemplates) != q.mods_size())
+        return false;
+    for (int k = 0; k < q.boosts_allowed_size(); ++k)
+        if (p->pBoostsAllowed[k] != q.boosts_allowed(k)) return false;
+    for (int k = 0; k < q.mods_size(); ++k) {
+        const AttribModTemplate* m = p->ppTemplates[k];
+        const vtrbench::AttribMod& n = q.mods(k);
+        if (!m || m->offAttrib != n.attrib() || m->fScale != n.scale() || m->fDuration != n.duration() ||
+            m->fMagnitude != n.magnitude())
+            return false;
+    }
+    return true;
+}
+bool sameAsMade(const PowerDictionary& dict) {
+    static const vtrbench::Powers made = protoPowers();
+    if (eaSize(&dict.ppPowers) != made.powers_size()) return false;
+    for (int i = 0; i < made.powers_size(); ++i)
+        if (!sameAsMade(dict.ppPowers[i], made.powers(i))) return false;
+    return true;
+}
+bool sameAsMade(const vtrbench::Powers& all) {
+    static const vtrbench::Powers made = protoPowers();
+    return all.SerializeAsString() == made.SerializeAsString();
+}
+
 size_t heapInUse() {
     return mallinfo2().uordblks;
 }
@@ -122,58 +155,65 @@ void report(benchmark::State& state, size_t bytes, size_t held) {
     state.counters["held_MB"] = double(held) / (1024.0 * 1024.0);
 }
 
+// load(check) answers the heap the loaded records held; with check set it also compares them
+// with the records made.
 template <class Load>
 void run(benchmark::State& state, const std::string& file, Load load) {
     files();
     size_t held = 0;
-    for (auto _ : state) held = load();
+    for (auto _ : state) held = load(false);
+    load(true);
     report(state, size_t(std::filesystem::file_size(file)), held);
 }
 
 void BM_PowersText(benchmark::State& state) {
-    run(state, "data/defs/powers/bench.powers", [&] {
+    run(state, "data/defs/powers/bench.powers", [&](bool check) {
         PowerDictionary dict{};
         const size_t before = heapInUse();
         ParserLoadFiles("defs/powers/", ".powers", nullptr, 0, ParseBasePowerList, &dict, nullptr,
                         nullptr, nullptr);
         const size_t held = heapInUse() - before;
         if (eaSize(&dict.ppPowers) != kPowers) state.SkipWithError("text load failed");
+        if (check && !sameAsMade(dict)) state.SkipWithError("the text load differs from the records made");
         StructClearFields(ParseBasePowerList, &dict);
         return held;
     });
 }
 
 void BM_PowersBin(benchmark::State& state) {
-    run(state, "data/bin/powers.bin", [&] {
+    run(state, "data/bin/powers.bin", [&](bool check) {
         PowerDictionary dict{};
         const size_t before = heapInUse();
         ParserLoadFiles(nullptr, nullptr, "powers.bin", 0, ParseBasePowerList, &dict, nullptr, nullptr,
                         nullptr);
         const size_t held = heapInUse() - before;
         if (eaSize(&dict.ppPowers) != kPowers) state.SkipWithError("bin load failed");
+        if (check && !sameAsMade(dict)) state.SkipWithError("the bin load differs from the records made");
         StructClearFields(ParseBasePowerList, &dict);
         return held;
     });
 }
 
 void BM_ProtobufText(benchmark::State& state) {
-    run(state, "powers.pbtxt", [&] {
+    run(state, "powers.pbtxt", [&](bool check) {
         vtrbench::Powers all;
         const size_t before = heapInUse();
         const bool ok = google::protobuf::TextFormat::ParseFromString(readWhole("powers.pbtxt"), &all);
         const size_t held = heapInUse() - before;
         if (!ok || all.powers_size() != kPowers) state.SkipWithError("text parse failed");
+        if (check && !sameAsMade(all)) state.SkipWithError("the text parse differs from the records made");
         return held;
     });
 }
 
 void BM_ProtobufBinary(benchmark::State& state) {
-    run(state, "powers.pb", [&] {
+    run(state, "powers.pb", [&](bool check) {
         vtrbench::Powers all;
         const size_t before = heapInUse();
         const bool ok = all.ParseFromString(readWhole("powers.pb"));
         const size_t held = heapInUse() - before;
         if (!ok || all.powers_size() != kPowers) state.SkipWithError("binary parse failed");
+        if (check && !sameAsMade(all)) state.SkipWithError("the binary parse differs from the records made");
         return held;
     });
 }

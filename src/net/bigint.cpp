@@ -163,92 +163,167 @@ Limb subLimbs(Limb* a, const Limb* b, int n) {
     return borrow;
 }
 
-// t[0..n] (t[n] the carry limb) = a*b/R mod m + (0 or m), in one pass (the operand-scanning
-// form): each round adds a*b[i], then the multiple of m that clears the low limb, and shifts a
-// limb out. N > 0 fixes the size at compile time, so that the rounds unroll for RSA's sizes.
+// The product-scanning form: column by column, every product of the column is added into a
+// three-limb sum, so each addition carries only into that sum (one add-with-carry chain of a
+// cycle a product) instead of along a row of limbs. The reduction's multiples of m go into the
+// same columns: the low columns pick each round's factor u[i], which clears that column, and
+// the high columns are the result. u[i] lives in t[i]: column n + i writes t[i] once no later
+// column reads u[i]. N > 0 fixes the size at compile time, so that the columns unroll for
+// RSA's sizes.
+struct Column {
+    Limb c0 = 0, c1 = 0, c2 = 0;
+
+    [[gnu::always_inline]] void add(Limb x, Limb y) {
+#if defined(__x86_64__)
+        // A multiply and three adds; the compiler's own form of the same keeps fewer sums in
+        // registers.
+        Limb high;
+        asm("mulq %[y]\n\t"
+            "addq %%rax, %[c0]\n\t"
+            "adcq %%rdx, %[c1]\n\t"
+            "adcq $0, %[c2]"
+            : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), "+a"(x), "=d"(high)
+            : [y] "rm"(y)
+            : "cc");
+#else
+        const Wide p = Wide(x) * y;
+        const Wide s = (Wide(c1) << 64 | c0) + p;
+        c2 += s < p;
+        c0 = Limb(s);
+        c1 = Limb(s >> 64);
+#endif
+    }
+    // Adds the column d twice (the cross products of a square each appear twice).
+    [[gnu::always_inline]] void addTwice(const Column& d) {
+        const Limb d2 = d.c2 << 1 | d.c1 >> 63, d1 = d.c1 << 1 | d.c0 >> 63, d0 = d.c0 << 1;
+        Wide s = Wide(c0) + d0;
+        c0 = Limb(s);
+        s = Wide(c1) + d1 + Limb(s >> 64);
+        c1 = Limb(s);
+        c2 += d2 + Limb(s >> 64);
+    }
+    [[gnu::always_inline]] void addLimb(Limb x) {
+        const Wide s = (Wide(c1) << 64 | c0) + x;
+        c2 += s < x;
+        c0 = Limb(s);
+        c1 = Limb(s >> 64);
+    }
+    [[gnu::always_inline]] Limb shift() {
+        const Limb low = c0;
+        c0 = c1;
+        c1 = c2;
+        c2 = 0;
+        return low;
+    }
+};
+
+// t[0..n] (t[n] the carry limb) = a*b/R mod m + (0 or m).
 template <int N>
 void montRounds(const Limb* a, const Limb* b, const Limb* mod, Limb m0inv, int n, Limb* t) {
     if (N > 0) n = N;
-    std::fill(t, t + n + 2, 0);
+    Limb* u = t;
+    Column c;
+#pragma GCC unroll 32
     for (int i = 0; i < n; i++) {
-        Limb carry = 0, bi = b[i];
-        for (int j = 0; j < n; j++) {
-            Wide w = Wide(a[j]) * bi + t[j] + carry;
-            t[j] = Limb(w);
-            carry = Limb(w >> 64);
+#pragma GCC unroll 32
+        for (int j = 0; j < i; j++) {
+            c.add(a[j], b[i - j]);
+            c.add(u[j], mod[i - j]);
         }
-        Wide top = Wide(t[n]) + carry;
-        t[n] = Limb(top);
-        t[n + 1] = Limb(top >> 64);
-        Limb q = t[0] * m0inv;
-        Wide w = Wide(q) * mod[0] + t[0];
-        carry = Limb(w >> 64);
-        for (int j = 1; j < n; j++) {
-            w = Wide(q) * mod[j] + t[j] + carry;
-            t[j - 1] = Limb(w);
-            carry = Limb(w >> 64);
-        }
-        top = Wide(t[n]) + carry;
-        t[n - 1] = Limb(top);
-        t[n] = t[n + 1] + Limb(top >> 64);
+        c.add(a[i], b[0]);
+        u[i] = c.c0 * m0inv;
+        c.add(u[i], mod[0]);
+        c.shift();
     }
+#pragma GCC unroll 32
+    for (int i = n; i < 2 * n; i++) {
+#pragma GCC unroll 32
+        for (int j = i - n + 1; j < n; j++) {
+            c.add(a[j], b[i - j]);
+            c.add(u[j], mod[i - j]);
+        }
+        t[i - n] = c.shift();
+    }
+    t[n] = c.c0;
 }
 
-// t[n..2n] (t[2n] the carry limb) = a*a/R mod m + (0 or m), through t[0..2n]: the square first,
-// each cross product once and then doubled (about half the products of a*b), then the
-// reduction, which clears a low limb a round.
+// t[0..n] (t[n] the carry limb) = a*a/R mod m + (0 or m): as montRounds, with the cross
+// products of each column summed once and added twice.
 template <int N>
 void montSquare(const Limb* a, const Limb*, const Limb* mod, Limb m0inv, int n, Limb* t) {
     if (N > 0) n = N;
-    std::fill(t, t + 2 * n + 1, 0);
+    Limb* u = t;
+    Column c;
+#pragma GCC unroll 32
     for (int i = 0; i < n; i++) {
-        Limb carry = 0;
-        for (int j = i + 1; j < n; j++) {
-            Wide w = Wide(a[i]) * a[j] + t[i + j] + carry;
-            t[i + j] = Limb(w);
-            carry = Limb(w >> 64);
-        }
-        t[i + n] = carry;
+        Column cross;
+#pragma GCC unroll 16
+        for (int j = 0; j < i - j; j++)
+            cross.add(a[j], a[i - j]);
+        c.addTwice(cross);
+        if (i % 2 == 0) c.add(a[i / 2], a[i / 2]);
+#pragma GCC unroll 32
+        for (int j = 0; j < i; j++)
+            c.add(u[j], mod[i - j]);
+        u[i] = c.c0 * m0inv;
+        c.add(u[i], mod[0]);
+        c.shift();
     }
-    for (int k = 2 * n - 1; k > 0; k--)  // the cross products are below a*a/2: no bit falls out
-        t[k] = t[k] << 1 | t[k - 1] >> 63;
-    t[0] <<= 1;
-    Limb carry = 0;
+#pragma GCC unroll 32
+    for (int i = n; i < 2 * n; i++) {
+        Column cross;
+#pragma GCC unroll 16
+        for (int j = i - n + 1; j < i - j; j++)
+            cross.add(a[j], a[i - j]);
+        c.addTwice(cross);
+        if (i % 2 == 0) c.add(a[i / 2], a[i / 2]);
+#pragma GCC unroll 32
+        for (int j = i - n + 1; j < n; j++)
+            c.add(u[j], mod[i - j]);
+        t[i - n] = c.shift();
+    }
+    t[n] = c.c0;
+}
+
+// t[0..n] (t[n] the carry limb) = a/R mod m + (0 or m): a product by 1, which leaves only the
+// reduction's multiples of m in the columns. It takes a number out of the Montgomery form.
+template <int N>
+void montReduce(const Limb* a, const Limb*, const Limb* mod, Limb m0inv, int n, Limb* t) {
+    if (N > 0) n = N;
+    Limb* u = t;
+    Column c;
+#pragma GCC unroll 32
     for (int i = 0; i < n; i++) {
-        Wide w = Wide(a[i]) * a[i] + t[2 * i] + carry;
-        t[2 * i] = Limb(w);
-        w = Wide(t[2 * i + 1]) + Limb(w >> 64);
-        t[2 * i + 1] = Limb(w);
-        carry = Limb(w >> 64);
+#pragma GCC unroll 32
+        for (int j = 0; j < i; j++)
+            c.add(u[j], mod[i - j]);
+        c.addLimb(a[i]);
+        u[i] = c.c0 * m0inv;
+        c.add(u[i], mod[0]);
+        c.shift();
     }
-    for (int i = 0; i < n; i++) {
-        const Limb q = t[i] * m0inv;
-        carry = 0;
-        for (int j = 0; j < n; j++) {
-            Wide w = Wide(q) * mod[j] + t[i + j] + carry;
-            t[i + j] = Limb(w);
-            carry = Limb(w >> 64);
-        }
-        for (int k = i + n; carry && k <= 2 * n; k++) {
-            Wide w = Wide(t[k]) + carry;
-            t[k] = Limb(w);
-            carry = Limb(w >> 64);
-        }
+#pragma GCC unroll 32
+    for (int i = n; i < 2 * n; i++) {
+#pragma GCC unroll 32
+        for (int j = i - n + 1; j < n; j++)
+            c.add(u[j], mod[i - j]);
+        t[i - n] = c.shift();
     }
+    t[n] = c.c0;
 }
 
 using MontRoundsFn = void (*)(const Limb*, const Limb*, const Limb*, Limb, int, Limb*);
 
 struct MontKernels {
-    MontRoundsFn multiply, square;
+    MontRoundsFn multiply, square, reduce;
 };
 
 MontKernels montKernelsFor(int n) {
     switch (n) {
-    case 8: return {montRounds<8>, montSquare<8>};     // 512 bits
-    case 16: return {montRounds<16>, montSquare<16>};  // 1024 bits
-    case 32: return {montRounds<32>, montSquare<32>};  // 2048 bits
-    default: return {montRounds<0>, montSquare<0>};
+    case 8: return {montRounds<8>, montSquare<8>, montReduce<8>};     // 512 bits
+    case 16: return {montRounds<16>, montSquare<16>, montReduce<16>};  // 1024 bits
+    case 32: return {montRounds<32>, montSquare<32>, montReduce<32>};  // 2048 bits
+    default: return {montRounds<0>, montSquare<0>, montReduce<0>};
     }
 }
 
@@ -257,7 +332,7 @@ struct Montgomery {
     std::vector<Limb> m;
     Limb m0inv = 0;
     MontKernels kernels{};
-    std::vector<Limb> scratch;  // 2n + 1 limbs for the product
+    std::vector<Limb> scratch;  // n + 1 limbs for the product
 
     // out = a*b/R mod m for a < R and b < m; out may be a or b.
     void mul(const Limb* a, const Limb* b, Limb* out) {
@@ -266,11 +341,18 @@ struct Montgomery {
         finish(t, out);
     }
 
+    // out = a/R mod m for a < m; out may be a.
+    void reduce(const Limb* a, Limb* out) {
+        Limb* t = scratch.data();
+        kernels.reduce(a, a, m.data(), m0inv, n, t);
+        finish(t, out);
+    }
+
     // out = a*a/R mod m for a < m; out may be a.
     void square(const Limb* a, Limb* out) {
         Limb* t = scratch.data();
         kernels.square(a, a, m.data(), m0inv, n, t);
-        finish(t + n, out);
+        finish(t, out);
     }
 
     // t[0..n] < 2m: one subtraction at most.
@@ -294,17 +376,20 @@ struct Montgomery {
         if (out || !lessThanModulus(a)) subLimbs(a, m.data(), n);
     }
 
-    // R^2 mod m, which takes numbers into the Montgomery form. From 2^(bits - 1) < m,
-    // doublings reach R*2^s; squarings then double s until it is 64n (n = odd * 2^k, s = 64 * odd).
-    std::vector<Limb> rSquared() {
+    // R^2 mod m, which takes numbers into the Montgomery form, and R mod m (1 in that form).
+    // From 2^(bits - 1) < m, doublings pass R and reach R*2^s; squarings then double s until it
+    // is 64n (s = 64n / 2^k, at most 16 or odd: a doubling costs a tenth of a squaring).
+    std::vector<Limb> rSquared(std::vector<Limb>& rModM) {
         int topBits = 64 - __builtin_clzll(m[size_t(n - 1)]);
         int bits = 64 * (n - 1) + topBits;
-        int odd = n, squarings = 0;
-        while (odd % 2 == 0) odd /= 2, squarings++;
+        int s = 64 * n, squarings = 0;
+        while (s % 2 == 0 && s > 16) s /= 2, squarings++;
         std::vector<Limb> x(static_cast<size_t>(n), 0);
         x[size_t((bits - 1) / 64)] = Limb(1) << ((bits - 1) % 64);
-        for (int i = bits - 1; i < 64 * n + 64 * odd; i++)
+        for (int i = bits - 1; i < 64 * n + s; i++) {
             doubleMod(x.data());
+            if (i + 1 == 64 * n) rModM = x;
+        }
         for (int i = 0; i < squarings; i++)
             square(x.data(), x.data());
         return x;
@@ -326,13 +411,12 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
     mont.m.resize(size_t(n));
     toLimbs(modulus, mont.m.data(), n);
     mont.m0inv = negInverse(mont.m[0]);
-    mont.scratch.resize(2 * size_t(n) + 2);
+    mont.scratch.resize(size_t(n) + 1);
     mont.kernels = montKernelsFor(n);
 
-    const std::vector<Limb> r2 = mont.rSquared();
+    std::vector<Limb> x;
+    const std::vector<Limb> r2 = mont.rSquared(x);
     const size_t limbs = size_t(n);
-    std::vector<Limb> one(limbs, 0), x(limbs);
-    one[0] = 1;
 
     int expWords = exponent->msd ? valueWords(exponent) : 0;
     uint32_t expTop = expWords ? exponent->data[expWords - 1] : 0;
@@ -352,8 +436,7 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
             mont.mul(&table[size_t(k - 1) * size_t(n)], square.data(), &table[size_t(k) * size_t(n)]);
     }
 
-    // 1 in Montgomery form is R mod m: 1 * R^2 / R.
-    mont.mul(one.data(), r2.data(), x.data());
+    // x starts as 1 in the Montgomery form, R mod m.
     bool started = false;
     for (int i = bits - 1; i >= 0;) {
         if (!bit(i)) {
@@ -375,7 +458,7 @@ BigNum* modExpOdd(const BigNum* exponent, const BigNum* base, const BigNum* modu
         }
         i = low - 1;
     }
-    mont.mul(x.data(), one.data(), x.data());  // out of the Montgomery form
+    mont.reduce(x.data(), x.data());  // out of the Montgomery form
 
     BigNum* result = BigNum_Create(2 * n);
     for (int i = 0; i < n; i++) {

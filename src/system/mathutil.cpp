@@ -253,47 +253,37 @@ int invertMat4(const Mat4 m, Mat4 out) {
 
 int invertMat44(const Mat44 m, Mat44 out) {
     // Each row of the working copy and of the result is two pairs of doubles, so a row step is
-    // two vector products. A step also runs over the columns left of the pivot: those entries
-    // are never read again. Rows stay in registers: an exchange picks them by masks instead of
-    // moving them through memory, and each pivot's reciprocal serves the back substitution
-    // too; every value is the one the element-by-element elimination gives.
+    // two vector products. A step also runs over the columns left of the pivot where they share
+    // a pair with live ones: those entries are never read again. An exchange swaps the places of
+    // two rows, not their values, and each pivot's reciprocal serves the back substitution too;
+    // every value is the one the element-by-element elimination gives.
     using Pair = double __attribute__((vector_size(16)));
-    using Bits = long long __attribute__((vector_size(16)));
     struct Row {
         Pair lo, hi, rlo, rhi;  // the working row, then the result's
     };
-    Row w[4];
+    Row rows[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; i++)
-        w[i] = Row{Pair{m[i][0], m[i][1]}, Pair{m[i][2], m[i][3]}, Pair{i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0},
-                   Pair{i == 2 ? 1.0 : 0.0, i == 3 ? 1.0 : 0.0}};
+        rows[i] = Row{Pair{m[i][0], m[i][1]}, Pair{m[i][2], m[i][3]}, Pair{i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0},
+                      Pair{i == 2 ? 1.0 : 0.0, i == 3 ? 1.0 : 0.0}};
+    Row* at[4] = {&rows[0], &rows[1], &rows[2], &rows[3]};
     auto entry = [](const Row& r, int col) { return col < 2 ? r.lo[col] : r.hi[col - 2]; };
-    auto choose = [](Bits mask, Pair x, Pair y) { return Pair(((Bits)x & mask) | ((Bits)y & ~mask)); };
-    auto pick = [&](bool which, const Row& x, const Row& y) {
-        const Bits mask = Bits{} - (long long)which;
-        return Row{choose(mask, x.lo, y.lo), choose(mask, x.hi, y.hi), choose(mask, x.rlo, y.rlo),
-                   choose(mask, x.rhi, y.rhi)};
-    };
     double inverse[4];
     double det = 1;
 #pragma GCC unroll 4
     for (int col = 0; col < 4; col++) {
         int pivot = col;
-        double best = std::fabs(entry(w[col], col));
+        double best = std::fabs(entry(*at[col], col));
 #pragma GCC unroll 3
         for (int k = col + 1; k < 4; k++) {
-            double v = std::fabs(entry(w[k], col));
+            double v = std::fabs(entry(*at[k], col));
             pivot = v > best ? k : pivot;
             best = v > best ? v : best;
         }
-        // Places col and pivot trade rows (nothing changes when they are the same place).
-        const Row top = w[col];
-        Row p = top;
-#pragma GCC unroll 3
-        for (int k = col + 1; k < 4; k++) p = pick(pivot == k, w[k], p);
-#pragma GCC unroll 3
-        for (int k = col + 1; k < 4; k++) w[k] = pick(pivot == k, top, w[k]);
-        w[col] = p;
+        Row* const top = at[col];
+        at[col] = at[pivot];
+        at[pivot] = top;
+        const Row& p = *at[col];
         const double pivotValue = entry(p, col);
         if (pivotValue == 0) return 0;
         det = (pivot != col ? -det : det) * pivotValue;
@@ -301,32 +291,35 @@ int invertMat44(const Mat44 m, Mat44 out) {
         inverse[col] = inv;
 #pragma GCC unroll 3
         for (int k = col + 1; k < 4; k++) {
-            const double f = entry(w[k], col) * inv;
-            w[k].lo -= f * p.lo;
-            w[k].hi -= f * p.hi;
-            w[k].rlo -= f * p.rlo;
-            w[k].rhi -= f * p.rhi;
+            Row& r = *at[k];
+            const double f = entry(r, col) * inv;
+            if (col == 0) r.lo -= f * p.lo;  // from column 1 on, only the high pair is read again
+            r.hi -= f * p.hi;
+            r.rlo -= f * p.rlo;
+            r.rhi -= f * p.rhi;
         }
     }
     if (std::fabs(det) < kInvertMat44MinDet) return 0;
 #pragma GCC unroll 4
     for (int col = 3; col >= 0; col--) {
-        Row& rc = w[col];
+        Row& rc = *at[col];
         rc.rlo *= inverse[col];
         rc.rhi *= inverse[col];
 #pragma GCC unroll 3
         for (int k = 0; k < col; k++) {
-            const double f = entry(w[k], col);
-            w[k].rlo -= f * rc.rlo;
-            w[k].rhi -= f * rc.rhi;
+            Row& r = *at[k];
+            const double f = entry(r, col);
+            r.rlo -= f * rc.rlo;
+            r.rhi -= f * rc.rhi;
         }
     }
 #pragma GCC unroll 4
     for (int i = 0; i < 4; i++) {
-        out[i][0] = float(w[i].rlo[0]);
-        out[i][1] = float(w[i].rlo[1]);
-        out[i][2] = float(w[i].rhi[0]);
-        out[i][3] = float(w[i].rhi[1]);
+        const Row& r = *at[i];
+        out[i][0] = float(r.rlo[0]);
+        out[i][1] = float(r.rlo[1]);
+        out[i][2] = float(r.rhi[0]);
+        out[i][3] = float(r.rhi[1]);
     }
     return 1;
 }

@@ -487,6 +487,16 @@ bool readInPlace(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, co
 // The number of zero bytes at data, up to limit.
 inline size_t zeroPrefix(const unsigned char* data, size_t limit) {
     size_t k = 0;
+    // Long runs of zeros are most of a definition's bytes: 64 of them a test.
+    for (; k + 64 <= limit; k += 64) {
+        uint64_t any = 0;
+        for (size_t w = 0; w < 64; w += 8) {
+            uint64_t word;
+            std::memcpy(&word, data + k + w, 8);
+            any |= word;
+        }
+        if (any) break;
+    }
     for (; k + 8 <= limit; k += 8) {
         uint64_t word;
         std::memcpy(&word, data + k, 8);

@@ -38,7 +38,7 @@ void* allocate(StructAllocator allocator, void* context, size_t size) {
 // their table once rather than a walk of every row of every record.
 
 struct ClearStep {
-    enum Kind : uint8_t { kDestroy, kText, kWordArray, kTextArray, kRecords };
+    enum Kind : uint8_t { kDestroy, kText, kWordArray, kTextArray, kRecord, kRecords };
     Kind kind;
     int row;
     uint32_t offset;
@@ -61,6 +61,9 @@ ClearStep clearStepOf(const ParseTableRow* table, int i) {
     if (family == kTokenFamilySingle && typeOp == tp::stringDestroy && store == STORE_PTR_SINGLE &&
         !pooled) {
         step.kind = ClearStep::kText;
+    } else if (family == kTokenFamilySingle && typeOp == tp::structDestroy && store == STORE_SINGLE &&
+               row.subtable) {
+        step.kind = ClearStep::kRecord;
     } else if (family == kTokenFamilyEArray && step.op) {
         if (!typeOp && store == STORE_EARRAY)
             step.kind = ClearStep::kWordArray;
@@ -123,6 +126,14 @@ void clearStep(ClearPlans& plans, const ParseTableRow* table, const ClearStep& s
                 (*texts)[i] = nullptr;
             }
             eaDestroy(texts);
+            return;
+        }
+        case ClearStep::kRecord: {
+            // A record in place: its table's steps, made once for all the records that hold one
+            // (most such records, a position or a colour, have nothing to free).
+            const ParseTableRow* sub =
+                ParserRecvTableLocal(static_cast<const ParseTableRow*>(table[step.row].subtable));
+            if (sub) clearWithSteps(plans, sub, plans.of(sub), field);
             return;
         }
         case ClearStep::kRecords: {

@@ -332,6 +332,26 @@ TEST(BigNum, FastModExpAgreesWithCryptoPPAtRsaSizes) {
     }
 }
 
+// Moduli whose limbs are all ones (or nearly) make every column sum and the last carry limb of
+// a product as large as they get; a modulus just above a power of two makes the reductions' top
+// limbs nearly empty.
+TEST(BigNum, FastModExpAgreesAtTheModulusEdges) {
+    std::mt19937 rng(4143);
+    for (unsigned bits : {64u, 192u, 512u, 1024u, 2048u}) {
+        const Integer top = Integer::Power2(bits);
+        for (const Integer& modulus : {top - 1, top - 3, top - Integer::Power2(bits / 2) - 1,
+                                       Integer::Power2(bits - 1) + 1}) {
+            Integer exponent = randomBits(rng, bits);
+            for (const Integer& base : {modulus - 1, modulus - 2, randomBits(rng, bits - 1)}) {
+                Num b(base), e(exponent), m(modulus), out;
+                ASSERT_EQ(BigNum_ModExp(e.n, &out.n, b.n, m.n), 1);
+                EXPECT_EQ(toInteger(out.n), a_exp_b_mod_c(base, exponent, modulus))
+                    << decimal(base) << "^" << decimal(exponent) << " mod " << decimal(modulus);
+            }
+        }
+    }
+}
+
 // A modulus or exponent whose top words in use are zero (not trimmed) means the same number.
 TEST(BigNum, ModExpTakesUntrimmedOperands) {
     Integer modulus("1000000000000000000000000000057"), base("123456789012345678901"), exponent(65537);

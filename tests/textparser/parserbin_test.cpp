@@ -653,6 +653,55 @@ TEST(ParserBin, TheTableReaderReadsRandomRecordsAsTheTypeReadersDo) {
     }
 }
 
+// Wide records of numbers and texts (a definition's many flags, values and names, nearly all
+// zero) in an array: single values set at every place in the long runs of zeros, and two of
+// them close together, read back as the types' readers read them.
+struct WideRec {
+    int32_t values[40];
+    char* texts[40];
+};
+struct WideList {
+    WideRec** all;
+};
+
+TEST(ParserBin, LongRunsOfZerosReadAsTheTypeReadersDo) {
+    // A number row and a text row in turn, so that each is a step of its own.
+    static const std::vector<ParseTableRow> wide = [] {
+        std::vector<ParseTableRow> rows;
+        for (size_t i = 0; i < 40; ++i) {
+            rows.push_back({"V", TOK_INT, uint32_t(offsetof(WideRec, values) + i * 4), 0, nullptr, 0});
+            rows.push_back({"T", TOK_FIXEDSTRING | INDIRECT, uint32_t(offsetof(WideRec, texts) + i * 8), 0, nullptr,
+                            0});
+        }
+        rows.push_back({});
+        return rows;
+    }();
+    const ParseTableRow list[] = {
+        {"Wide", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(WideList, all), sizeof(WideRec),
+         wide.data(), 0},
+        {},
+    };
+    for (int first = 0; first < 80 && !HasFailure(); ++first) {
+        for (int second : {-1, first + 1, first + 2, first + 17, 79}) {
+            if (second >= 80 || second == first) continue;
+            WideList holder{};
+            for (int copy = 0; copy < 2; ++copy) {
+                auto* w = static_cast<WideRec*>(std::calloc(1, sizeof(WideRec)));
+                for (int at : {first, second}) {
+                    if (at < 0) continue;
+                    if (at % 2 == 0) w->values[at / 2] = at + 1;
+                    else w->texts[at / 2] = strdup("Vessa");
+                }
+                eaPush(&holder.all, w);
+            }
+            const std::string image = recordImage(list, &holder);
+            StructClearFields(list, &holder);
+            EXPECT_TRUE(expectSameRead<WideList>(image, list, "fields " + std::to_string(first) + ", " +
+                                                                 std::to_string(second)));
+        }
+    }
+}
+
 // A one-text record image: the length word, then the text as a Pascal string of its bytes with
 // padding bytes after it (all of them unless cut).
 struct TextRec {

@@ -95,6 +95,70 @@ TEST(StructOps, ACopyOutlivesItsSource) {
     StructClearFields(kHero, &copy);
 }
 
+// Records in place inside a growing array of records: emptying the outer record frees what
+// each nested one holds (the leak check sees what is missed) and leaves their fields empty, and
+// a nested table with nothing to free keeps its numbers.
+struct Spot {
+    float x, y;
+};
+struct Badge {
+    char* text;
+    int32_t* ranks;
+};
+struct Keeper {
+    Spot spot;
+    Badge badge;
+};
+struct Camp {
+    Keeper** keepers;
+};
+const ParseTableRow kSpot[] = {
+    {"X", TOK_F32, offsetof(Spot, x), 0, nullptr, 0},
+    {"Y", TOK_F32, offsetof(Spot, y), 0, nullptr, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+const ParseTableRow kBadge[] = {
+    {"Text", TOK_FIXEDSTRING | INDIRECT, offsetof(Badge, text), 0, nullptr, 0},
+    {"Ranks", TOK_INT | EARRAY, offsetof(Badge, ranks), 0, nullptr, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+const ParseTableRow kKeeper[] = {
+    {"Spot", TOK_EMBEDDEDSTRUCT, offsetof(Keeper, spot), sizeof(Spot), kSpot, 0},
+    {"Badge", TOK_EMBEDDEDSTRUCT, offsetof(Keeper, badge), sizeof(Badge), kBadge, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+const ParseTableRow kCamp[] = {
+    {"Keeper", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Camp, keepers), sizeof(Keeper), kKeeper,
+     0},
+    {},
+};
+
+TEST(StructOps, ClearingEmptiesRecordsHeldInPlace) {
+    Camp camp{};
+    for (int i = 0; i < 3; ++i) {
+        auto* k = static_cast<Keeper*>(std::calloc(1, sizeof(Keeper)));
+        k->spot = {float(i), 2};
+        k->badge.text = static_cast<char*>(std::malloc(8));
+        std::strcpy(k->badge.text, "Oskel");
+        eaiPush(&k->badge.ranks, i);
+        eaPush(&camp.keepers, k);
+    }
+    Keeper alone{};
+    alone.spot = {5, 6};
+    alone.badge.text = static_cast<char*>(std::malloc(8));
+    std::strcpy(alone.badge.text, "Tamaru");
+    eaiPush(&alone.badge.ranks, 4);
+    StructClearFields(kKeeper, &alone);
+    EXPECT_EQ(alone.badge.text, nullptr);
+    EXPECT_EQ(alone.badge.ranks, nullptr);
+    EXPECT_EQ(alone.spot.x, 5);
+    StructClearFields(kCamp, &camp);
+    EXPECT_EQ(camp.keepers, nullptr);
+}
+
 struct CountingArena {
     size_t total = 0;
     std::vector<void*> blocks;
