@@ -493,12 +493,20 @@ private:
         return bitstream_detail::toLittle(v);
     }
 
+    // The read itself is out of line, but takes the stream only: were the reader's own address
+    // handed out, every store into the record (bytes, which may stand for anything) would make
+    // the compiler put the cursor back in memory and load it again, field after field.
     template <class Read>
-    [[gnu::noinline]] uint32_t slow(Read read) {
+    [[gnu::always_inline]] uint32_t slow(Read read) {
         store();
-        const uint32_t v = read(bs_);
+        const uint32_t v = readThrough(bs_, read);
         load();
         return v;
+    }
+
+    template <class Read>
+    [[gnu::noinline]] static uint32_t readThrough(BitStream* bs, Read read) {
+        return read(bs);
     }
 
     BitStream* bs_;
