@@ -663,28 +663,58 @@ void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, co
 }
 
 // The fields of an untagged packet while nothing traces or counts: plain rows written by a
-// field writer, the others through their handlers on the packet's own stream.
+// field writer, the others through their handlers on the packet's own stream. The rows go in
+// runs of up to 64: a run is looked through first by a loop that calls nothing, so that it keeps
+// its state in registers (an update mostly changes few of them), and then only the rows that
+// are sent, or that their handlers decide, are taken in row order.
+constexpr uint32_t kSendRunRows = 64;
+
+// Rows first..end-1 (at most a run): the plain rows to send, and in *handled those whose
+// handlers decide. A function of its own, so that the writer's registers do not crowd it.
+[[gnu::noinline]] uint64_t rowsToSend(const ParseTableRow* table, const NetPlan& plan, uint32_t first,
+                                      uint32_t end, const void* oldRec, const void* newRec, bool all,
+                                      uint32_t includeMask, uint32_t excludeMask, uint64_t* handled) {
+    uint64_t plain = 0, byHandler = 0;
+    for (uint32_t i = first; i < end; ++i) {
+        const PlanRow& p = plan.row[i];
+        const uint64_t bit = uint64_t(1) << (i - first);
+        if (!planHolds(p, table[i])) {
+            byHandler |= bit;
+            continue;
+        }
+        if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
+            continue;
+        if (!all && plainEqual(p, oldRec, newRec)) continue;
+        plain |= bit;
+    }
+    *handled = byHandler;
+    return plain;
+}
+
 void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& plan,
                      const void* oldRec, const void* newRec, bool sendAll, bool allowDelta,
                      uint32_t includeMask, uint32_t excludeMask) {
     const bool absolute = sendAll || !allowDelta || !oldRec;
     const bool all = sendAll || !oldRec;
     FieldWriter out(&packet->stream);
-    for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
-        const PlanRow& p = plan.row[i];
-        if (!planHolds(p, table[i])) {
-            out.store();
-            sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
-                             excludeMask);
-            out.load();
-            continue;
+    for (uint32_t first = 0, n = plan.rows; first < n; first += kSendRunRows) {
+        const uint32_t end = n - first < kSendRunRows ? n : first + kSendRunRows;
+        uint64_t handled = 0;
+        const uint64_t plain =
+            rowsToSend(table, plan, first, end, oldRec, newRec, all, includeMask, excludeMask, &handled);
+        for (uint64_t rows = plain | handled; rows; rows &= rows - 1) {
+            const uint32_t at = uint32_t(std::countr_zero(rows)), i = first + at;
+            if (handled >> at & 1) {
+                out.store();
+                sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
+                                 excludeMask);
+                out.load();
+                continue;
+            }
+            out.bits(1, 1);
+            out.packed(1, i);
+            sendPlain(out, plan.row[i], oldRec, newRec, absolute);
         }
-        if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
-            continue;
-        if (!all && plainEqual(p, oldRec, newRec)) continue;
-        out.bits(1, 1);
-        out.packed(1, i);
-        sendPlain(out, p, oldRec, newRec, absolute);
     }
 }
 
