@@ -697,6 +697,25 @@ void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& 
     const bool absolute = sendAll || !allowDelta || !oldRec;
     const bool all = sendAll || !oldRec;
     FieldWriter out(&packet->stream);
+    if (all) {
+        // Nothing to compare: every row in turn.
+        for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
+            const PlanRow& p = plan.row[i];
+            if (!planHolds(p, table[i])) {
+                out.store();
+                sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
+                                 excludeMask);
+                out.load();
+                continue;
+            }
+            if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
+                continue;
+            out.bits(1, 1);
+            out.packed(1, i);
+            sendPlain(out, p, oldRec, newRec, absolute);
+        }
+        return;
+    }
     for (uint32_t first = 0, n = plan.rows; first < n; first += kSendRunRows) {
         const uint32_t end = n - first < kSendRunRows ? n : first + kSendRunRows;
         uint64_t handled = 0;
