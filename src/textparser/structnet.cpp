@@ -363,6 +363,13 @@ public:
         pos_ = uint64_t(bs_->cursorByte) * 8 + bs_->cursorBit;
         writable_ = bs_->mode == kBsModeWrite && bs_->errorFlags == kBsErrorNone && !bs_->byteAligned;
         roomBytes_ = writable_ && data_ ? bs_->capacity : 0;
+        // The bits below the cursor in its word. The writer has the stream to itself until the
+        // next store, so from here on they are the ones it wrote: a field need not load the
+        // word the field before it stored, and wait for that store.
+        const uint32_t byte = uint32_t(pos_ >> 3), off = ((byte & 3u) << 3) + uint32_t(pos_ & 7);
+        held_ = uint64_t(byte & ~3u) + 4 <= roomBytes_
+                    ? bitstream_detail::loadLE32(data_ + (byte & ~3u)) & uint32_t(bitstream_detail::lowMask(off))
+                    : 0;
     }
 
     void store() {
@@ -380,11 +387,13 @@ private:
         const uint32_t byte = uint32_t(pos_ >> 3);
         uint8_t* const word = data_ + (byte & ~3u);
         const uint32_t off = ((byte & 3u) << 3) + uint32_t(pos_ & 7), end = off + n;
-        uint64_t merged = uint64_t(value) << off;
-        if (off != 0) merged |= loadLE32(word) & lowMask(off);
+        const uint64_t merged = uint64_t(held_) | (uint64_t(value) << off);
         storeLE32(word, uint32_t(merged));
         if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
         else if (end == 32) word[4] = 0;
+        // Past the word's end the cursor is in the next word, whose low bits the field's high
+        // part is.
+        held_ = uint32_t(merged >> (end & 32));
         pos_ += n;
     }
 
@@ -392,6 +401,7 @@ private:
     uint8_t* data_ = nullptr;
     uint64_t pos_ = 0;
     uint64_t roomBytes_ = 0;
+    uint32_t held_ = 0;
     bool writable_ = false;
 };
 
