@@ -331,7 +331,8 @@ void BM_ProtobufDiffSerialize(benchmark::State& state) {
 }
 BENCHMARK(BM_ProtobufDiffSerialize)->ArgName("changed")->Arg(0)->Arg(1)->Arg(5);
 
-// Parsing into a kept message; the record itself is not written (ours writes it).
+// Parsing into a kept message, then writing the fields it carries into the record, as ours
+// receives into the record.
 void BM_ProtobufParse(benchmark::State& state) {
     const int changed = int(state.range(0));
     Stats before = baseStats(), after = before;
@@ -341,11 +342,14 @@ void BM_ProtobufParse(benchmark::State& state) {
     const std::string wire = message.SerializeAsString();
     if (!checkProto(state, wire, before, after)) return;
     vtrbench::Stats dest;
+    Stats record = before;
     for (auto _ : state) {
         dest.Clear();
         dest.ParseFromString(wire);
-        benchmark::DoNotOptimize(&dest);
+        protoToStats(dest, &record);
+        benchmark::DoNotOptimize(record);
     }
+    if (!sameStats(record, after)) state.SkipWithError("protobuf's record is not the one sent");
     state.counters["bits"] = double(wire.size() * 8);
 }
 BENCHMARK(BM_ProtobufParse)->ArgName("changed")->Arg(0)->Arg(1)->Arg(5)->Arg(50);

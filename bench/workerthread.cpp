@@ -2,6 +2,8 @@
 // second from one thread to another, and the time from queueing a command to an idle, sleeping
 // consumer running it.
 #include "platform/clock.h"
+#include "platform/event.h"
+#include "platform/thread.h"
 #include "system/workerthread.h"
 
 #include <benchmark/benchmark.h>
@@ -73,30 +75,60 @@ void BM_RingThroughput(benchmark::State& state) {
 }
 BENCHMARK(BM_RingThroughput)->Arg(0)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same traffic through Boost's queue: a 16-byte element (an id and 12 bytes) and a 32-byte
-// one (an id and 28 bytes), with a consumer that spins while the queue is empty.
+// The elements of Boost's queue: an id and the rest of 16 or 32 bytes.
 template <int Bytes>
 struct Element {
     int32_t id;
     uint8_t payload[Bytes - 4];
 };
 
+// The same traffic through Boost's queue: a 16-byte element (an id and 12 bytes) and a 32-byte
+// one (an id and 28 bytes), waiting as the ring waits on both sides. The consumer looks for
+// new elements for about 20 microseconds, then announces that it sleeps, looks once more and
+// sleeps on an auto-reset event; the producer looks at that announcement after every element
+// it publishes (sequentially consistent on both sides, so no wake-up is lost) and signals the
+// first time. A producer that finds the queue full wakes the consumer and sleeps a millisecond.
+constexpr int64_t kSpinBeforeSleepTicks = 20 * kClockCounterFrequency / 1000000;
+
 template <int Bytes>
 void BM_BoostSpscThroughput(benchmark::State& state) {
     using Cmd = Element<Bytes>;
     boost::lockfree::spsc_queue<Cmd> queue(kWtCommandSlots);
     std::atomic<bool> stop{false};
+    std::atomic<bool> waiting{false};
+    Event* wake = eventCreate();
     std::thread consumer([&] {
         uint64_t sink = 0;
         Cmd cmd;
-        while (!stop.load(std::memory_order_relaxed)) {
-            while (queue.pop(cmd)) {
+        while (!stop.load(std::memory_order_acquire)) {
+            if (queue.pop(cmd)) {
                 if (cmd.id == kWorkCmd) sink += cmd.payload[0];
                 else g_done.store(true, std::memory_order_release);
+                continue;
             }
+            const int64_t until = clockCounter() + kSpinBeforeSleepTicks;
+            bool found = false;
+            do {
+                __builtin_ia32_pause();
+                found = queue.read_available() != 0;
+            } while (!found && clockCounter() < until);
+            if (found) continue;
+            eventReset(wake);
+            waiting.store(true, std::memory_order_seq_cst);
+            if (!queue.read_available() && !stop.load(std::memory_order_seq_cst)) eventWait(wake, kEventWaitForever);
+            waiting.store(false, std::memory_order_relaxed);
         }
         benchmark::DoNotOptimize(sink);
     });
+    auto publish = [&](const Cmd& cmd) {
+        while (!queue.push(cmd)) {
+            eventSignal(wake);
+            threadSleepMs(1);
+        }
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (waiting.load(std::memory_order_seq_cst) && waiting.exchange(false, std::memory_order_seq_cst))
+            eventSignal(wake);
+    };
     Cmd work{};
     work.id = kWorkCmd;
     std::memset(work.payload, 7, sizeof(work.payload));
@@ -105,17 +137,16 @@ void BM_BoostSpscThroughput(benchmark::State& state) {
     for (auto _ : state) {
         g_done.store(false, std::memory_order_relaxed);
         auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            while (!queue.push(work)) {
-            }
-        while (!queue.push(done)) {
-        }
+        for (int i = 0; i < kBatch; ++i) publish(work);
+        publish(done);
         while (!g_done.load(std::memory_order_acquire)) {
         }
         state.SetIterationTime(secondsSince(start));
     }
-    stop.store(true);
+    stop.store(true, std::memory_order_seq_cst);
+    eventSignal(wake);
     consumer.join();
+    eventDestroy(wake);
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
 }
 BENCHMARK_TEMPLATE(BM_BoostSpscThroughput, 16)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -363,6 +363,13 @@ public:
         pos_ = uint64_t(bs_->cursorByte) * 8 + bs_->cursorBit;
         writable_ = bs_->mode == kBsModeWrite && bs_->errorFlags == kBsErrorNone && !bs_->byteAligned;
         roomBytes_ = writable_ && data_ ? bs_->capacity : 0;
+        // The bits below the cursor in its word. The writer has the stream to itself until the
+        // next store, so from here on they are the ones it wrote: a field need not load the
+        // word the field before it stored, and wait for that store.
+        const uint32_t byte = uint32_t(pos_ >> 3), off = ((byte & 3u) << 3) + uint32_t(pos_ & 7);
+        held_ = uint64_t(byte & ~3u) + 4 <= roomBytes_
+                    ? bitstream_detail::loadLE32(data_ + (byte & ~3u)) & uint32_t(bitstream_detail::lowMask(off))
+                    : 0;
     }
 
     void store() {
@@ -380,11 +387,13 @@ private:
         const uint32_t byte = uint32_t(pos_ >> 3);
         uint8_t* const word = data_ + (byte & ~3u);
         const uint32_t off = ((byte & 3u) << 3) + uint32_t(pos_ & 7), end = off + n;
-        uint64_t merged = uint64_t(value) << off;
-        if (off != 0) merged |= loadLE32(word) & lowMask(off);
+        const uint64_t merged = uint64_t(held_) | (uint64_t(value) << off);
         storeLE32(word, uint32_t(merged));
         if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
         else if (end == 32) word[4] = 0;
+        // Past the word's end the cursor is in the next word, whose low bits the field's high
+        // part is.
+        held_ = uint32_t(merged >> (end & 32));
         pos_ += n;
     }
 
@@ -392,6 +401,7 @@ private:
     uint8_t* data_ = nullptr;
     uint64_t pos_ = 0;
     uint64_t roomBytes_ = 0;
+    uint32_t held_ = 0;
     bool writable_ = false;
 };
 
@@ -493,12 +503,20 @@ private:
         return bitstream_detail::toLittle(v);
     }
 
+    // The read itself is out of line, but takes the stream only: were the reader's own address
+    // handed out, every store into the record (bytes, which may stand for anything) would make
+    // the compiler put the cursor back in memory and load it again, field after field.
     template <class Read>
-    [[gnu::noinline]] uint32_t slow(Read read) {
+    [[gnu::always_inline]] uint32_t slow(Read read) {
         store();
-        const uint32_t v = read(bs_);
+        const uint32_t v = readThrough(bs_, read);
         load();
         return v;
+    }
+
+    template <class Read>
+    [[gnu::noinline]] static uint32_t readThrough(BitStream* bs, Read read) {
+        return read(bs);
     }
 
     BitStream* bs_;
@@ -655,28 +673,77 @@ void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, co
 }
 
 // The fields of an untagged packet while nothing traces or counts: plain rows written by a
-// field writer, the others through their handlers on the packet's own stream.
+// field writer, the others through their handlers on the packet's own stream. The rows go in
+// runs of up to 64: a run is looked through first by a loop that calls nothing, so that it keeps
+// its state in registers (an update mostly changes few of them), and then only the rows that
+// are sent, or that their handlers decide, are taken in row order.
+constexpr uint32_t kSendRunRows = 64;
+
+// Rows first..end-1 (at most a run): the plain rows to send, and in *handled those whose
+// handlers decide. A function of its own, so that the writer's registers do not crowd it.
+[[gnu::noinline]] uint64_t rowsToSend(const ParseTableRow* table, const NetPlan& plan, uint32_t first,
+                                      uint32_t end, const void* oldRec, const void* newRec, bool all,
+                                      uint32_t includeMask, uint32_t excludeMask, uint64_t* handled) {
+    uint64_t plain = 0, byHandler = 0;
+    for (uint32_t i = first; i < end; ++i) {
+        const PlanRow& p = plan.row[i];
+        const uint64_t bit = uint64_t(1) << (i - first);
+        if (!planHolds(p, table[i])) {
+            byHandler |= bit;
+            continue;
+        }
+        if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
+            continue;
+        if (!all && plainEqual(p, oldRec, newRec)) continue;
+        plain |= bit;
+    }
+    *handled = byHandler;
+    return plain;
+}
+
 void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& plan,
                      const void* oldRec, const void* newRec, bool sendAll, bool allowDelta,
                      uint32_t includeMask, uint32_t excludeMask) {
     const bool absolute = sendAll || !allowDelta || !oldRec;
     const bool all = sendAll || !oldRec;
     FieldWriter out(&packet->stream);
-    for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
-        const PlanRow& p = plan.row[i];
-        if (!planHolds(p, table[i])) {
-            out.store();
-            sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
-                             excludeMask);
-            out.load();
-            continue;
+    if (all) {
+        // Nothing to compare: every row in turn.
+        for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
+            const PlanRow& p = plan.row[i];
+            if (!planHolds(p, table[i])) {
+                out.store();
+                sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
+                                 excludeMask);
+                out.load();
+                continue;
+            }
+            if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
+                continue;
+            out.bits(1, 1);
+            out.packed(1, i);
+            sendPlain(out, p, oldRec, newRec, absolute);
         }
-        if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
-            continue;
-        if (!all && plainEqual(p, oldRec, newRec)) continue;
-        out.bits(1, 1);
-        out.packed(1, i);
-        sendPlain(out, p, oldRec, newRec, absolute);
+        return;
+    }
+    for (uint32_t first = 0, n = plan.rows; first < n; first += kSendRunRows) {
+        const uint32_t end = n - first < kSendRunRows ? n : first + kSendRunRows;
+        uint64_t handled = 0;
+        const uint64_t plain =
+            rowsToSend(table, plan, first, end, oldRec, newRec, all, includeMask, excludeMask, &handled);
+        for (uint64_t rows = plain | handled; rows; rows &= rows - 1) {
+            const uint32_t at = uint32_t(std::countr_zero(rows)), i = first + at;
+            if (handled >> at & 1) {
+                out.store();
+                sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
+                                 excludeMask);
+                out.load();
+                continue;
+            }
+            out.bits(1, 1);
+            out.packed(1, i);
+            sendPlain(out, plan.row[i], oldRec, newRec, absolute);
+        }
     }
 }
 

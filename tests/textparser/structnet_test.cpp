@@ -1100,3 +1100,59 @@ TEST(PlainNetPaths, ARowChangedSinceItsPlanIsSentAsItIsNow) {
 }
 
 }  // namespace
+
+// A record of more rows than the sender looks through at once (64), with rows only their
+// handlers serve on both sides of the run boundaries: the plain paths write the bits of the
+// handlers whichever rows change.
+TEST(PlainNetPaths, RecordsOfMoreRowsThanOneRunSendTheBitsOfTheHandlers) {
+    packetStartup(0);
+    constexpr int kRows = 140;
+    struct Long {
+        int32_t v[kRows];
+    };
+    static std::vector<std::string> names;
+    names.clear();
+    for (int f = 0; f < kRows; ++f) names.push_back("Row" + std::to_string(f));
+    std::vector<ParseTableRow> table;
+    table.push_back({"{", TOK_START, 0, 0, nullptr, 0});
+    for (int f = 0; f < kRows; ++f) {
+        // Rows 63, 64 and 128 (table rows 64, 65, 129) are one-element arrays, which go
+        // through their handlers.
+        const bool handled = f == 63 || f == 64 || f == 128;
+        const uint32_t type = handled ? TOK_INT | FIXED_ARRAY : TOK_INT | TOK_MINBITS(4);
+        table.push_back({names[size_t(f)].c_str(), type, uint32_t(offsetof(Long, v) + sizeof(int32_t) * size_t(f)),
+                         handled ? 1 : 0, nullptr, 0});
+    }
+    table.push_back({"}", TOK_END, 0, 0, nullptr, 0});
+    table.push_back({});
+    std::mt19937 rng(20261231);
+    const std::vector<std::vector<int>> changes = {
+        {}, {0}, {62}, {63}, {64}, {65}, {127}, {128}, {129}, {139}, {0, 63, 64, 127, 128, 139}};
+    for (const auto& changed : changes) {
+        for (bool sendAll : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "changes " << changed.size() << " sendAll " << sendAll);
+            Long before{}, after{};
+            for (int f = 0; f < kRows; ++f) before.v[f] = after.v[f] = int32_t(rng() % 50);
+            for (int f : changed) after.v[f] += 3;
+            Packet* sent[2];
+            for (int plain = 0; plain < 2; ++plain) {
+                parserSetPlainNetPaths(plain != 0);
+                sent[plain] = pktCreate(__FILE__, __LINE__);
+                ParserSendStructDiff(sent[plain], table.data(), &before, &after, sendAll, true, 0, 0);
+            }
+            parserSetPlainNetPaths(true);
+            EXPECT_EQ(bytesOf(sent[0]), bytesOf(sent[1]));
+            EXPECT_EQ(sent[0]->stream.bitLength, sent[1]->stream.bitLength);
+            // And it reads back into the record sent.
+            Packet* in = vtrtest::receivedCopy(sent[1]);
+            Long got = before;
+            ParserRecvStructFields(table.data(), in, &got, nullptr, !sendAll);
+            EXPECT_EQ(bsGetErrorFlags(&in->stream), kBsErrorNone);
+            EXPECT_EQ(0, std::memcmp(&got, &after, sizeof got));
+            pktFree(in);
+            pktFree(sent[0]);
+            pktFree(sent[1]);
+        }
+    }
+    ParserTableForgetRowCount(table.data());
+}
