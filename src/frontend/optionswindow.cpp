@@ -444,18 +444,18 @@ void screenSize(int* w, int* h) {
     windowClientSize(w, h);
 }
 
-void rebuildResolutionBox(float x, float y, float scale) {
+// The boxes follow the window: their places are from its corner, in its unscaled units.
+void rebuildResolutionBox() {
     g_resolutionPtrs.clear();
     for (const std::string& t : g_state.resolutionTexts) g_resolutionPtrs.push_back(t.c_str());
-    comboboxInit(&g_resolutionBox, x + 420 * scale, y + 97 * scale, 0, 120, 20, 200, &g_resolutionPtrs,
-                 kOptionsWindowId);
+    comboboxInit(&g_resolutionBox, 420, 97, 0, 120, 20, 200, &g_resolutionPtrs, kOptionsWindowId);
     g_resolutionBox.current = std::max(g_state.resolutionIndex, 0);
 }
 
-void rebuildRefreshBox(float x, float y, float scale) {
+void rebuildRefreshBox() {
     g_refreshPtrs.clear();
     for (const std::string& t : g_state.refreshTexts) g_refreshPtrs.push_back(t.c_str());
-    comboboxInit(&g_refreshBox, x + 420 * scale, y + 132 * scale, 0, 120, 20, 200, &g_refreshPtrs, kOptionsWindowId);
+    comboboxInit(&g_refreshBox, 420, 132, 0, 120, 20, 200, &g_refreshPtrs, kOptionsWindowId);
     g_refreshBox.current = std::max(g_state.refreshIndex, 0);
 }
 
@@ -474,7 +474,7 @@ void setRefreshShown(bool shown) {
     if (!shown) comboboxClear(&g_refreshBox);
 }
 
-float g_winX = 0, g_winY = 0, g_winScale = 1;
+float g_winScale = 1;
 
 }  // namespace
 
@@ -534,7 +534,7 @@ void optionsWindowChooseResolution(int index) {
     const int current = resolutionRefreshList(w.screenX, w.screenY, w.refreshRate);
     setRefreshShown(current >= 0 && !g_state.refreshRates.empty());
     if (g_state.refreshShown) {
-        rebuildRefreshBox(g_winX, g_winY, g_winScale);
+        rebuildRefreshBox();
         optionsWindowChooseRefresh(current);
     }
 }
@@ -566,7 +566,7 @@ void optionsWindowBuild() {
     g_state.resolutionWidths.push_back(0);
     g_state.resolutionHeights.push_back(0);
     g_state.resolutionIndex = 0;
-    rebuildResolutionBox(g_winX, g_winY, g_winScale);
+    rebuildResolutionBox();
     for (int t = 0; t < 4; ++t) optionRowsBuildTooltips(tables()[t]);
     g_state.tab = 0;
     g_state.built = true;
@@ -762,7 +762,7 @@ float listHeight(int tab, OptionRow* rows) {
     }
 }
 
-void followScreenMode(float x, float y, float scale) {
+void followScreenMode() {
     const int fs = g_screen.fullScreen ? 1 : 0;
     if (g_screen.width == g_state.lastWidth && g_screen.height == g_state.lastHeight &&
         g_screen.refresh == g_state.lastRefresh && fs == g_state.lastFullScreen)
@@ -778,7 +778,7 @@ void followScreenMode(float x, float y, float scale) {
     }
     const int current = resolutionRefreshList(w.screenX, w.screenY, w.refreshRate);
     setRefreshShown(fs && current >= 0 && !g_state.refreshRates.empty());
-    if (g_state.refreshShown) rebuildRefreshBox(x, y, scale);
+    if (g_state.refreshShown) rebuildRefreshBox();
 }
 
 void previewGraphics() {
@@ -923,12 +923,12 @@ int optionsWindowDraw() {
         optionsWindowClosing();
         return 0;
     }
-    g_winX = x, g_winY = y, g_winScale = scale;
+    g_winScale = scale;
     if (!g_state.built) optionsWindowBuild();
     if (!g_state.opened) optionsWindowOpen();
     const bool inGame = optionsWindowInGame();
     if (!inGame) g_state.tab = kOptionsTabGraphics;
-    followScreenMode(x, y, scale);
+    followScreenMode();
     drawFrame(10, 3, x, y, z, wd, ht, scale, colour, back, kFrameModeNormal);
     if (inGame) {
         // The tab bar prints its labels as given: the keys' sentences, looked up each frame.
