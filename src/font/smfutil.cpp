@@ -92,14 +92,6 @@ const char* firstBadToken(const char* text, const char* separators, std::string*
 
 std::string smfEscapeForDisplay(const std::string& text) { return strEscapeMarkup(text); }
 
-int smf_EscapeForDisplay(char** destination, const char* text) {
-    if (!*destination) estrCreateWithCapacity(destination, 64);
-    estrClear(destination);
-    if (!text || !*text) return 0;
-    toEString(destination, smfEscapeForDisplay(text));
-    return int(std::strlen(text));
-}
-
 std::string smfEncodeSpaces(const std::string& text) {
     std::string s = text;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -115,11 +107,6 @@ std::string smfEncodeSpaces(const std::string& text) {
         i += std::strlen(entity) - 1;  // on after the entity
     }
     return s;
-}
-
-void smf_EncodeSpaces(char** str) {
-    if (!str || !*str) return;
-    toEString(str, smfEncodeSpaces(fromEString(str)));
 }
 
 std::string smfDecodeEntities(const std::string& text) {
