@@ -5,6 +5,7 @@
 
 #include "entity/initclient.h"
 #include "frontend/login.h"
+#include "frontend/optionswindow.h"
 #include "protocol/accountserver.h"
 #include "protocol/authlogin.h"
 #include "protocol/gamesettings.h"
@@ -22,8 +23,11 @@
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
+#include "widgets/uitooltip.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -161,6 +165,65 @@ TEST_F(LoginScreen, TheAlertsFrameLiesInsideItsWindowAtBothScreenSizes) {
             EXPECT_LE(rb, bottom + 0.5f) << "sprite " << i;
         }
         EXPECT_GE(border, 8) << "four corners and four edges in the skin's colour";
+    }
+}
+
+// Settings on the login screen opens the options window on its graphics page: the resolution
+// box lies on the page inside the window, at either screen size.
+TEST_F(LoginScreen, SettingsShowsTheResolutionBoxOnTheOptionsPage) {
+    static std::map<std::string, AtlasTex> art;
+    frameTextureCacheResetForTests();
+    uiArtSetLookup(+[](const char* name) {
+        AtlasTex& t = art[name ? name : ""];
+        if (!t.name) {
+            t.width = t.height = 8;
+            t.name = art.find(name ? name : "")->first.c_str();
+        }
+        return &t;
+    });
+    struct Restore {
+        ~Restore() {
+            windowSetMode(kOptionsWindowId, kWdwClosed);
+            optionsWindowResetForTests();
+            toolTipsResetForTests();
+            uiArtSetLookup(nullptr);
+            frameTextureCacheResetForTests();
+        }
+    } restore;
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600}, {1024, 768}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        windowSetMode(kOptionsWindowId, kWdwClosed);
+        optionsWindowResetForTests();
+        windowSetForcedSize(size.width, size.height);
+        for (int i = 0; i < 12; ++i) frame();
+        const float sx = float(size.width) / 1024, sy = float(size.height) / 768;
+        clienttest::Mouse::get().click(int(813 * sx), int(727 * sy));
+        for (int i = 0; i < 20 && windowGetMode(kOptionsWindowId) != kWdwOpen; ++i) frame();
+        ASSERT_EQ(windowGetMode(kOptionsWindowId), kWdwOpen) << "Settings opens the options window";
+        frame();
+
+        float x = 0, y = 0, w = 0, h = 0, scale = 1;
+        windowGetDims(kOptionsWindowId, &x, &y, nullptr, &w, &h, &scale, nullptr, nullptr);
+        // The page: below the window's top bar, above its buttons.
+        const float left = x * sx, right = (x + w) * sx;
+        const float top = (y + 30 * scale) * sy, bottom = (y + h - 26 * scale) * sy;
+        int arrows = 0;
+        for (int i = 0; i < spriteListCount(); ++i) {
+            const SpriteRecord* r = spriteListGet(i);
+            if (!r || !r->atlasTexture || !r->atlasTexture->name ||
+                std::string(r->atlasTexture->name) != "chat_separator_arrow_down.tga")
+                continue;
+            ++arrows;
+            const float rt = float(size.height) - std::max(r->y0, r->y1), rb = float(size.height) - std::min(r->y0, r->y1);
+            EXPECT_GE(std::min(r->x0, r->x1), left);
+            EXPECT_LE(std::max(r->x0, r->x1), right);
+            EXPECT_GE(rt, top);
+            EXPECT_LE(rb, bottom);
+        }
+        EXPECT_EQ(arrows, 1) << "the resolution box's arrow; windowed, no refresh box";
     }
 }
 
