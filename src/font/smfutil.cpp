@@ -34,8 +34,6 @@ const Entity* entityAt(const std::string& s, size_t at) {
     return nullptr;
 }
 
-std::string fromEString(char* const* str) { return std::string(*str, size_t(estrLength(str))); }
-
 void toEString(char** str, const std::string& s) {
     estrClear(str);
     estrAppendBytes(str, s.data(), int(s.size()));
@@ -126,7 +124,7 @@ std::string smfDecodeEntities(const std::string& text) {
 
 void smf_DecodeEntities(char** str) {
     if (!str || !*str) return;
-    toEString(str, smfDecodeEntities(fromEString(str)));
+    toEString(str, smfDecodeEntities(std::string(*str, size_t(estrLength(str)))));
 }
 
 void smf_ReplaceSourceText(SMFBlock* block, const char* text, bool escape) {
