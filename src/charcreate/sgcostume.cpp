@@ -33,10 +33,13 @@
 #include "entity/entplayer.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
+#include "font/ttformat.h"
+#include "font/ttsize.h"
 #include "protocol/clientcmds.h"
 #include "protocol/gamecmdservices.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
+#include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uimouse.h"
@@ -64,6 +67,7 @@ const StanceBit kStanceBits[] = {
     {0x1000, -1, "2HLARGE"},
 };
 constexpr uint32_t kCombatAuraKey = 3636920680u;
+constexpr int kHeadingWidth = 200;  // a colour column's heading, in reference units
 
 bool isNone(const char* s) { return !s || !*s || nocase::equal(s, "none"); }
 
@@ -245,14 +249,30 @@ void sgColorPanel(float g, bool sgScreen, float, float) {
     clipperPushCorners(&clip);
     const float top = fy - g_panel.scroll;
     if (full) {
-        float hx = 292, hy = top + 20;
-        toScreen(&hx, &hy);
-        uiTextPrint(kUiFontDefault, hx, hy, 4002, 1, 1, kUiPrintCentre, headings[k], headings[k],
-                    localizedPrintf("CurrentColor"));
-        hx = 515, hy = top + 20;
-        toScreen(&hx, &hy);
-        uiTextPrint(kUiFontDefault, hx, hy, 4002, 1, 1, kUiPrintCentre, headings[k], headings[k],
-                    localizedPrintf("TeamColors"));
+        // The column headings are formatted text in the default font, each centred on its
+        // column with its line's middle at top + 20. The text is drawn in reference units that
+        // the font layer scales to the screen; the letterbox offset is added here in those units.
+        float xoff = 0, xs = 1, ys = 1, yoff = 0;
+        if (isScreenScaled()) calcScreenScaleOffset(&xoff, &xs, &ys, &yoff);
+        TTDrawContext* font = fontGet();
+        const uint32_t colourTop = fontColorTop(), colourBottom = fontColorBottom();
+        fontSet(&defaultFont);
+        fontColor(headings[k], headings[k]);
+        // The font layer puts a block's first baseline one line height (in screen pixels) below
+        // the given y, then scales the sum; the baseline sits 0.3 of a line below the middle.
+        const float line = float(int(ttFontGetHeight(&defaultFont, 1, 1)));
+        const float sy = ys != 0 ? ys : 1;
+        const struct {
+            const char* key;
+            float x;
+        } columns[] = {{"CurrentColor", 292}, {"TeamColors", 515}};
+        for (const auto& c : columns) {
+            const FormattedText* t = formattedTextCurrentFont(localizedPrintf(c.key), kHeadingWidth, 1);
+            formattedTextDraw(4002, t, 1, c.x - kHeadingWidth / 2.0f + (xs != 0 ? xoff / xs : 0),
+                              top + 20 + yoff / sy + 0.3f * line / sy - line, float(kHeadingWidth));
+        }
+        fontSet(font);
+        fontColor(colourTop, colourBottom);
     }
     uint32_t sg1 = 0, sg2 = 0;
     costume_SgColors(e, &sg1, &sg2);

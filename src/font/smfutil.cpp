@@ -36,8 +36,6 @@ const Entity* entityAt(const std::string& s, size_t at) {
     return nullptr;
 }
 
-std::string fromEString(char* const* str) { return std::string(*str, size_t(estrLength(str))); }
-
 void toEString(char** str, const std::string& s) {
     estrClear(str);
     estrAppendBytes(str, s.data(), int(s.size()));
@@ -188,14 +186,6 @@ const char* firstBadToken(const char* text, const char* separators, std::string*
 
 std::string smfEscapeForDisplay(const std::string& text) { return strEscapeMarkup(text); }
 
-int smf_EscapeForDisplay(char** destination, const char* text) {
-    if (!*destination) estrCreateWithCapacity(destination, 64);
-    estrClear(destination);
-    if (!text || !*text) return 0;
-    toEString(destination, smfEscapeForDisplay(text));
-    return int(std::strlen(text));
-}
-
 std::string smfEncodeSpaces(const std::string& text) {
     std::string s = text;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -211,11 +201,6 @@ std::string smfEncodeSpaces(const std::string& text) {
         i += std::strlen(entity) - 1;  // on after the entity
     }
     return s;
-}
-
-void smf_EncodeSpaces(char** str) {
-    if (!str || !*str) return;
-    toEString(str, smfEncodeSpaces(fromEString(str)));
 }
 
 std::string smfDecodeEntities(const std::string& text) {
@@ -235,7 +220,7 @@ std::string smfDecodeEntities(const std::string& text) {
 
 void smf_DecodeEntities(char** str) {
     if (!str || !*str) return;
-    toEString(str, smfDecodeEntities(fromEString(str)));
+    toEString(str, smfDecodeEntities(std::string(*str, size_t(estrLength(str)))));
 }
 
 void smf_ReplaceSourceText(SMFBlock* block, const char* text, bool escape) {

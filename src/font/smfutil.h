@@ -9,18 +9,14 @@
 
 struct SMFBlock;
 
-// The destination (an EString, made when null) becomes the text with "%", "&", "<" and ">" as
-// entities. Returns the text's length.
-int smf_EscapeForDisplay(char** destination, const char* text);
-// In place: every second blank of a run, "%", "<", ">" and every "&" that begins no entity
-// become entities.
-void smf_EncodeSpaces(char** str);
-// In place, one pass: the five entities back into their characters.
-void smf_DecodeEntities(char** str);
-// The same three over std::string (for callers that keep no EString).
+// The text with "%", "&", "<" and ">" as entities.
 std::string smfEscapeForDisplay(const std::string& text);
+// Every second blank of a run, "%", "<", ">" and every "&" that begins no entity become
+// entities.
 std::string smfEncodeSpaces(const std::string& text);
+// One pass: the five entities back into their characters; the EString form works in place.
 std::string smfDecodeEntities(const std::string& text);
+void smf_DecodeEntities(char** str);
 // Whether text may stand as a link's argument: nothing in it can end the link, start a tag or
 // reach the command line (quotes, markup, escapes, "$$" variables, control characters).
 bool smfLinkArgSafe(const char* text);

@@ -444,18 +444,20 @@ void screenSize(int* w, int* h) {
     windowClientSize(w, h);
 }
 
-void rebuildResolutionBox(float x, float y, float scale) {
+// The boxes follow the window: their places are from its corner, in its unscaled units; they
+// lie over the rows (drawn 2 and 3 above the window).
+constexpr float kBoxZ = 4;
+void rebuildResolutionBox() {
     g_resolutionPtrs.clear();
     for (const std::string& t : g_state.resolutionTexts) g_resolutionPtrs.push_back(t.c_str());
-    comboboxInit(&g_resolutionBox, x + 420 * scale, y + 97 * scale, 0, 120, 20, 200, &g_resolutionPtrs,
-                 kOptionsWindowId);
+    comboboxInit(&g_resolutionBox, 420, 97, kBoxZ, 120, 20, 200, &g_resolutionPtrs, kOptionsWindowId);
     g_resolutionBox.current = std::max(g_state.resolutionIndex, 0);
 }
 
-void rebuildRefreshBox(float x, float y, float scale) {
+void rebuildRefreshBox() {
     g_refreshPtrs.clear();
     for (const std::string& t : g_state.refreshTexts) g_refreshPtrs.push_back(t.c_str());
-    comboboxInit(&g_refreshBox, x + 420 * scale, y + 132 * scale, 0, 120, 20, 200, &g_refreshPtrs, kOptionsWindowId);
+    comboboxInit(&g_refreshBox, 420, 132, kBoxZ, 120, 20, 200, &g_refreshPtrs, kOptionsWindowId);
     g_refreshBox.current = std::max(g_state.refreshIndex, 0);
 }
 
@@ -474,7 +476,35 @@ void setRefreshShown(bool shown) {
     if (!shown) comboboxClear(&g_refreshBox);
 }
 
-float g_winX = 0, g_winY = 0, g_winScale = 1;
+float g_winScale = 1;
+
+// The resolution and refresh boxes stand in the value columns of their rows, as the page
+// scrolls them; a row scrolled out of the page hides its box. Places are from the window's
+// corner in its unscaled units, as the boxes take them.
+bool g_resolutionRowShown = true, g_refreshRowShown = true;
+void followRows(const OptionRow* rows, float offset, float wd, float ht, float scale) {
+    const float s = scale > 0 ? scale : 1;
+    const float valueX = (wd - 16 * s - 290 * s) / s - 4;
+    g_resolutionRowShown = g_refreshRowShown = false;
+    int n = 0;
+    for (const OptionRow* r = rows; !optionRowEnd(*r); ++r) {
+        if (optionRowState(*r) == kRowHidden) continue;
+        const float rowTop = 30 + kRowHeight * float(n) + 10 - offset / s;
+        ++n;
+        const bool inPage = rowTop >= 30 && rowTop + kRowHeight <= ht / s - 26;
+        ComboBox* box = nullptr;
+        if (r->label && std::strcmp(r->label, "OptionResolution") == 0) {
+            box = &g_resolutionBox;
+            g_resolutionRowShown = inPage;
+        } else if (r->display == &optDisplayRefreshRate) {
+            box = &g_refreshBox;
+            g_refreshRowShown = inPage;
+        }
+        if (!box) continue;
+        box->x = valueX;
+        box->y = rowTop - 3;
+    }
+}
 
 }  // namespace
 
@@ -534,7 +564,7 @@ void optionsWindowChooseResolution(int index) {
     const int current = resolutionRefreshList(w.screenX, w.screenY, w.refreshRate);
     setRefreshShown(current >= 0 && !g_state.refreshRates.empty());
     if (g_state.refreshShown) {
-        rebuildRefreshBox(g_winX, g_winY, g_winScale);
+        rebuildRefreshBox();
         optionsWindowChooseRefresh(current);
     }
 }
@@ -566,7 +596,7 @@ void optionsWindowBuild() {
     g_state.resolutionWidths.push_back(0);
     g_state.resolutionHeights.push_back(0);
     g_state.resolutionIndex = 0;
-    rebuildResolutionBox(g_winX, g_winY, g_winScale);
+    rebuildResolutionBox();
     for (int t = 0; t < 4; ++t) optionRowsBuildTooltips(tables()[t]);
     g_state.tab = 0;
     g_state.built = true;
@@ -762,7 +792,7 @@ float listHeight(int tab, OptionRow* rows) {
     }
 }
 
-void followScreenMode(float x, float y, float scale) {
+void followScreenMode() {
     const int fs = g_screen.fullScreen ? 1 : 0;
     if (g_screen.width == g_state.lastWidth && g_screen.height == g_state.lastHeight &&
         g_screen.refresh == g_state.lastRefresh && fs == g_state.lastFullScreen)
@@ -778,7 +808,7 @@ void followScreenMode(float x, float y, float scale) {
     }
     const int current = resolutionRefreshList(w.screenX, w.screenY, w.refreshRate);
     setRefreshShown(fs && current >= 0 && !g_state.refreshRates.empty());
-    if (g_state.refreshShown) rebuildRefreshBox(x, y, scale);
+    if (g_state.refreshShown) rebuildRefreshBox();
 }
 
 void previewGraphics() {
@@ -923,12 +953,12 @@ int optionsWindowDraw() {
         optionsWindowClosing();
         return 0;
     }
-    g_winX = x, g_winY = y, g_winScale = scale;
+    g_winScale = scale;
     if (!g_state.built) optionsWindowBuild();
     if (!g_state.opened) optionsWindowOpen();
     const bool inGame = optionsWindowInGame();
     if (!inGame) g_state.tab = kOptionsTabGraphics;
-    followScreenMode(x, y, scale);
+    followScreenMode();
     drawFrame(10, 3, x, y, z, wd, ht, scale, colour, back, kFrameModeNormal);
     if (inGame) {
         // The tab bar prints its labels as given: the keys' sentences, looked up each frame.
@@ -964,8 +994,10 @@ int optionsWindowDraw() {
         const int content = std::max(int((listHeight(g_state.tab, rows) + extra) * scale), view);
         UIBox area{};
         area.x = x, area.y = top, area.width = wd, area.height = float(view);
-        doScrollBar(&bar, view, content, x + wd - 8 * scale, top, z + 3, nullptr, &area, scale, scale);
+        // A window's bar stands at its right edge, its top given from the window's top.
+        doScrollBar(&bar, view, content, 0, top - y, z + 3, nullptr, &area, 1, 1);
         optionRowsDraw(rows, listX, top - float(bar.offset), listW, top, clipBottom, z + 2, scale);
+        if (g_state.tab == kOptionsTabGraphics) followRows(rows, float(bar.offset), wd, ht, scale);
         if (g_state.tab == kOptionsTabWindows) {
             clipperPush(&area);
             drawWindowsExtras(x, top - float(bar.offset) + listHeight(g_state.tab, rows) * scale, z + 2, wd, scale,
@@ -977,12 +1009,12 @@ int optionsWindowDraw() {
         drawKeymapPage(x, y, z + 1, wd, ht, scale, colour);
     }
     if (g_state.tab == kOptionsTabGraphics) {
-        if (const char* chosen = comboboxDisplay(&g_resolutionBox)) {
+        if (const char* chosen = g_resolutionRowShown ? comboboxDisplay(&g_resolutionBox) : nullptr) {
             for (size_t i = 0; i < g_state.resolutionTexts.size(); ++i)
                 if (g_state.resolutionTexts[i].c_str() == chosen)
                     optionsWindowChooseResolution(int(i));
         }
-        if (g_state.refreshShown && W().fullScreen)
+        if (g_state.refreshShown && W().fullScreen && g_refreshRowShown)
             if (comboboxDisplay(&g_refreshBox)) optionsWindowChooseRefresh(g_refreshBox.current);
         previewGraphics();
     }

@@ -21,6 +21,11 @@ FrameTextureSet** s_sets = nullptr;
 // A stretch factor; art of no size gives 0, which the sprite layer drops.
 float per(float length, int size) { return size > 0 ? length / float(size) : 0.0f; }
 
+// The scale across an edge piece: the edge is px pixels thick at scale s whatever its art's
+// thickness, so that art of another size (the atlas's stand-in for a missing name) still lies
+// inside the frame's outline instead of reaching past it.
+float across(int thickness, int px, float s) { return thickness > 0 ? s * float(px) / float(thickness) : s; }
+
 SpriteRecord* sprite(AtlasTex* tex, float x, float y, float z, float xs, float ys, uint32_t ul, uint32_t ur,
                      uint32_t lr, uint32_t ll, int positionMode, float u0 = 0, float v0 = 0, float u1 = 1,
                      float v1 = 1, float angle = 0) {
@@ -48,13 +53,15 @@ void standardPieces(const FrameTextureSet* set, const Painter& p, float X, float
     if (C > 0 && H < 2 * C * s) sy = H / (2 * C);
     const float cw = C * sx, ch = C * sy;
     const int ew = set->horiz ? set->horiz->width : 0, eh = set->vert ? set->vert->height : 0;
+    const float hy = across(set->horiz ? set->horiz->height : 0, px, sy);
+    const float vx = across(set->vert ? set->vert->width : 0, px, sx);
 
     p.fill(X + cw, Y + ch, W - 2 * cw, H - 2 * ch, fillColour);
     p.piece(set->bgUL, X, Y, sx, sy, fillColour);
     p.piece(set->ul, X, Y, sx, sy, border);
     auto topRun = [&](float from, float length) {
         p.fill(from, Y + float(px) * sy, length, (C - float(px)) * sy, fillColour);
-        p.piece(set->horiz, from, Y, per(length, ew), sy, border);
+        p.piece(set->horiz, from, Y, per(length, ew), hy, border);
     };
     if (!gap) {
         topRun(X + cw, W - 2 * cw);
@@ -66,15 +73,15 @@ void standardPieces(const FrameTextureSet* set, const Painter& p, float X, float
     p.piece(set->bgUR, X + W - cw, Y, sx, sy, fillColour);
     p.piece(set->ur, X + W - cw, Y, sx, sy, border);
     p.fill(X + W - cw, Y + ch, (C - float(px)) * sx, H - 2 * ch, fillColour);
-    p.piece(set->vert, X + W - float(px) * sx, Y + ch, sx, per(H - 2 * ch, eh), border);
+    p.piece(set->vert, X + W - float(px) * sx, Y + ch, vx, per(H - 2 * ch, eh), border);
     p.piece(set->bgLR, X + W - cw, Y + H - ch, sx, sy, fillColour);
     p.piece(set->lr, X + W - cw, Y + H - ch, sx, sy, border);
     p.fill(X + cw, Y + H - ch, W - 2 * cw, (C - float(px)) * sy, fillColour);
-    p.piece(set->horiz, X + cw, Y + H - float(px) * sy, per(W - 2 * cw, ew), sy, border);
+    p.piece(set->horiz, X + cw, Y + H - float(px) * sy, per(W - 2 * cw, ew), hy, border);
     p.piece(set->bgLL, X, Y + H - ch, sx, sy, fillColour);
     p.piece(set->ll, X, Y + H - ch, sx, sy, border);
     p.fill(X + float(px) * sx, Y + ch, (C - float(px)) * sx, H - 2 * ch, fillColour);
-    p.piece(set->vert, X, Y + ch, sx, per(H - 2 * ch, eh), border);
+    p.piece(set->vert, X, Y + ch, vx, per(H - 2 * ch, eh), border);
 }
 
 void toScreen(float* x, float* y) {
@@ -202,6 +209,8 @@ void drawFrameEx(int radius, int px, float x, float y, float z, float w, float h
     };
     const float halfW = w / 2 - C * sx, halfH = h / 2 - C * sy;
     const int ew = set->horiz ? set->horiz->width : 0, eh = set->vert ? set->vert->height : 0;
+    const float hy = across(set->horiz ? set->horiz->height : 0, px, sy);
+    const float vx = across(set->vert ? set->vert->width : 0, px, sx);
 
     if (mask & kFramePieceCentre) {
         if (gx && gy) {
@@ -240,7 +249,7 @@ void drawFrameEx(int radius, int px, float x, float y, float z, float w, float h
     };
     if (mask & kFramePieceTop) {
         rowStrip(y + P * sy, k1, k2, k3);
-        piece(set->horiz, left, y, per(mw, ew), sy, edge(k2));
+        piece(set->horiz, left, y, per(mw, ew), hy, edge(k2));
     }
     if (mask & kFramePieceUR) {
         piece(set->bgUR, right, y, sx, sy, k3);
@@ -248,7 +257,7 @@ void drawFrameEx(int radius, int px, float x, float y, float z, float w, float h
     }
     if (mask & kFramePieceRight) {
         columnStrip(right, k3, k6, k9);
-        piece(set->vert, right + (C - P) * sx, top, sx, per(mh, eh), edge(k6));
+        piece(set->vert, right + (C - P) * sx, top, vx, per(mh, eh), edge(k6));
     }
     if (mask & kFramePieceLR) {
         piece(set->bgLR, right, bottom, sx, sy, k9);
@@ -256,7 +265,7 @@ void drawFrameEx(int radius, int px, float x, float y, float z, float w, float h
     }
     if (mask & kFramePieceBottom) {
         rowStrip(bottom, k7, k8, k9);
-        piece(set->horiz, left, bottom + (C - P) * sy, per(mw, ew), sy, edge(k8));
+        piece(set->horiz, left, bottom + (C - P) * sy, per(mw, ew), hy, edge(k8));
     }
     if (mask & kFramePieceLL) {
         piece(set->bgLL, x, bottom, sx, sy, k7);
@@ -264,7 +273,7 @@ void drawFrameEx(int radius, int px, float x, float y, float z, float w, float h
     }
     if (mask & kFramePieceLeft) {
         columnStrip(x + P * sx, k1, k4, k7);
-        piece(set->vert, x, top, sx, per(mh, eh), edge(k4));
+        piece(set->vert, x, top, vx, per(mh, eh), edge(k4));
     }
 }
 

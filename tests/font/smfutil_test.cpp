@@ -23,14 +23,9 @@ std::string viaEString(void (*fn)(char**), const std::string& in) {
 }
 
 TEST(SmfText, EscapeForDisplay) {
-    char* dest = nullptr;
-    EXPECT_EQ(smf_EscapeForDisplay(&dest, "50% <b>"), 7);
-    EXPECT_STREQ(dest, "50&#37; &lt;b&gt;");
-    EXPECT_EQ(smf_EscapeForDisplay(&dest, ""), 0);
-    EXPECT_STREQ(dest, "") << "an empty text leaves the destination empty";
-    EXPECT_EQ(smf_EscapeForDisplay(&dest, "a&b"), 3);
-    EXPECT_STREQ(dest, "a&amp;b");
-    estrDestroy(&dest);
+    EXPECT_EQ(smfEscapeForDisplay("50% <b>"), "50&#37; &lt;b&gt;");
+    EXPECT_EQ(smfEscapeForDisplay(""), "");
+    EXPECT_EQ(smfEscapeForDisplay("a&b"), "a&amp;b");
 }
 
 TEST(SmfText, EncodeSpacesTable) {
@@ -49,7 +44,7 @@ TEST(SmfText, EncodeSpacesTable) {
         {"<b>", "&lt;b&gt;"},
         {"plain", "plain"},
     };
-    for (const Case& c : cases) EXPECT_EQ(viaEString(&smf_EncodeSpaces, c.in), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(smfEncodeSpaces(c.in), c.out) << c.in;
 }
 
 TEST(SmfText, DecodeEntitiesTable) {

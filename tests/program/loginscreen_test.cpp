@@ -10,6 +10,7 @@
 #include "system/appname.h"
 #include "system/blowfish.h"
 #include "frontend/login.h"
+#include "frontend/optionswindow.h"
 #include "protocol/accountserver.h"
 #include "protocol/authlogin.h"
 #include "protocol/gamesettings.h"
@@ -20,8 +21,18 @@
 #include "font/smf.h"
 #include "graphics/gfxsettings.h"
 #include "system/registry.h"
+#include "graphics/atlas.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
+#include "ui/uiframe.h"
 #include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
+#include "widgets/uitooltip.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
 
 #include <cstring>
 #include <fstream>
@@ -195,6 +206,117 @@ TEST_F(CharFetchPanel, WithoutDeveloperAccessTheAccountScreenHasNoPanel) {
     putThroughThePanel();
     EXPECT_FALSE(dialogInQueue(kPutAnswer, nullptr));
     EXPECT_FALSE(std::ifstream(tools.file("query.args")).good()) << "no tool ran";
+}
+
+// Log in with empty fields: the alert's frame, in the front end's skin colour, lies wholly
+// inside the dialog's window at either screen size, though the folder has no frame art (each
+// piece is the atlas's 8 x 8 stand-in, wider than the 3-pixel border).
+TEST_F(LoginScreen, TheAlertsFrameLiesInsideItsWindowAtBothScreenSizes) {
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600}, {1024, 768}};
+    // Every art name gives the same 8 x 8 picture, as the atlas does for a name it lacks.
+    static AtlasTex standIn{};
+    standIn.width = standIn.height = 8;
+    standIn.name = "standin";
+    frameTextureCacheResetForTests();
+    uiArtSetLookup(+[](const char*) { return &standIn; });
+    struct Restore {
+        ~Restore() {
+            uiArtSetLookup(nullptr);
+            frameTextureCacheResetForTests();
+        }
+    } restore;
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        dialogResetForTests();
+        windowSetForcedSize(size.width, size.height);
+        for (int i = 0; i < 12; ++i) frame();
+        clienttest::Keyboard::get().press(INP_RETURN, cmdControlClockMs());
+        frame();
+        clienttest::Keyboard::get().release(INP_RETURN, cmdControlClockMs());
+        ASSERT_NE(dialogFront(), nullptr) << "an empty name and password are refused with an alert";
+        for (int i = 0; i < 12 && windowGetMode(kWdwDialog) != kWdwOpen; ++i) frame();
+        ASSERT_EQ(windowGetMode(kWdwDialog), kWdwOpen);
+        frame();
+
+        float x = 0, y = 0, w = 0, h = 0;
+        windowGetDims(kWdwDialog, &x, &y, nullptr, &w, &h, nullptr, nullptr, nullptr);
+        const float sx = float(size.width) / 1024, sy = float(size.height) / 768;
+        const float left = x * sx, top = y * sy, right = (x + w) * sx, bottom = (y + h) * sy;
+        int border = 0;
+        for (int i = 0; i < spriteListCount(); ++i) {
+            const SpriteRecord* r = spriteListGet(i);
+            if (!r || r->rgba[0] != 0x2a77ffffu) continue;
+            ++border;
+            // Sprites keep y upward from the window's bottom.
+            const float rt = float(size.height) - std::max(r->y0, r->y1), rb = float(size.height) - std::min(r->y0, r->y1);
+            EXPECT_GE(std::min(r->x0, r->x1), left - 0.5f) << "sprite " << i;
+            EXPECT_LE(std::max(r->x0, r->x1), right + 0.5f) << "sprite " << i;
+            EXPECT_GE(rt, top - 0.5f) << "sprite " << i;
+            EXPECT_LE(rb, bottom + 0.5f) << "sprite " << i;
+        }
+        EXPECT_GE(border, 8) << "four corners and four edges in the skin's colour";
+    }
+}
+
+// Settings on the login screen opens the options window on its graphics page: the resolution
+// box lies on the page inside the window, at either screen size.
+TEST_F(LoginScreen, SettingsShowsTheResolutionBoxOnTheOptionsPage) {
+    static std::map<std::string, AtlasTex> art;
+    frameTextureCacheResetForTests();
+    uiArtSetLookup(+[](const char* name) {
+        AtlasTex& t = art[name ? name : ""];
+        if (!t.name) {
+            t.width = t.height = 8;
+            t.name = art.find(name ? name : "")->first.c_str();
+        }
+        return &t;
+    });
+    struct Restore {
+        ~Restore() {
+            windowSetMode(kOptionsWindowId, kWdwClosed);
+            optionsWindowResetForTests();
+            toolTipsResetForTests();
+            uiArtSetLookup(nullptr);
+            frameTextureCacheResetForTests();
+        }
+    } restore;
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600}, {1024, 768}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        windowSetMode(kOptionsWindowId, kWdwClosed);
+        optionsWindowResetForTests();
+        windowSetForcedSize(size.width, size.height);
+        for (int i = 0; i < 12; ++i) frame();
+        const float sx = float(size.width) / 1024, sy = float(size.height) / 768;
+        clienttest::Mouse::get().click(int(813 * sx), int(727 * sy));
+        for (int i = 0; i < 20 && windowGetMode(kOptionsWindowId) != kWdwOpen; ++i) frame();
+        ASSERT_EQ(windowGetMode(kOptionsWindowId), kWdwOpen) << "Settings opens the options window";
+        frame();
+
+        float x = 0, y = 0, w = 0, h = 0, scale = 1;
+        windowGetDims(kOptionsWindowId, &x, &y, nullptr, &w, &h, &scale, nullptr, nullptr);
+        // The page: below the window's top bar, above its buttons.
+        const float left = x * sx, right = (x + w) * sx;
+        const float top = (y + 30 * scale) * sy, bottom = (y + h - 26 * scale) * sy;
+        int arrows = 0;
+        for (int i = 0; i < spriteListCount(); ++i) {
+            const SpriteRecord* r = spriteListGet(i);
+            if (!r || !r->atlasTexture || !r->atlasTexture->name ||
+                std::string(r->atlasTexture->name) != "chat_separator_arrow_down.tga")
+                continue;
+            ++arrows;
+            const float rt = float(size.height) - std::max(r->y0, r->y1), rb = float(size.height) - std::min(r->y0, r->y1);
+            EXPECT_GE(std::min(r->x0, r->x1), left);
+            EXPECT_LE(std::max(r->x0, r->x1), right);
+            EXPECT_GE(rt, top);
+            EXPECT_LE(rb, bottom);
+        }
+        EXPECT_EQ(arrows, 1) << "the resolution box's arrow; windowed, no refresh box";
+    }
 }
 
 }  // namespace

@@ -362,7 +362,8 @@ TEST(CreationRoad, APlayerMakesACharacterFromTheEmptySlotAndEntersTheGame) {
         {"upper body open", chosen(120, 175), [&] { click(330, 225); }},
         {"chest open", [&] {
              return chosen(300, 225)() &&
-                    count(260, 266, 480, 282, [](int r, int g, int b) { return b > 200 && r < 140 && g > 80; }) > 60;
+                    // The chooser bar with its border rows, drawn in the frame colour.
+                    count(260, 260, 480, 290, [](int r, int g, int b) { return b > 200 && r < 140 && g > 80; }) > 60;
          }, [&] {
              before = chooserText();
              click(493, 274);

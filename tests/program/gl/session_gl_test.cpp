@@ -868,7 +868,8 @@ TEST(Session, APlayerPlaysAWholeSessionOnTheClient) {
         {"3q the chest part's chooser",
          [&] {
              return chosenAt(300, 225)() &&
-                    countIn(260, 266, 480, 282, [](int r, int g, int b) { return b > 200 && r < 140 && g > 80; }) > 60;
+                    // The chooser bar with its border rows, drawn in the frame colour.
+                    countIn(260, 260, 480, 290, [](int r, int g, int b) { return b > 200 && r < 140 && g > 80; }) > 60;
          },
          nullptr,
          [&] {
