@@ -245,8 +245,6 @@ void ChatLineRing::grow(size_t most) {
     head_ = 0;
 }
 
-void ChatLineRing::push_back(const ChatLine& line) { pushBounded(line, SIZE_MAX); }
-
 void ChatLineRing::pushBounded(const ChatLine& line, size_t most) {
     if (count_ == slots_.size()) grow(most);
     // The copy assignment leaves the slot without a layout, as a copied line has none.

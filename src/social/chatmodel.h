@@ -82,9 +82,8 @@ public:
     const_iterator end() const { return {this, count_}; }
 
     void clear();
-    void push_back(const ChatLine& line);
     void pop_front();
-    // push_back, and the oldest line leaves while more than limit are kept; at the limit the new
+    // Adds the line; the oldest leaves while more than limit are kept, and at the limit the new
     // line is written over the oldest.
     void pushKeeping(const ChatLine& line, size_t limit);
 
