@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A whole frame of the sample world: plays the run folder's sample demo in timed passes on
-# Mesa's software rasteriser in a virtual display and prints the results, each pass with the
-# main thread's time per frame step and the render thread's time.
+# Mesa's software rasteriser in a virtual display and prints the results file (each pass with
+# the main thread's time per frame step and the render thread's time) and the average.
 # Usage: bench/demoframe.sh [vtrclient] [passes]   (CORES picks the cores, default 2,3; LP_NUM_THREADS
 # 0 rasterises on the render thread itself)
 set -euo pipefail
@@ -18,5 +18,7 @@ XDG_CONFIG_HOME="$game/config" LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
   LP_NUM_THREADS="${LP_NUM_THREADS:-0}" taskset -c "${CORES:-2,3}" \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$client" -project VtR -demoplay sample -demoloop "$passes" \
   >out.txt 2>&1 || true
-grep -E "^Screen:" out.txt || { tail -20 out.txt; exit 1; }
-sed -n "/^Run\t/,\$p" out.txt
+results=$(ls client_demos/results/sample_*.vtrstats 2>/dev/null | head -1)
+[ -n "$results" ] || { tail -20 out.txt; exit 1; }
+cat "$results"
+sed -n "/^Avg\*/p" out.txt

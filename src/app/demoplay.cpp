@@ -622,8 +622,8 @@ void demoWriteResults() {
               highest, frames, seconds);
     appendText(run);
     p.resultsFile += run;
+    // Only in the file: the shown text has a cap, and the averages must stay in it.
     splitLine(run, sizeof run, frames);
-    appendText(run);
     p.resultsFile += run;
     if (p.runs >= 2) {
         p.sumFrames += frames;
