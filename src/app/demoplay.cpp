@@ -22,6 +22,7 @@
 #include "platform/media/msgbox.h"
 #include "platform/media/window.h"
 #include "system/error.h"
+#include "system/framesplit.h"
 #include "system/osutil.h"
 #include "system/profiler.h"
 #include "system/strprintf.h"
@@ -572,6 +573,30 @@ void demoFreeCamera() {
     svcGraphics().camSetPosition(g_play.freePosition, false);
 }
 
+namespace {
+
+// Where the pass's processor time went, in milliseconds a frame: the main thread's steps, the
+// rest of the main thread, and the render thread.
+void splitLine(char* out, size_t size, int frames) {
+    FrameSplit split{};
+    frameSplitTake(&split);
+    double perFrame = frames > 0 ? 1e-6 / frames : 0.0;
+    int64_t inSteps = 0;
+    for (int64_t t : split.steps) inSteps += t;
+    bufPrintf(out, size,
+              "Steps\tentities %.3f\tworld walk %.3f\teffects %.3f\tinterface %.3f\tsound %.3f"
+              "\tother %.3f\trender thread %.3f\tms a frame\n",
+              double(split.steps[kFrameStepEntities]) * perFrame,
+              double(split.steps[kFrameStepWorldWalk]) * perFrame,
+              double(split.steps[kFrameStepEffects]) * perFrame,
+              double(split.steps[kFrameStepInterface]) * perFrame,
+              double(split.steps[kFrameStepSound]) * perFrame,
+              double(std::max<int64_t>(split.mainThread - inSteps, 0)) * perFrame,
+              double(split.renderThread) * perFrame);
+}
+
+}  // namespace
+
 void demoWriteResults() {
     const DemoSettings& set = g_demoSettings;
     if (set.loop == 0) return;
@@ -596,6 +621,9 @@ void demoWriteResults() {
     bufPrintf(run, sizeof run, "%1d\t%1.1f\t%1.1f\t%1.1f\t%d\t%1.2f\n", p.runs, average, lowest,
               highest, frames, seconds);
     appendText(run);
+    p.resultsFile += run;
+    // Only in the file: the shown text has a cap, and the averages must stay in it.
+    splitLine(run, sizeof run, frames);
     p.resultsFile += run;
     if (p.runs >= 2) {
         p.sumFrames += frames;
@@ -654,6 +682,8 @@ void demoPlayStart() {
     svc.addLoading(-2);
     setGameState(kGameStatePlay);
     timerStart(timer(&p.passTimer));
+    FrameSplit loading{};
+    frameSplitTake(&loading);  // the first pass counts from here
     timer(&p.frameTimer);
     svc.setPredicting(false);
     svc.setAbsTime(uint32_t(p.time));

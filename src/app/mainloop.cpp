@@ -13,6 +13,7 @@
 #include "file/pig.h"
 #include "platform/thread.h"
 #include "system/crash.h"
+#include "system/framesplit.h"
 #include "system/profiler.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
@@ -151,6 +152,7 @@ void listenerFromCamera(Mat4 listener) {
 }
 
 void listenerStep() {
+    FrameStepScope step(kFrameStepSound);
     const SoundServices& sound = svcSound();
     Mat4 listener;
     if (svcBases().editMode()) {
@@ -209,6 +211,7 @@ void mainUpdateFrameTime() {
 }
 
 void mainServeMenus() {
+    FrameStepScope step(kFrameStepInterface);
     if (!menusHeld(true)) svcUi().serveMenus();
 }
 
@@ -273,7 +276,10 @@ void engine_update() {
     if (!editorActive() && g_searchVisible) svcDevTools().searchResults();
     svcGraphics().skyUpdate();
     svcTextures().updateLighting();
-    svcEntities().clientUpdateAll();
+    {
+        FrameStepScope step(kFrameStepEntities);
+        svcEntities().clientUpdateAll();
+    }
     svcShell().updateLights();
     drawStep();
     svcAnimation().sequencerFrameEnd((g_animDebug & 1) != 0);
@@ -281,6 +287,7 @@ void engine_update() {
     if (svcConnections().takeMapserverRequest()) svcEntities().checkMapserverLink();
     svcAnimation().headshots();
     svcShell().popHelpCheck();
+    FrameStepScope sound(kFrameStepSound);
     svcMissions().updateObjectiveSound();
 }
 

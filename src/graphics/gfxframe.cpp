@@ -26,6 +26,7 @@
 #include "renderer/rdrtarget.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtframe.h"
+#include "system/framesplit.h"
 #include "system/timing.h"
 
 #include <algorithm>
@@ -237,6 +238,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     dump("after3d");
 
     if (!g_gameVars.disable2D) {
+        FrameStepScope step(kFrameStepInterface);
         gfxDraw2DStuffPost3D(specialView);
         dump("after2d");
     } else if (specialView != 2) {

@@ -12,6 +12,7 @@
 #include "graphics/fog.h"
 #include "graphics/sky.h"
 #include "graphics/gfxframe.h"
+#include "system/framesplit.h"
 #include "renderthread/rtqueue.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
@@ -236,6 +237,7 @@ void gfxSetupStuffToDraw(Viewport* viewport) {
     if (viewport->playerView) gfx_state.flags &= ~kGfxWaterThisFrame;
     const bool worldMode = mode == kGameModePlay || mode == kGameModeShowcase;
     if (worldMode) {
+        FrameStepScope walk(kFrameStepWorldWalk);
         if (viewport->drawWorld && !viewport->specialView) gfxRunStep(s.groupDrawWorld);
         gfxRunStep(s.sortVisTrays);
         if (!viewport->specialView && viewport->drawEntities) gfxRunStep(s.entClientProcessVisibility);
@@ -243,8 +245,11 @@ void gfxSetupStuffToDraw(Viewport* viewport) {
         gfxRunStep(s.powerRechargeUpdate, frameTimeStep / 30.0f);
     }
     const bool stepping = frameTimeStep > 0.000001f;
-    if (((gfx_state.flags & kGfxMainView) || viewport->kind == kViewportKindSpecialMain) && stepping) gfxRunStep(s.fxRunEngine);
-    if ((gfx_state.flags & kGfxMainView) && stepping) gfxRunStep(s.fxUpdateDebris);
+    {
+        FrameStepScope effects(kFrameStepEffects);
+        if (((gfx_state.flags & kGfxMainView) || viewport->kind == kViewportKindSpecialMain) && stepping) gfxRunStep(s.fxRunEngine);
+        if ((gfx_state.flags & kGfxMainView) && stepping) gfxRunStep(s.fxUpdateDebris);
+    }
     if (worldMode) {
         if (g_gameVars.debugcollision) gfxRunStep(s.entCollisionDebugDraw);
         if (viewport->drawEntities) gfxRunStep(s.gfxTreeTraverse);

@@ -80,6 +80,16 @@ void threadClose(ThreadHandle t) {
     release(t);
 }
 
+int64_t threadCpuNanoseconds(ThreadHandle t) {
+    clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
+    if (t) {
+        if (t->joined || pthread_getcpuclockid(t->pthread, &clock) != 0) return -1;
+    }
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0) return -1;
+    return int64_t(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 void threadSetSystemName(const char* name) {
     char cut[kThreadSystemNameMax + 1] = {};
     if (name) std::strncpy(cut, name, kThreadSystemNameMax);

@@ -19,6 +19,10 @@ bool threadHasEnded(ThreadHandle thread);
 // Gives the handle back; a thread that still runs goes on and cleans up after itself.
 void threadClose(ThreadHandle thread);
 
+// Processor time the thread has used, in nanoseconds; null asks for the calling thread. -1
+// when the system cannot tell (or the thread has been joined).
+int64_t threadCpuNanoseconds(ThreadHandle thread);
+
 // The kernel keeps 15 characters of a thread's name; a longer name is cut to its first 15.
 inline constexpr std::size_t kThreadSystemNameMax = 15;
 void threadSetSystemName(const char* name);   // names the calling thread

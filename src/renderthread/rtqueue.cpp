@@ -6,6 +6,7 @@
 #include "renderthread/rtdispatch.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtnames.h"
+#include "system/framesplit.h"
 #include "system/workerthread.h"
 
 #include <atomic>
@@ -34,6 +35,12 @@ void makeQueue(int slots) {
     wtSetThreaded(g_queue, g_threaded);
 }
 
+void startThread() {
+    if (!g_threaded) return;
+    wtStartThread(g_queue);
+    frameSplitSetRenderThread(wtThreadHandle(g_queue));
+}
+
 }  // namespace
 
 void rdrCreateQueue(int slots) {
@@ -48,14 +55,14 @@ void rdrSetThreaded(bool threaded) {
 
 void rdrStartRenderThread() {
     makeQueue(0);
-    if (g_threaded) wtStartThread(g_queue);
+    startThread();
     rdrQueueCmd(RDRCMD_INIT);
     rdrQueueFlush();
 }
 
 void rdrStartWorker() {
     makeQueue(0);
-    if (g_threaded) wtStartThread(g_queue);
+    startThread();
 }
 
 bool rdrQueueExists() {
@@ -68,6 +75,7 @@ bool rdrIsThreaded() {
 
 void rdrDestroyQueue() {
     if (!g_queue) return;
+    frameSplitSetRenderThread(nullptr);
     wtDestroy(g_queue);
     g_queue = nullptr;
     g_threaded = false;

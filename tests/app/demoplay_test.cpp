@@ -750,6 +750,27 @@ TEST(VtrClient, AHandWrittenDemoPlaysHeadlessAndEndsWithItsResults) {
     EXPECT_NE(results.find("\n1\t"), std::string::npos) << results;
     EXPECT_NE(results.find("\t30\t"), std::string::npos) << results;
     EXPECT_NE(results.find("\n2\t"), std::string::npos) << results;
+    // Each run's line is followed by where its frames' processor time went.
+    int splits = 0;
+    std::istringstream lines(results);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Steps\t", 0) != 0) continue;
+        double v[7] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(),
+                              "Steps\tentities %lf\tworld walk %lf\teffects %lf\tinterface %lf"
+                              "\tsound %lf\tother %lf\trender thread %lf\tms a frame",
+                              &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]),
+                  7)
+            << line;
+        double mainThread = 0;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_GE(v[i], 0) << line;
+            mainThread += v[i];
+        }
+        EXPECT_GT(mainThread, 0) << line;
+        ++splits;
+    }
+    EXPECT_EQ(splits, 2) << results;
 }
 #endif
 

@@ -68,6 +68,43 @@ TEST(PlatformThread, ClosedBeforeTheEndTheThreadFinishesOnItsOwn) {
     EXPECT_TRUE(ran.load());
 }
 
+// A thread's processor time grows while it works, not while it sleeps, and is unknown once
+// the thread is joined.
+TEST(PlatformThread, ProcessorTimeCountsWorkOfThatThreadOnly) {
+    struct Spin {
+        std::atomic<bool> release{false};
+        std::atomic<bool> spinning{false};
+        std::atomic<bool> spin{false};
+    } spin;
+    ThreadHandle t = threadStart(
+        [](void* arg) {
+            auto* s = static_cast<Spin*>(arg);
+            while (!s->release.load()) {
+                if (!s->spin.load()) {
+                    threadSleepMs(1);
+                    continue;
+                }
+                s->spinning.store(true);
+            }
+        },
+        &spin, nullptr);
+    ASSERT_NE(t, nullptr);
+    int64_t idle = threadCpuNanoseconds(t);
+    ASSERT_GE(idle, 0);
+    int64_t mine = threadCpuNanoseconds(nullptr);
+    ASSERT_GT(mine, 0);
+    spin.spin.store(true);
+    while (!spin.spinning.load()) std::this_thread::yield();
+    // Wait until the worker has used 20 ms of processor time, however busy the machine is.
+    while (threadCpuNanoseconds(t) - idle < 20000000) threadSleepMs(1);
+    // This thread only slept and polled meanwhile.
+    EXPECT_LT(threadCpuNanoseconds(nullptr) - mine, threadCpuNanoseconds(t) - idle);
+    spin.release.store(true);
+    threadJoin(t);
+    EXPECT_EQ(threadCpuNanoseconds(t), -1);
+    threadClose(t);
+}
+
 TEST(PlatformThread, SleepLastsAtLeastItsTime) {
     int64_t start = clockCounter();
     threadSleepMs(20);

@@ -2,6 +2,8 @@
 // a full ring while the render thread waits for its alert to be shown ends without a deadlock.
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
+#include "platform/thread.h"
+#include "system/framesplit.h"
 #include "system/workerthread.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,32 @@ TEST(RenderRing, CommandsRunInOrderAcrossTheWrap) {
     EXPECT_EQ(last.load(), 499);
     EXPECT_TRUE(ordered.load());
     rdrDestroyQueue();
+}
+
+// The frame split reads the render thread's own processor time while the thread runs, and
+// nothing once the queue is gone.
+TEST(RenderRing, TheFrameSplitCountsTheRenderThreadsTime) {
+    constexpr int64_t kWork = 20000000;  // 20 ms of the render thread's processor time
+    FrameSplit split{};
+    rdrCreateQueue(64);
+    rdrSetThreaded(true);
+    rdrStartWorker();
+    frameSplitTake(&split);
+    wtQueueCall(
+        rdrQueueWorker(),
+        [](void*) {
+            int64_t until = threadCpuNanoseconds(nullptr) + kWork;
+            while (threadCpuNanoseconds(nullptr) < until) {
+            }
+        },
+        nullptr, 0);
+    rdrQueueFlush();
+    frameSplitTake(&split);
+    EXPECT_GE(split.renderThread, kWork);
+    EXPECT_LT(split.mainThread, split.renderThread);  // the main thread only waited
+    rdrDestroyQueue();
+    frameSplitTake(&split);
+    EXPECT_EQ(split.renderThread, 0);
 }
 
 }  // namespace
