@@ -2,9 +2,9 @@
 // recording GL table: 400 draws over 6 materials, each setting blending, depth writes, colour,
 // lighting, two texture units, fog and its vertex buffer as a draw loop does. Without the cache
 // every request is a GL call.
-#include "platform/media/glrecord.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/wcw.h"
+#include "support/glrecord/glrecord.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Fuzzes the register-combiner reader: any text, bounded by two or eight general stages; a
 // program that reads is emitted through a counting GL table.
 #include "fuzzutil.h"
-#include "platform/media/glrecord.h"
 #include "platform/media/nvparse.h"
+#include "support/glrecord/glrecord.h"
 
 #include <cstddef>
 #include <cstdint>

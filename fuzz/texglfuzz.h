@@ -3,11 +3,11 @@
 // stops the run.
 #pragma once
 
-#include "platform/media/glrecord.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtmipmap.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rttexture.h"
+#include "support/glrecord/glrecord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -17,10 +17,10 @@
 #include "file/gamefolder.h"
 #include "fx/cloth.h"
 #include "fx/clothwind.h"
-#include "platform/media/glrecord.h"
 #include "renderer/clothdraw.h"
 #include "renderthread/rtcloth.h"
 #include "renderthread/rtqueue.h"
+#include "support/glrecord/glrecord.h"
 
 namespace {
 

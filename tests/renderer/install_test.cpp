@@ -9,7 +9,6 @@
 #include "app/winmsg.h"
 #include "entity/entclientsvc.h"
 #include "file/file.h"
-#include "platform/media/glrecord.h"
 #include "protocol/playercmds.h"
 #include "renderer/rdrinstall.h"
 #include "renderer/specsinstall.h"
@@ -23,6 +22,7 @@
 #include "renderthread/rtshadow.h"
 #include "renderthread/rttweak.h"
 #include "renderthread/rtwin.h"
+#include "support/glrecord/glrecord.h"
 #include "system/workerthread.h"
 
 #include <gtest/gtest.h>

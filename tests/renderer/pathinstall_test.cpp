@@ -6,7 +6,6 @@
 #include "app/renderqueue.h"
 #include "app/services.h"
 #include "app/startup.h"
-#include "platform/media/glrecord.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdrinstall.h"
@@ -19,6 +18,7 @@
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/rtwin.h"
+#include "support/glrecord/glrecord.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #include "app/startup.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/sysspecs.h"
-#include "platform/media/glrecord.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcombiners.h"
@@ -13,6 +12,7 @@
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtwin.h"
+#include "support/glrecord/glrecord.h"
 
 #include <gtest/gtest.h>
 

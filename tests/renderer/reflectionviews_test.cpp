@@ -4,7 +4,6 @@
 #include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "entity/entity.h"
-#include "platform/media/glrecord.h"
 #include "renderer/cubemapviews.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrview.h"
@@ -16,6 +15,7 @@
 #include "renderthread/rtreflmenu.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/rttweak.h"
+#include "support/glrecord/glrecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // A trick's texture animation from real animation tracks, through the render thread's trick state.
 #include "anim/animtrack.h"
-#include "platform/media/glrecord.h"
 #include "renderer/texanim.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/wcw.h"
 #include "renderthread/wcwinternal.h"
+#include "support/glrecord/glrecord.h"
 
 #include <gtest/gtest.h>
 

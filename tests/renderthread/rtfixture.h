@@ -2,7 +2,6 @@
 // through the backing table), the context layer is faked, and the queue runs inline.
 #pragma once
 
-#include "platform/media/glrecord.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
@@ -10,6 +9,7 @@
 #include "renderthread/rtwin.h"
 #include "renderthread/wcw.h"
 #include "renderthread/wcwinternal.h"
+#include "support/glrecord/glrecord.h"
 
 #include <gtest/gtest.h>
 

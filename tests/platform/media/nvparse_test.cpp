@@ -1,7 +1,7 @@
 // The register-combiner reader: what reaches GL for a program, the programs it refuses and why,
 // and the programs the renderer ships.
-#include "platform/media/glrecord.h"
 #include "platform/media/nvparse.h"
+#include "support/glrecord/glrecord.h"
 
 #include <gtest/gtest.h>
 

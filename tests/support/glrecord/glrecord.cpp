@@ -1,5 +1,5 @@
 // The recording GL table: one generated wrapper for every entry point.
-#include "platform/media/glrecord.h"
+#include "support/glrecord/glrecord.h"
 
 #include <cstdint>
 #include <type_traits>
