@@ -164,19 +164,6 @@ bool playerSetFollow(const Vec3 point, Entity* target, int value, bool start, in
 
 void playerStopFollow() { playerSetFollow(nullptr, nullptr, 0, false, 0); }
 
-void playerToggleFollowTarget() {
-    int id = 0;
-    const MapLinkServices& map = commMapServices();
-    Entity* target = VTR_CALL_HOOK(map, currentTarget, &id) ? entFromId(id) : nullptr;
-    if (target && g_follow.target && erGetEnt(g_follow.target) == target) {
-        if (g_follow.following) playerStopFollow();
-        else if (playerCanFollowTarget(target)) playerSetFollow(nullptr, target, 0, true, 0);
-        return;
-    }
-    playerStopFollow();
-    if (target && playerCanFollowTarget(target)) playerSetFollow(nullptr, target, 0, true, 0);
-}
-
 void playerFollowToPoint(Packet* packet) {
     Vec3 point;
     for (float& v : point) v = pktGetF32(packet);

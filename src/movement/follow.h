@@ -51,8 +51,6 @@ FollowState& followState();
 // Starts (start set) or stops following; answers whether following is on. point may be null.
 bool playerSetFollow(const Vec3 point, Entity* target, int value, bool start, int action);
 void playerStopFollow();
-// The follow command: toggles following of the current target.
-void playerToggleFollowTarget();
 // The server's command: 3 floats, the point to walk to with the keys locked.
 void playerFollowToPoint(Packet* packet);
 // Tells the map server the point was reached and unlocks the keys.

@@ -170,7 +170,6 @@ void uiNet_sendDeleteTemppower(int index) { pktSendBitsPack(command(CLIENTINP_DE
 // ---- Stores
 
 void clientCmdsSetStoreEntity(int entity) { g_storeEntity = entity; }
-int clientCmdsStoreEntity() { return g_storeEntity; }
 
 void uiNet_sendStoreBuyItem(int kind, int column, int row, int slot) {
     Packet* packet = command(CLIENTINP_STORE_BUY_ITEM);

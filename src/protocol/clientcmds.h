@@ -60,7 +60,6 @@ void uiNet_sendDeleteTemppower(int index);
 
 // ---- Stores (the entity of the store SERVER_STORE_OPEN opened)
 void clientCmdsSetStoreEntity(int entity);
-int clientCmdsStoreEntity();
 void uiNet_sendStoreBuyItem(int kind, int column, int row, int slot);
 void uiNet_sendStoreBuySalvage(int salvageId, int amount);
 void uiNet_sendStoreBuyRecipe(int recipeId, int amount);

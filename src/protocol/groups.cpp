@@ -432,7 +432,6 @@ bool sgRankHasPermission(const Supergroup* sg, int rank, int bit) {
 bool sgChanged() { return g_sgChanged; }
 void sgSetChanged(bool changed) { g_sgChanged = changed; }
 uint32_t sgPrestigeSpent() { return g_prestigeSpent; }
-uint32_t sgPrestigeTotal() { return g_prestigeTotal; }
 
 void groupsResetForTests() {
     std::memset(g_teamMapNames, 0, sizeof g_teamMapNames);

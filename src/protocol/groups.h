@@ -182,6 +182,5 @@ bool sgRankHasPermission(const Supergroup* sg, int rank, int bit);
 bool sgChanged();
 void sgSetChanged(bool changed);
 uint32_t sgPrestigeSpent();
-uint32_t sgPrestigeTotal();
 
 void groupsResetForTests();

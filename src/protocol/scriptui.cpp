@@ -240,7 +240,3 @@ void scriptUiClearAll() {
     g_pending.clear();
     g_changed = true;
 }
-
-const char* scriptUiKarmaStatName(int index) {
-    return index >= 0 && index < kKarmaStatCount ? kKarmaStatNames[index] : nullptr;
-}

@@ -51,6 +51,3 @@ void scriptUiApplyPending(ScriptUiWidget* widget);
 void scriptUiDropPending(int id);
 // Every widget, waiting update and karma widget; the map-change reset of the entities calls it.
 void scriptUiClearAll();
-
-// The names of the karma statistics by index.
-const char* scriptUiKarmaStatName(int index);

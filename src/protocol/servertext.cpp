@@ -210,11 +210,6 @@ void receiveAuthKey(Packet* packet, int) { receiveWebSecret<&GameCmdServices::we
 
 }  // namespace
 
-const IgnorablePrompt* serverTextIgnorablePrompts(int* count) {
-    if (count) *count = int(std::size(kIgnorablePrompts));
-    return kIgnorablePrompts;
-}
-
 void serverTextInstallHandlers() {
     commSetGameCmdHandler(SERVER_SEND_CHAT_MSG, &receiveChatMsg);
     commSetGameCmdHandler(SERVER_SEND_CONSOLE_OUTPUT, &receiveConsoleOutput);
@@ -286,14 +281,7 @@ void serverTextLeaveTeam() { cmdParseDefault("leaveTeam"); }
 // ---- State
 
 uint32_t serverTextPendingPowreq() { return g_pendingPowreq; }
-int serverTextPendingTeamLevel() { return g_pendingTeamLevel; }
 const char* serverTextPromotionTarget() { return g_promotionTarget; }
-
-const char* serverTextMoralChoiceText(int choice) {
-    return choice == kMoralChoiceLeft || choice == kMoralChoiceRight ? g_moral[choice - 1].c_str() : "";
-}
-
-bool serverTextMoralChoiceConfirms() { return g_moralConfirm; }
 
 void serverTextResetForTests() {
     g_pendingPowreq = 0;

@@ -22,9 +22,6 @@ struct IgnorablePrompt {
     int optionId;
 };
 
-// The rows by index; count gets their number.
-const IgnorablePrompt* serverTextIgnorablePrompts(int* count);
-
 // Installs the handlers of these commands into the game-command loop.
 void serverTextInstallHandlers();
 
@@ -42,10 +39,6 @@ void serverTextLeaveTeam();
 // ---- What the questions left
 
 uint32_t serverTextPendingPowreq();  // 0: none
-int serverTextPendingTeamLevel();
 const char* serverTextPromotionTarget();
-// The moral choice's texts and its confirmation flag.
-const char* serverTextMoralChoiceText(int choice);  // kMoralChoiceLeft or kMoralChoiceRight
-bool serverTextMoralChoiceConfirms();
 
 void serverTextResetForTests();
