@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const EventQueueState& q = eventQueue();
     fuzz::check(q.events.size() <= size_t(kEventListMax));
     fuzz::check(q.readyEventName.size() <= size_t(kEventReadyNameMax));
-    for (int c = 0; c < kEventCategoryCount; ++c) turnstileBuildRows(c);
+    for (int c = 0; c < kEventCategoryCount; ++c) fuzz::check(turnstileRowsFor(c).size() <= q.events.size() + 2);
 
     commNewInputPacket();
     waypointsResetForTests();
