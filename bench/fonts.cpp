@@ -128,20 +128,29 @@ Hb& hb() {
     return h;
 }
 
+// Shapes a UTF-8 line into the buffer; its glyph count.
+unsigned hbShape(Hb& h, const std::string& text) {
+    hb_buffer_clear_contents(h.buffer);
+    hb_buffer_add_utf8(h.buffer, text.c_str(), int(text.size()), 0, -1);
+    hb_buffer_guess_segment_properties(h.buffer);
+    hb_shape(h.font, h.buffer, nullptr, 0);
+    return hb_buffer_get_length(h.buffer);
+}
+
+// The shaped line's width in 26.6 units.
+int64_t hbShapedWidth(Hb& h, const std::string& text, unsigned* glyphs = nullptr) {
+    const unsigned count = hbShape(h, text);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(h.buffer, nullptr);
+    int64_t width = 0;
+    for (unsigned i = 0; i < count; ++i) width += pos[i].x_advance;
+    if (glyphs) *glyphs = count;
+    return width;
+}
+
 // The anchor for a size: shaping the string and summing its advances.
 void BM_HarfBuzzShapeWidth(benchmark::State& state) {
     Hb& h = hb();
-    for (auto _ : state) {
-        hb_buffer_clear_contents(h.buffer);
-        hb_buffer_add_utf8(h.buffer, kSentence.c_str(), int(kSentence.size()), 0, -1);
-        hb_buffer_guess_segment_properties(h.buffer);
-        hb_shape(h.font, h.buffer, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(h.buffer, &count);
-        int64_t width = 0;
-        for (unsigned i = 0; i < count; ++i) width += pos[i].x_advance;
-        benchmark::DoNotOptimize(width);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(hbShapedWidth(h, kSentence));
 }
 BENCHMARK(BM_HarfBuzzShapeWidth);
 
@@ -168,16 +177,8 @@ void BM_SizeWidthsAgree(benchmark::State& state) {
     int w = 0;
     ttFontFlushDimensions();
     ttFontGetStringDimensions(&o.context, 1, 1, text.c_str(), int(text.size()), &w, nullptr, nullptr, 1);
-    Hb& h = hb();
-    hb_buffer_clear_contents(h.buffer);
-    hb_buffer_add_utf8(h.buffer, kSentence.c_str(), int(kSentence.size()), 0, -1);
-    hb_buffer_guess_segment_properties(h.buffer);
-    hb_shape(h.font, h.buffer, nullptr, 0);
     unsigned count = 0;
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(h.buffer, &count);
-    int64_t width = 0;
-    for (unsigned i = 0; i < count; ++i) width += pos[i].x_advance;
-    const double theirs = double(width) / 64.0;
+    const double theirs = double(hbShapedWidth(hb(), kSentence, &count)) / 64.0;
     if (std::abs(double(w) - theirs) > double(count)) state.SkipWithError("the two widths differ");
     for (auto _ : state) benchmark::DoNotOptimize(w);
     state.counters["ours_px"] = w;
@@ -220,13 +221,9 @@ void BM_HarfBuzzPageQuads(benchmark::State& state) {
         quads.clear();
         float y = 20;
         for (const std::string& l : lines) {
-            hb_buffer_clear_contents(h.buffer);
-            hb_buffer_add_utf8(h.buffer, l.c_str(), int(l.size()), 0, -1);
-            hb_buffer_guess_segment_properties(h.buffer);
-            hb_shape(h.font, h.buffer, nullptr, 0);
-            unsigned count = 0;
-            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(h.buffer, &count);
-            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(h.buffer, &count);
+            const unsigned count = hbShape(h, l);
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(h.buffer, nullptr);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(h.buffer, nullptr);
             int64_t x = 10 * 64;
             for (unsigned i = 0; i < count; ++i) {
                 quads.push_back({float(x + pos[i].x_offset) / 64.0f, y - float(pos[i].y_offset) / 64.0f, info[i].codepoint});
