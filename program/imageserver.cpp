@@ -96,8 +96,12 @@ char* readDiskFile(const char* path) {
     return text;
 }
 
+// Copies as much of the text as fits, always ending the field.
 void copyText(char* out, size_t size, const char* text) {
-    std::snprintf(out, size, "%s", text ? text : "");
+    if (size == 0) return;
+    const size_t n = text ? std::min(std::strlen(text), size - 1) : 0;
+    if (n) std::memcpy(out, text, n);
+    out[n] = 0;
 }
 
 bool startsWithNoCase(const char* text, const char* prefix) {
