@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -232,7 +233,9 @@ int drawGenericButton(uint32_t custom, const char* caption, const char* iconName
         }
     }
 
-    // Icon and caption.
+    // Icon and caption; a caption that is a message key is shown as its sentence.
+    std::string sentence;
+    if (caption && msHasMessage(localizedGetMainStore(), caption)) caption = (sentence = localizedPrintf(caption)).c_str();
     const float captionW = uiTextWidth(kUiFontTitle, s, caption);
     float centre = x, reserved = 0;
     AtlasTex* icon = iconName ? uiArt(iconName) : nullptr;

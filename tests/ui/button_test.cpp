@@ -6,6 +6,8 @@
 #include "widgets/uitooltip.h"
 
 #include "app/mainloop.h"
+#include "core/language/msgformat.h"
+#include "core/language/msgstore.h"
 #include "ui/uibutton.h"
 
 #include <cmath>
@@ -202,6 +204,27 @@ TEST_F(Buttons, GenericButtonSqueezesItsCaptionHorizontally) {
     EXPECT_FLOAT_EQ(artBook().printed[0].x, 200);
     drawGenericButton(0, "Ok", nullptr, nullptr, 200, 100, 0, 120, 1, 0);
     EXPECT_FLOAT_EQ(artBook().printed[1].xScale, 1) << "a caption that fits keeps its scale";
+}
+
+// A caption that is a message key reads as its sentence, and is measured as the sentence; a
+// caption the store lacks is drawn as it is.
+TEST_F(Buttons, GenericButtonCaptionsAreMessages) {
+    art("genericbutton_002_end", 10, 20);
+    MessageStore* saved = localizedGetMainStore();
+    MessageStore* store = msCreate(false);
+    initMessageStore(store, 0, nullptr);
+    msLoadFromMemory(store, "\"AddTabButton\", \"Add a tab to the Veraviri window\"\r\n");
+    localizedSetMainStore(store);
+    mouse(0, 0);
+    drawGenericButton(0, "AddTabButton", nullptr, nullptr, 200, 100, 0, 120, 1, 0);
+    drawGenericButton(0, "Veraviri", nullptr, nullptr, 200, 100, 0, 120, 1, 0);
+    localizedSetMainStore(saved);
+    destroyMessageStore(store);
+    ASSERT_EQ(artBook().printed.size(), 2u);
+    EXPECT_EQ(artBook().printed[0].text, "Add a tab to the Veraviri window");
+    // 32 characters of 6 against 92 free: squeezed as the sentence, not the key.
+    EXPECT_FLOAT_EQ(artBook().printed[0].xScale, 92.0f / (32 * 6));
+    EXPECT_EQ(artBook().printed[1].text, "Veraviri");
 }
 
 TEST_F(Buttons, GenericButtonStates) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ std::string dotted(uint32_t ip) {
     return text;
 }
 
-// The script: each step waits for its condition (or its time), then acts once.
+// The script: each step waits for its condition, then acts once.
 struct Step {
     const char* name;
     std::function<bool()> ready;
@@ -91,17 +92,28 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
     const vtrtest::VirtualDisplay display("1280x1024x24");
     VTR_SKIP_WITHOUT_DISPLAY(display);
 
+    namespace fs = std::filesystem;
+    vtrtest::TempDir game;
+    // What the character server's child has done, one line each, and the word the script gives
+    // it to end the queue once its screen was seen.
+    const std::string charHeard = game.file("charserver.txt");
+    const std::string queueSeen = game.file("queue-seen");
+
     maptest::MapServer mapServer;
     mapServer.otherProcess = true;
     // The entities with the own player, of the run folder's class and origin.
     mapServer.fullUpdateBody = [](Packet* p) { ownplayer::fullUpdate(p, "Ravoni_Blaster", "Vorali"); };
     const int mapPort = mapServer.port();
     dbtest::CharServer charServer(
-        [mapPort](dbtest::Session& s) {
+        [mapPort, charHeard, queueSeen](dbtest::Session& s) {
+            auto mark = [&](const std::string& line) { std::ofstream(charHeard, std::ios::app) << line << "\n"; };
             if (!s.takeConnect()) return;
             s.sendQueue(3, 9);
-            s.serve(3000);
+            mark("queue 3");
+            // The place in the queue holds until the player has seen it.
+            for (int i = 0; i < 900 && !std::filesystem::exists(queueSeen); ++i) s.serve(100);
             s.sendQueue(0, 9);
+            mark("list");
             s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
                         dbtest::SlotDesc{.name = "Ilsa Morrow"}});
             int command = -1;
@@ -149,13 +161,12 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
         for (int i = 0; i < 60 && !asked; ++i) asked = s.request(&req);
         if (!asked) return;
         accountSaw.push_back("play");
+        ++accountSteps;
         s.reply(Writer().u8(AC_PLAY_OK).u32(kGrantCookie).u32(kGrantAccount).u8(0).bytes);
         Bytes none;
         s.request(&none);
     });
 
-    namespace fs = std::filesystem;
-    vtrtest::TempDir game;
     const fs::path source = fs::path(VTR_SOURCE_DIR) / "run";
     for (const char* part : {"data", "piggs"})
         fs::copy(source / part, fs::path(game.path()) / part, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
@@ -221,13 +232,75 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
         return false;
     };
     std::string loginScreen;  // RGBA, kScreenWidth pixels a row
+    const vtrtest::ProcessResult* running = nullptr;  // the client's output so far
+    auto printed = [&](const char* text) { return running && running->out.find(text) != std::string::npos; };
+    // One capture serves the readings of a moment (a step's condition reads several places).
+    std::string lastScreen;
+    Clock::time_point lastScreenAt{};
+    // Pixels of a box of the reference screen that pass a test of their red, green and blue.
+    auto count = [&](double x0, double y0, double x1, double y1, const std::function<bool(int, int, int)>& test) {
+        if (Clock::now() - lastScreenAt > std::chrono::milliseconds(250)) {
+            lastScreen = screen();
+            lastScreenAt = Clock::now();
+        }
+        int n = 0;
+        for (int y = std::stoi(screenY(y0)); y <= std::stoi(screenY(y1)); ++y)
+            for (int x = std::stoi(screenX(x0)); x <= std::stoi(screenX(x1)); ++x) {
+                const size_t i = (size_t(y) * kScreenWidth + size_t(x)) * 4;
+                if (i + 2 >= lastScreen.size()) continue;
+                auto c = [&](size_t k) { return int(static_cast<unsigned char>(lastScreen[i + k])); };
+                n += test(c(0), c(1), c(2));
+            }
+        return n;
+    };
+    auto charServerHeard = [&](const std::string& line) {
+        std::istringstream in(vtrtest::readFile(charHeard));
+        for (std::string l; std::getline(in, l);)
+            if (l == line) return true;
+        return false;
+    };
+    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    // The login screen: the white "Account name" label above the first field.
+    auto loginLabel = [&] { return count(640, 255, 780, 278, white) > 40; };
+    // The graphics question a first start asks over the login screen: its blue frame reaches
+    // below the middle of the window. The player cancels it.
+    auto graphicsQuestion = [&] {
+        return count(485, 430, 500, 440, [](int r, int g, int b) { return r < 70 && g > 100 && g < 150 && b > 220; }) > 4;
+    };
+    Clock::time_point loginSince{};
+    auto loginSettled = [&] {
+        if (!printed("Done loading.") || !loginLabel()) {
+            loginSince = {};
+            return false;
+        }
+        if (graphicsQuestion()) {
+            click(512, 421);
+            loginSince = {};
+            return false;
+        }
+        // No question came for a while: the screen is the player's.
+        if (loginSince == Clock::time_point{}) loginSince = Clock::now();
+        return Clock::now() - loginSince > std::chrono::seconds(3);
+    };
+    // The agreement's green Accept button; the server list's row; the queue's white line; the
+    // character list's rows.
+    auto agreement = [&] { return count(930, 706, 972, 718, [](int r, int g, int b) { return g > 100 && r < 140 && b < 70; }) > 40; };
+    auto serverRow = [&] {
+        return count(800, 274, 860, 288, [](int r, int g, int b) { return r > 90 && r < 170 && g > 110 && b > 140 && b < 220; }) > 60;
+    };
+    auto queueLine = [&] { return charServerHeard("queue 3") && !serverRow() && count(150, 310, 850, 345, white) > 200; };
+    auto slotRows = [&] {
+        return charServerHeard("list") &&
+               count(120, 88, 240, 96, [](int r, int g, int b) { return b > 70 && b < 140 && r < 80 && g > 40; }) > 60;
+    };
+    // The game's first frame after the scene that was entered.
+    std::string enteringScreen;
+    auto gameDrawn = [&] { return arrived() && printed("starting game") && !enteringScreen.empty() && screen() != enteringScreen; };
     Clock::time_point stepStart;
-    auto after = [&](int ms) { return [&stepStart, ms] { return Clock::now() - stepStart > std::chrono::milliseconds(ms); }; };
     const std::vector<Step> steps = {
         // Start-up to the login screen, whose first showing asks about Ultra mode: Cancel.
         {"start", drawn, [] {}},
-        {"prompt", after(4000), [&] { click(512, 421); }},
-        {"login", after(3000), [&] {
+        {"login", loginSettled, [&] {
              shot("login");
              loginScreen = screen();
              click(700, 310);
@@ -236,24 +309,27 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
              vtrtest::xdotool({"type", "--delay", "80", "Roreduzaro9"});
              vtrtest::xdotool({"key", "Return"});
          }},
-        {"listed", [&] { return accountSteps == 2; }, [] {}},
-        {"agreement", after(5000), [&] {
+        {"agreement", [&] { return accountSteps == 2 && agreement(); }, [&] {
              shot("agreement");
              click(951, 713);
          }},
-        {"servers", after(5000), [&] {
+        {"servers", serverRow, [&] {
              shot("servers");
              click(820, 266 + 15);
          }},
-        {"queue", after(1500), [&] { shot("queue"); }},
-        {"charselect", after(8000), [&] {
+        {"queue", queueLine, [&] {
+             shot("queue");
+             std::ofstream(queueSeen) << "seen\n";
+         }},
+        {"charselect", [&] { return accountSteps == 3 && slotRows(); }, [&] {
              shot("charselect");
              click(970, 741);
          }},
-        {"entering", connected, [&] { shot("entering"); }},
-        {"ingame", arrived, [] {}},
-        {"game", after(2000), [&] { shot("game"); }},
-        {"done", after(500), [] {}},
+        {"entering", connected, [&] {
+             shot("entering");
+             enteringScreen = screen();
+         }},
+        {"game", gameDrawn, [&] { shot("game"); }},
     };
     // Settings, data and caches of the run's own, never the user's.
     vtrtest::trapUserFolders();
@@ -264,10 +340,12 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
     const vtrtest::ProcessResult client = vtrtest::runProcess(
         {VTR_CLIENT_PROGRAM, "-project", "VtR", "-auth", dotted(accountIp)}, game.path(),
         folders.env({"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"}),
-        [&](const vtrtest::ProcessResult&) -> int {
+        [&](const vtrtest::ProcessResult& sofar) -> int {
+            running = &sofar;
             mapServer.pump();
             if (Clock::now() - start > kGiveUp || Clock::now() - stepStart > kStepGiveUp) return SIGKILL;
             if (at >= steps.size()) return SIGKILL;
+            lastScreenAt = {};  // each look at the conditions reads the screen afresh
             if (!steps[at].ready()) return 0;
             steps[at].act();
             ++at;
