@@ -2,11 +2,14 @@
 // and a check that stops the run when an invariant breaks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -40,8 +43,19 @@ inline const bool kQuietRun = quietRun();
 
 // A scratch path of this process in the temporary folder: runs of the same target side by side
 // (from several checkouts on one machine) must not share their files.
+// Each is removed, with whatever was made under it, when the run ends.
 inline std::filesystem::path tempPath(const char* name) {
-    return std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
+    struct Sweep {
+        std::vector<std::filesystem::path> paths;
+        ~Sweep() {
+            std::error_code ignored;
+            for (const std::filesystem::path& p : paths) std::filesystem::remove_all(p, ignored);
+        }
+    };
+    static Sweep sweep;
+    std::filesystem::path p = std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
+    if (std::find(sweep.paths.begin(), sweep.paths.end(), p) == sweep.paths.end()) sweep.paths.push_back(p);
+    return p;
 }
 
 // An input in two parts: up to its first zero byte, and what follows it (hasRest false when

@@ -383,11 +383,19 @@ TEST(HogRepair, AReadOnlyArchiveIsRepairedInMemoryOnly) {
     ASSERT_EQ(chmod(r.scratch.disk().c_str(), 0444), 0);
     ASSERT_EQ(chmod(r.scratch.dir.path().c_str(), 0755), 0);
     vtrtest::ProcessResult result = vtrtest::runChild([&] {
+        // The unprivileged child's own runtime folder, gone when it ends.
+        struct Runtime {
+            char path[32] = "/tmp/hogro-XXXXXX";
+            bool made = false;
+            ~Runtime() {
+                std::error_code ignored;
+                if (made) std::filesystem::remove_all(path, ignored);
+            }
+        } runtime;
         if (geteuid() == 0) {
             if (setgid(65534) != 0 || setuid(65534) != 0) return 10;
-            char runtime[] = "/tmp/hogro-XXXXXX";
-            if (!mkdtemp(runtime)) return 11;
-            setenv("XDG_RUNTIME_DIR", runtime, 1);
+            if (!(runtime.made = mkdtemp(runtime.path) != nullptr)) return 11;
+            setenv("XDG_RUNTIME_DIR", runtime.path, 1);
         }
         HogFile* hog = hogOpen(r.scratch.path());
         if (!hog) return 2;
