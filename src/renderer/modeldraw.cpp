@@ -111,14 +111,14 @@ void texBindEntry(TexBind* b, bool alphaCheck, bool useCopy, RtTexEntry* e) {
     for (int i = 0; i < kLayerCubeMap; ++i) e->layers[i] = texBindGLName(layers[i]);
 }
 
-// One of the instance's reflection planes is the frame's building reflection plane.
+// One of the instance's reflection planes is the frame's building reflection plane: near enough
+// in direction and distance that a model built of several faces of one wall mirrors as one.
 bool reflectionPlaneMatches(const ModelInstance* inst) {
     const float* want = reflectionState().buildingPlane;
     for (int i = 0; i < inst->reflectionPlaneCount; ++i) {
         const float* p = inst->reflectionPlanes[i];
-        bool same = true;
-        for (int k = 0; k < 4; ++k) same = same && std::fabs(p[k] - want[k]) < 1e-4f;
-        if (same) return true;
+        const float dot = p[0] * want[0] + p[1] * want[1] + p[2] * want[2];
+        if (dot > 0.95f && dot < 1.05f && std::fabs(p[3] - want[3]) <= 1) return true;
     }
     return false;
 }
