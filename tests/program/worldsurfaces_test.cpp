@@ -569,3 +569,51 @@ TEST_F(WorldSurfaces, AReflectiveMaterialDrawsWithTheScenesCubeMap) {
     EXPECT_FALSE(cubemapState().initialised);
     g_gameVars.useCubemap = savedUse;
 }
+
+// With shadow maps chosen, the frame's draws of the world look up the sun's shadow maps (the
+// blend word's shadow bit selects the programs that do); with stencil shadows or none they do not.
+TEST_F(WorldSurfaces, ShadowMapsChosenTheWorldsDrawsLookThemUp) {
+    ASSERT_NE(me, nullptr);
+    Model* pond = pondModel();
+    ASSERT_NE(pond, nullptr);
+    const int savedMode = g_gameVars.shadowMode;
+    const uint32_t savedAllowed = rdrFeaturesAllowed;
+    rdrFeaturesAllowed |= kGfxFeatureShadowmap;
+    struct Case {
+        const char* command;
+        bool lookedUp;
+    };
+    const Case cases[] = {{"shadowMode 3", true}, {"shadowMode 1", false}, {"shadowMode 2", true}, {"shadowMode 0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        cmdParseDefault(c.command);
+        static std::vector<RtDrawRecord> draws;
+        draws.clear();
+        g_frame.gameState = kGameModePlay;
+        identityMat4(cam_info.mat);
+        cam_info.mat[3][1] = kPondY + 5;
+        cam_info.mat[3][2] = kHalf - 2;
+        Mat4 inverse;
+        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+        gfxSetViewMat(cam_info.mat);
+        gfxFrameCamera().fov = 60;
+        gfxtest::queueRecorderStart();
+        svcTextures().updateLighting();  // the main loop's lighting step, then the frame
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+            if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
+            RtDrawRecord d;
+            std::memcpy(static_cast<void*>(&d), data, sizeof d);
+            draws.push_back(d);
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+        const RtDrawRecord* drawn = nullptr;
+        for (const RtDrawRecord& d : draws)
+            if (d.model == pond) drawn = &d;
+        ASSERT_NE(drawn, nullptr) << "the frame drew the pond";
+        EXPECT_EQ((drawn->blend & kBlendFlagShadow) != 0, c.lookedUp);
+    }
+    rdrFeaturesAllowed = savedAllowed;
+    g_gameVars.shadowMode = savedMode;
+}
