@@ -15,6 +15,7 @@
 #include "renderer/stencilshadow.h"
 #include "renderer/texlib.h"
 #include "renderer/treewalk.h"
+#include "renderthread/rtshadow.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -45,6 +46,9 @@ void gfxTreeViewBegin(const Viewport* viewport) {
     v.drawWater = viewport->drawWater;
     // The scene bits of the view are the frame's own per-view bits; the walk finds the water anew.
     v.renderState = gfx_state.flags & (kSceneStencilShadows | kSceneCubemaps | kScenePlanarReflections | kSceneHighQuality);
+    // Whether the view's draws look up the sun's shadow maps.
+    v.shadowMode = shadowMapSettings().shadowMode;
+    v.cameraIndoors = !gfx_state.walkOutdoors;
     v.waterScore = -3.4e38f;
     rendertreeResetBuilding();
 }

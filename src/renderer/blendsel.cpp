@@ -5,6 +5,7 @@
 #include "anim/trick.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/reflectionviews.h"
 #include "renderer/rendertree.h"
 #include "renderer/rtreeview.h"
 #include "renderer/texbind.h"
@@ -365,4 +366,6 @@ void waterPlaneCandidate(Model* model, const float modelToView[12]) {
         v.waterPlane[2] = 0;
         v.waterPlane[3] = -(l[1] + h[1]) * 0.5f;
     }
+    const float plane[4] = {0, 1, 0, -(l[1] + h[1]) * 0.5f};
+    reflectionCandidateOffer(true, score, plane);
 }

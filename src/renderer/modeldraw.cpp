@@ -4,12 +4,18 @@
 #include "anim/gfxtree.h"
 #include "anim/model.h"
 #include "anim/trick.h"
+#include "app/cmdgamevars.h"
 #include "app/gfxsettings.h"
 #include "app/services.h"
+#include "renderer/blendsel.h"
+#include "renderer/cubemapviews.h"
 #include "renderer/modelcache.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
+#include "renderer/rdrview.h"
+#include "renderer/reflectionviews.h"
+#include "renderer/rtreeview.h"
 #include "renderer/texbind.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
@@ -17,6 +23,7 @@
 #include "renderthread/rtqueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include <unordered_map>
@@ -102,6 +109,34 @@ void texBindEntry(TexBind* b, bool alphaCheck, bool useCopy, RtTexEntry* e) {
         if (replaced == kTexLayerCount) e->blend = 1;
     }
     for (int i = 0; i < kLayerCubeMap; ++i) e->layers[i] = texBindGLName(layers[i]);
+}
+
+// One of the instance's reflection planes is the frame's building reflection plane: near enough
+// in direction and distance that a model built of several faces of one wall mirrors as one.
+bool reflectionPlaneMatches(const ModelInstance* inst) {
+    const float* want = reflectionState().buildingPlane;
+    for (int i = 0; i < inst->reflectionPlaneCount; ++i) {
+        const float* p = inst->reflectionPlanes[i];
+        const float dot = p[0] * want[0] + p[1] * want[1] + p[2] * want[2];
+        if (dot > 0.95f && dot < 1.05f && std::fabs(p[3] - want[3]) <= 1) return true;
+    }
+    return false;
+}
+
+// The cube-map layer of a reflective draw: the dynamic or static cube map of the scene unless the
+// bind names its own; and how strongly the draw reflects at its distance.
+uint32_t cubeLayer(const ModelInstance* inst, int group, float* reflectAmount) {
+    TexBind* b = inst->binds ? inst->binds[group] : nullptr;
+    BasicTexture* own = b ? actualOf(b->layers[kLayerCubeMap]) : nullptr;
+    const BasicTexture* dummy = texDummyCubeFace();
+    const bool world = !(inst->flags & kInstStaticReflection);
+    const uint32_t name = (!own || (dummy && own == actualOf(const_cast<BasicTexture*>(dummy))))
+                              ? cubemapTexture(world, false)
+                              : texBindGLName(own);
+    float position[3];
+    mat4x3Transform(rdrTreeView().camera, inst->matrix + 9, position);
+    *reflectAmount = cubemapFade(world, position, inst->model->radius, false);
+    return name;
 }
 
 }  // namespace
@@ -274,6 +309,13 @@ void modelDrawInstance(const ModelInstance* inst, uint32_t blend, int group) {
     } else {
         blend = 0;
     }
+    float reflectAmount = 0;
+    if ((blend & kBlendFlagCube) && e) {
+        if ((mode(blend) == 1 || mode(blend) == 8) && g_gameVars.reflectionEnable >= 2 &&
+            (rdrFrameInputs().viewFlags & kRdrViewBuildingReflection) && reflectionPlaneMatches(inst))
+            blend |= kBlendFlagPr;
+        entry.layers[kLayerCubeMap] = cubeLayer(inst, group, &reflectAmount);
+    }
     if (mode(blend) == 7) {
         GfxSettings s{};
         svcGraphics().getSettings(&s);
@@ -290,6 +332,7 @@ void modelDrawInstance(const ModelInstance* inst, uint32_t blend, int group) {
     if (inst->flags & kInstStaticReflection) d->flags |= kRtDrawParamBit7;
     if (inst->flags & kInstUseCopy) d->flags |= kRtDrawTrickOption;
     d->drawParam = inst->drawParam;
+    d->reflectAmount = reflectAmount;
     std::memcpy(d->tint1, inst->tint1, 4);
     std::memcpy(d->tint2, inst->tint2, 4);
     rdrQueueSend();

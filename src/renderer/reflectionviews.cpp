@@ -3,6 +3,7 @@
 #include "app/cmdgamevars.h"
 #include "core/standin.h"
 #include "renderer/cubemapviews.h"
+#include "renderer/rtreeview.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderthread/rdrcmd.h"
@@ -77,6 +78,14 @@ void gridSizes(RtScreenGrab& g, bool& changed) {
 
 ReflectionCandidates& reflectionCandidates() {
     return g_candidates;
+}
+
+void reflectionCandidateOffer(bool water, float score, const float plane[4]) {
+    if (rdrTreeView().viewType != kViewMain) return;
+    float& best = water ? g_candidates.waterScore : g_candidates.buildingScore;
+    if (!(score > best)) return;
+    best = score;
+    std::memcpy(water ? g_candidates.waterPlane : g_candidates.buildingPlane, plane, sizeof g_candidates.waterPlane);
 }
 
 ReflectionState& reflectionState() {

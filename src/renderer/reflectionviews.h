@@ -19,6 +19,9 @@ struct ReflectionCandidates {
     float buildingPlane[4] = {};
 };
 ReflectionCandidates& reflectionCandidates();
+// The render tree offers each plane it scores; only the player's own view keeps the best of the
+// frame, since the reflection and shadow views see the same planes mirrored or from elsewhere.
+void reflectionCandidateOffer(bool water, float score, const float plane[4]);
 
 struct ReflectionState {
     RdrView water, building;

@@ -2,6 +2,8 @@
 // menus edit the shell's console variables (and the cube map's own mode and size), and the draws
 // take their Fresnel, override and shadow settings from the same variables.
 #include "app/cmddebug.h"
+#include "anim/model.h"
+#include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "renderer/cubemapviews.h"
 #include "renderer/rdrfeatures.h"
@@ -11,6 +13,21 @@
 #include "renderthread/rtcubeface.h"
 #include "renderthread/rtmodelsettings.h"
 #include "renderthread/rtreflmenu.h"
+
+namespace {
+
+// A water model's own reflection values are those of its object trick (percent); it has no
+// Fresnel values of its own. Only the render thread asks, one draw at a time.
+const RtWaterInfo* modelWaterInfo(const void* model) {
+    const Model* m = static_cast<const Model*>(model);
+    const TrickInfo* t = m && m->trick ? m->trick->info : nullptr;
+    if (!t) return nullptr;
+    static RtWaterInfo info;
+    info = RtWaterInfo{t->waterReflectionSkew, t->waterReflectionStrength, -1, -1, -1};
+    return &info;
+}
+
+}  // namespace
 
 void rendererReflectionInstall() {
     GameCmdVars& g = g_gameVars;
@@ -57,6 +74,7 @@ void rendererReflectionInstall() {
 
     rtWaterSettings().useWater = &g.useWater;
     rtWaterSettings().reflectivityOverride = &g.reflectivityOverride;
+    rtWaterSettings().waterInfo = &modelWaterInfo;
 
     // The developers' cube-map commands: only a card that allows dynamic cube maps takes a mode.
     DevCmdServices dev = devCmdServices();

@@ -8,6 +8,7 @@
 #include "renderer/blendsel.h"
 #include "renderer/modelcache.h"
 #include "renderer/modelsetup.h"
+#include "renderer/reflectionviews.h"
 #include "renderer/rtreeview.h"
 #include "renderer/stencilshadow.h"
 #include "renderer/texbind.h"
@@ -292,6 +293,7 @@ void rendertreeAddReflectionQuads(ModelInstance* inst, const RenderTreeAddParams
             std::memcpy(mv.reflectionPlane, planes[i], sizeof mv.reflectionPlane);
             std::memcpy(mv.reflectionCorners, w, sizeof mv.reflectionCorners);
         }
+        if (visible[i] == bestQuad) reflectionCandidateOffer(false, best, planes[i]);
     }
     g_planesUsed += count;
     inst->reflectionPlanes = planes;

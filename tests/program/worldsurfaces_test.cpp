@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "anim/geo.h"
 #include "anim/model.h"
 #include "anim/trick.h"
+#include "anim/trickload.h"
 #include "app/services.h"
 #include "file/file.h"
 #include "graphics/camera.h"
@@ -25,14 +27,25 @@
 #include "renderthread/rdrcmd.h"
 #include "program.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/reflectionviews.h"
+#include "renderer/cubemapviews.h"
+#include "renderthread/rtcloth.h"
+#include "renderthread/rtmodel.h"
+#include "renderthread/rtblend.h"
+#include "renderer/texbind.h"
+#include "renderer/texlib.h"
+#include "renderer/modelsetup.h"
 #include "renderer/rtreeview.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "devtools/entdebugtext.h"
 #include "support/world/geowriter.h"
+#include "../scenegen/scenedesc.h"
 #include "world/group.h"
 #include "world/objlib.h"
+#include "textparser/parserload.h"
+#include "textparser/structops.h"
 
 namespace {
 
@@ -64,6 +77,29 @@ void writePond(vtrtest::TempDir& game) {
     game.write("data/object_library/Veraviri/pond.rootnames", defs);
     game.write("data/object_library/Veraviri/pond.txt", std::string("Version 2\n") + defs);
     game.write(std::string("data/") + kMap, "Version 2\nDef grpPond\n\tGroup Veraviri_pond\n\tEnd\nEnd\n\n");
+    // The pond's own reflection values, in percent; its material reflects the dynamic cube map.
+    game.write("data/tricks/Veraviri.txt",
+               "Trick Veraviri_pond\n\tWaterReflectionSkew 45\n\tWaterReflectionStrength 80\nEnd\n"
+               "Texture Veraviri_water\n\tMultiply1 Veraviri_water\n\tCubeMap %dynamic%\n\tMultiply1Reflect 0.5\nEnd\n");
+    const uint8_t a[4] = {40, 90, 160, 255}, b[4] = {60, 120, 200, 255};
+    const textest::Bytes water = scene::checkerTexture("Veraviri/Veraviri_water", a, b);
+    game.write("data/texture_library/Veraviri/Veraviri_water.texture", std::string(water.begin(), water.end()));
+    // The game data's stand-in face that a material naming the dynamic cube map is given.
+    const textest::Bytes face = scene::checkerTexture("Veraviri/dummy_dynamic_cubemap_face0", a, b);
+    game.write("data/texture_library/Veraviri/dummy_dynamic_cubemap_face0.texture", std::string(face.begin(), face.end()));
+}
+
+// The client reads its tricks from the bin alone: the bin as the data build makes it from the
+// text files under "tricks".
+void writeTrickBin(vtrtest::TempDir& game) {
+    TrickLists lists{};
+    ASSERT_TRUE(ParserLoadFiles(kTrickFolder, kTrickFileEnding, nullptr, 0, kTrickListsTable, &lists, nullptr,
+                                nullptr, nullptr));
+    trickLoadFixup(&lists);
+    std::filesystem::create_directories(game.file("data/bin"));
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, ("/" + game.file("data/bin/tricks.bin")).c_str(), kTrickListsTable,
+                                      &lists, nullptr, 0));
+    StructClearFields(kTrickListsTable, &lists);
 }
 
 // SERVER_GROUPS of a full load of the pond's map, its root group at the origin.
@@ -118,6 +154,21 @@ protected:
         writePond(game);
         fileResetForTests();
         fileDataDirInit();
+        // The tricks once a process, as the start-up loads them (the loaded models keep theirs).
+        static bool tricksLoaded = false;
+        if (!tricksLoaded) {
+            writeTrickBin(game);
+            svcAnimation().loadTricks();
+            // The texture headers as the engine stage reads them, on a card with layered
+            // materials and cube maps.
+            const uint32_t enabled = rdrFeaturesEnabled, allowed = rdrFeaturesAllowed;
+            rdrFeaturesEnabled |= kGfxFeatureMultitex;
+            rdrFeaturesAllowed |= kGfxFeatureCubemap;
+            svcTextures().loadHeaders();
+            rdrFeaturesEnabled = enabled;
+            rdrFeaturesAllowed = allowed;
+            tricksLoaded = true;
+        }
         UpdateObjectLibraryBin(true);
         objectLibraryResetForTests();
         svcWorld().loadLibraryIndex();
@@ -353,3 +404,216 @@ TEST_F(WorldSurfaces, DebugCollisionDrawsEveryEntitysCapsuleInTheMainView) {
 }
 
 }  // namespace
+
+// The mirror weighed in one frame is reflected from the next: the frame sets up the building
+// reflection's view with the mirrored camera and, once it was drawn, tells the render thread its
+// plane in view space. Switched off, the reflection ends.
+TEST_F(WorldSurfaces, AMirrorInViewIsReflectedFromTheNextFrame) {
+    ASSERT_NE(me, nullptr);
+    rdrFeaturesEnabled |= kGfxFeatureCubemap;
+    cmdParseDefault("reflectionEnable 2");
+    // One frame from the near bank; the reflection blocks it queued.
+    auto frame = [] {
+        static std::vector<RtReflectionParams> blocks;
+        blocks.clear();
+        g_frame.gameState = kGameModePlay;
+        identityMat4(cam_info.mat);
+        cam_info.mat[3][1] = kPondY + 5;
+        cam_info.mat[3][2] = kHalf - 2;
+        Mat4 inverse;
+        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+        gfxSetViewMat(cam_info.mat);
+        gfxFrameCamera().fov = 60;
+        gfxtest::queueRecorderStart();
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+            if (id != int(RDRCMD_SET_REFLECTION_PARAMS) || size < sizeof(RtReflectionParams)) return;
+            RtReflectionParams p;
+            std::memcpy(&p, data, sizeof p);
+            blocks.push_back(p);
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+        return blocks;
+    };
+    frame();  // the mirror is weighed
+    frame();  // the reflection is chosen and its view drawn
+    EXPECT_TRUE(reflectionState().buildingActive);
+    EXPECT_TRUE(reflectionState().building.inList) << "the building reflection's view is in the frame's list";
+    EXPECT_NE(rdrFrameInputs().viewFlags & kRdrViewBuildingReflection, 0u);
+    // The far bank's plane, z = -20.
+    EXPECT_NEAR(std::fabs(reflectionState().buildingPlane[2]), 1, 1e-4);
+    EXPECT_NEAR(reflectionState().buildingPlane[3] / reflectionState().buildingPlane[2], kHalf, 1e-3);
+    const auto seen = frame();
+    ASSERT_EQ(seen.size(), 1u) << "the frame after tells the render thread the plane";
+    EXPECT_EQ(seen[0].buildingActive, 1);
+    EXPECT_EQ(seen[0].waterActive, 0);
+    // In view space the mirror stands kHalf - 2 + kHalf ahead of the eye, which looks along -z.
+    const float* n = seen[0].buildingPlane;
+    EXPECT_NEAR(std::fabs(n[2]), 1, 1e-4);
+    EXPECT_NEAR(std::fabs(n[3]), 2 * kHalf - 2, 1e-3);
+
+    cmdParseDefault("reflectionEnable 0");
+    frame();
+    EXPECT_FALSE(reflectionState().buildingActive);
+    EXPECT_FALSE(reflectionState().building.inList);
+}
+
+// A water model draws with its own reflection values: the frame's draw hands the render thread
+// the pond's model, and the water path's reader answers the pond trick's skew and strength.
+TEST_F(WorldSurfaces, TheWaterDrawTakesThePondsOwnReflectionValues) {
+    ASSERT_NE(me, nullptr);
+    Model* pond = pondModel();
+    ASSERT_NE(pond, nullptr);
+    ASSERT_NE(pond->trick, nullptr) << "the pond's trick was found";
+    static std::vector<const void*> models;
+    models.clear();
+    g_frame.gameState = kGameModePlay;
+    identityMat4(cam_info.mat);
+    cam_info.mat[3][1] = kPondY + 5;
+    cam_info.mat[3][2] = kHalf - 2;
+    Mat4 inverse;
+    gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+    gfxSetViewMat(cam_info.mat);
+    gfxFrameCamera().fov = 60;
+    gfxtest::queueRecorderStart();
+    svcGraphics().updateFrame();
+    gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+        if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
+        RtDrawRecord d;
+        std::memcpy(static_cast<void*>(&d), data, sizeof d);
+        models.push_back(d.model);
+    });
+    gfxtest::queueRecorderStop();
+    renderQueueFrameDone();
+    ASSERT_NE(std::find(models.begin(), models.end(), static_cast<const void*>(pond)), models.end())
+        << "the frame drew the pond";
+    ASSERT_NE(rtWaterSettings().waterInfo, nullptr) << "installed at start-up";
+    const RtWaterInfo* info = rtWaterSettings().waterInfo(pond);
+    ASSERT_NE(info, nullptr);
+    EXPECT_FLOAT_EQ(info->reflectionSkewScale, 45);
+    EXPECT_FLOAT_EQ(info->reflectionStrength, 80);
+    EXPECT_EQ(info->fresnelBias, -1) << "no Fresnel values of its own";
+    EXPECT_EQ(rtWaterSettings().waterInfo(nullptr), nullptr);
+}
+
+// A reflective material: the frame's draw binds the scene's cube map on its cube-map layer and,
+// in a view that draws cube maps, tells the render thread which matrix the lookups use (once a
+// frame); without cube maps in the view that command is not sent.
+TEST_F(WorldSurfaces, AReflectiveMaterialDrawsWithTheScenesCubeMap) {
+    ASSERT_NE(me, nullptr);
+    Model* pond = pondModel();
+    ASSERT_NE(pond, nullptr);
+    ASSERT_NE(pond->render, nullptr);
+    const int savedUse = g_gameVars.useCubemap;
+    rdrFeaturesEnabled |= kGfxFeatureCubemap;
+    static std::vector<int> ids;
+    static std::vector<RtDrawRecord> draws;
+    static std::vector<RtTexEntry> entries;  // each draw's first entry
+    auto frame = [] {
+        ids.clear();
+        draws.clear();
+        entries.clear();
+        g_frame.gameState = kGameModePlay;
+        identityMat4(cam_info.mat);
+        pitchMat3(cam_info.mat, 0.4f);
+        cam_info.mat[3][1] = kPondY + 5;
+        cam_info.mat[3][2] = kHalf - 2;
+        Mat4 inverse;
+        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+        gfxSetViewMat(cam_info.mat);
+        gfxFrameCamera().fov = 60;
+        gfxtest::queueRecorderStart();
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+            ids.push_back(id);
+            if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
+            RtDrawRecord d;
+            std::memcpy(static_cast<void*>(&d), data, sizeof d);
+            draws.push_back(d);
+            RtTexEntry e{};
+            if (d.texEntryCount >= 1 && size >= rtDrawRecordSize(1))
+                std::memcpy(static_cast<void*>(&e), data + sizeof(RtDrawRecord), sizeof e);
+            entries.push_back(e);
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+    };
+    auto matrixCommands = [] {
+        return std::count(ids.begin(), ids.end(), int(RDRCMD_CUBEMAP_USE_VIEW_MATRIX)) +
+               std::count(ids.begin(), ids.end(), int(RDRCMD_CUBEMAP_USE_FIXED_MATRIX));
+    };
+    // The dynamic cube map at its lowest quality, as the graphics options choose it.
+    const CubemapSettings savedCube = cubemapSettings();
+    cubemapSettings().mode = 1;
+    cmdParseDefault("useCubemap 1");
+    frame();
+    ASSERT_TRUE(cubemapState().initialised) << "the frame made the six faces";
+    const PBuffer* target = &cubemapState().faces[0].face.target;
+    const uint32_t cube = target->colorTextures[target->currentCopy % kPbMaxCopies];
+    const RtDrawRecord* drawn = nullptr;
+    const RtTexEntry* entry = nullptr;
+    for (std::size_t i = 0; i < draws.size(); ++i)
+        if (draws[i].model == pond) drawn = &draws[i], entry = &entries[i];
+    ASSERT_NE(drawn, nullptr) << "the frame drew the pond";
+    EXPECT_NE(drawn->blend & kBlendFlagCube, 0u);
+    EXPECT_EQ(entry->layers[kLayerCubeMap], cube) << "the cube-map layer names the faces' shared target";
+    EXPECT_GT(drawn->reflectAmount, 0) << "near the eye the reflection is not faded out";
+    EXPECT_EQ(matrixCommands(), 1) << "once in the frame";
+
+    cmdParseDefault("useCubemap 0");
+    frame();
+    EXPECT_EQ(matrixCommands(), 0) << "no cube maps in the view";
+    cubemapSettings() = savedCube;
+    frame();  // the faces go with the mode
+    EXPECT_FALSE(cubemapState().initialised);
+    g_gameVars.useCubemap = savedUse;
+}
+
+// With shadow maps chosen, the frame's draws of the world look up the sun's shadow maps (the
+// blend word's shadow bit selects the programs that do); with stencil shadows or none they do not.
+TEST_F(WorldSurfaces, ShadowMapsChosenTheWorldsDrawsLookThemUp) {
+    ASSERT_NE(me, nullptr);
+    Model* pond = pondModel();
+    ASSERT_NE(pond, nullptr);
+    const int savedMode = g_gameVars.shadowMode;
+    const uint32_t savedAllowed = rdrFeaturesAllowed;
+    rdrFeaturesAllowed |= kGfxFeatureShadowmap;
+    struct Case {
+        const char* command;
+        bool lookedUp;
+    };
+    const Case cases[] = {{"shadowMode 3", true}, {"shadowMode 1", false}, {"shadowMode 2", true}, {"shadowMode 0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        cmdParseDefault(c.command);
+        static std::vector<RtDrawRecord> draws;
+        draws.clear();
+        g_frame.gameState = kGameModePlay;
+        identityMat4(cam_info.mat);
+        cam_info.mat[3][1] = kPondY + 5;
+        cam_info.mat[3][2] = kHalf - 2;
+        Mat4 inverse;
+        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+        gfxSetViewMat(cam_info.mat);
+        gfxFrameCamera().fov = 60;
+        gfxtest::queueRecorderStart();
+        svcTextures().updateLighting();  // the main loop's lighting step, then the frame
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+            if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
+            RtDrawRecord d;
+            std::memcpy(static_cast<void*>(&d), data, sizeof d);
+            draws.push_back(d);
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+        const RtDrawRecord* drawn = nullptr;
+        for (const RtDrawRecord& d : draws)
+            if (d.model == pond) drawn = &d;
+        ASSERT_NE(drawn, nullptr) << "the frame drew the pond";
+        EXPECT_EQ((drawn->blend & kBlendFlagShadow) != 0, c.lookedUp);
+    }
+    rdrFeaturesAllowed = savedAllowed;
+    g_gameVars.shadowMode = savedMode;
+}
