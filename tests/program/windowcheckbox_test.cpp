@@ -1,6 +1,6 @@
 // A check box drawn inside a game window, through the mouse and the frame's window pass: the
-// auction window's "ForSale" box flips on the press and the window's search follows it; with the
-// window closed the same click finds no box.
+// auction window's "ForSale" box flips on each press in it; with the window closed the same click
+// finds no box.
 #include <gtest/gtest.h>
 
 #include "app/cmdparse.h"
@@ -12,6 +12,7 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "widgets/uidialog.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ protected:
     UiLowerState savedLower{};
     static inline int cursorX = 0, cursorY = 0;
     static inline InputDevices pointer = clienttest::kDevices;
+    int savedModes[kWdwBuiltinCount] = {};
 
     void SetUp() override {
         Program::SetUp();
@@ -39,6 +41,15 @@ protected:
         };
         inpSetDevices(&pointer);
         windowSetForcedSize(800, 600);
+        // The auction window alone: no dialog or window an earlier test left open lies over it
+        // or acts.
+        dialogClearQueue(0);
+        dialogClearQueue(1);
+        for (int id = 0; id < kWdwBuiltinCount; ++id) {
+            WindowState* other = windowState(id);
+            savedModes[id] = other ? other->base.mode : 0;
+            if (other && id != kAuctionWindow) other->base.mode = kWdwClosed;
+        }
         cmdParse("auctionhouse", 0, 0);
         WindowState* ws = windowState(kAuctionWindow);
         ws->base.mode = kWdwOpen;
@@ -51,6 +62,8 @@ protected:
         windowSetMode(kAuctionWindow, kWdwClosed);
         step();
         auctionSearch() = AuctionSearch{};
+        for (int id = 0; id < kWdwBuiltinCount; ++id)
+            if (WindowState* other = windowState(id)) other->base.mode = savedModes[id];
         windowClearForcedSize();
         inpSetDevices(&clienttest::kDevices);
         leave();
