@@ -138,7 +138,8 @@ bool badWordOfLength(const WordFilter& f, const char* word, size_t length) {
     buffer[length] = 0;
     if (encodedInSet(buffer, length)) return true;
     if (!folds) return false;  // the folded word is the same word
-    for (size_t i = 0; i < length; ++i) buffer[i] = encodeByte(leetFold(word[i]));
+    profanityFoldLeet(word, int(length), buffer);
+    for (size_t i = 0; i < length; ++i) buffer[i] = encodeByte(buffer[i]);
     return encodedInSet(buffer, length);
 }
 

@@ -18,10 +18,12 @@
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
+#include "core/stashtable.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/entplayerfull.h"
+#include "font/smfutil.h"
 #include "font/ttformat.h"
 #include "font/ttglyph.h"
 #include "frontend/optionswindow.h"
@@ -31,6 +33,7 @@
 #include "protocol/chatclient.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
+#include "protocol/mapcmds.h"
 #include "protocol/playercmds.h"
 #include "social/chatinput.h"
 #include "social/chatmembers.h"
@@ -150,6 +153,44 @@ TEST_F(ChatWiring, ShellSystemLinesAndChannelLinesReachTheTabs) {
     EXPECT_NE(notices->lines.back().text.find("link_channel Plaza"), std::string::npos);
     cmdParse("clearchat", 0, 0);
     EXPECT_TRUE(notices->lines.empty());
+}
+
+// A line from the map server carrying a listed word, written plainly or with look-alike digits
+// and signs, reaches its tab masked; the words around it stay.
+TEST_F(ChatWiring, AListedWordInTheServersLineIsMaskedAlsoWrittenWithLookAlikes) {
+    cmdParse("tabcreate 0 0 Nearby", 0, 0);
+    ChatFilter* nearby = tab("Nearby");
+    ASSERT_NE(nearby, nullptr);
+    chatTypeMaskSet(nearby->typeMask, kChatLocal, true);
+    const StashTable saved = profanityWordSet();
+    StashTable words = stashTableCreateWithStringKeys(16, kStashCreateCopyKeys, __FILE__, __LINE__);
+    profanityAddWord(words, "zorbly");
+    profanitySetWordSet(words);
+    struct Case {
+        const char* said;
+        bool masked;
+    } cases[] = {
+        {"Bob: you zorbly thing", true},
+        {"Bob: you z0rb1y thing", true},  // "0" reads as "o", "1" as "l"
+        {"Bob: you zorblet thing", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(receive([&c](Packet* p) {
+            pktSendBitsPack(p, 1, SERVER_SEND_CHAT_MSG);
+            pktSendBitsPack(p, 10, 0);
+            pktSendBitsPack(p, 3, kChatLocal);
+            pktSendF32(p, 0);
+            pktSendString(p, c.said);
+            pktSendF32(p, 0);
+            pktSendF32(p, 0);
+        }));
+        ASSERT_FALSE(nearby->lines.empty()) << c.said;
+        const std::string& shown = nearby->lines.back().text;
+        EXPECT_EQ(shown.find("you ****** thing") != std::string::npos, c.masked) << shown;
+        EXPECT_NE(shown.find("thing"), std::string::npos) << shown;
+    }
+    profanitySetWordSet(saved);
+    stashTableDestroy(words);
 }
 
 TEST_F(ChatWiring, ChatFilesStayInThePlayerFolder) {

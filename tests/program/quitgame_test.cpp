@@ -14,6 +14,7 @@
 #include "hud/trays.h"
 #include "anim/geo.h"
 #include "net/pktfield.h"
+#include "protocol/clientcomm.h"
 #include "support/child.h"
 #include "support/ownplayerfull.h"
 #include "support/world/geowriter.h"
@@ -105,6 +106,9 @@ protected:
         eaDestroy(&g_CharacterClasses.ppClasses);
         eaDestroy(&g_CharacterOrigins.ppOrigins);
         fileResetForTests();
+        // A map entered again leaves its loading screen counted; later tests lay windows out
+        // in the game view's own units.
+        commAddLoadingDepth(-commLoadingDepth());
         LoginRoadScript::TearDown();
     }
     // One frame of the loop as far as leaving the game goes: the network step, then the

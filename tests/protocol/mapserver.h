@@ -373,6 +373,7 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 for (int i = 0; i < 3; ++i) c.values.push_back(pktGetBits(inner, 32));  // the position's bits
                 c.values.push_back(pktGetBitsPack(inner, 1));
                 break;
+            case CLIENTINP_AUCTION_REQ_INVUPDATE:
             case CLIENTINP_REQUEST_EVENT_LIST:
             case CLIENTINP_REMOVE_FROM_QUEUE: break;
             case CLIENTINP_QUEUE_FOR_EVENTS: {
