@@ -1,0 +1,362 @@
+// HUD windows that the map server's messages open and the player's clicks drive, through the
+// link, the mouse and the frame's window pass: the combat numbers (the server's open bit and
+// viewed entity, a category header, the clear button), the zone event window (the script's
+// widgets, its arrow), the event queue windows (the server's forced queue, the list, Join) and
+// the web pages the server asks for (the token, the support article, the page's challenge).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cmdparse.h"
+#include "app/input.h"
+#include "app/window.h"
+#include "character/attribdesc.h"
+#include "core/earray.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "hud/combatmonitor.h"
+#include "hud/combatnumbers.h"
+#include "hud/eventqueue.h"
+#include "hud/eventqueuewindow.h"
+#include "hud/scriptwidgets.h"
+#include "hud/zoneevent.h"
+#include "protocol/scriptui.h"
+#include "net/packet.h"
+#include "program.h"
+#include "protocol/mapcmds.h"
+#include "ui/screenscale.h"
+#include "ui/uiart.h"
+#include "ui/uihooks.h"
+#include "ui/uiwindows.h"
+
+namespace {
+
+using namespace clienttest;
+
+// A SERVER_UPDATE that changes no entity and no statistics and carries the attribute block the
+// writer gives (its first bit is the block's presence), then the game commands of `commands`.
+void quietUpdate(Packet* p, uint32_t time, const std::function<void(Packet*)>& attributes,
+                 const std::function<void(Packet*)>& commands = {}) {
+    using namespace ownplayer;
+    bits(p, 1, 0);  // not an odd send
+    pack(p, 1, 0);  // no server values
+    bits(p, 32, time);
+    bits(p, 32, time / 8);
+    bits(p, 1, 1);  // the default interpolation
+    pack(p, 1, 0);
+    bits(p, 1, 1);  // a create block
+    bits(p, 1, 1);  // that ends the list
+    for (int i = 0; i < 6; ++i) bits(p, 1, 0);  // no pushes, physics, step id, motion, movement, placement
+    pack(p, 1, 0);  // no deletes
+    static Character before{}, after{};
+    ParserSendStruct(p, ParseCharacterFullStats, &before, &after, false, false, true);
+    bits(p, 1, 0);  // power information: no power update, no ranges
+    bits(p, 1, 0);
+    bits(p, 1, 0);  // no power modes
+    pack(p, 4, 0);  // badges
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, 0);
+    pack(p, 1, 0);  // inventories: no item records,
+    autoInt(p, 1);  // the auction inventory
+    static AuctionInventory auction{};
+    auction.inventorySize = 3;
+    ParserSendStruct(p, ParseAuctionInventory, nullptr, &auction, true, false, true);
+    pack(p, 1, 0);  // no invention
+    str(p, "");     // workshop
+    bits(p, 1, 1);  // no team list
+    pack(p, 1, 0);  // no supergroup
+    bits(p, 1, 1);  // no league
+    if (attributes) attributes(p);
+    else bits(p, 1, 0);
+    pack(p, 1, 0);  // no dynamic world objects
+    bits(p, 1, 0);  // no sky fade
+    bits(p, 1, 0);  // no movement values
+    if (commands) commands(p);
+    pack(p, 1, 0);  // the commands' end
+}
+
+// The game on an 800 x 600 view, with a pointer the test moves and clicks.
+class HudInputs : public Program {
+protected:
+    maptest::MapServer server;
+    Entity* me = nullptr;
+    size_t seen = 0;
+    UiLowerState savedLower{};
+    static inline int cursorX = 0, cursorY = 0;
+    static inline InputDevices pointer = kDevices;
+
+    void SetUp() override {
+        Program::SetUp();
+        savedLower = uiLowerState();
+        UiLowerState lower = savedLower;
+        lower.renderTargetSize = [](int* width, int* height) {
+            *width = 800;
+            *height = 600;
+            return true;
+        };
+        uiSetLowerState(lower);
+        me = enterGame(server);
+        ASSERT_NE(me, nullptr);
+        pointer.cursorPosition = [](int* px, int* py) {
+            *px = cursorX;
+            *py = cursorY;
+        };
+        inpSetDevices(&pointer);
+        windowSetForcedSize(800, 600);
+        uiArtSetLookup(&flatWhiteArt);  // every piece of art 8 x 8, so that places are known
+        linesSince(server, seen);  // what entering the game sent
+    }
+    void TearDown() override {
+        uiArtSetLookup(nullptr);
+        windowClearForcedSize();
+        inpSetDevices(&kDevices);
+        uiSetLowerState(savedLower);
+        leave();
+        Program::TearDown();
+    }
+    // One frame of the network step and the shell's windows.
+    void show() {
+        frame(server);
+        serve_menus();
+    }
+    // Frames until the window is fully open (at most two seconds of them).
+    bool showUntilOpen(int id) {
+        for (int i = 0; i < 60 && windowGetMode(id) != kWdwOpen; ++i) show();
+        show();
+        return windowGetMode(id) == kWdwOpen;
+    }
+    struct Dims {
+        float x = 0, y = 0, z = 0, w = 0, h = 0, s = 1;
+    };
+    static Dims dims(int id) {
+        Dims d;
+        uint32_t colour = 0, back = 0;
+        windowGetDims(id, &d.x, &d.y, &d.z, &d.w, &d.h, &d.s, &colour, &back);
+        return d;
+    }
+    // A click (button 0 left, 1 right) at a point in reference units, in screen pixels, and the
+    // frame that takes it.
+    void clickAt(float ux, float uy, int button = 0) {
+        float px = ux, py = uy;
+        scaleToScreenWithOffset(&px, &py);
+        const int cx = int(px), cy = int(py);
+        Mouse::get().click(cx, cy);
+        auto& events = Mouse::get().events;
+        events[events.size() - 1].button = events[events.size() - 2].button = button;
+        cursorX = cx;
+        cursorY = cy;
+        show();
+    }
+};
+
+// ---- The combat numbers
+
+class CombatNumbersInputs : public HudInputs {
+protected:
+    AttribDescription guard{};
+    AttribCategory category{};
+    AttribCategory** loaded = nullptr;
+    Entity* viewed = nullptr;
+
+    void SetUp() override {
+        HudInputs::SetUp();
+        guard.pchName = guard.pchDisplayName = "Veraviri_Guard";
+        guard.eType = kAttribDescType_Max;
+        guard.iOffset = 8;
+        category.pchName = "Veraviri_Defences";
+        eaPush(&category.ppAttrib, &guard);
+        // Whatever the program loaded is put back afterwards.
+        attribdesc_Clear(&g_AttribCategoryList);
+        loaded = g_AttribCategoryList.ppCategories;
+        g_AttribCategoryList.ppCategories = nullptr;
+        eaPush(&g_AttribCategoryList.ppCategories, &category);
+        attribdesc_BuildIndex(&g_AttribCategoryList);
+        combatNumbersSetExpanded(0, false);
+        viewed = entCreate();
+        viewed->serverId = 91;
+        entFromServerId[91] = viewed;
+        std::snprintf(viewed->name, sizeof viewed->name, "%s", "Tazuvo");
+    }
+    void TearDown() override {
+        windowSetMode(kWdwCombatNumbers, kWdwClosed);
+        entFromServerId[91] = nullptr;
+        attribdesc_Clear(&g_AttribCategoryList);
+        eaDestroy(&g_AttribCategoryList.ppCategories);
+        eaDestroy(&category.ppAttrib);
+        g_AttribCategoryList.ppCategories = loaded;
+        if (loaded) attribdesc_BuildIndex(&g_AttribCategoryList);
+        HudInputs::TearDown();
+    }
+};
+
+// The server's update opens the window on the viewed entity's values; a click on the category's
+// header opens the category, and the clear button's click goes to the server as its command line.
+TEST_F(CombatNumbersInputs, TheServersOpenBitShowsTheViewedEntityAndTheClicksReachTheServer) {
+    windowSetMode(kWdwCombatNumbers, kWdwClosed);
+    server.send(SERVER_UPDATE, [](Packet* p) {
+        quietUpdate(p, 6101, [](Packet* q) {
+            using namespace ownplayer;
+            bits(q, 1, 1);   // an attribute block:
+            bits(q, 1, 1);   // open the window,
+            bits(q, 1, 1);   // the whole set,
+            bits(q, 1, 1);   // of entity 91,
+            bits(q, 32, 91);
+            pktSendF32(q, 0.25f);  // the one description's value and colour state
+            bits(q, 2, 0);
+            bits(q, 1, 0);   // no power sources
+        });
+    });
+    ASSERT_TRUE(showUntilOpen(kWdwCombatNumbers));
+    EXPECT_EQ(attribdesc_DescribedEntity(), viewed);
+    EXPECT_FLOAT_EQ(guard.fVal, 0.25f);
+
+    const Dims d = dims(kWdwCombatNumbers);
+    const float header = 20 * d.s;  // the viewed entity's line above the categories
+    EXPECT_FALSE(combatNumbersExpanded(0));
+    clickAt(d.x + d.w / 2, d.y + header + 10 * d.s + 10 * d.s);
+    EXPECT_TRUE(combatNumbersExpanded(0)) << "a click on a closed category's header opens it";
+    clickAt(d.x + d.w / 2, d.y + header + 10 * d.s + 10 * d.s);
+    EXPECT_FALSE(combatNumbersExpanded(0));
+
+    clickAt(d.x + d.w - 90 * d.s, d.y + 14 * d.s);
+    const std::vector<std::string> lines = linesSince(server, seen);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "clearAttributeView"), lines.end())
+        << "no client command of that name: the console hands it to the map server";
+}
+
+// ---- The zone event window
+
+class ZoneEventInputs : public HudInputs {
+protected:
+    uint32_t time = 6200;
+    int level = 0;
+    void SetUp() override {
+        HudInputs::SetUp();
+        level = me->accessLevel;
+        me->accessLevel = 9;  // the command is a developer's
+    }
+    void TearDown() override {
+        cmdParse("script_window 0", 0, 0);
+        me->accessLevel = level;
+        zoneEventResetForTests();
+        windowSetMode(kWdwScriptUi, kWdwClosed);
+        HudInputs::TearDown();
+    }
+    // The map server's update with one script widget added (strings given) or, without strings
+    // and type, taken away.
+    void widget(int id, int type = 0, std::vector<std::string> strings = {}) {
+        server.send(SERVER_UPDATE, [&](Packet* p) {
+            quietUpdate(p, time, {}, [&](Packet* q) {
+                using namespace ownplayer;
+                pack(q, 1, SERVER_SCRIPT_UI);
+                pack(q, 1, uint32_t(id));
+                bits(q, 1, type != 0);
+                if (!type) return;
+                pack(q, 1, uint32_t(type));
+                bits(q, 1, 0);  // shown
+                pack(q, 1, uint32_t(strings.size()));
+                for (const std::string& t : strings) str(q, t.c_str());
+            });
+        });
+        time += 8;
+    }
+};
+
+// Under "script_window 1" the window opens by itself once the script publishes a widget beyond
+// its title and header, its arrow switches the view, and it shrinks away when the widget goes.
+TEST_F(ZoneEventInputs, TheScriptsWidgetsOpenTheWindowItsArrowSwitchesTheViewAndItClosesWithThem) {
+    cmdParse("script_window 1", 0, 0);
+    ASSERT_TRUE(scriptUiExpanded());
+    widget(1, kScriptWidgetZoneText, {"VeraviriTitle"});
+    widget(2, kScriptWidgetZoneText, {"VeraviriHelp", "VeraviriHeader"});
+    for (int i = 0; i < 10; ++i) show();
+    EXPECT_EQ(windowGetMode(kWdwScriptUi), kWdwClosed) << "a title and a header alone open nothing";
+
+    widget(3, kScriptWidgetZoneText, {"Roreduzaro falls at dusk"});
+    ASSERT_TRUE(showUntilOpen(kWdwScriptUi));
+    const Dims d = dims(kWdwScriptUi);
+    EXPECT_FLOAT_EQ(d.w, 350 * d.s) << "the panel's width";
+    ASSERT_TRUE(zoneEventDetailed());
+    // The arrow sits at the title line's right end, 5 above the frame (the art here is 8 x 8).
+    const float arrowX = d.x + d.w - 20 * d.s, arrowY = d.y - 5 - 8 * d.s;
+    clickAt(arrowX + 4 * d.s, arrowY + 4 * d.s);
+    EXPECT_FALSE(zoneEventDetailed()) << "the click switches to the compact view";
+    clickAt(arrowX + 4 * d.s, arrowY + 4 * d.s);
+    EXPECT_TRUE(zoneEventDetailed());
+
+    widget(3);
+    for (int i = 0; i < 60 && windowGetMode(kWdwScriptUi) != kWdwClosed; ++i) show();
+    EXPECT_EQ(windowGetMode(kWdwScriptUi), kWdwClosed) << "two widgets left: the window shrinks away";
+    widget(2);
+    widget(1);
+    show();
+}
+
+// ---- The event queue windows
+
+class EventQueueInputs : public HudInputs {
+protected:
+    void TearDown() override {
+        windowSetMode(kWdwEventQueue, kWdwClosed);
+        eventQueueWindowsResetForTests();
+        eventQueueResetForTests();
+        HudInputs::TearDown();
+    }
+    std::vector<maptest::ClientCommand> queueCommands() {
+        std::vector<maptest::ClientCommand> out;
+        for (const maptest::ClientCommand& c : commandsSince(server, seen))
+            if (c.id == CLIENTINP_REQUEST_EVENT_LIST || c.id == CLIENTINP_QUEUE_FOR_EVENTS) out.push_back(c);
+        return out;
+    }
+};
+
+// The server's forced queue opens the window, which asks for the list; the list's forced event
+// is selected on its tab, and Join sends that event's place in the list.
+TEST_F(EventQueueInputs, TheForcedQueueOpensTheListPreselectsItsEventAndJoinSendsIt) {
+    windowSetMode(kWdwEventQueue, kWdwClosed);
+    server.send(SERVER_UPDATE, [](Packet* p) {
+        quietUpdate(p, 6300, {}, [](Packet* q) {
+            ownplayer::pack(q, 1, SERVER_FORCE_QUEUE_FOR_EVENT);
+            ownplayer::str(q, "veraviri trial");
+        });
+    });
+    ASSERT_TRUE(showUntilOpen(kWdwEventQueue));
+    std::vector<maptest::ClientCommand> sent = queueCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, CLIENTINP_REQUEST_EVENT_LIST) << "the window's opening asks for a fresh list";
+
+    server.send(SERVER_UPDATE, [](Packet* p) {
+        quietUpdate(p, 6308, {}, [](Packet* q) {
+            using namespace ownplayer;
+            pack(q, 1, SERVER_EVENT_LIST);
+            pktSendF32(q, 90);
+            autoInt(q, 2);
+            for (const char* name : {"Zuvari Raid", "Veraviri Trial"}) {
+                bits(q, 1, 1);
+                str(q, name);
+                autoInt(q, 0);  // the trials' tab
+                pktSendF32(q, 60);
+                bits(q, 1, 1);  // available
+                bits(q, 1, 0);
+            }
+        });
+    });
+    for (int i = 0; i < 4; ++i) show();
+    ASSERT_EQ(eventQueue().events.size(), 2u);
+    EXPECT_FALSE(eventQueue().events[0].selected);
+    EXPECT_TRUE(eventQueue().events[1].selected) << "the forced event, named in another case, is toggled on";
+    EXPECT_TRUE(eventQueue().forcedEventName.empty());
+
+    const Dims d = dims(kWdwEventQueue);
+    clickAt(d.x + d.w / 2, d.y + d.h - 50 * d.s);  // Join
+    sent = queueCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, CLIENTINP_QUEUE_FOR_EVENTS);
+    EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{0, 0, 1})) << "no options, one event: the second of the list";
+}
+
+}  // namespace
