@@ -2,7 +2,8 @@
 // link, the mouse and the frame's window pass: the combat numbers (the server's open bit and
 // viewed entity, a category header, the clear button), the zone event window (the script's
 // widgets, its arrow), the event queue windows (the server's forced queue, the list, Join) and
-// the web pages the server asks for (the token, the support article, the page's challenge).
+// the web pages the server asks for (the token, the support article, the page's challenge, the
+// mouse and keys on the page).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "core/earray.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "frontend/webbrowser.h"
+#include "frontend/weblinks.h"
 #include "hud/combatmonitor.h"
 #include "hud/combatnumbers.h"
 #include "hud/eventqueue.h"
@@ -24,6 +27,8 @@
 #include "hud/scriptwidgets.h"
 #include "hud/zoneevent.h"
 #include "protocol/scriptui.h"
+#include "system/registry.h"
+#include "../frontend/fakewebengine.h"
 #include "net/packet.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
@@ -357,6 +362,129 @@ TEST_F(EventQueueInputs, TheForcedQueueOpensTheListPreselectsItsEventAndJoinSend
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, CLIENTINP_QUEUE_FOR_EVENTS);
     EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{0, 0, 1})) << "no options, one event: the second of the list";
+}
+
+// ---- Web pages
+
+class WebInputs : public HudInputs {
+protected:
+    void SetUp() override {
+        HudInputs::SetUp();
+        webtest::FakeWeb::get().reset();
+        webBrowserSetEngine(&webtest::fakeWebEngine());
+        webBrowserReset();
+        webLinksReset();
+        // The support pages' link, as the settings give it.
+        regSetAppString("https://www.vtr.example", "WebBaseAddress");
+        regSetAppString("/support/home.php", "WebLink7");
+        regSetAppString("vtr", "WebUserIdPrefix");
+        regSetAppString("Tavenor", "WebServerName");
+    }
+    void TearDown() override {
+        windowSetMode(kWebWindow, kWdwClosed);
+        webBrowserReset();
+        webBrowserSetEngine(nullptr);
+        webLinksReset();
+        webtest::FakeWeb::get().reset();
+        HudInputs::TearDown();
+    }
+    void command(uint32_t time, const std::function<void(Packet*)>& write) {
+        server.send(SERVER_UPDATE, [&](Packet* p) { quietUpdate(p, time, {}, write); });
+    }
+    static std::vector<std::string> calls(const char* prefix) {
+        std::vector<std::string> out;
+        for (const std::string& c : webtest::FakeWeb::get().take())
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+};
+
+// The server's token and its support article open the page in the game's web window, its link
+// built from the settings with the player's identity and the token; the page's challenge goes to
+// the map server, and its answer back to the page.
+TEST_F(WebInputs, TheServersArticleOpensItsLinkAndThePagesChallengeIsAnsweredThroughTheServer) {
+    command(6400, [](Packet* q) {
+        using namespace ownplayer;
+        pack(q, 1, SERVER_ACCOUNTSERVER_CLIENTAUTH);
+        autoInt(q, 0);  // no time: a digest
+        str(q, "t0k3n");
+        pack(q, 1, SERVER_SUPPORT_KB);
+        autoInt(q, 42);
+    });
+    ASSERT_TRUE(showUntilOpen(kWebWindow));
+    const std::vector<std::string> gone = calls("goto ");
+    ASSERT_EQ(gone.size(), 1u);
+    const std::string& link = gone[0];
+    EXPECT_EQ(link.rfind("goto https://www.vtr.example/support/home.php?userid=vtr.", 0), 0u) << link;
+    EXPECT_NE(link.find("&sn=Tavenor&lang=en"), std::string::npos) << link;
+    EXPECT_NE(link.find("&digest=t0k3n"), std::string::npos) << link;
+    const std::string article = "&digest=t0k3n#/en/answers/kbdetail/a_id/42";
+    EXPECT_EQ(link.substr(link.size() - std::min(link.size(), article.size())), article) << link;
+
+    // Without a character-server link the challenge goes to the map server.
+    webtest::FakeWeb::get().fire(kWebAuthNeeded, "https://www.vtr.example/support/home.php", 0, "ch4ll");
+    std::vector<maptest::ClientCommand> asked;
+    for (const maptest::ClientCommand& c : commandsSince(server, seen))
+        if (c.id == CLIENTINP_GET_WYVREL_AUTH_KEY) asked.push_back(c);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].values, (std::vector<uint32_t>{0}));
+    EXPECT_EQ(asked[0].text.substr(asked[0].text.find('|')), "|ch4ll");
+    calls("");
+    command(6410, [](Packet* q) {
+        using namespace ownplayer;
+        pack(q, 1, SERVER_ACCOUNTSERVER_WYVREL_AUTH_KEY);
+        autoInt(q, 0);
+        str(q, "s1gned");
+    });
+    show();
+    const std::vector<std::string> answered = calls("authorize ");
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_NE(answered[0].find(" s1gned ch4ll"), std::string::npos) << answered[0];
+}
+
+// A left press on the page goes to the page and takes the keys; Ctrl+C then copies in the page
+// instead of reaching it as a key, and a press beside the page gives the keys back.
+TEST_F(WebInputs, APressOnThePageTakesTheKeysCtrlCCopiesAndAPressBesideGivesThemBack) {
+    command(6500, [](Packet* q) {
+        ownplayer::pack(q, 1, SERVER_SUPPORT_HOME);
+    });
+    command(6508, [](Packet* q) {
+        using namespace ownplayer;
+        pack(q, 1, SERVER_ACCOUNTSERVER_CLIENTAUTH);
+        autoInt(q, 0);
+        str(q, "t0k3n");
+    });
+    ASSERT_TRUE(showUntilOpen(kWebWindow));
+    ASSERT_TRUE(webBrowserState().open);
+    calls("");
+    const WebBrowserState& b = webBrowserState();
+    clickAt(b.x + 30, b.y + 20);
+    std::vector<std::string> seenCalls = webtest::FakeWeb::get().take();
+    auto has = [&](const std::string& call) {
+        return std::find(seenCalls.begin(), seenCalls.end(), call) != seenCalls.end();
+    };
+    EXPECT_TRUE(has("activate")) << "the press takes the keys";
+    bool pressed = false;
+    for (const std::string& c : seenCalls) pressed = pressed || c.rfind("mouse 4 ", 0) == 0;
+    EXPECT_TRUE(pressed) << "the left press goes to the page";
+
+    // The keys as the window's key messages file them (with the modifiers held), which the
+    // frame's message pump does after the input read; there is no window here to pump.
+    auto keysFrame = [&](int key, int modifiers) {
+        frame(server);
+        inpAddText(key, kInpTextKey, modifiers);
+        serve_menus();
+        seenCalls = webtest::FakeWeb::get().take();
+    };
+    keysFrame(INP_C, kInpModCtrl);
+    EXPECT_TRUE(has("action 5")) << "Ctrl+C copies";
+    for (const std::string& c : seenCalls) EXPECT_NE(c.rfind("key ", 0), 0u) << "Ctrl+C is not passed on: " << c;
+    keysFrame(INP_LEFT, 0);
+    EXPECT_TRUE(has("key 1 100 0")) << "another key reaches the page as the page's code";
+
+    clickAt(b.x - 40 < 0 ? b.x + 700 : b.x - 40, b.y - 30);
+    seenCalls = webtest::FakeWeb::get().take();
+    EXPECT_TRUE(has("deactivate")) << "a press beside the page gives the keys back";
 }
 
 }  // namespace
