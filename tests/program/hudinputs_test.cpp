@@ -3,7 +3,8 @@
 // viewed entity, a category header, the clear button), the zone event window (the script's
 // widgets, its arrow), the event queue windows (the server's forced queue, the list, Join) and
 // the web pages the server asks for (the token, the support article, the page's challenge, the
-// mouse and keys on the page).
+// mouse and keys on the page), and the enhancement rows of a power hovered on the management
+// screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,12 @@
 #include "app/cmdparse.h"
 #include "app/input.h"
 #include "app/window.h"
+#include "character/attribnames.h"
+#include "character/boost.h"
+#include "character/characcrual.h"
+#include "character/experience.h"
+#include "character/powerdefs.h"
+#include "character/powers.h"
 #include "character/attribdesc.h"
 #include "core/earray.h"
 #include "entity/entclient.h"
@@ -35,7 +42,9 @@
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uihooks.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "widgets/uitooltip.h"
 
 namespace {
 
@@ -485,6 +494,123 @@ TEST_F(WebInputs, APressOnThePageTakesTheKeysCtrlCCopiesAndAPressBesideGivesThem
     clickAt(b.x - 40 < 0 ? b.x + 700 : b.x - 40, b.y - 30);
     seenCalls = webtest::FakeWeb::get().take();
     EXPECT_TRUE(has("deactivate")) << "a press beside the page gives the keys back";
+}
+
+// ---- The enhancement comparison rows
+
+// The management screen on the reference screen (1024 x 768: units are pixels), with the own
+// player's power "Veraviri Bolt" (accuracy 1.2, taking accuracy enhancements) holding one
+// enhancement of a quarter's accuracy strength.
+class ComparisonRows : public Program {
+protected:
+    maptest::MapServer server;
+    Entity* me = nullptr;
+    BasePower bolt{}, spark{};
+    AttribModTemplate strength{};
+    BasePowerSet setDef{};
+    PowerSet set{}, first{};
+    Power power{};
+    AttribName accuracyBoost{};
+    BoostTables savedTables;
+    int savedDiminish = 0;
+    static inline int cursorX = 0, cursorY = 0;
+    static inline InputDevices pointer = kDevices;
+
+    void SetUp() override {
+        Program::SetUp();
+        me = enterGame(server);
+        ASSERT_NE(me, nullptr);
+        ASSERT_NE(me->pchar, nullptr);
+        Character* c = me->pchar;
+        accuracyBoost.pchName = "Accuracy_Boost";
+        accuracyBoost.pchDisplayName = "Accuracy";
+        eaPush(&g_AttribNames.ppBoost, &accuracyBoost);
+        bolt.pchName = "Veraviri_Bolt";
+        bolt.pchDisplayName = "Veraviri Bolt";
+        bolt.bShowInManage = 1;
+        bolt.fAccuracy = 1.2f;
+        eaiPush(&bolt.pBoostsAllowed, eaSize(&g_CharacterOrigins.ppOrigins) + eaSize(&g_AttribNames.ppBoost) - 1);
+        strength.bBoostTemplate = 1;
+        strength.offAttrib = 84 * 4;  // accuracy
+        strength.offAspect = kModAspect_Strength;
+        strength.bBoostIgnoreDiminishing = 1;
+        strength.fScale = 1;
+        eaPush(&spark.ppTemplates, &strength);
+        setDef.pchDisplayName = "Veraviri Arts";
+        setDef.bShowInManage = 1;
+        set.pDefinition = &setDef;
+        set.pOwner = c;
+        first.pOwner = c;
+        power.pDefinition = &bolt;
+        power.pOwnerSet = &set;
+        const float vars[1] = {0.25f};
+        // At the character's own level, where the strength counts whole.
+        eaPush(&power.ppSlots,
+               boost_Create(&spark, 0, &power, character_CalcExperienceLevel(c), 0, vars, 1, nullptr, 0));
+        eaPush(&set.ppPowerList, &power);
+        // The screen lists the sets after the first.
+        if (!eaSize(&c->powerSets)) eaPush(&c->powerSets, &first);
+        set.iIndex = eaSize(&c->powerSets);
+        eaPush(&c->powerSets, &set);
+        savedTables = boostTables();
+        boostTables().effectAbove = {1.0f};
+        savedDiminish = g_boostDiminishOn;
+        g_boostDiminishOn = 1;
+        pointer.cursorPosition = [](int* px, int* py) {
+            *px = cursorX;
+            *py = cursorY;
+        };
+        inpSetDevices(&pointer);
+        windowSetForcedSize(1024, 768);
+        uiArtSetLookup(&flatWhiteArt);
+    }
+    void TearDown() override {
+        uiArtSetLookup(nullptr);
+        windowClearForcedSize();
+        inpSetDevices(&kDevices);
+        if (me && me->pchar) {
+            eaFindAndRemove(&me->pchar->powerSets, &set);
+            eaFindAndRemove(&me->pchar->powerSets, &first);
+        }
+        for (int i = 0; i < eaSize(&power.ppSlots); ++i) boost_Destroy(power.ppSlots[i]);
+        eaDestroy(&power.ppSlots);
+        eaDestroy(&set.ppPowerList);
+        eaDestroy(&spark.ppTemplates);
+        eaiDestroy(&bolt.pBoostsAllowed);
+        eaFindAndRemove(&g_AttribNames.ppBoost, &accuracyBoost);
+        if (!eaSize(&g_AttribNames.ppBoost)) eaDestroy(&g_AttribNames.ppBoost);
+        boostTables() = savedTables;
+        g_boostDiminishOn = savedDiminish;
+        leave();
+        Program::TearDown();
+    }
+    void show() {
+        frame(server);
+        serve_menus();
+    }
+};
+
+// "manage" opens the screen; the pointer over the power's row shows its tip, whose table has the
+// power's accuracy row: the value without enhancements and with the slotted quarter.
+TEST_F(ComparisonRows, HoveringAPowerOnTheManagementScreenShowsItsEnhancedAccuracyRow) {
+    cmdParse("manage", 0, 0);
+    for (int i = 0; i < 10 && !menuIsCurrent(MENU_COMBINE_SPEC); ++i) show();
+    ASSERT_TRUE(menuIsCurrent(MENU_COMBINE_SPEC));
+    // The first shown set's first row: column 16, 85 down; a power set's rows sit 50 in.
+    Mouse::get().events.push_back({PlatMouseEventKind::Motion, 16 + 50 + 40 - cursorX, 85 - cursorY, 0, false, 0,
+                                   cmdControlClockMs()});
+    cursorX = 16 + 50 + 40;
+    cursorY = 85;
+    std::string tip;
+    for (int i = 0; i < 40 && tip.find("PowerInfoAccuracy") == std::string::npos; ++i) {
+        show();
+        if (const ToolTip* t = toolTipCurrent()) tip = t->text ? t->text : "";
+    }
+    EXPECT_NE(tip.find("PowerInfoAccuracy"), std::string::npos) << tip;
+    EXPECT_NE(tip.find("<td>1.20x</td>"), std::string::npos) << "the value without enhancements: " << tip;
+    EXPECT_NE(tip.find("<td>1.50x (<color vestral>25.0%"), std::string::npos) << "with the quarter slotted: " << tip;
+    start_menu(MENU_GAME);
+    show();
 }
 
 }  // namespace
