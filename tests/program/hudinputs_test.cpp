@@ -31,10 +31,16 @@
 #include "hud/combatnumbers.h"
 #include "hud/eventqueue.h"
 #include "hud/eventqueuewindow.h"
+#include "hud/mapfog.h"
+#include "hud/mapwindow.h"
+#include "hud/waypoints.h"
+#include "hud/zonemap.h"
 #include "hud/scriptwidgets.h"
 #include "hud/zoneevent.h"
 #include "protocol/scriptui.h"
 #include "system/registry.h"
+#include "world/worldreceive.h"
+#include "frontend/useroptions.h"
 #include "../frontend/fakewebengine.h"
 #include "net/packet.h"
 #include "program.h"
@@ -371,6 +377,73 @@ TEST_F(EventQueueInputs, TheForcedQueueOpensTheListPreselectsItsEventAndJoinSend
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, CLIENTINP_QUEUE_FOR_EVENTS);
     EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{0, 0, 1})) << "no options, one event: the second of the list";
+}
+
+// ---- The map window
+
+class MapWindowInputs : public HudInputs {
+protected:
+    void SetUp() override {
+        HudInputs::SetUp();
+        mapFogResetForTests();
+        std::snprintf(worldMapState().mapFile, sizeof worldMapState().mapFile, "%s", "maps/Veraviri_Plaza.txt");
+        std::snprintf(worldMapState().mapPath, sizeof worldMapState().mapPath, "%s", "maps/Veraviri_Plaza.txt");
+        AutomapView& v = automapView();
+        setVec3(v.boundsMin, 0, 0, 0);
+        setVec3(v.boundsMax, 1024, 100, 1024);
+        v.worldWidth = v.worldDepth = 1024;
+        v.mapKind = kMapKindOutdoor;
+        const Vec3 centre = {512, 0, 512};
+        entSetPos(me, centre);
+        mapOptionsReset();
+        // The map's own picture is 256 square; every other piece of art 8 x 8.
+        uiArtSetLookup([](const char* name) {
+            static AtlasTex map = [] {
+                AtlasTex t{};
+                t.width = t.height = 256;
+                t.name = "map_Veraviri_Plaza";
+                return t;
+            }();
+            return std::string(name) == map.name ? &map : flatWhiteArt(name);
+        });
+        automapSetupForMap();
+        windowSetMode(kWdwMap, kWdwGrowing);
+    }
+    void TearDown() override {
+        windowSetMode(kWdwMap, kWdwClosed);
+        mapFogResetForTests();
+        waypointsResetForTests();
+        mapWindowResetForTests();
+        zoneMapResetForTests();
+        worldMapState().mapFile[0] = worldMapState().mapPath[0] = 0;
+        HudInputs::TearDown();
+    }
+    std::vector<maptest::ClientCommand> waypointRequests() {
+        std::vector<maptest::ClientCommand> out;
+        for (const maptest::ClientCommand& c : commandsSince(server, seen))
+            if (c.id == CLIENTINP_REQUEST_WAYPOINT) out.push_back(c);
+        return out;
+    }
+};
+
+// A right click on the map pins the thumbtack there and makes it the compass's destination,
+// which the map server is asked to confirm; a right click on the thumbtack takes it away.
+TEST_F(MapWindowInputs, ARightClickPinsTheThumbtackAsTheDestinationAndAnotherOnItTakesItAway) {
+    ASSERT_TRUE(showUntilOpen(kWdwMap));
+    const Dims d = dims(kWdwMap);
+    EXPECT_EQ(automapThumbtack().kind, 0);
+    clickAt(d.x + d.w / 2, d.y + d.h / 2, 1);
+    show();
+    EXPECT_EQ(automapThumbtack().kind, 7);
+    EXPECT_STREQ(automapThumbtack().name, "ThumbtackString");
+    EXPECT_EQ(compassDestination().kind, 7) << "the thumbtack is the destination";
+    EXPECT_EQ(waypointRequests().size(), 1u) << "the destination goes to the server";
+
+    // The thumbtack's icon sits where it was pinned (8 x 8 art here); a right click on it.
+    clickAt(d.x + d.w / 2, d.y + d.h / 2, 1);
+    show();
+    EXPECT_EQ(automapThumbtack().kind, 0) << "the thumbtack is taken away";
+    EXPECT_NE(compassDestination().kind, 7) << "and is no longer the destination";
 }
 
 // ---- Web pages
