@@ -411,10 +411,17 @@ protected:
     }
     void TearDown() override {
         windowSetMode(kWdwMap, kWdwClosed);
+        // The resets forget the hooks the program installed at start-up; they come back.
+        const AutomapHooks automap = automapHooks();
+        const AutomapWorldHooks world = automapWorldHooks();
+        const WaypointHooks waypoints = waypointHooks();
         mapFogResetForTests();
         waypointsResetForTests();
         mapWindowResetForTests();
         zoneMapResetForTests();
+        automapSetHooks(automap);
+        automapSetWorldHooks(world);
+        waypointSetHooks(waypoints);
         worldMapState().mapFile[0] = worldMapState().mapPath[0] = 0;
         HudInputs::TearDown();
     }
