@@ -15,15 +15,18 @@
 #include "protocol/dbclient.h"
 #include "protocol/mapcmds.h"
 #include "net/packet.h"
+#include "system/registry.h"
 #include "system/timing.h"
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 WebConfig g_config;
+bool g_configSet = false;  // set in code; otherwise the settings are read at each use
 
 struct Token {
     uint32_t time = 0;
@@ -128,8 +131,31 @@ WebAuthRequest* newest() {
 
 }  // namespace
 
-void webSetConfig(const WebConfig& config) { g_config = config; }
-const WebConfig& webConfig() { return g_config; }
+void webSetConfig(const WebConfig& config) {
+    g_config = config;
+    g_configSet = true;
+}
+
+static WebConfig webConfigFromSettings() {
+    WebConfig c;
+    char text[kRegAppStringSize];
+    c.base = regGetAppString(text, "WebBaseAddress");
+    for (int kind = 1; kind <= kWebLinkKinds; ++kind) {
+        char name[32];
+        std::snprintf(name, sizeof name, "WebLink%d", kind);
+        c.templates[kind] = regGetAppString(text, name);
+    }
+    c.userIdPrefix = regGetAppString(text, "WebUserIdPrefix");
+    c.serverName = regGetAppString(text, "WebServerName");
+    if (regGetAppString(text, "WebTrustedHosts")[0]) c.trustedHosts = text;
+    return c;
+}
+
+const WebConfig& webConfig() {
+    // Links are rare: the settings are read afresh, so a changed setting holds at once.
+    if (!g_configSet) g_config = webConfigFromSettings();
+    return g_config;
+}
 
 const char* webLanguage() {
     const int locale = locGetRegistryLocale();
@@ -138,10 +164,11 @@ const char* webLanguage() {
     return code && *code ? code : "en";
 }
 
-bool webTrustedUrl(const char* url) { return hostAllowed(httpsHost(url), g_config.trustedHosts); }
+bool webTrustedUrl(const char* url) { return hostAllowed(httpsHost(url), webConfig().trustedHosts); }
 
 bool webLinkBuild(const char* suffix, int kind, int count, const WebLinkPair* pairs, std::string* out) {
     out->clear();
+    webConfig();
     if (g_config.base.empty() || kind < 1 || kind > kWebLinkKinds || g_config.templates[kind].empty()) return false;
     std::string tmpl = g_config.templates[kind];
     std::string fragment;
@@ -333,6 +360,7 @@ int webAuthNextRequestId() { return g_nextRequestId; }
 
 void webLinksReset() {
     g_config = WebConfig{};
+    g_configSet = false;
     explicit_bzero(g_token.store, sizeof g_token.store);
     g_token.length = 0;
     g_token.time = 0;

@@ -25,6 +25,9 @@ struct WebConfig {
     // a leading "." allows subdomains.
     std::string trustedHosts = ".vtr.example";
 };
+// Set in code it holds until webLinksReset; otherwise each use reads the application's settings
+// "WebBaseAddress", "WebLink1" .. "WebLink12", "WebUserIdPrefix", "WebServerName" and
+// "WebTrustedHosts" (kept at its default when empty).
 void webSetConfig(const WebConfig& config);
 const WebConfig& webConfig();
 

@@ -376,6 +376,11 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
             case CLIENTINP_AUCTION_REQ_INVUPDATE:
             case CLIENTINP_REQUEST_EVENT_LIST:
             case CLIENTINP_REMOVE_FROM_QUEUE: break;
+            case CLIENTINP_GET_WYVREL_AUTH_KEY:  // the request id; the account and the challenge
+                c.values.push_back(pktGetBitsAuto(inner));
+                c.text = pktGetString(inner);
+                c.text += std::string("|") + pktGetString(inner);
+                break;
             case CLIENTINP_QUEUE_FOR_EVENTS: {
                 c.values.push_back(pktGetBits(inner, 1));
                 c.values.push_back(pktGetBits(inner, 1));
