@@ -358,6 +358,13 @@ inline std::vector<Place> refs() {
     };
 }
 
+// The figure of the demo, standing near the middle of the square facing the camera's path: the
+// sample folder's costumed figure (its three parts) as the demo's player, swaying.
+inline constexpr int kFigureId = 1;
+inline constexpr const char* kFigureName = "Oravenna Quell";
+inline constexpr float kFigurePos[3] = {2.5f, 0, 4.5f};
+inline constexpr float kFigurePyr[3] = {0, 0.6f, 0};
+
 // The demo's camera: a slow half circle round the square at eye height, looking at its middle.
 // Times in milliseconds; pyr in radians.
 struct CameraKey {
