@@ -27,6 +27,7 @@
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/lighting.h"
+#include "graphics/minitracker.h"
 #include "graphics/sky.h"
 #include "graphics/viewport.h"
 #include "renderer/blendsel.h"
@@ -295,6 +296,7 @@ void gfxTreeSetAlphaSortFlags(GfxNode* first) {
             const bool noSort = n->trickNode && (n->trickNode->flags1 & kTrickNoAlphaSort);
             if (nodeNeedsAlpha(n) && !noSort) n->flags |= kNodeAlpha;
             gfxNodeSetBlendMode(n);
+            gfxNodeMiniTrackerBuild(n);
         }
         gfxTreeSetAlphaSortFlags(n->child);
     }
