@@ -126,6 +126,7 @@ protected:
         objectLibraryResetForTests();
         svcWorld().loadLibraryIndex();
         server.sceneBody = &writeScene;
+        beforeEntering();
         me = enterGame(server, {.accessLevel = kAccessLevelDeveloper});
     }
     void TearDown() override {
@@ -143,6 +144,8 @@ protected:
         fileResetForTests();
         Program::TearDown();
     }
+    // What a test's player needs loaded before it enters the map.
+    virtual void beforeEntering() {}
     static Model* pondModel() {
         GeoLoadData* gld = geoFindLoaded(kGeo);
         return gld ? const_cast<Model*>(geoFindModel(gld, "Veraviri_pond")) : nullptr;
@@ -386,20 +389,27 @@ namespace {
 
 // A developer's "checklod" and "checkcostume" list the player's level of detail and its costume
 // by bone on the screen while they are set; neither shows when both are off.
-TEST_F(WorldSurfaces, CheckLodAndCheckCostumeListThePlayerOnTheScreen) {
-    ASSERT_NE(me, nullptr);
-    // The player stands as the sample folder's figure: its sequencer, entity type and skeleton.
-    namespace fs = std::filesystem;
-    const fs::path run = fs::path(VTR_SOURCE_DIR) / "run/data";
-    for (const char* file : {"bin/sequencers.bin", "bin/ent_types.bin", "player_library/animations/VERAVIRI/SKEL.anim",
-                             "player_library/animations/VERAVIRI/STAND.anim"}) {
-        fs::create_directories(fs::path(game.file(std::string("data/") + file)).parent_path());
-        fs::copy_file(run / file, game.file(std::string("data/") + file), fs::copy_options::overwrite_existing);
+// The player stands as the sample folder's figure: its sequencer, entity type and skeleton,
+// loaded before any entity holds a type.
+class FigureSurfaces : public WorldSurfaces {
+protected:
+    void beforeEntering() override {
+        namespace fs = std::filesystem;
+        const fs::path run = fs::path(VTR_SOURCE_DIR) / "run/data";
+        for (const char* file : {"bin/sequencers.bin", "bin/ent_types.bin", "player_library/animations/VERAVIRI/SKEL.anim",
+                                 "player_library/animations/VERAVIRI/STAND.anim"}) {
+            fs::create_directories(fs::path(game.file(std::string("data/") + file)).parent_path());
+            fs::copy_file(run / file, game.file(std::string("data/") + file), fs::copy_options::overwrite_existing);
+        }
+        svcAnimation().loadStateBits();
+        svcAnimation().loadGraphicsTrees();
+        entTypeLoadAll();
+        svcAnimation().loadSequencers();
     }
-    svcAnimation().loadStateBits();
-    svcAnimation().loadGraphicsTrees();
-    entTypeLoadAll();
-    svcAnimation().loadSequencers();
+};
+
+TEST_F(FigureSurfaces, CheckLodAndCheckCostumeListThePlayerOnTheScreen) {
+    ASSERT_NE(me, nullptr);
     entSetSeqByName(me, "Veraviri_Figure");
     ASSERT_NE(me->seq, nullptr);
     const int savedLod = g_gameVars.checklod, savedCostume = g_gameVars.checkcostume;

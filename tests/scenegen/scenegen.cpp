@@ -354,7 +354,7 @@ bool writeLibraryArchive(const std::filesystem::path& path) {
 bool writePlaza(const std::filesystem::path& run) {
     const std::filesystem::path data = run / "data";
     bool ok = writeLibraryArchive(run / "piggs/veraviri.pigg");
-    for (int t = plaza::kPaving; t <= plaza::kMoon; ++t)
+    for (int t = plaza::kPaving; t <= plaza::kClouds; ++t)
         ok = put(data / "texture_library/veraviri" / (std::string(plaza::kTexNames[t]) + ".texture"),
                  bytes(plaza::texture(plaza::Tex(t)))) &&
              ok;

@@ -234,6 +234,36 @@ TEST(PlazaSky, NoonAndMidnightShowTheirDomesAndLight) {
     EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_midnight", midnight.screen, kScreenWidth, kScreenHeight));
 }
 
+// How many pixels of a screen's rows (counted from the top) within the game window pass a test.
+template <class Test>
+int countPixels(const std::vector<uint8_t>& rgba, int fromRow, int toRow, Test test) {
+    int n = 0;
+    for (int row = fromRow; row < toRow; ++row)
+        for (int x = 100; x < 900; ++x) n += test(pixelAt(rgba, x, row)) ? 1 : 0;
+    return n;
+}
+
+// The sky's objects in the demo: the sun low over the far wall at dusk, the moon over it at
+// midnight, and the clouds' warm white puffs along the horizon by day (the day's sky is bluer).
+TEST(PlazaSky, TheSunSetsAtDuskTheMoonStandsAtMidnightAndCloudsDriftByDay) {
+    if (!std::getenv("VTR_TEST_DISPLAY") || !haveCapture()) GTEST_SKIP() << "no OpenGL display wanted or no screen capture (ImageMagick's import)";
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    const HeldRun dusk = playHeld(kSkyHoldMs, 19.5f);
+    ASSERT_TRUE(dusk.settled) << tail(dusk.client.out);
+    const HeldRun midnight = playHeld(kSkyHoldMs, 0);
+    ASSERT_TRUE(midnight.settled) << tail(midnight.client.out);
+    const HeldRun noon = playHeld(kSkyHoldMs, 12);
+    ASSERT_TRUE(noon.settled) << tail(noon.client.out);
+    const int sun = countPixels(dusk.screen, 100, 420, [](const std::array<int, 3>& c) { return c[0] > 245 && c[1] > 215 && c[2] > 140 && c[2] < 215; });
+    EXPECT_GT(sun, 30) << "the sun's disc at dusk";
+    const int moon = countPixels(midnight.screen, 100, 420, [](const std::array<int, 3>& c) { return c[0] > 110 && c[1] > 110 && c[2] > 110; });
+    EXPECT_GT(moon, 20) << "the moon's disc at midnight";
+    const int clouds = countPixels(noon.screen, 100, 420, [](const std::array<int, 3>& c) { return c[0] > 200 && c[0] + 4 >= c[2]; });
+    EXPECT_GT(clouds, 200) << "the clouds at noon";
+    EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_dusk", dusk.screen, kScreenWidth, kScreenHeight));
+}
+
 // The misty six o'clock: fog from 8 to 60 units hides the far side of the square in its pale
 // grey, while the sky dome, a "NoFog" trick, keeps its own colour above it.
 TEST(PlazaSky, TheMorningMistHidesTheFarSideOfTheSquare) {
