@@ -119,6 +119,9 @@ int64_t demoLastTime();
 bool demoPlaying();  // the playback loop is running
 // Playback made the entity for a subject and moves it.
 bool demoDrivesEntity(const Entity* entity);
+// Playback places the camera itself this frame (its recorded path or the free camera), so the
+// frame's camera step leaves the demo's player as no anchor of it.
+bool demoDrivesCamera();
 
 // One frame's playback step (from engine_update).
 void demoCheckPlay();

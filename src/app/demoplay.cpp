@@ -390,6 +390,11 @@ bool demoDrivesEntity(const Entity* entity) {
     return entity && g_driven.count(entity) != 0;
 }
 
+bool demoDrivesCamera() {
+    if (g_play.time == 0 || svcDevTools().editorActive()) return false;
+    return g_play.freeCamera || demoData().camera;
+}
+
 int64_t demoTime() {
     return g_play.time;
 }

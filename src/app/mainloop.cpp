@@ -1,6 +1,7 @@
 // The frame loop and engine_update's steps.
 #include "app/mainloop.h"
 
+#include "app/demo.h"
 #include "app/framesteps.h"
 #include "app/gameprogress.h"
 #include "app/input.h"
@@ -126,7 +127,7 @@ void cameraStep() {
     const GraphicsServices& gfx = svcGraphics();
     Entity* controlled = ents.controlled();
     if (controlled && ents.scriptedCamera(controlled)) return;
-    if (!gfx.detachedCamera()) {
+    if (!gfx.detachedCamera() && !demoDrivesCamera()) {
         Entity* target = g_frame.gameState == kGameStateShowcase ? svcMovement().camEnt() : controlled;
         Vec3 position;
         if (Entity* followed = gfx.cameraFollowed()) {

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include <unordered_map>
 
 #include "anim/enttype.h"
@@ -27,12 +30,16 @@
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/lighting.h"
+#include "graphics/minitracker.h"
 #include "graphics/sky.h"
 #include "graphics/viewport.h"
+#include "protocol/mapservices.h"
 #include "renderer/blendsel.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
+#include "renderer/texture.h"
 #include "renderer/treewalk.h"
+#include "system/error.h"
 #include "world/group.h"
 
 const int kExtentsBones37[kExtentsBoneCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
@@ -295,6 +302,7 @@ void gfxTreeSetAlphaSortFlags(GfxNode* first) {
             const bool noSort = n->trickNode && (n->trickNode->flags1 & kTrickNoAlphaSort);
             if (nodeNeedsAlpha(n) && !noSort) n->flags |= kNodeAlpha;
             gfxNodeSetBlendMode(n);
+            gfxNodeMiniTrackerBuild(n);
         }
         gfxTreeSetAlphaSortFlags(n->child);
     }
@@ -414,6 +422,115 @@ void seqDebugShowLod(SeqInst* seq) {
 
 namespace {
 
+const char* bindName(const void* bind) {
+    const auto* b = static_cast<const TexBind*>(bind);
+    return b && b->name ? b->name : "";
+}
+
+const char* textureName(const void* texture) {
+    const auto* t = static_cast<const BasicTexture*>(texture);
+    return t && t->name ? t->name : "";
+}
+
+bool anyColor(const SeqBoneLook& look) {
+    for (int k = 0; k < 4; ++k)
+        if (look.rgb1[k] || look.rgb2[k]) return true;
+    return false;
+}
+
+// The node model's own textures, one a texture group.
+std::string ownTextures(const Model* m) {
+    std::string names;
+    TexBind* const* binds = m ? modelGroupBinds(m) : nullptr;
+    const int count = m && m->render ? m->render->count : 0;
+    for (int i = 0; binds && i < count; ++i) {
+        if (!names.empty()) names += ",";
+        names += bindName(binds[i]);
+    }
+    return names;
+}
+
+}  // namespace
+
+void seqDebugShowCostume(SeqInst* seq) {
+    int row = 2;
+    if (!seq) {
+        xyprintf(2, row, "\n\nBad Entity with no sequencer\n\n");
+        return;
+    }
+    static const char* const kLegend[] = {
+        "Custom graphics of this entity, by bone:",
+        "  GEOMETRY: the costume's file/model, or the model the skeleton's node draws",
+        "  TEXTURE1, TEXTURE2: (A) a custom texture with alpha, (O) one without",
+        "  COLORS: the two custom colours, red green blue alpha",
+        "( if a bone isn't listed, it has no custom anything )",
+    };
+    for (const char* line : kLegend) xyprintf(2, row++, "%s", line);
+    const EntType* t = seq->type;
+    xyprintf(2, row++, "EntType: %s  (%s)", t && t->name ? t->name : "", t && t->fileName ? t->fileName : "");
+    xyprintf(2, row++, "GeomScale: %f %f %f  BoneScaleRatio: %f", double(seq->geomScale[0]), double(seq->geomScale[1]),
+             double(seq->geomScale[2]), double(seq->boneScaleValue));
+    xyprintfcolor(2, row++, 255, 101, 100, "%-7s %-40s    %-28s     %-28s %s", "BONE", "GEOMETRY", "TEXTURE1", "TEXTURE2",
+                  "COLORS");
+    GfxNode* first = seq->gfxRoot ? seq->gfxRoot->child : nullptr;
+    for (int bone = 0; bone < kBoneCount && bone < 99; ++bone) {
+        const SeqBoneLook& look = seq->bones[bone];
+        const GfxNode* node = gfxTreeFindNode(bone, first, seq->handle);
+        const bool piece = look.geoFile || look.modelName;
+        const bool colors = anyColor(look);
+        if (!piece && !look.customTex1 && !look.customTex2 && !colors && !(node && node->model)) continue;
+        if (piece && !node)
+            Errorf("The costume includes the piece %s, but the skeleton has no %s bone. (Assuming this is the highest LOD )",
+                   look.modelName ? look.modelName : "", boneNameFromId(bone));
+        std::string geometry;
+        if (piece) {
+            std::string file = look.geoFile ? look.geoFile : "";
+            static constexpr const char kLibrary[] = "player_library/";
+            if (file.rfind(kLibrary, 0) == 0) file = file.substr(sizeof kLibrary - 1);
+            geometry = look.modelName && strcasecmp(look.modelName, "NONE") == 0 ? "NONE" : file + "/" + (look.modelName ? look.modelName : "");
+        } else if (node && node->model) {
+            geometry = node->model->fileName ? node->model->fileName : "";
+        } else {
+            geometry = "default";
+        }
+        char tex1[64], tex2[64], colorText[96];
+        if (look.customTex1) {
+            std::snprintf(tex1, sizeof tex1, "%s%-28s", texBindNeedsBlend(static_cast<const TexBind*>(look.customTex1)) ? "(A)" : "(O)",
+                          bindName(look.customTex1));
+        } else {
+            const std::string own = node && node->model ? ownTextures(node->model) : "";
+            std::snprintf(tex1, sizeof tex1, "   %-28s", colors ? "white" : !own.empty() ? own.c_str() : "none?");
+        }
+        if (look.customTex2) {
+            const auto* t2 = static_cast<const BasicTexture*>(look.customTex2);
+            std::snprintf(tex2, sizeof tex2, " %s%-28s", (t2->flags & kTexAlpha) ? "(A)" : "(O)", textureName(t2));
+        } else if (look.customTex1) {
+            std::snprintf(tex2, sizeof tex2, " %s%-28s", "(O)", "white");
+        } else {
+            std::snprintf(tex2, sizeof tex2, " %s%-28s", "(?)", "default");
+        }
+        if (colors)
+            std::snprintf(colorText, sizeof colorText, "%-4u%-4u%-4u%-4u/%-4u%-4u%-4u%-4u", look.rgb1[0], look.rgb1[1], look.rgb1[2],
+                          look.rgb1[3], look.rgb2[0], look.rgb2[1], look.rgb2[2], look.rgb2[3]);
+        else
+            std::snprintf(colorText, sizeof colorText, "no custom colors");
+        xyprintf(2, row++, "%-7s %-40s%s%s %s", boneNameFromId(bone), geometry.c_str(), tex1, tex2, colorText);
+    }
+}
+
+void entDebugOverlays() {
+    if (!g_gameVars.checklod && !g_gameVars.checkcostume) return;
+    int id = 0;
+    const MapLinkServices& links = commMapServices();
+    Entity* e = VTR_CALL_HOOK(links, currentTarget, &id) ? entFromId(id) : nullptr;
+    if (!e) e = entPlayerPtr();
+    if (!e) return;
+    if (g_gameVars.checklod) seqDebugShowLod(e->seq);
+    if (g_gameVars.checkcostume) seqDebugShowCostume(e->seq);
+}
+
+namespace {
+
 struct PassAlpha {
     const SeqInst* seq = nullptr;
     int alpha = 255;
@@ -469,7 +586,11 @@ void entGfxInstall() {
     // The entities' own passes of a view: visibility, fading and animation; outside the game
     // modes the recharge countdown the entity frame would otherwise run; the door fade.
     GfxFrameSteps& steps = gfxFrameSteps();
-    steps.entClientProcessVisibility = &entClientGfxUpdateAll;
+    // The developers' "checklod" and "checkcostume" blocks follow the entities' pass.
+    steps.entClientProcessVisibility = [] {
+        entClientGfxUpdateAll();
+        entDebugOverlays();
+    };
     steps.powerRechargeUpdate = [](float seconds) {
         Entity* player = entPlayerPtr();
         if (player && player->powerInfo && VTR_HOOK_INSTALLED(entParts(), powerInfoTick)) entParts().powerInfoTick(player->powerInfo, seconds);

@@ -51,6 +51,11 @@ float entGfxDrawDistance();
 // The developers' level-of-detail overlay of an entity: its type's distances at column 50, then
 // its distance from the camera, its level and the triangles of every model it draws.
 void seqDebugShowLod(SeqInst* seq);
+// The developers' costume listing of an entity: by bone, its geometry, textures and colours.
+void seqDebugShowCostume(SeqInst* seq);
+// Once a frame after the entities' pass: "checklod" and "checkcostume" show their blocks for the
+// current target, else the player.
+void entDebugOverlays();
 
 // Fills the entity, targeting and render-tree members these own.
 void entGfxInstall();

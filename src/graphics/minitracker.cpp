@@ -1,5 +1,6 @@
 #include "graphics/minitracker.h"
 
+#include "anim/gfxtree.h"
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "app/cmddebug.h"
@@ -13,6 +14,7 @@
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderer/texword.h"
+#include "renderthread/rtblend.h"
 #include "system/error.h"
 #include "world/group.h"
 #include "world/groupwalk.h"
@@ -22,6 +24,7 @@
 #include "world/worldservices.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -53,6 +56,15 @@ struct Module {
     MemoryPool* bindPool = nullptr;
     MiniTrackerStats stats{};
     uint32_t walkMark = 0;
+    // Graphics-tree nodes: each node's tracker and the copies it owns, with the node's id (a
+    // recreated tree drops its nodes without freeing them one by one, and a new node may take an
+    // old one's place).
+    struct NodeTracker {
+        MiniTracker* tracker;
+        std::vector<TexBind*> copies;
+        uint32_t nodeId;
+    };
+    std::unordered_map<const GfxNode*, NodeTracker> nodes;
 };
 
 // Never destroyed: a popped preview waiting for the frame's end is held only by the list of
@@ -63,6 +75,7 @@ Module& md() {
 }
 
 const char* const kSwappedName = "<MiniTrackerSwapped>";
+const char* const kSwappedNodeName = "<MiniTrackerSwappedNode>";
 
 uint32_t fnv(uint32_t h, const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
@@ -380,6 +393,8 @@ void miniTrackerSetClear() {
     set->weldedUids.clear();
     set->bindCache.clear();
     set->modelCache.clear();
+    if (set->preview) return;
+    while (!m.nodes.empty()) gfxNodeMiniTrackerFree(const_cast<GfxNode*>(m.nodes.begin()->first));
 }
 
 void groupDrawApplyTexSwaps() {
@@ -397,6 +412,7 @@ void groupDrawApplyTexSwaps() {
     groupTreeWalkRefs(&record, identity);
     m.stats.instancesWalked = record.instance;
     m.stats.swapsApplied -= swaps;
+    gfxTreeMiniTrackersBuild(gfxTreeCharacters()->root);
     conPrintf("%d different, %d same\n", m.stats.different, m.stats.same);
 }
 
@@ -455,6 +471,113 @@ TexBind** miniTrackerPieceBinds(int instance, int piece, const Model* model) {
     return t->binds[piece];
 }
 
+// ---- Graphics-tree nodes ----
+
+bool gfxNodeMiniTrackerBuild(GfxNode* node) {
+    gfxNodeMiniTrackerFree(node);
+    if (!node || !node->model || !(node->flags & kGfxNodeCustomTex) || !node->customTex1) return false;
+    miniTrackerSetInit();
+    Module& m = md();
+    Model* model = node->model;
+    const int groups = groupCount(model);
+    TexBind* const* own = modelGroupBinds(model);
+    // The node's override stands where a def's ReplaceTex entries would.
+    GroupTreeWalker record{};
+    record.replaceTex1 = static_cast<TexBind*>(const_cast<void*>(node->customTex1));
+    record.replaceTex2 = static_cast<BasicTexture*>(const_cast<void*>(node->customTex2));
+    Module::NodeTracker made{nullptr, {}, node->id};
+    for (int g = 0; g < groups; ++g) {
+        BasicTexture* layers[kTexLayerCount];
+        uint32_t blend = 0;
+        TexBind* swapped = modelTexBindSwapped(&record, model, g, layers, &blend);
+        const TexBind* mine = own ? own[g] : nullptr;
+        // A node keeps its model's binding wherever the override leaves its blend and layers.
+        if (!swapped || (mine && blend == modelGroupBlend(model, g) && sameLayers(mine, layers))) continue;
+        if (!made.tracker) {
+            made.tracker = static_cast<MiniTracker*>(mpAlloc(m.trackerPool));
+            *made.tracker = MiniTracker{};
+            made.tracker->binds[0] = static_cast<TexBind**>(std::calloc(size_t(groups), sizeof(TexBind*)));
+            made.tracker->counts[0] = groups;
+            for (int k = 0; k < groups; ++k) made.tracker->binds[0][k] = own ? own[k] : nullptr;
+        }
+        auto* copy = static_cast<TexBind*>(mpAlloc(m.bindPool));
+        *copy = *swapped;
+        copy->name = kSwappedNodeName;
+        copy->blend = blend;
+        std::copy(layers, layers + kTexLayerCount, copy->layers);
+        copy->clone = nullptr;
+        copy->source = swapped;
+        made.copies.push_back(copy);
+        made.tracker->binds[0][g] = copy;
+    }
+    if (!made.tracker) return false;
+    m.nodes.emplace(node, std::move(made));
+    return true;
+}
+
+void gfxNodeMiniTrackerFree(GfxNode* node) {
+    Module& m = md();
+    const auto it = m.nodes.find(node);
+    if (it == m.nodes.end()) return;
+    for (TexBind* copy : it->second.copies) mpFree(m.bindPool, copy);
+    freeTracker(it->second.tracker);
+    m.nodes.erase(it);
+}
+
+void gfxTreeMiniTrackersBuild(GfxNode* first) {
+    for (GfxNode* n = first; n; n = n->next) {
+        gfxNodeMiniTrackerBuild(n);
+        gfxTreeMiniTrackersBuild(n->child);
+    }
+}
+
+TexBind** gfxNodeMiniTrackerBinds(const GfxNode* node) {
+    const auto it = md().nodes.find(node);
+    if (it == md().nodes.end() || it->second.nodeId != node->id || !node->model ||
+        it->second.tracker->counts[0] < groupCount(node->model))
+        return nullptr;
+    return it->second.tracker->binds[0];
+}
+
+int gfxNodeMiniTrackerCount() {
+    return int(md().nodes.size());
+}
+
+std::string miniTrackerDumpModel(const Model* model) {
+    std::string out;
+    const MiniTrackerSet* set = md().current;
+    if (!set || !model) return out;
+    const auto it = set->modelCache.find(model);
+    const MiniTracker* t = it == set->modelCache.end() ? nullptr : it->second;
+    if (!t || !t->binds[0]) return out;
+    TexBind* const* own = modelGroupBinds(model);
+    char line[512];
+    for (int g = 0; g < t->counts[0]; ++g) {
+        const TexBind* b = t->binds[0][g];
+        const TexBind* was = own && g < groupCount(model) ? own[g] : nullptr;
+        if (!b) continue;
+        std::snprintf(line, sizeof line, "%02d: %s: ", g, b->name ? b->name : "");
+        out += line;
+        if (!was || was->blend == b->blend) {
+            std::snprintf(line, sizeof line, "BlendMode %s ", rtBlendModeName(b->blend));
+        } else {
+            const std::string from = rtBlendModeName(was->blend);
+            std::snprintf(line, sizeof line, "BlendMode different:%s->%s ", from.c_str(), rtBlendModeName(b->blend));
+        }
+        out += line;
+        out += "\n";
+        for (int k = 0; was && k < kTexLayerCount; ++k)
+            if (was->layers[k] != b->layers[k]) {
+                std::snprintf(line, sizeof line, "  %s->%s\n", was->layers[k] && was->layers[k]->name ? was->layers[k]->name : "",
+                              b->layers[k] && b->layers[k]->name ? b->layers[k]->name : "");
+                out += line;
+            }
+        std::snprintf(line, sizeof line, "  Alphasort: %d\n", texBindHasAlpha(b, b->blend) ? 1 : 0);
+        out += line;
+    }
+    return out;
+}
+
 MiniTrackerStats miniTrackerStats() {
     MiniTrackerStats s = md().stats;
     s.trackers = md().current ? int(md().current->trackers.size()) : 0;
@@ -471,6 +594,7 @@ void miniTrackerReset() {
     m.sets.clear();
     m.current = nullptr;
     m.scopes.clear();
+    while (!m.nodes.empty()) gfxNodeMiniTrackerFree(const_cast<GfxNode*>(m.nodes.begin()->first));
     m.stats = MiniTrackerStats{};
 }
 
@@ -523,4 +647,10 @@ void gfxMiniTrackerInstall() {
 
     // A preview set its caller left current goes at the frame's end, as the world set returns.
     gfxFrameSteps().miniTrackersCleanup = &miniTrackerSetWorld;
+
+    // A node's tracker goes with the node.
+    static GfxTreeServices tree;
+    if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
+    tree.freeMiniTrackers = &gfxNodeMiniTrackerFree;
+    gfxTreeSetServices(&tree);
 }

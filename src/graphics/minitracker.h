@@ -9,6 +9,7 @@
 #include "system/mathutil.h"
 
 #include <cstdint>
+#include <string>
 
 struct BasicTexture;
 struct DefTracker;
@@ -69,6 +70,21 @@ MiniTracker* miniTrackerFind(int instance, bool welded);
 // The binds piece of an instance draws with, or none for its model's own (also when the
 // record was made for a model of fewer texture groups: the world changed since the build).
 TexBind** miniTrackerPieceBinds(int instance, int piece, const Model* model);
+
+// Graphics-tree nodes (characters and effects) with a texture override of their own: per texture
+// group of the node's model, the binding the override gives it. A node without an override, or
+// whose override changes nothing, gets none (false). A rebuild replaces what the node had.
+struct GfxNode;
+bool gfxNodeMiniTrackerBuild(GfxNode* node);
+void gfxNodeMiniTrackerFree(GfxNode* node);
+// Every node of a sibling chain and, depth first, everything below it.
+void gfxTreeMiniTrackersBuild(GfxNode* first);
+// The binds a node's model draws with, by texture group, or none for its model's own.
+TexBind** gfxNodeMiniTrackerBinds(const GfxNode* node);
+int gfxNodeMiniTrackerCount();
+// A developer's listing of the swapped binds of a model's mini trackers in the current set,
+// one block per texture group.
+std::string miniTrackerDumpModel(const Model* model);
 
 struct MiniTrackerStats {
     int different, same;

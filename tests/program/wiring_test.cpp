@@ -574,8 +574,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "floater scales"},  // the floating texts' default scales: given nowhere
     // The zoom-limit camera modes, the overhead view and their per-map values: named only.
     {"graphics", "special camera modes"},
-    // The graphics-tree nodes' own swapped binds are not built: no node keeps one to free.
-    {"graphics", "graphics-node mini trackers"},
     // The refresh-after-move and zone-loaded flags, a cached tracker pointer and a per-map switch
     // of the drawing: nothing names them or what reads them.
     {"graphics", "unnamed drawing flags"},
@@ -791,7 +789,7 @@ const Row kRows[] = {
     ROW(GeoReloadHooks, screenMessage, "graphics"),
     // ---- anim/gfxtree.h
     ROW(GfxTreeServices, freeSplat, "graphics"),
-    LATER(GfxTreeServices, freeMiniTrackers, "graphics", "graphics-node mini trackers"),
+    ROW(GfxTreeServices, freeMiniTrackers, "graphics"),
     ROW(GfxTreeServices, freeClothObject, "fx"),
     ROW(GfxTreeServices, refreshClothObject, "fx"),
     ROW(GfxTreeServices, resetDrawCounters, "graphics"),

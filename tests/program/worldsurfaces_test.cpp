@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../graphics/queuerecorder.h"
+#include "anim/enttype.h"
 #include "anim/geo.h"
 #include "anim/model.h"
 #include "anim/trick.h"
@@ -19,6 +20,7 @@
 #include "app/services.h"
 #include "file/file.h"
 #include "graphics/camera.h"
+#include "graphics/debugtext.h"
 #include "graphics/debugview.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
@@ -40,6 +42,7 @@
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "devtools/entdebugtext.h"
+#include "entity/entappear.h"
 #include "support/world/geowriter.h"
 #include "../scenegen/scenedesc.h"
 #include "world/group.h"
@@ -173,6 +176,7 @@ protected:
         objectLibraryResetForTests();
         svcWorld().loadLibraryIndex();
         server.sceneBody = &writeScene;
+        beforeEntering();
         me = enterGame(server, {.accessLevel = kAccessLevelDeveloper});
     }
     void TearDown() override {
@@ -190,6 +194,8 @@ protected:
         fileResetForTests();
         Program::TearDown();
     }
+    // What a test's player needs loaded before it enters the map.
+    virtual void beforeEntering() {}
     static Model* pondModel() {
         GeoLoadData* gld = geoFindLoaded(kGeo);
         return gld ? const_cast<Model*>(geoFindModel(gld, "Veraviri_pond")) : nullptr;
@@ -214,6 +220,30 @@ protected:
         gfxtest::queueRecorderStop();
         renderQueueFrameDone();
         return ids;
+    }
+    // The debug texts one frame queued for the screen, in the order they were printed.
+    static std::vector<std::string> frameTexts() {
+        static std::vector<std::string> texts;
+        texts.clear();
+        g_frame.gameState = kGameModePlay;
+        gfxtest::queueRecorderStart();
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+            int32_t count = 0;
+            if (id != RDRCMD_DRAW_TEXT_LIST || size < sizeof count) return;
+            std::memcpy(&count, data, sizeof count);
+            const std::size_t entries = sizeof count + std::size_t(count) * sizeof(DebugTextEntry);
+            if (count < 0 || entries > size) return;
+            const char* buffer = reinterpret_cast<const char*>(data) + entries;
+            for (int32_t i = 0; i < count; ++i) {
+                DebugTextEntry e;
+                std::memcpy(&e, data + sizeof count + std::size_t(i) * sizeof e, sizeof e);
+                if (e.textOffset >= 0 && std::size_t(e.textOffset) < size - entries) texts.emplace_back(buffer + e.textOffset);
+            }
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+        return texts;
     }
     maptest::MapServer server;
     Entity* me = nullptr;
@@ -617,3 +647,59 @@ TEST_F(WorldSurfaces, ShadowMapsChosenTheWorldsDrawsLookThemUp) {
     rdrFeaturesAllowed = savedAllowed;
     g_gameVars.shadowMode = savedMode;
 }
+namespace {
+
+// A developer's "checklod" and "checkcostume" list the player's level of detail and its costume
+// by bone on the screen while they are set; neither shows when both are off.
+// The player stands as the sample folder's figure: its sequencer, entity type and skeleton,
+// loaded before any entity holds a type.
+class FigureSurfaces : public WorldSurfaces {
+protected:
+    void beforeEntering() override {
+        namespace fs = std::filesystem;
+        const fs::path run = fs::path(VTR_SOURCE_DIR) / "run/data";
+        for (const char* file : {"bin/sequencers.bin", "bin/ent_types.bin", "player_library/animations/VERAVIRI/SKEL.anim",
+                                 "player_library/animations/VERAVIRI/STAND.anim"}) {
+            fs::create_directories(fs::path(game.file(std::string("data/") + file)).parent_path());
+            fs::copy_file(run / file, game.file(std::string("data/") + file), fs::copy_options::overwrite_existing);
+        }
+        svcAnimation().loadStateBits();
+        svcAnimation().loadGraphicsTrees();
+        entTypeLoadAll();
+        svcAnimation().loadSequencers();
+    }
+};
+
+TEST_F(FigureSurfaces, CheckLodAndCheckCostumeListThePlayerOnTheScreen) {
+    ASSERT_NE(me, nullptr);
+    entSetSeqByName(me, "Veraviri_Figure");
+    ASSERT_NE(me->seq, nullptr);
+    const int savedLod = g_gameVars.checklod, savedCostume = g_gameVars.checkcostume;
+    auto shows = [](const std::vector<std::string>& texts, const char* start) {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; });
+    };
+    struct Case {
+        const char* command;
+        bool lod, costume;
+    };
+    const Case cases[] = {
+        {"checklod 1", true, false},
+        {"checkcostume 1", true, true},
+        {"checklod 0", false, true},
+        {"checkcostume 0", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        cmdParseDefault(c.command);
+        const std::vector<std::string> texts = frameTexts();
+        EXPECT_EQ(shows(texts, "Current LOD level:"), c.lod);
+        EXPECT_EQ(shows(texts, "BONE "), c.costume) << "the costume's column headings";
+        if (c.costume) {
+            EXPECT_TRUE(shows(texts, "GeomScale: ")) << "the player's sequencer is listed";
+        }
+    }
+    g_gameVars.checklod = savedLod;
+    g_gameVars.checkcostume = savedCostume;
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "scenedesc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -29,10 +30,10 @@ inline constexpr float kHalf = 24;
 inline constexpr float kWallHeight = 2.5f, kWallThickness = 0.5f;
 
 // Texture slots of the geometry file, in the order of texNames.
-enum Tex : uint16_t { kPaving, kBrick, kPlaster, kRoof, kStone, kCrate, kSkyDay, kSkyNight, kSun, kMoon };
+enum Tex : uint16_t { kPaving, kBrick, kPlaster, kRoof, kStone, kCrate, kSkyDay, kSkyNight, kSun, kMoon, kClouds };
 inline const char* const kTexNames[] = {"Veraviri_paving", "Veraviri_brick",    "Veraviri_plaster", "Veraviri_roof",
                                         "Veraviri_stone",  "Veraviri_crate",    "Veraviri_skyday",  "Veraviri_skynight",
-                                        "Veraviri_sun",    "Veraviri_moon"};
+                                        "Veraviri_sun",    "Veraviri_moon",     "Veraviri_clouds"};
 inline constexpr const char* kTrickPath = "tricks/veraviri_plaza.txt";
 
 // A box of the given size standing on y = 0, its texture repeated once every `tile` units.
@@ -153,7 +154,10 @@ inline vtrtest::GeoFileDesc geometry() {
                    sphere("Veraviri_skynight", 9000, kSkyNight, true),
                    sphere("Veraviri_sun__VeraviriSun", 300, kSun, false),
                    sphere("Veraviri_moon__VeraviriMoon", 220, kMoon, false),
-                   sphere("Veraviri_sunglow__VeraviriSunGlow", 700, kSun, false)};
+                   sphere("Veraviri_sunglow__VeraviriSunGlow", 700, kSun, false),
+                   // A layer of clouds just inside the domes, its texture clear but for a band of
+                   // puffs over the horizon.
+                   sphere("Veraviri_clouds", 8500, kClouds, true)};
     return desc;
 }
 
@@ -184,8 +188,33 @@ inline textest::Bytes gradientTexture(const std::string& name, const uint8_t bot
     return textest::textureFile(header, name, {}, textest::ddsPayload(textest::rgba8888(), kW, kH, 1, pixels));
 }
 
+// The clouds' 128 x 64 texture: white puffs along the rows just above the horizon of the layer,
+// clear elsewhere.
+inline textest::Bytes cloudTexture(const std::string& name) {
+    constexpr int kW = 128, kH = 64;
+    constexpr float kPi = 3.14159265f;
+    textest::Bytes pixels;
+    for (int y = 0; y < kH; ++y) {
+        const float v = float(y) / (kH - 1);
+        const float band = std::max(0.0f, 1 - std::fabs(v - 0.53f) / 0.05f);
+        for (int x = 0; x < kW; ++x) {
+            const float u = float(x) / kW;
+            const float puff = std::max(0.0f, std::sin(2 * kPi * 16 * u) * std::cos(2 * kPi * 5 * u));
+            const uint8_t a = uint8_t(std::clamp(220.0f * band * std::sqrt(puff), 0.0f, 220.0f));
+            pixels.insert(pixels.end(), {250, 246, 244, a});
+        }
+    }
+    textest::Header header;
+    header.width = kW;
+    header.height = kH;
+    header.flags = 1;  // the texture has alpha
+    header.alpha = 1;
+    return textest::textureFile(header, name, {}, textest::ddsPayload(textest::rgba8888(), kW, kH, 1, pixels));
+}
+
 inline textest::Bytes texture(Tex which) {
     const std::string name = std::string("veraviri/") + kTexNames[which];
+    if (which == kClouds) return cloudTexture(name);
     static const uint8_t gradients[][2][3] = {
         {{205, 220, 238}, {60, 110, 200}},  // day: pale at the horizon, deep blue above
         {{28, 34, 72}, {4, 6, 22}},         // night
@@ -216,7 +245,8 @@ inline const char* trickText() {
            "Trick Veraviri_skynight\n\tTrickFlags NoFog NoZWrite\n\tObjFlags FullBright\nEnd\n"
            "Trick VeraviriSun\n\tTrickFlags NoFog\n\tObjFlags FullBright\nEnd\n"
            "Trick VeraviriSunGlow\n\tTrickFlags Additive NoFog NoZWrite\n\tObjFlags FullBright\nEnd\n"
-           "Trick VeraviriMoon\n\tTrickFlags NoFog\n\tObjFlags FullBright\nEnd\n";
+           "Trick VeraviriMoon\n\tTrickFlags NoFog\n\tObjFlags FullBright\nEnd\n"
+           "Trick Veraviri_clouds\n\tTrickFlags NoFog NoZWrite\n\tObjFlags FullBright\nEnd\n";
 }
 
 // The map's scene file: its sky and a grey ambient light for the characters. The light follows
@@ -254,12 +284,17 @@ inline const char* shellSkyText() {
 }
 
 // The plaza's day: a bright noon under a pale blue haze, a dark blue night, each with its own
-// dome and fog far out over the square, and a morning mist that hides the far side of it; the
-// sun and a moon go round on their default orbits.
+// dome and fog far out over the square, a morning mist that hides the far side of it and a warm
+// dusk at half past seven. The sun's orbit sets it low over the wall the camera faces at dusk,
+// the moon's stands low over it at midnight; clouds drift over the horizon from five to nine.
 inline const char* skyText() {
     return "sun\n"
-           "\tMoonName Veraviri_sun__VeraviriSun\n"
-           "\tMoonName Veraviri_moon__VeraviriMoon\n"
+           "\tMoonName Veraviri_sun__VeraviriSun 1 0 180 200\n"
+           "\tMoonName Veraviri_moon__VeraviriMoon 1 85 0 0\n"
+           "\tCloudFadeTime 5 21\n"
+           "End\n"
+           "cloud\n"
+           "\tName Veraviri_clouds\n"
            "End\n"
            "suntime\n"
            "\tTime 12\n"
@@ -293,6 +328,18 @@ inline const char* skyText() {
            "\tFogDist 8 60\n"
            "\tSkyName Veraviri_skyday\n"
            "\tSunAlpha 160\n"
+           "\tMoonAlpha 0\n"
+           "End\n"
+           "suntime\n"
+           "\tTime 19.5\n"
+           "\tAmbient 210 170 150\n"
+           "\tDiffuse 330 230 170\n"
+           "\tBackGroundColor 220 160 120\n"
+           "\tFogColor 200 160 140\n"
+           "\tFogDist 80 400\n"
+           "\tSkyName Veraviri_skyday\n"
+           "\tSunScale 1.4\n"
+           "\tSunAlpha 255\n"
            "\tMoonAlpha 0\n"
            "End\n";
 }
@@ -357,6 +404,13 @@ inline std::vector<Place> refs() {
         {"grpVeraviriFigure", 0, 1, 0},
     };
 }
+
+// The figure of the demo, standing near the middle of the square facing the camera's path: the
+// sample folder's costumed figure (its three parts) as the demo's player, swaying.
+inline constexpr int kFigureId = 1;
+inline constexpr const char* kFigureName = "Oravenna Quell";
+inline constexpr float kFigurePos[3] = {2.5f, 0, 4.5f};
+inline constexpr float kFigurePyr[3] = {0, 0.6f, 0};
 
 // The demo's camera: a slow half circle round the square at eye height, looking at its middle.
 // Times in milliseconds; pyr in radians.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -81,6 +82,22 @@ inline vtrtest::AnimFileDesc animation(const std::string& name, int frames, bool
         desc.hierarchy.root = 0;
         desc.hierarchy.entries = {{1, -1, kBones[0]}, {2, -1, kBones[1]}, {3, -1, kBones[2]}, {4, -1, kBones[3]},
                                   {-1, -1, kBones[4]}};
+    }
+    return desc;
+}
+
+// A standing sway for the figure in the sample demo: the waist leans from side to side and the
+// head turns against it, one swing in eighty frames, its last frame its first.
+inline constexpr const char* kSwayPath = "player_library/animations/VERAVIRI/SWAY.anim";
+inline constexpr const char* kSwayMove = "Move Sway\nFlags Cycle\nType Veraviri\nAnim veraviri/sway 0 80\nTEnd\nMEnd\n";
+inline vtrtest::AnimFileDesc swayAnimation() {
+    constexpr int kFrames = 81;
+    vtrtest::AnimFileDesc desc = animation("VERAVIRI/SWAY", kFrames, false);
+    for (int f = 0; f < kFrames; ++f) {
+        const float phase = 2 * 3.14159265f * float(f) / float(kFrames - 1);
+        const float lean = 0.14f * std::sin(phase), turn = -0.4f * std::sin(phase);
+        desc.tracks[1].rotations[size_t(f)] = {0, 0, std::sin(lean / 2), std::cos(lean / 2)};
+        desc.tracks[4].rotations[size_t(f)] = {0, std::sin(turn / 2), 0, std::cos(turn / 2)};
     }
     return desc;
 }

@@ -188,6 +188,23 @@ bool writeDemo() {
     aim(keys.front());
     demoRecordStart(plaza::kDemoName);
     if (!demoIsRecording()) return false;
+    // The figure's lines as the recorder writes a player in view: its look, place and move.
+    demoSetSubject(plaza::kFigureId);
+    demoPrintf("Player");
+    demoPrintf("NEW \"%s\"", plaza::kFigureName);
+    std::string look = "COSTUME 0 ffffff";
+    for (int i = 0; i < 30; ++i) look += " 0.000000";
+    demoPrintf("%s", look.c_str());
+    const char* parts[3][2] = {{portrait::kLegsGeometry, portrait::kTextures[0]},
+                               {portrait::kChestGeometry, portrait::kTextures[0]},
+                               {portrait::kHeadGeometry, portrait::kTextures[1]}};
+    for (const auto& [geometry, texture] : parts)
+        demoPrintf("PARTSNAME \"%s\" \"!%s\" \"none\" ffffff ffffff", geometry, texture);
+    const float* p = plaza::kFigurePos;
+    const float* r = plaza::kFigurePyr;
+    demoPrintf("POS %g %g %g", double(p[0]), double(p[1]), double(p[2]));
+    demoPrintf("PYR %g %g %g", double(r[0]), double(r[1]), double(r[2]));
+    demoPrintf("MOV \"Sway\" 0");
     for (std::size_t i = 1; i < keys.size(); ++i) {
         // The recorder writes the camera at most 60 times a second of its own clock.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -223,6 +240,14 @@ bool writeKeyBin() {
     return ok;
 }
 
+// The figure's sequencer with the demo's sway after its first move: a move nothing requires,
+// reached only when a demo names it.
+std::string withSway(std::string text) {
+    const size_t end = text.rfind("SeqEnd");
+    if (end != std::string::npos) text.insert(end, portrait::kSwayMove);
+    return text;
+}
+
 // The character data as the data build makes it: the definitions parsed with the loaders' own
 // tables into the bins under "data/bin" (the client reads these alone), their sources dropped.
 bool writeCharacterBins(const std::filesystem::path& run) {
@@ -250,7 +275,7 @@ bool writeCharacterBins(const std::filesystem::path& run) {
     for (const auto& [path, text] : portrait::texts()) {
         if (path.rfind("menu/costume/", 0) == 0) ok = put(source / "bodyparts/veraviri.bp", text) && ok;
         else if (path.rfind("sequencers/", 0) == 0 && path.size() > 4 && path.substr(path.size() - 4) == ".txt")
-            ok = put(source / "sequencers/veraviri.txt", text) && ok;
+            ok = put(source / "sequencers/veraviri.txt", withSway(text)) && ok;
     }
     for (const char* type : creation::kBodyEntTypes)
         ok = put(source / "ent_types" / (std::string(type) + ".txt"), creation::entTypeText()) && ok;
@@ -329,7 +354,7 @@ bool writeLibraryArchive(const std::filesystem::path& path) {
 bool writePlaza(const std::filesystem::path& run) {
     const std::filesystem::path data = run / "data";
     bool ok = writeLibraryArchive(run / "piggs/veraviri.pigg");
-    for (int t = plaza::kPaving; t <= plaza::kMoon; ++t)
+    for (int t = plaza::kPaving; t <= plaza::kClouds; ++t)
         ok = put(data / "texture_library/veraviri" / (std::string(plaza::kTexNames[t]) + ".texture"),
                  bytes(plaza::texture(plaza::Tex(t)))) &&
              ok;
@@ -359,6 +384,7 @@ bool writePlaza(const std::filesystem::path& run) {
     ok = put(data / portrait::kGeoPath, vtrtest::geoWriteFile(portrait::geometry())) && ok;
     ok = put(data / portrait::kSkeletonPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/SKEL", 2, true))) && ok;
     ok = put(data / portrait::kStandPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/STAND", 2, false))) && ok;
+    ok = put(data / portrait::kSwayPath, vtrtest::animWriteFile(portrait::swayAnimation())) && ok;
     ok = put(data / "texture_library/portrait/Veraviri_suit.texture", bytes(portrait::suit())) && ok;
     ok = put(data / "texture_library/portrait/Veraviri_skin.texture", bytes(portrait::skin())) && ok;
     ok = put(data / creation::kArchetypeTablePath, creation::archetypeTable()) && ok;

@@ -7,11 +7,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,8 +66,8 @@ struct HeldRun {
 };
 
 // Plays the run folder's "sample" in a copy of it, held at holdMs; a non-negative hour replaces
-// the demo's time of day.
-HeldRun playHeld(const char* holdMs, float hour = -1) {
+// the demo's time of day, and edit, when given, changes the demo's text before the client reads it.
+HeldRun playHeld(const char* holdMs, float hour = -1, const std::function<void(std::string&)>& edit = {}) {
     HeldRun run;
     // Settings, data and caches of this run's own: a record a killed run left in the user's
     // store would show this one the crash prompt.
@@ -85,6 +88,13 @@ HeldRun playHeld(const char* holdMs, float hour = -1) {
         const size_t at = text.find(was);
         EXPECT_NE(at, std::string::npos) << "the demo's time of day";
         if (at != std::string::npos) text.replace(at, was.size(), "Time " + std::to_string(hour));
+        std::ofstream(demo, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    if (edit) {
+        const std::string demo = game.file("client_demos/sample.vtrdemo");
+        std::string text = vtrtest::readFile(demo);
+        edit(text);
         std::ofstream(demo, std::ios::binary | std::ios::trunc) << text;
     }
 
@@ -157,6 +167,53 @@ TEST(PlazaDemo, TheClientPlaysTheSampleDemoAndDrawsTheWorld) {
     EXPECT_TRUE(vtrtest::matchesGolden("plaza_demo_frame", run.screen, kScreenWidth, kScreenHeight));
 }
 
+// The demo's camera kept at its first place for four seconds: the camera lines after the first
+// two dropped, and one more line at its first place four seconds on to keep the demo going.
+void stillCamera(std::string& text) {
+    std::istringstream in(text);
+    std::string out, line, firstPlace;
+    int cameraLines = 0;
+    while (std::getline(in, line)) {
+        if (line.find("CAM P") != std::string::npos) {
+            if (++cameraLines > 2) continue;
+            if (firstPlace.empty() && line.find("CAM POS") != std::string::npos) firstPlace = line.substr(line.find("CAM POS"));
+        }
+        out += line + "\n";
+    }
+    text = out + "4000 " + firstPlace + "\n";
+}
+
+// Whether a pixel is the figure's suit: a deep blue, far bluer than the sky.
+bool suitBlue(const std::array<int, 3>& c) {
+    return c[2] > 110 && c[2] > c[0] * 2 && c[2] > c[1] + 40;
+}
+
+// The demo's player is the sample folder's costumed figure, animated by its move: with the camera
+// standing still, two moments of the demo differ only in a figure-sized patch that holds its
+// suit's blue.
+TEST(PlazaDemo, TheDemosFigureSwaysInItsMoveWhileTheCameraStandsStill) {
+    if (!std::getenv("VTR_TEST_DISPLAY") || !haveCapture()) GTEST_SKIP() << "no OpenGL display wanted or no screen capture (ImageMagick's import)";
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    const HeldRun first = playHeld("1000", -1, &stillCamera);
+    ASSERT_TRUE(first.settled) << tail(first.client.out);
+    const HeldRun later = playHeld("1600", -1, &stillCamera);
+    ASSERT_TRUE(later.settled) << tail(later.client.out);
+    int changed = 0, blue = 0, left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+    for (int row = 0; row < kScreenHeight; ++row)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const auto a = pixelAt(first.screen, x, row), b = pixelAt(later.screen, x, row);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 24) continue;
+            ++changed;
+            blue += suitBlue(a) || suitBlue(b);
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, row), bottom = std::max(bottom, row);
+        }
+    ASSERT_GT(changed, 40) << "the figure stood still";
+    EXPECT_GT(blue, 10) << "what moved is not the figure's suit";
+    EXPECT_LT(right - left, 160) << "more than the figure moved: columns " << left << ".." << right;
+    EXPECT_LT(bottom - top, 260) << "more than the figure moved: rows " << top << ".." << bottom;
+}
+
 // Later in the camera's path, where more sky shows: the day dome at noon, the night dome and the
 // dark light at midnight.
 constexpr const char* kSkyHoldMs = "2500";
@@ -175,6 +232,36 @@ TEST(PlazaSky, NoonAndMidnightShowTheirDomesAndLight) {
     EXPECT_LT(night, 40.0);
     EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_noon", noon.screen, kScreenWidth, kScreenHeight));
     EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_midnight", midnight.screen, kScreenWidth, kScreenHeight));
+}
+
+// How many pixels of a screen's rows (counted from the top) within the game window pass a test.
+template <class Test>
+int countPixels(const std::vector<uint8_t>& rgba, int fromRow, int toRow, Test test) {
+    int n = 0;
+    for (int row = fromRow; row < toRow; ++row)
+        for (int x = 100; x < 900; ++x) n += test(pixelAt(rgba, x, row)) ? 1 : 0;
+    return n;
+}
+
+// The sky's objects in the demo: the sun low over the far wall at dusk, the moon over it at
+// midnight, and the clouds' warm white puffs along the horizon by day (the day's sky is bluer).
+TEST(PlazaSky, TheSunSetsAtDuskTheMoonStandsAtMidnightAndCloudsDriftByDay) {
+    if (!std::getenv("VTR_TEST_DISPLAY") || !haveCapture()) GTEST_SKIP() << "no OpenGL display wanted or no screen capture (ImageMagick's import)";
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    const HeldRun dusk = playHeld(kSkyHoldMs, 19.5f);
+    ASSERT_TRUE(dusk.settled) << tail(dusk.client.out);
+    const HeldRun midnight = playHeld(kSkyHoldMs, 0);
+    ASSERT_TRUE(midnight.settled) << tail(midnight.client.out);
+    const HeldRun noon = playHeld(kSkyHoldMs, 12);
+    ASSERT_TRUE(noon.settled) << tail(noon.client.out);
+    const int sun = countPixels(dusk.screen, 100, 420, [](const std::array<int, 3>& c) { return c[0] > 245 && c[1] > 215 && c[2] > 140 && c[2] < 215; });
+    EXPECT_GT(sun, 30) << "the sun's disc at dusk";
+    const int moon = countPixels(midnight.screen, 100, 420, [](const std::array<int, 3>& c) { return c[0] > 110 && c[1] > 110 && c[2] > 110; });
+    EXPECT_GT(moon, 20) << "the moon's disc at midnight";
+    const int clouds = countPixels(noon.screen, 100, 420, [](const std::array<int, 3>& c) { return c[0] > 200 && c[0] + 4 >= c[2]; });
+    EXPECT_GT(clouds, 200) << "the clouds at noon";
+    EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_dusk", dusk.screen, kScreenWidth, kScreenHeight));
 }
 
 // The misty six o'clock: fog from 8 to 60 units hides the far side of the square in its pale
