@@ -130,7 +130,6 @@ namespace {
 
 CmdList g_serverValues;
 uint32_t (*g_clock)() = &clockMilliseconds;
-void (*g_cameraAlign)() = nullptr;
 void (*g_freeStep)(ControlStateChange*) = nullptr;
 void (*g_movementReset)() = nullptr;
 int g_autorunTimer = kTimerIdNone;
@@ -153,13 +152,9 @@ int eventTime() {
     return int(t ? t : cmdControlClockMs());
 }
 
-// The camera's yaw offset becomes the player's, unless player movement does it.
+// The camera's yaw offset becomes the player's.
 void alignToCamera() {
     if (!svcOptions().get(kOptionCamFree)) return;
-    if (g_cameraAlign) {
-        g_cameraAlign();
-        return;
-    }
     float yaw = g_controlState.pyr[1] + g_controlState.cameraYawOffset;
     yaw = std::remainder(yaw, 2 * std::numbers::pi_v<float>);
     g_controlState.pyr[1] = yaw;
@@ -253,7 +248,6 @@ CmdList* cmdServerValueList() { return &g_serverValues; }
 
 uint32_t cmdControlClockMs() { return g_clock(); }
 void cmdControlSetClock(uint32_t (*milliseconds)()) { g_clock = milliseconds ? milliseconds : &clockMilliseconds; }
-void cmdControlSetCameraAlignHook(void (*align)()) { g_cameraAlign = align; }
 
 // ---- Key bits and queues
 
@@ -419,7 +413,6 @@ void cmdControlResetForTests() {
     g_controlState = ControlState{};
     g_serverTimeValues = ServerTimeValues{};
     g_clock = &clockMilliseconds;
-    g_cameraAlign = nullptr;
     g_freeStep = nullptr;
     g_movementReset = nullptr;
     if (g_autorunTimer != kTimerIdNone) timerFree(g_autorunTimer);

@@ -173,9 +173,6 @@ CmdList* cmdServerValueList();
 uint32_t cmdControlClockMs();
 void cmdControlSetClock(uint32_t (*milliseconds)());
 
-// Player movement's part of the free-camera alignment of "forward" to "right"; unset: the
-// player's yaw takes the camera's offset here.
-void cmdControlSetCameraAlignHook(void (*align)());
 
 // ---- Key bits and queues
 

@@ -1,5 +1,6 @@
 // The developers' game commands and the decisions their handlers take.
 #include "app/cmddebug.h"
+#include "app/cursor.h"
 #include "core/standin.h"
 
 #include <algorithm>
@@ -437,7 +438,12 @@ void runDevCommand(Cmd* row, CmdContext* context) {
             call(g_dev.soundDisable, true);
             break;
         case 73:
-            if (call(g_dev.editAllowed)) call(g_dev.enterEditor);
+            if (call(g_dev.editAllowed)) {
+                call(g_dev.enterEditor);
+                // The world editor has a cursor of its own; a confirmation still pending has not
+                // entered it yet.
+                if (svcDevTools().editorActive()) cursorTest();
+            }
             break;
         case 151: case 152: conPrintf("%s", localizedPrintf("LoadMapsInDevOnly")); break;
         case 298: call(g_dev.mapReload); break;

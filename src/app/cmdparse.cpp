@@ -443,8 +443,6 @@ int cmdCompletion(const char* typed, char* out, int size, bool backwards) {
 }
 
 void cmdCompletionSetPosition(int position) { g_completionPosition = position; }
-int cmdCompletionPosition() { return g_completionPosition; }
-
 void cmdServerNamesClear() { g_serverNames.clear(); }
 
 void cmdServerNamesAdd(const char* name) {

@@ -100,7 +100,6 @@ void configTextExecute(const char* text);
 // candidate comes back; from position 0 with no match out becomes empty.
 int cmdCompletion(const char* typed, char* out, int size, bool backwards);
 void cmdCompletionSetPosition(int position);
-int cmdCompletionPosition();
 
 // The names of the map server's commands, for completion.
 void cmdServerNamesClear();

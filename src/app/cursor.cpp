@@ -21,7 +21,6 @@ struct CursorState {
     int size = kCursorSizeSmall;
     uint8_t image[kMaxSize * kMaxSize * 4] = {};
     bool fresh = false;
-    int originX = 0, originY = 0;
     const AtlasPicture* lastTexture = nullptr;
     const AtlasPicture* lastOverlay = nullptr;
     bool lastMonochrome = false;
@@ -81,15 +80,6 @@ int cursorSize() {
 void cursorSetMonochrome(bool monochrome) {
     g_cursor.monochrome = monochrome;
 }
-bool cursorMonochrome() {
-    return g_cursor.monochrome;
-}
-
-void cursorSetOrigin(int x, int y) {
-    g_cursor.originX = x;
-    g_cursor.originY = y;
-}
-
 void cursorClear() {
     std::memset(g_cursor.image, 0, std::size_t(g_cursor.size) * std::size_t(g_cursor.size) * 4);
     g_cursor.fresh = true;

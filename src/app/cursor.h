@@ -18,10 +18,6 @@ void cursorChooseSize();
 int cursorSize();
 // Off while "fancyMouseCursor" is on (the graphics settings set it).
 void cursorSetMonochrome(bool monochrome);
-bool cursorMonochrome();
-// The hot spot's offset written by the cursor layer (used only by systems without full-colour
-// cursors, which this client never meets).
-void cursorSetOrigin(int x, int y);
 
 void cursorClear();
 // False when texture, overlay and the monochrome flag are those of the cursor built last;

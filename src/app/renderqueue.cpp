@@ -61,15 +61,6 @@ void renderQueueFlush() {
     if (rq.exists()) rq.flush();
 }
 
-void renderQueueProcessMessages() {
-    const RenderQueueServices& rq = svcRenderQueue();
-    if (rq.exists()) rq.processMessages();
-}
-
-bool renderQueueOnRenderThread() {
-    return svcRenderQueue().onRenderThread();
-}
-
 void renderQueueWait() {
     const RenderQueueServices& rq = svcRenderQueue();
     // Without a queue no frame is ever done: there is nothing to wait for.

@@ -11,8 +11,6 @@ void renderQueueSendFloat(int command, float value);
 // A command with a payload of size bytes, copied.
 void renderQueueSendData(int command, const void* payload, int size);
 void renderQueueFlush();
-void renderQueueProcessMessages();
-bool renderQueueOnRenderThread();
 bool renderQueueExists();
 
 // Ends a frame's rendering: while more frames are in flight than g_maxRtFrames it wakes the

@@ -278,10 +278,6 @@ bool dimreturns_ComputeBasesOf(DimReturnList* list) {
     return true;
 }
 
-bool dimreturns_ComputeBases() {
-    return dimreturns_ComputeBasesOf(&g_DimReturnList);
-}
-
 void boost_ApplyDiminishing(CharacterAttributes* totals, const CharacterAttributes* block, const Character* c,
                             const BasePower* power) {
     if (!totals || !block) return;

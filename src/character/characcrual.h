@@ -15,7 +15,7 @@ extern int g_attribDiminishOn;
 extern int g_boostDiminishOn;
 
 // One point of a curve: where its segment starts, its slope and its value at the start (made
-// by dimreturns_ComputeBases, never read from the file).
+// by dimreturns_ComputeBasesOf, never read from the file).
 struct DimReturn {
     float fStart;
     float fHandicap;
@@ -79,5 +79,4 @@ void power_ApplyBoostStrengths(CharacterAttributes* strength, const Character* c
 void boost_ApplyDiminishing(CharacterAttributes* totals, const CharacterAttributes* block, const Character* c,
                             const BasePower* power);
 // Every Basis of the loaded curves; true.
-bool dimreturns_ComputeBases();
 bool dimreturns_ComputeBasesOf(DimReturnList* list);

@@ -582,11 +582,6 @@ void chareval_EntityField(Entity* e, EvalContext* ctx, const char* word) {
 
 // ---- Shared pieces ----
 
-Entity* chareval_BoundEntity(EvalContext* ctx, const char* variable) {
-    void* e = nullptr;
-    return ctx && evalGetPointerVar(ctx, variable, &e) ? static_cast<Entity*>(e) : nullptr;
-}
-
 void chareval_Report(EvalContext* ctx, const char* format, ...) {
     if (!ctx) return;
     va_list args;

@@ -49,8 +49,6 @@ EvalContext* chareval_GetContext();
 
 using CharEntityOp = void (*)(EvalContext* context, Entity* e);
 
-// The entity a pointer variable of the context names; null when unset.
-Entity* chareval_BoundEntity(EvalContext* context, const char* variable);
 // Appends a message to the context's report of this run.
 void chareval_Report(EvalContext* context, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

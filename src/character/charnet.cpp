@@ -530,8 +530,6 @@ void charnet_SendNonNegative(Packet* packet, int n) {
     pktSendBitsPack(packet, 1, n < 0 ? 0 : toWire(n));
 }
 
-const char* characterNetGetString(Packet* packet) { return pktGetString(packet); }
-
 int charnet_ExtraSlots(const Character* c, const BasePower* base, uint32_t slotCount,
                        int levelBought) {
     const int* schedule = g_Schedules.powers.piFreeBoostSlotsOnPower;

@@ -108,7 +108,6 @@ void character_ReceivePowers(Packet* packet, Character* c);
 
 // Packed(1) of n, 0 for a negative n.
 void charnet_SendNonNegative(Packet* packet, int n);
-const char* characterNetGetString(Packet* packet);
 
 // The free-slot part of a power's slot count: max(0, slots - min(free, MaxBoosts)), free being
 // the entries of the free-slot schedule at most max(0, level - levelBought).

@@ -286,16 +286,8 @@ void character_SetInventoryCapacity(Character* c, int type, int capacity) {
     }
 }
 
-int character_AuctionSlots(const Character* c) {
-    return c ? c->auctionSlots : 0;
-}
-
 void character_SetAuctionSlots(Character* c, int slots) {
     if (c) c->auctionSlots = slots;
-}
-
-int character_BoostInventorySize(const Character* c) {
-    return c ? c->boostInventorySize : 0;
 }
 
 void character_SetBoostInventorySize(Character* c, int size) {

@@ -109,9 +109,7 @@ int character_InventorySize(const Character* c, int type);
 // The capacity of types 0, 2 and 4 (negative: no limit); -1 for the others.
 int character_InventoryCapacity(const Character* c, int type);
 void character_SetInventoryCapacity(Character* c, int type, int capacity);
-int character_AuctionSlots(const Character* c);
 void character_SetAuctionSlots(Character* c, int slots);
-int character_BoostInventorySize(const Character* c);
 void character_SetBoostInventorySize(Character* c, int size);
 
 // ---- Room ----

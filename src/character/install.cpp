@@ -180,6 +180,9 @@ void installGameCommands() {
         const Character* c = playerCharacter();
         return c && character_CanAssignBoost(level, c);
     };
+    game.fillEmptyBuilds = [] {
+        if (Character* c = playerCharacter()) character_FillEmptyBuilds(c);
+    };
     // After the level-up power choice: one level up, the current build's level with it, and the
     // automatic powers up to the new level.
     game.characterApplyLevelUp = [] {

@@ -669,16 +669,25 @@ void resolveMode(const char* define, const char* name, int* out) {
     *out = std::atoi(value);
 }
 
+// The combat context's operators and the operands the server's combat code fills; expressions
+// that read an operand find it declared as 0.
+void declareCombatOperands() {
+    combateval_RegisterOperators();
+    combateval_DeclareToHitOperands();
+    combateval_DeclareResultOperands();
+    if (EvalContext* ctx = combateval_GetContext()) {
+        evalSetStringVar(ctx, "CustomFX", "");
+        evalSetIntVar(ctx, "TargetsHit", 0);
+    }
+    combateval_DeclareChanceOperands();
+}
+
 // The after-parse step of the ".powers" text: indexes, evaluator names, every power finished,
 // linked with copies, the category rules.
 void completeParsedPowers(PowerDictionary* dict) {
     powerdict_FreeIndexes(dict);
     powerdict_BuildIndexes(dict, false);
-    combateval_RegisterOperators();
-    if (EvalContext* ctx = combateval_GetContext()) {
-        evalSetStringVar(ctx, "CustomFX", "");
-        evalSetIntVar(ctx, "TargetsHit", 0);
-    }
+    declareCombatOperands();
     for (int i = 0; i < eaSize(&dict->ppPowers); ++i) basePower_Finish(dict->ppPowers[i]);
     powers_Link(dict, true);
     powers_ApplyCategoryRules(dict);
@@ -1023,11 +1032,7 @@ bool powers_ReloadFile(const char* fileName) {
         powers_SetBackPointers(dict);
         return false;
     }
-    combateval_RegisterOperators();
-    if (EvalContext* ctx = combateval_GetContext()) {
-        evalSetStringVar(ctx, "CustomFX", "");
-        evalSetIntVar(ctx, "TargetsHit", 0);
-    }
+    declareCombatOperands();
     // Only the records read again are finished again: finishing turns degrees into radians.
     for (int i = 0; i < eaSize(&dict->ppPowers); ++i) {
         BasePower* power = dict->ppPowers[i];

@@ -216,8 +216,3 @@ void npcRefreshEntityCostumes() {
         if (e->seq) costume_Apply(e);
     }
 }
-
-const char* pktGetStringLogged(Packet* packet) {
-    if (pktTraceGet) consolePrintf("getting string\n");
-    return pktGetString(packet);
-}

@@ -52,4 +52,3 @@ const Costume* npcGetDef(int index, int costumeIndex, const NPCDef** def);
 const NPCDef* npcFindByName(const char* name, int* index);
 bool npcInitClassOrigin(Entity* e, const char* className);
 void npcRefreshEntityCostumes();
-const char* pktGetStringLogged(Packet* packet);

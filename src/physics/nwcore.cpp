@@ -73,11 +73,8 @@ int& nwEnabled() { return g_gameVars.physics; }
 int& nwEntityCollision() { return g_gameVars.nxEntcollision; }
 int& nwDebugDrawFlag() { return g_gameVars.nxDebug; }
 NwCounters& nwCounters() { return nwModule().counters; }
-int nwDynamicActorLimit() { return nwModule().dynamicLimit; }
-int nwPendingCreationLimit() { return nwModule().pendingLimit; }
 int nwPendingCreations() { return nwModule().actorCreate ? queueGetCount(nwModule().actorCreate) : 0; }
 int nwPendingReleases() { return nwModule().actorRelease ? queueGetCount(nwModule().actorRelease) : 0; }
-int nwPendingMaterials() { return nwModule().materialCreate ? queueGetCount(nwModule().materialCreate) : 0; }
 int nwPendingDeferred() { return nwModule().deferred ? queueGetCount(nwModule().deferred) : 0; }
 int nwFrameCounter() { return g_frame.loopFrames; }
 
@@ -168,8 +165,6 @@ void nwReleaseSDK() {
     delete m.allocator;
     m.allocator = nullptr;
 }
-
-bool nwSdkExists() { return nwModule().sdk; }
 
 int nwCreateScene() {
     NwModule& m = nwModule();
@@ -320,7 +315,6 @@ void nwSetPhysicsQuality(int level) {
     m.qualityTop = level == 4;
 }
 int nwPhysicsQuality() { return nwModule().quality; }
-bool nwPhysicsQualityTop() { return nwModule().qualityTop; }
 
 void nwPrintInfo() {
     const NwModule& m = nwModule();

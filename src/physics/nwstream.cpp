@@ -184,7 +184,10 @@ void MyAllocator::free(void* block) { std::free(block); }
 
 void MyAllocator::install() {
     (void)word_;
-    pxSetAllocator([](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
+    // The engine keeps the hooks for the process and may free a block after the SDK's heap
+    // object is gone, so they call through one heap that lives as long as the process.
+    static MyAllocator heap;
+    pxSetAllocator([](size_t size) { return heap.malloc(size); }, [](void* block) { heap.free(block); });
 }
 
 void NwOutputStream::reportError(int code, const char* message, const char* file, int line) {

@@ -93,7 +93,6 @@ void nwEngineUpdate(double seconds);
 void nwFetchResults(int slot);
 void nwCreateSDK();
 void nwReleaseSDK();
-bool nwSdkExists();
 int nwCreateScene();
 void nwReleaseScene(int slot);
 PxWorld* nwScene(int slot);   // none for an empty slot
@@ -103,7 +102,6 @@ int nwFindOrQueueMaterial(const PxMaterialDesc& desc);
 float nwGetGravityY();
 void nwSetPhysicsQuality(int level);
 int nwPhysicsQuality();
-bool nwPhysicsQualityTop();
 void nwClearConvexCache();
 void nwPrintInfo();
 void nwDebugDraw();
@@ -118,11 +116,8 @@ struct NwCounters {
     int materials;       // starts at 1, the default material
 };
 NwCounters& nwCounters();
-int nwDynamicActorLimit();
-int nwPendingCreationLimit();
 int nwPendingCreations();
 int nwPendingReleases();
-int nwPendingMaterials();
 int nwPendingDeferred();
 
 // The frame counter emissaries are stamped with (the main loop's passes).

@@ -123,6 +123,8 @@ void receiveLevelUp(Packet* packet, int) {
         gameCall<&GameCmdServices::badLocalCharacter>();
         return;
     }
+    // A build the player never filled gets its sets before any level-up screen shows it.
+    gameCall<&GameCmdServices::fillEmptyBuilds>();
     if (!gameCall<&GameCmdServices::canBuyPower>(level)) {
         if (gameCall<&GameCmdServices::canAssignBoost>(level)) {
             gameCall<&GameCmdServices::startMenu>(kMenuEnhancementSlots);

@@ -36,7 +36,7 @@ namespace {
     X(playerDbId) X(playerOfferFlag) X(playerSide) X(playerIsVillain) X(entityExists) \
     X(isControlled) X(entityNameByDbId) X(floatNumber) X(addFloater) X(floaterScales) \
     X(faceEntity) X(faceLocation) X(clientStateChanged) X(characterLevel) X(canBuyPower) \
-    X(canAssignBoost) X(preparePowerSelection) X(selectBuild) X(powerCombatTexts) \
+    X(canAssignBoost) X(preparePowerSelection) X(fillEmptyBuilds) X(selectBuild) X(powerCombatTexts) \
     X(receiveSgCostume) X(restorePlayerCostume) X(soundDisabled) X(play) X(fadeOwner) \
     X(playSpatial) X(soundFlags) X(waypointsResend) X(waypointMove) X(staticMapFog) \
     X(visitedMapApply) X(visitedMapSave) X(missionDisplayRefresh) X(badgeDisplayRefresh) \

@@ -209,6 +209,8 @@ struct GameCmdServices {
     bool (*canBuyPower)(int level) = nullptr;
     bool (*canAssignBoost)(int level) = nullptr;
     void (*preparePowerSelection)() = nullptr;
+    // Builds that hold only the shared sets get the player's primary and secondary sets.
+    void (*fillEmptyBuilds)() = nullptr;
     // character_SelectBuild, then the character's level field.
     void (*selectBuild)(int build, int level) = nullptr;
     // The texts of the base power of that id; modIndex -1 takes the power's own hit texts,

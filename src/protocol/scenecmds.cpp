@@ -4,6 +4,7 @@
 
 #include "app/demo.h"
 #include "app/framesteps.h"
+#include "app/lights.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "core/nocase.h"
@@ -428,6 +429,8 @@ void floaterShowFound(uint32_t colour, const char* key) {
         playInterface("Enhance1");
     }
     gameCall<&GameCmdServices::attentionText>(key, colour, style);
+    // The keyboard lights pulse with the found and level-up texts.
+    if (nocase::startsWith(key, "FloatFound") || nocase::equal(key, "FloatLeveled")) lightsPulse();
 }
 
 const CutsceneState* cutsceneState() { return &g_cutscene; }

@@ -322,6 +322,8 @@ void groupLoadLibs() {
     loadStartPrintf("loading grouplibs..");
     // Shared memory is not used on this platform: every client reads the index itself.
     UpdateObjectLibraryBin(false);
+    // The base pieces are library defs: the bases learn their names once the index is known.
+    objectLibraryRegisterBasePieces();
     lodinfoSetLibraryFileLookup(&libraryFileOfHook);
     // Releasing geometry rebuilds the world's references through the loader's reset, on the
     // models the world found again, and a model's cache goes with its reduced levels of detail.
@@ -512,7 +514,7 @@ void objectLibraryClearLoaded() {
 
 void objectLibraryRegisterBasePieces() {
     const WorldBaseServices& bases = worldSvcBases();
-    for (int i = 0; i < eaSize(&g_index.names); ++i)
+    for (int i = eaSize(&g_index.names) - 1; i >= 0; --i)
         if (std::strncmp(g_index.names[i]->name, "_base_", 6) == 0 && VTR_HOOK_INSTALLED(bases, registerPiece))
             bases.registerPiece(g_index.names[i]->name);
     VTR_CALL_HOOK(bases, finishPieces);

@@ -298,7 +298,9 @@ TEST_F(PowerCompletion, CategoryRulesAndBackPointers) {
 #include <filesystem>
 #include <fstream>
 
+#include "character/combateval.h"
 #include "character/replacepowernames.h"
+#include "textparser/eval.h"
 #include "file/gamefolder.h"
 #include "textparser/parserbin.h"
 
@@ -383,6 +385,28 @@ TEST_F(PowerLoad, TheTextFilesLoadCompleteAndTheirCachesLoadTheSame) {
     EXPECT_EQ(members(cached, "Arcane_Blast.Flame"), flame);
     EXPECT_FALSE(reports.saw("Rebuild your bins"));
     EXPECT_EQ(powerdict_SharedSetCount(), 1);  // Temporary_Powers
+}
+
+// The server's combat code fills the to-hit, result and chance operands; the load declares them
+// as 0 so that a power's expressions that read them evaluate without a report.
+TEST_F(PowerLoad, TheLoadDeclaresTheCombatOperandsTheServerFills) {
+    if (EvalContext* ctx = combateval_GetContext()) {
+        for (const char* name : {"ToHitRoll", "ToHit", "StdResult", "Value", "Scale", "Effectiveness", "Strength",
+                                 "Chance", "ChanceMods"})
+            evalRemoveFloatVar(ctx, name);
+        for (const char* name : {"AlwaysHit", "ForceHit"}) evalRemoveIntVar(ctx, name);
+    }
+    start();
+    ASSERT_TRUE(load_AllPowers(&text, true, nullptr));
+    chartest::Reports reports;
+    for (const char* word : {"@ToHitRoll", "@ToHit", "@AlwaysHit", "@ForceHit", "@StdResult", "@Value", "@Scale",
+                             "@Effectiveness", "@Strength", "@Chance", "@ChanceMods", "@TargetsHit"}) {
+        const char** words = nullptr;
+        eaPush(&words, word);
+        EXPECT_FLOAT_EQ(combateval_EvalBasePower(nullptr, "vtrtest.powers", nullptr, words), 0.0f) << word;
+        eaDestroy(&words);
+    }
+    EXPECT_EQ(reports.count(), 0u);
 }
 
 TEST_F(PowerLoad, CachesWithoutACopyReportItAndLeaveItOut) {

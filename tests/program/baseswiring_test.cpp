@@ -55,6 +55,7 @@
 #include "hud/maprender.h"
 #include "support/packetcopy.h"
 #include "world/group.h"
+#include "world/objlib.h"
 #include "world/scene.h"
 #include "world/tracker.h"
 #include "world/worldreceive.h"
@@ -120,6 +121,37 @@ TEST_F(BasesWiring, TheObjectLibraryFilesBasePieces) {
     world.finishPieces();
     ASSERT_NE(basePieceStyles(), nullptr);
     EXPECT_STREQ(basePieceStyles()[0], "tech01");
+}
+
+// The start-up's object-library index hands its base piece names to the bases: a style with a
+// piece of every kind is offered, one that lacks a kind is not, and other defs are left out.
+TEST_F(BasesWiring, TheStartUpsLibraryIndexFilesItsBasePieces) {
+    std::string defs;
+    for (int kind = 0; kind < kPieceKindCount; ++kind) {
+        const bool trim = kind == kPiece_TrimLow || kind == kPiece_TrimHi;
+        const std::string piece = std::string(trim ? "str_con_" : "") + kBasePieceNames[kind];
+        defs += "Def _base_tech01_" + piece + "\nEnd\n\n";
+        if (kind != kPiece_Floor_0) defs += "Def _base_oak02_" + piece + "\nEnd\n\n";
+    }
+    defs += "Def _base_mesa03_" + std::string(kBasePieceNames[kPiece_Floor_0]) + "\nEnd\n\nDef Veraviri_floor\nEnd\n\n";
+    game.write("object_library/Bases/pieces.rootnames", defs);
+    fileResetForTests();
+    UpdateObjectLibraryBin(true);
+    objectLibraryResetForTests();
+    basePieceLibraryClear();
+    fileResetForTests();
+    svcWorld().loadLibraryIndex();
+    const char* const* styles = basePieceStyles();
+    ASSERT_NE(styles, nullptr);
+    EXPECT_STREQ(styles[0], "tech01");
+    EXPECT_EQ(styles[1], nullptr);
+    const char* const* floors = basePieceNamesOfKind(kPiece_Floor_0);
+    ASSERT_NE(floors, nullptr);
+    int count = 0;
+    while (floors[count]) ++count;
+    EXPECT_EQ(count, 2);  // tech01's and mesa03's
+    objectLibraryResetForTests();
+    fileResetForTests();
 }
 
 TEST_F(BasesWiring, WorldUpdatesAndDemosSeeTheHeldBase) {

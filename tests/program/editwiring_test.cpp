@@ -9,6 +9,7 @@
 #include "anim/gfxtree.h"
 #include "anim/model.h"
 #include "app/cmddebug.h"
+#include "app/cursor.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/renderqueue.h"
@@ -77,8 +78,12 @@ TEST_F(EditWiring, EditTurnsTheEditorOnForEveryoneWhoAsksAndQuittingTurnsItOff) 
     g_gameVars.canEdit = 1;
     editEnvironment().serverIsLocal = [] { return true; };
     ASSERT_FALSE(editIsEditing());
+    const AtlasPicture* editCursor = svcGraphics().atlasPicture("btest_cursor");
+    ASSERT_NE(editCursor, nullptr);
+    cursorIsChanged(nullptr, nullptr);  // some other cursor was built last
     cmdParse("edit 1", 0, 0);
     ASSERT_TRUE(editIsEditing()) << "the console command through the developer table";
+    EXPECT_FALSE(cursorIsChanged(editCursor, nullptr)) << "the editor's cursor was built last";
     EXPECT_TRUE(svcDevTools().editorActive());
     EXPECT_TRUE(camHooks().editorActive());
     EXPECT_TRUE(playerViewHooks().worldEditorActive());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "character/character.h"
+#include "character/classes.h"
 #include "character/schedules.h"
 #include "charcreate/powerlist.h"
 #include "core/earray.h"
@@ -17,6 +18,7 @@
 #include "entity/entplayer.h"
 #include <cstdio>
 #include "program.h"
+#include "support/character/charkit.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapcmds.h"
 #include "ui/uimenu.h"
@@ -112,6 +114,58 @@ TEST_F(LevelUpWiring, NothingGrantedAnswersAtOnceAndAnotherLevelAsksBadLocalChar
     ASSERT_TRUE(levelUp(4));  // the client holds level index 0
     EXPECT_TRUE(dialogInQueue(localizedPrintf("BadLocalCharacter"), nullptr));
     EXPECT_EQ(menuRequested(), MENU_GAME);
+}
+
+// A build the player never filled gets the primary and secondary sets of build 0 when the level
+// up arrives on it; a build already filled, and the current one once filled, stay as they are.
+TEST_F(LevelUpWiring, TheServersLevelUpFillsTheBuildsThePlayerNeverFilled) {
+    PowerDictionary saved = g_PowerDictionary;
+    charkit::loadPowerTexts(chartest::kCategories, chartest::kSets, chartest::kPowers);
+    CharacterClass cls{};
+    cls.pchName = "Class_Tidecaller";
+    for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowerCategories); ++i) {
+        const PowerCategory* cat = g_PowerDictionary.ppPowerCategories[i];
+        if (std::string(cat->pchName) == "Arcane_Blast") cls.pcat[kClassCategory_Primary] = cat;
+        if (std::string(cat->pchName) == "Arcane_Guard") cls.pcat[kClassCategory_Secondary] = cat;
+    }
+    Character* c = me->pchar;
+    character_Create(c, me, nullptr, &cls);
+    std::snprintf(me->pl->primarySetName, sizeof me->pl->primarySetName, "%s", "Flame");
+    std::snprintf(me->pl->secondarySetName, sizeof me->pl->secondarySetName, "%s", "Ward");
+    character_AddPowerSet(charkit::set("Arcane_Blast.Flame"), c);
+    character_AddPowerSet(charkit::set("Arcane_Guard.Ward"), c);
+    const int filled = eaSize(&c->powerSets);
+    entity_SwitchBuild(me, 3);
+    character_AddPowerSet(charkit::set("Epic.Storm"), c);  // build 3 is the player's own
+    entity_SwitchBuild(me, 2);
+    const int empty = eaSize(&c->powerSets);
+    ASSERT_LT(empty, filled);
+    start_menu(MENU_GAME);
+    ASSERT_TRUE(levelUp(c->level));
+    EXPECT_EQ(c->currentBuild, 2);
+    auto names = [&](int b) {
+        std::vector<std::string> out;
+        PowerSet** list = b == c->currentBuild ? c->powerSets : c->buildPowerSets[b];
+        for (int i = 0; i < eaSize(&list); ++i) out.push_back(list[i] && list[i]->pDefinition ? list[i]->pDefinition->pchFullName : "");
+        return out;
+    };
+    for (int b = 1; b < kCharacterBuilds; ++b) {
+        const std::vector<std::string> sets = names(b);
+        if (b == 3) {
+            EXPECT_EQ(sets.back(), "Epic.Storm");
+            continue;
+        }
+        ASSERT_EQ(int(sets.size()), filled) << b;
+        EXPECT_EQ(sets[sets.size() - 2], "Arcane_Blast.Flame") << b;
+        EXPECT_EQ(sets.back(), "Arcane_Guard.Ward") << b;
+    }
+    // Filled now: a second level up adds nothing.
+    ASSERT_TRUE(levelUp(c->level));
+    EXPECT_EQ(eaSize(&c->powerSets), filled);
+    entity_SwitchBuild(me, 0);
+    character_Destroy(c);
+    charkit::freePowers();
+    g_PowerDictionary = saved;
 }
 
 TEST_F(LevelUpWiring, TheBoughtPowerReachesTheHudsTrayThroughTheInstalledHook) {

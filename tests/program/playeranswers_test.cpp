@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 
+#include "app/lights.h"
 #include "character/character.h"
 #include "character/classes.h"
 #include "character/origins.h"
@@ -137,6 +138,31 @@ TEST_F(PlayerAnswers, FloatingDamageTextsAndTheClientStateReachThePlayer) {
     EXPECT_EQ(playerStateGet(), kPlayerStateDead);
     EXPECT_EQ(playerStateGetData(), 1);
     playerStateReceive(kPlayerStateSimple, 0);
+}
+
+// The found and level-up texts the map server floats pulse the keyboard lights; other texts,
+// and the found inspiration that only plays a sound, leave them alone.
+TEST_F(PlayerAnswers, FoundAndLevelUpTextsPulseTheKeyboardLights) {
+    struct Case {
+        const char* key;
+        bool pulses;
+    } cases[] = {
+        {"FloatFoundEnhancement", true}, {"FloatFoundSalvage", true}, {"FloatLeveled", true},
+        {"FloatFoundInspiration", false}, {"FloatMissionFailed", false}, {"Veraviri", false},
+    };
+    for (const Case& k : cases) {
+        lightsResetForTests();
+        ASSERT_TRUE(receive([&](Packet* p) {
+            pktSendBitsPack(p, 1, SERVER_SEND_FLOATING_INFO);
+            pktSendBitsPack(p, 1, kOwnServerId);
+            pktSendString(p, k.key);
+            pktSendBitsPack(p, 2, 6);  // a found text
+            pktSendF32(p, 2.0f);
+            pktSendBitsPack(p, 32, 0);
+        })) << k.key;
+        EXPECT_EQ(lightsState()->effect, k.pulses ? 1 : 0) << k.key;
+    }
+    lightsResetForTests();
 }
 
 TEST_F(PlayerAnswers, TheGroupsViewFollowsTheEntityAndTheLookingForGroupClearGoesBack) {

@@ -2080,6 +2080,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, canBuyPower, "character"),
     ROW(GameCmdServices, canAssignBoost, "character"),
     ROW(GameCmdServices, preparePowerSelection, "economy"),
+    ROW(GameCmdServices, fillEmptyBuilds, "character"),
     ROW(GameCmdServices, selectBuild, "character"),
     ROW(GameCmdServices, powerCombatTexts, "character"),
     ROW(GameCmdServices, receiveSgCostume, "charcreate"),
