@@ -558,3 +558,266 @@ inline bool writable(const BitStream* bs) { return bs->mode == kBsModeWrite && b
 [[gnu::always_inline]] inline uint32_t bsReadBits(BitStream* bs, int n) { return bitstream_detail::readBits(bs, n); }
 
 [[gnu::always_inline]] inline uint32_t bsReadBitsPack(BitStream* bs, int startWidth) { return bitstream_detail::readPacked(bs, startWidth); }
+
+// ---- Runs: a sequence of fields written or read with the cursor held in registers.
+//
+// Begin takes the stream's state into the run and end puts it back; in between the stream
+// belongs to the run, and nothing else may use it. The bytes, the cursor, the size, the bit
+// length, the error and the packed-value counts after end are those that writing or reading the
+// same fields one by one through the stream gives. Where a field cannot take the run's own path
+// (the end of the buffer or of the data, growth, byte-aligned or failed streams, packed values
+// of more than 32 bits) the run hands that field to the stream and takes the state back after it.
+//
+// The record is meant to live in the caller's frame and never have its address handed out, so
+// that the compiler keeps it in registers.
+struct BitWriteRun {
+    BitStream* bs;
+    uint8_t* data;
+    uint64_t pending;    // the bits of the current 32-bit word from its first bit on
+    uint64_t startPos;   // the cursor at begin
+    uint32_t word;       // byte of the current aligned 32-bit word
+    uint32_t bits;       // bits of pending that are the word's own, 0..31
+    uint32_t threshold;  // 32 while fields may go into pending, else 0 (each field to the stream)
+    uint32_t lastWord;   // the last word that leaves a whole 8 bytes of buffer from it
+};
+
+struct BitReadRun {
+    BitStream* bs;
+    const uint8_t* data;
+    uint64_t window;      // the next `count` bits of the stream, from bit 0 on
+    uint64_t nextBit;     // the stream bit after the window's last one
+    uint64_t end;         // the end of what may be read: the data inside the buffer; 0 when failed
+    int64_t lastRefill;   // the last byte from which a word of data may be taken in; -1 when none
+    uint32_t count;       // bits of the window that are unread data, 0..63
+    bool failed;          // the stream's error is set
+};
+
+namespace bitstream_detail {
+
+// Out of line, and given the stream only: a call that took the run's address would make the
+// compiler keep the run in memory for the whole of it.
+[[gnu::noinline]] void writeRunThrough(BitStream* bs, uint32_t n, uint32_t value);
+[[gnu::noinline]] void writeRunPackedThrough(BitStream* bs, uint32_t start, uint32_t value);
+[[gnu::noinline]] uint32_t readRunThrough(BitStream* bs, uint32_t n);
+[[gnu::noinline]] uint32_t readRunPackedThrough(BitStream* bs, uint32_t start);
+
+}  // namespace bitstream_detail
+
+[[gnu::always_inline]] inline void bsWriteRunBegin(BitWriteRun* run, BitStream* bs) {
+    using namespace bitstream_detail;
+    run->bs = bs;
+    run->data = bs->data;
+    const uint32_t byte = bs->cursorByte;
+    run->startPos = uint64_t(byte) * 8 + bs->cursorBit;
+    run->word = byte & ~3u;
+    run->bits = ((byte & 3u) << 3) + bs->cursorBit;
+    const bool fast = bs->mode == kBsModeWrite && bs->errorFlags == kBsErrorNone && !bs->byteAligned && bs->data &&
+                      bs->capacity >= 8 && uint64_t(run->word) + 8 <= bs->capacity;
+    run->lastWord = fast ? bs->capacity - 8 : 0;
+    run->threshold = fast ? 32 : 0;
+    // The bits below the cursor in its word stay; from here on the run alone writes the word.
+    run->pending = fast && run->bits ? loadLE32(run->data + run->word) & kLowBits32[run->bits] : 0;
+}
+
+// Puts the run's bits into the buffer and its cursor into the stream. The run may go on after
+// it, as after a new begin.
+[[gnu::always_inline]] inline void bsWriteRunEnd(BitWriteRun* run) {
+    using namespace bitstream_detail;
+    if (!run->threshold) return;
+    BitStream* const bs = run->bs;
+    const uint64_t pos = uint64_t(run->word) * 8 + run->bits;
+    if (pos == run->startPos) return;
+    // As the last field written one by one leaves it: the rest of its word cleared, or, when it
+    // ended the word, the byte after it.
+    if (run->bits) storeLE32(run->data + run->word, uint32_t(run->pending));
+    else run->data[run->word] = 0;
+    const uint32_t byte = uint32_t(pos >> 3);
+    bs->cursorByte = byte;
+    bs->cursorBit = uint32_t(pos & 7);
+    if (bs->size < byte) bs->size = byte;
+    if (bs->bitLength < pos) bs->bitLength = uint32_t(pos);
+    run->startPos = pos;
+}
+
+namespace bitstream_detail {
+
+// n is 1..32 and value below 2^n.
+[[gnu::always_inline]] inline void runPut(BitWriteRun* run, uint32_t n, uint32_t value) {
+    const uint32_t bits = run->bits + n;
+    if (bits < run->threshold) [[likely]] {
+        run->pending |= uint64_t(value) << run->bits;
+        run->bits = bits;
+        return;
+    }
+    if (run->threshold) {
+        // The word is full: it goes out, and what is left of the field starts the next one.
+        // The word past it lies in the buffer, since the current one left 8 bytes.
+        const uint64_t merged = run->pending | (uint64_t(value) << run->bits);
+        storeLE32(run->data + run->word, uint32_t(merged));
+        run->pending = merged >> 32;
+        run->bits = bits - 32;
+        run->word += 4;
+        if (run->word > run->lastWord) [[unlikely]] {
+            // No whole 8 bytes from the new word: the stream writes from here on.
+            bsWriteRunEnd(run);
+            run->threshold = 0;
+        }
+        return;
+    }
+    writeRunThrough(run->bs, n, value);
+    bsWriteRunBegin(run, run->bs);
+}
+
+}  // namespace bitstream_detail
+
+[[gnu::always_inline]] inline void bsWriteRunBits(BitWriteRun* run, int n, uint32_t value) {
+    using namespace bitstream_detail;
+    // No bits change nothing, without a branch: the run's word takes no bits, and the stream
+    // writes none.
+    const uint32_t width = n <= 0 ? 0 : clampWidth(n);
+    runPut(run, width, uint32_t(value & lowMask(width)));
+}
+
+[[gnu::always_inline]] inline void bsWriteRunBitsPack(BitWriteRun* run, int startWidth, uint32_t value) {
+    using namespace bitstream_detail;
+    const uint32_t start = clampStartWidth(startWidth);
+    if (run->threshold) {
+        if (value < uint32_t(lowMask(start))) {
+            runPut(run, start, value);
+            countPacked(value, false, start == 1);
+            return;
+        }
+        const PackedLayout& l = kPackedLayouts[start];
+        const uint32_t k = packedGroup(l, value);
+        const uint32_t ones = l.offset[k], n = ones + l.width[k];
+        if (n <= 32) {
+            runPut(run, n, uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones)));
+            countPacked(value, k != 0, start == 1);
+            return;
+        }
+        bsWriteRunEnd(run);
+    }
+    writeRunPackedThrough(run->bs, start, value);
+    bsWriteRunBegin(run, run->bs);
+}
+
+namespace bitstream_detail {
+
+// Tops the window up to 56..63 bits, or up to the end of the data. The bits of the window above
+// the count are the stream's own next bits or zeros, so taking them in again with the next word
+// changes nothing.
+[[gnu::always_inline]] inline void runRefill(BitReadRun* run) {
+    const uint64_t w = readWord(run->data + (run->nextBit >> 3)) >> (run->nextBit & 7);
+    run->window |= w << run->count;
+    const uint32_t count = run->count | 56;
+    run->nextBit += count - run->count;
+    run->count = count;
+    if (run->nextBit > run->end) [[unlikely]] {
+        run->count -= uint32_t(run->nextBit - run->end);
+        run->nextBit = run->end;
+    }
+}
+
+}  // namespace bitstream_detail
+
+[[gnu::always_inline]] inline void bsReadRunBegin(BitReadRun* run, BitStream* bs) {
+    run->bs = bs;
+    run->data = bs->data;
+    run->failed = bs->errorFlags != kBsErrorNone;
+    run->window = 0;
+    run->count = 0;
+    const uint64_t pos = uint64_t(bs->cursorByte) * 8 + bs->cursorBit;
+    run->nextBit = pos;
+    const uint64_t bufferBits = uint64_t(bs->capacity) * 8;
+    const bool own = !run->failed && !bs->byteAligned && bs->data;
+    run->end = own ? (bs->bitLength < bufferBits ? bs->bitLength : bufferBits) : 0;
+    // A word may be taken in wherever its 8 bytes are inside the buffer.
+    run->lastRefill = own ? int64_t(bs->capacity) - 8 : -1;
+    if (pos < run->end && int64_t(bs->cursorByte) <= run->lastRefill) bitstream_detail::runRefill(run);
+}
+
+// Puts the run's cursor into the stream; the run may go on after it, as after a new begin.
+[[gnu::always_inline]] inline void bsReadRunEnd(BitReadRun* run) {
+    if (!run->end) return;  // the stream read every field itself
+    const uint64_t pos = run->nextBit - run->count;
+    run->bs->cursorByte = uint32_t(pos >> 3);
+    run->bs->cursorBit = uint32_t(pos & 7);
+}
+
+inline bool bsReadRunFailed(const BitReadRun* run) { return run->failed; }
+
+namespace bitstream_detail {
+
+// The last bytes of the buffer, where no whole word lies ahead: the window becomes the data
+// from the cursor on, up to 57 bits of it. False when fewer than n bits are left.
+[[gnu::always_inline]] inline bool runTail(BitReadRun* run, uint32_t n) {
+    const uint64_t pos = run->nextBit - run->count;
+    if (pos + n > run->end) return false;
+    const uint64_t left = run->end - pos;
+    run->window = readTail(run->data, run->bs->capacity, uint32_t(pos >> 3)) >> (pos & 7);
+    run->count = uint32_t(left < 57 ? left : 57);
+    run->nextBit = pos + run->count;
+    return true;
+}
+
+// Whether the window holds n (1..32) bits, after taking more in where that is needed and may be.
+[[gnu::always_inline]] inline bool runFill(BitReadRun* run, uint32_t n) {
+    if (int64_t(run->nextBit >> 3) <= run->lastRefill) {
+        runRefill(run);
+        return run->count >= n;
+    }
+    return runTail(run, n);
+}
+
+template <class Read>
+[[gnu::always_inline]] inline uint32_t runReadThrough(BitReadRun* run, Read read) {
+    bsReadRunEnd(run);
+    const uint32_t v = read(run->bs);
+    bsReadRunBegin(run, run->bs);
+    return v;
+}
+
+}  // namespace bitstream_detail
+
+[[gnu::always_inline]] inline uint32_t bsReadRunBits(BitReadRun* run, int n) {
+    using namespace bitstream_detail;
+    // A read of no bits still answers the failure of a failed stream.
+    const uint32_t width = n <= 0 ? 0 : clampWidth(n);
+    // One comparison for both: no bits (width - 1 wraps) and more bits than the window holds.
+    if (run->count <= width - 1u) [[unlikely]] {
+        if (width == 0 || !runFill(run, width))
+            return runReadThrough(run, [width](BitStream* bs) { return readRunThrough(bs, width); });
+    }
+    const uint32_t v = uint32_t(run->window & lowMask(width));
+    run->window >>= width;
+    run->count -= width;
+    return v;
+}
+
+[[gnu::always_inline]] inline uint32_t bsReadRunBitsPack(BitReadRun* run, int startWidth) {
+    using namespace bitstream_detail;
+    const uint32_t start = clampStartWidth(startWidth);
+    if (run->count < start) [[unlikely]] {
+        if (!runFill(run, start))
+            return runReadThrough(run, [start](BitStream* bs) { return readRunPackedThrough(bs, start); });
+    }
+    const uint32_t first = uint32_t(run->window & lowMask(start));
+    if (first != uint32_t(lowMask(start))) [[likely]] {
+        run->window >>= start;
+        run->count -= start;
+        countPacked(first, false, start == 1);
+        return first;
+    }
+    if (run->count < 56 && int64_t(run->nextBit >> 3) <= run->lastRefill) runRefill(run);
+    // The leading 1-bits tell which group ends the value; the groups must lie in the window.
+    const PackedLayout& l = kPackedLayouts[start];
+    const uint32_t ones = uint32_t(std::countr_one(run->window));
+    const uint32_t k = l.groupOfRun[ones], used = l.bitsOfRun[ones];
+    if (used > run->count)
+        return runReadThrough(run, [start](BitStream* bs) { return readRunPackedThrough(bs, start); });
+    const uint32_t v = uint32_t(((run->window >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
+    run->window >>= used;  // used is at most the count, below 64
+    run->count -= used;
+    countPacked(v, k != 0, start == 1);
+    return v;
+}
