@@ -2,7 +2,9 @@
 // exchange of table descriptions between peers whose tables differ.
 #include "textparser/structnet.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -191,10 +193,30 @@ struct PlanRow {
     float fromFloat = 1.0f, toFloat = 1.0f;  // that row's factors
 };
 
+// The rows of a record go through the delta send's compare in runs of this many.
+constexpr uint32_t kSendRunRows = 64;
+
+// Eight bytes of both records to compare at once: the bytes of the plain rows in them, and those
+// rows (bits of their run).
+struct WordCheck {
+    uint32_t offset = 0;
+    uint64_t bytes = 0;
+    uint64_t rows = 0;
+};
+
+// The compare of one run, made with the plan: each word check covers its rows' bytes, and
+// `uncovered` are the plain rows no check covers (records whose plain rows span less than a word).
+struct RunCompare {
+    std::vector<WordCheck> words;
+    uint64_t uncovered = 0;
+    uint64_t plain = 0;  // the run's plain rows
+};
+
 struct NetPlan {
     const ParseTableRow* table = nullptr;
     uint32_t rows = 0;
     std::vector<PlanRow> row;
+    std::vector<RunCompare> runs;
 };
 
 bool handledBy(const TokenOps& ops, TokenSendDiffFn send, TokenRecvDiffFn recv,
@@ -233,6 +255,51 @@ PlanRow planRow(const ParseTableRow& r) {
     return p;
 }
 
+uint32_t plainBytes(PlainKind kind) {
+    switch (kind) {
+        case PlainKind::None: return 0;
+        case PlainKind::Int16: return 2;
+        case PlainKind::U8: return 1;
+        default: return 4;
+    }
+}
+
+// Groups the plain rows' bytes into words. Equal bits are equal values for every plain kind
+// (floats included: the same bits, NaN too, neither compare below nor above), so a word whose
+// bytes are the same in both records clears all of its rows at once. A word never reaches past
+// the plain rows' first and last bytes, which lie inside every record of the table.
+void compileCompare(NetPlan& plan) {
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (const PlanRow& p : plan.row) {
+        if (!plainBytes(p.kind)) continue;
+        lo = std::min(lo, p.offset);
+        hi = std::max(hi, p.offset + plainBytes(p.kind));
+    }
+    for (uint32_t first = 0; first < plan.rows; first += kSendRunRows) {
+        RunCompare run;
+        for (uint32_t i = first; i < plan.rows && i < first + kSendRunRows; ++i) {
+            const PlanRow& p = plan.row[i];
+            const uint32_t size = plainBytes(p.kind);
+            if (!size) continue;
+            const uint64_t bit = uint64_t(1) << (i - first);
+            run.plain |= bit;
+            if (hi - lo < 8) {
+                run.uncovered |= bit;
+                continue;
+            }
+            // The aligned word that holds the row, else a word from its first byte; either moved
+            // back to end at the last byte.
+            uint32_t at = (p.offset & ~7u) + 8 >= p.offset + size ? p.offset & ~7u : p.offset;
+            at = std::max(lo, std::min(at, hi - 8));
+            auto word = std::find_if(run.words.begin(), run.words.end(), [&](const WordCheck& w) { return w.offset == at; });
+            if (word == run.words.end()) word = run.words.insert(run.words.end(), WordCheck{at, 0, 0});
+            for (uint32_t b = p.offset - at; b < p.offset - at + size; ++b) word->bytes |= uint64_t(0xFF) << (b * 8);
+            word->rows |= bit;
+        }
+        plan.runs.push_back(std::move(run));
+    }
+}
+
 // Plans by table address, kept as long as the table's row count is (ParserTableForgetRowCount
 // drops both); one table at a time, as the row counts.
 std::unordered_map<const ParseTableRow*, std::unique_ptr<NetPlan>>* g_plans = nullptr;
@@ -248,6 +315,7 @@ const NetPlan& netPlanOf(const ParseTableRow* table) {
         slot->rows = uint32_t(ParserTableRowCount(table));
         slot->row.reserve(slot->rows);
         for (uint32_t i = 0; i < slot->rows; ++i) slot->row.push_back(planRow(table[i]));
+        compileCompare(*slot);
     }
     g_lastPlan = slot.get();
     return *slot;
@@ -529,7 +597,6 @@ void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, co
 // runs of up to 64: a run is looked through first by a loop that calls nothing, so that it keeps
 // its state in registers (an update mostly changes few of them), and then only the rows that
 // are sent, or that their handlers decide, are taken in row order.
-constexpr uint32_t kSendRunRows = 64;
 
 // Rows first..end-1 (at most a run): the plain rows to send, and in *handled those whose
 // handlers decide. A function of its own, so that the writer's registers do not crowd it.
@@ -537,6 +604,38 @@ constexpr uint32_t kSendRunRows = 64;
                                       uint32_t end, const void* oldRec, const void* newRec, bool all,
                                       uint32_t includeMask, uint32_t excludeMask, uint64_t* handled) {
     uint64_t plain = 0, byHandler = 0;
+    const RunCompare& run = plan.runs[first / kSendRunRows];
+    uint64_t holds = 0;
+    if (!all && !includeMask && !excludeMask) {
+        // planHolds without the kind, which the run's plain rows already say; no branches.
+        for (uint32_t i = first; i < end; ++i) {
+            const PlanRow& p = plan.row[i];
+            const ParseTableRow& r = table[i];
+            const bool same = (p.type == r.type) & (p.offset == r.offset) & (p.name == r.name);
+            holds |= uint64_t(same) << (i - first);
+        }
+        holds &= run.plain;
+    }
+    // While every plain row of the run is what its plan was made from, the words whose bytes
+    // differ name the only rows to compare one by one.
+    if (!all && !includeMask && !excludeMask && holds == run.plain) {
+        byHandler = ~holds & (end - first == 64 ? ~uint64_t(0) : (uint64_t(1) << (end - first)) - 1);
+        uint64_t differ = run.uncovered;
+        const auto* a = static_cast<const char*>(oldRec);
+        const auto* b = static_cast<const char*>(newRec);
+        for (const WordCheck& w : run.words) {
+            uint64_t x, y;
+            std::memcpy(&x, a + w.offset, sizeof x);
+            std::memcpy(&y, b + w.offset, sizeof y);
+            differ |= ((x ^ y) & w.bytes) != 0 ? w.rows : 0;
+        }
+        for (uint64_t rows = differ & holds; rows; rows &= rows - 1) {
+            const uint32_t at = uint32_t(std::countr_zero(rows));
+            if (!plainEqual(plan.row[first + at], oldRec, newRec)) plain |= uint64_t(1) << at;
+        }
+        *handled = byHandler;
+        return plain;
+    }
     for (uint32_t i = first; i < end; ++i) {
         const PlanRow& p = plan.row[i];
         const uint64_t bit = uint64_t(1) << (i - first);
