@@ -641,11 +641,19 @@ namespace bitstream_detail {
 
 namespace bitstream_detail {
 
+inline constexpr auto kPowersOfTwo = [] {
+    std::array<uint64_t, 32> p{};
+    for (uint32_t n = 0; n < 32; n++) p[n] = uint64_t(1) << n;
+    return p;
+}();
+
 // n is 1..32 and value below 2^n.
 [[gnu::always_inline]] inline void runPut(BitWriteRun* run, uint32_t n, uint32_t value) {
     const uint32_t bits = run->bits + n;
     if (bits < run->threshold) [[likely]] {
-        run->pending |= uint64_t(value) << run->bits;
+        // A product by a looked-up power of two, not a shift: a shift by a variable count takes
+        // two of the ports that the branches need as well.
+        run->pending |= uint64_t(value) * kPowersOfTwo[run->bits];
         run->bits = bits;
         return;
     }
