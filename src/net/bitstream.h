@@ -584,12 +584,9 @@ struct BitWriteRun {
 struct BitReadRun {
     BitStream* bs;
     const uint8_t* data;
-    uint64_t window;      // the next `count` bits of the stream, from bit 0 on
-    uint64_t nextBit;     // the stream bit after the window's last one
-    uint64_t end;         // the end of what may be read: the data inside the buffer; 0 when failed
-    int64_t lastRefill;   // the last byte from which a word of data may be taken in; -1 when none
-    uint32_t count;       // bits of the window that are unread data, 0..63
-    bool failed;          // the stream's error is set
+    uint64_t pos;    // the cursor as a bit position
+    uint64_t limit;  // a field of n bits at pos is the run's own when pos + n < limit; 0: none is
+    bool failed;     // the stream's error is set
 };
 
 namespace bitstream_detail {
@@ -709,73 +706,30 @@ inline constexpr auto kPowersOfTwo = [] {
     bsWriteRunBegin(run, run->bs);
 }
 
-namespace bitstream_detail {
-
-// Tops the window up to 56..63 bits, or up to the end of the data. The bits of the window above
-// the count are the stream's own next bits or zeros, so taking them in again with the next word
-// changes nothing.
-[[gnu::always_inline]] inline void runRefill(BitReadRun* run) {
-    const uint64_t w = readWord(run->data + (run->nextBit >> 3)) >> (run->nextBit & 7);
-    run->window |= w << run->count;
-    const uint32_t count = run->count | 56;
-    run->nextBit += count - run->count;
-    run->count = count;
-    if (run->nextBit > run->end) [[unlikely]] {
-        run->count -= uint32_t(run->nextBit - run->end);
-        run->nextBit = run->end;
-    }
-}
-
-}  // namespace bitstream_detail
-
 [[gnu::always_inline]] inline void bsReadRunBegin(BitReadRun* run, BitStream* bs) {
     run->bs = bs;
     run->data = bs->data;
+    run->pos = uint64_t(bs->cursorByte) * 8 + bs->cursorBit;
     run->failed = bs->errorFlags != kBsErrorNone;
-    run->window = 0;
-    run->count = 0;
-    const uint64_t pos = uint64_t(bs->cursorByte) * 8 + bs->cursorBit;
-    run->nextBit = pos;
+    // A field is read here where it ends inside the data and a word of the buffer starts at
+    // its byte; the last bit position is left to the stream, so that a read of no bits needs
+    // no check of its own.
     const uint64_t bufferBits = uint64_t(bs->capacity) * 8;
-    const bool own = !run->failed && !bs->byteAligned && bs->data;
-    run->end = own ? (bs->bitLength < bufferBits ? bs->bitLength : bufferBits) : 0;
-    // A word may be taken in wherever its 8 bytes are inside the buffer.
-    run->lastRefill = own ? int64_t(bs->capacity) - 8 : -1;
-    if (pos < run->end && int64_t(bs->cursorByte) <= run->lastRefill) bitstream_detail::runRefill(run);
+    const uint64_t end = bs->bitLength < bufferBits ? bs->bitLength : bufferBits;
+    const uint64_t wordBits = bs->capacity >= 8 ? uint64_t(bs->capacity - 7) * 8 - 1 : 0;
+    run->limit = run->failed || bs->byteAligned || !bs->data || !wordBits ? 0 : (end < wordBits ? end : wordBits) + 1;
 }
 
 // Puts the run's cursor into the stream; the run may go on after it, as after a new begin.
 [[gnu::always_inline]] inline void bsReadRunEnd(BitReadRun* run) {
-    if (!run->end) return;  // the stream read every field itself
-    const uint64_t pos = run->nextBit - run->count;
-    run->bs->cursorByte = uint32_t(pos >> 3);
-    run->bs->cursorBit = uint32_t(pos & 7);
+    if (!run->limit) return;  // the stream read every field itself
+    run->bs->cursorByte = uint32_t(run->pos >> 3);
+    run->bs->cursorBit = uint32_t(run->pos & 7);
 }
 
 inline bool bsReadRunFailed(const BitReadRun* run) { return run->failed; }
 
 namespace bitstream_detail {
-
-// The last bytes of the buffer, where no whole word lies ahead: the window becomes the data
-// from the cursor on, up to 57 bits of it. False when fewer than n bits are left.
-[[gnu::always_inline]] inline bool runTail(BitReadRun* run, uint32_t n) {
-    const uint64_t pos = run->nextBit - run->count;
-    if (pos + n > run->end) return false;
-    const uint64_t left = run->end - pos;
-    run->window = readTail(run->data, run->bs->capacity, uint32_t(pos >> 3)) >> (pos & 7);
-    run->count = uint32_t(left < 57 ? left : 57);
-    run->nextBit = pos + run->count;
-    return true;
-}
-
-// Whether the window holds n (1..32) bits, after taking more in where that is needed and may be.
-[[gnu::always_inline]] inline bool runFill(BitReadRun* run, uint32_t n) {
-    if (int64_t(run->nextBit >> 3) <= run->lastRefill) {
-        runRefill(run);
-        return run->count >= n;
-    }
-    return runTail(run, n);
-}
 
 template <class Read>
 [[gnu::always_inline]] inline uint32_t runReadThrough(BitReadRun* run, Read read) {
@@ -789,43 +743,37 @@ template <class Read>
 
 [[gnu::always_inline]] inline uint32_t bsReadRunBits(BitReadRun* run, int n) {
     using namespace bitstream_detail;
-    // A read of no bits still answers the failure of a failed stream.
     const uint32_t width = n <= 0 ? 0 : clampWidth(n);
-    // One comparison for both: no bits (width - 1 wraps) and more bits than the window holds.
-    if (run->count <= width - 1u) [[unlikely]] {
-        if (width == 0 || !runFill(run, width))
-            return runReadThrough(run, [width](BitStream* bs) { return readRunThrough(bs, width); });
+    if (run->pos + width < run->limit) [[likely]] {
+        const uint32_t v = uint32_t((readWord(run->data + (run->pos >> 3)) >> (run->pos & 7)) & lowMask(width));
+        run->pos += width;
+        return v;
     }
-    const uint32_t v = uint32_t(run->window & lowMask(width));
-    run->window >>= width;
-    run->count -= width;
-    return v;
+    return runReadThrough(run, [width](BitStream* bs) { return readRunThrough(bs, width); });
 }
 
 [[gnu::always_inline]] inline uint32_t bsReadRunBitsPack(BitReadRun* run, int startWidth) {
     using namespace bitstream_detail;
     const uint32_t start = clampStartWidth(startWidth);
-    if (run->count < start) [[unlikely]] {
-        if (!runFill(run, start))
-            return runReadThrough(run, [start](BitStream* bs) { return readRunPackedThrough(bs, start); });
+    if (run->pos + start < run->limit) [[likely]] {
+        const uint32_t bit = uint32_t(run->pos & 7);
+        const uint64_t w = readWord(run->data + (run->pos >> 3)) >> bit;
+        const uint32_t first = uint32_t(w & lowMask(start));
+        if (first != uint32_t(lowMask(start))) [[likely]] {
+            run->pos += start;
+            countPacked(first, false, start == 1);
+            return first;
+        }
+        // The leading 1-bits tell which group ends the value; the groups must lie in the word.
+        const PackedLayout& l = kPackedLayouts[start];
+        const uint32_t ones = uint32_t(std::countr_one(w));
+        const uint32_t k = l.groupOfRun[ones], used = l.bitsOfRun[ones];
+        if (bit + used <= 64 && run->pos + used < run->limit) [[likely]] {
+            const uint32_t v = uint32_t(((w >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
+            run->pos += used;
+            countPacked(v, k != 0, start == 1);
+            return v;
+        }
     }
-    const uint32_t first = uint32_t(run->window & lowMask(start));
-    if (first != uint32_t(lowMask(start))) [[likely]] {
-        run->window >>= start;
-        run->count -= start;
-        countPacked(first, false, start == 1);
-        return first;
-    }
-    if (run->count < 56 && int64_t(run->nextBit >> 3) <= run->lastRefill) runRefill(run);
-    // The leading 1-bits tell which group ends the value; the groups must lie in the window.
-    const PackedLayout& l = kPackedLayouts[start];
-    const uint32_t ones = uint32_t(std::countr_one(run->window));
-    const uint32_t k = l.groupOfRun[ones], used = l.bitsOfRun[ones];
-    if (used > run->count)
-        return runReadThrough(run, [start](BitStream* bs) { return readRunPackedThrough(bs, start); });
-    const uint32_t v = uint32_t(((run->window >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
-    run->window >>= used;  // used is at most the count, below 64
-    run->count -= used;
-    countPacked(v, k != 0, start == 1);
-    return v;
+    return runReadThrough(run, [start](BitStream* bs) { return readRunPackedThrough(bs, start); });
 }
