@@ -400,7 +400,7 @@ private:
     BitWriteRun run_;
 };
 
-void writeSignedDelta(FieldWriter& out, int32_t value) {
+[[gnu::always_inline]] inline void writeSignedDelta(FieldWriter& out, int32_t value) {
     out.bits(1, value != 0);
     if (!value) return;
     out.bits(1, value > 0);
