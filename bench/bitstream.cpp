@@ -88,6 +88,53 @@ void BM_RawBitsRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RawBitsRead)->Arg(5)->Arg(13)->Arg(32);
 
+// The same fields through a run, which holds the cursor in registers; its bytes are checked
+// against the field-by-field writes above.
+void BM_RawBitsRunWrite(benchmark::State& state) {
+    const int width = int(state.range(0));
+    std::vector<uint8_t> buffer(kBufferBytes), expected(kBufferBytes);
+    const int fields = int(uint64_t(kBufferBytes - 8) * 8 / uint64_t(width));
+    BitStream bs, one;
+    newStream(&one, expected);
+    for (int i = 0; i < fields; i++) bsWriteBits(&one, width, uint32_t(i) * 2654435761u);
+    for (auto _ : state) {
+        newStream(&bs, buffer);
+        BitWriteRun run;
+        bsWriteRunBegin(&run, &bs);
+        for (int i = 0; i < fields; i++) bsWriteRunBits(&run, width, uint32_t(i) * 2654435761u);
+        bsWriteRunEnd(&run);
+        benchmark::DoNotOptimize(bs.bitLength);
+        benchmark::ClobberMemory();
+    }
+    if (bs.bitLength != one.bitLength || buffer != expected) state.SkipWithError("run bytes differ");
+    state.SetBytesProcessed(int64_t(state.iterations()) * fields * width / 8);
+}
+BENCHMARK(BM_RawBitsRunWrite)->Arg(5)->Arg(13)->Arg(32);
+
+void BM_RawBitsRunRead(benchmark::State& state) {
+    const int width = int(state.range(0));
+    std::vector<uint8_t> buffer(kBufferBytes);
+    const int fields = int(uint64_t(kBufferBytes - 8) * 8 / uint64_t(width));
+    BitStream bs;
+    newStream(&bs, buffer);
+    for (int i = 0; i < fields; i++) bsWriteBits(&bs, width, uint32_t(i) * 2654435761u);
+    bsChangeMode(&bs, kBsModeRead);
+    uint32_t expected = 0, sum = 0;
+    for (int i = 0; i < fields; i++) expected += bsReadBits(&bs, width);
+    for (auto _ : state) {
+        bsRewind(&bs);
+        sum = 0;
+        BitReadRun run;
+        bsReadRunBegin(&run, &bs);
+        for (int i = 0; i < fields; i++) sum += bsReadRunBits(&run, width);
+        bsReadRunEnd(&run);
+        benchmark::DoNotOptimize(sum);
+    }
+    if (sum != expected || bsGetErrorFlags(&bs)) state.SkipWithError("run reads differ");
+    state.SetBytesProcessed(int64_t(state.iterations()) * fields * width / 8);
+}
+BENCHMARK(BM_RawBitsRunRead)->Arg(5)->Arg(13)->Arg(32);
+
 // ---- packed integers against varints
 
 void BM_PackedWrite(benchmark::State& state) {

@@ -78,5 +78,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
         if (bs.capacity != dataSize || bs.size != 0) __builtin_trap();
     }
     bsSetStrictErrors(0);
+
+    // The raw and packed reads once more, one by one and through a run (ended and begun again
+    // now and then): the same answers, cursor and error.
+    std::vector<uint8_t> copy(buffer);
+    BitStream one = bs, run = bs;
+    one.data = buffer.empty() ? nullptr : buffer.data();
+    run.data = copy.empty() ? nullptr : copy.data();
+    bsRewind(&one);
+    bsRewind(&run);
+    BitReadRun r;
+    bsReadRunBegin(&r, &run);
+    for (size_t i = 0; i < ops; i++) {
+        const int kind = op[i] % 12, param = op[i] / 12;
+        if (kind > 1) {
+            if (kind == 11) {
+                bsReadRunEnd(&r);
+                bsReadRunBegin(&r, &run);
+            }
+            continue;
+        }
+        const uint32_t a = kind ? bsReadBitsPack(&one, param * 2 - 4) : bsReadBits(&one, param * 2 - 6);
+        const uint32_t b = kind ? bsReadRunBitsPack(&r, param * 2 - 4) : bsReadRunBits(&r, param * 2 - 6);
+        if (a != b) __builtin_trap();
+    }
+    bsReadRunEnd(&r);
+    if (one.cursorByte != run.cursorByte || one.cursorBit != run.cursorBit || one.errorFlags != run.errorFlags)
+        __builtin_trap();
     return 0;
 }

@@ -100,6 +100,11 @@ namespace bitstream_detail {
     return true;
 }
 
+void writeRunThrough(BitStream* bs, uint32_t n, uint32_t value) { bsWriteBits(bs, int(n), value); }
+void writeRunPackedThrough(BitStream* bs, uint32_t start, uint32_t value) { bsWriteBitsPack(bs, int(start), value); }
+uint32_t readRunThrough(BitStream* bs, uint32_t n) { return bsReadBits(bs, int(n)); }
+uint32_t readRunPackedThrough(BitStream* bs, uint32_t start) { return bsReadBitsPack(bs, int(start)); }
+
 }  // namespace bitstream_detail
 
 namespace {

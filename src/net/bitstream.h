@@ -558,3 +558,222 @@ inline bool writable(const BitStream* bs) { return bs->mode == kBsModeWrite && b
 [[gnu::always_inline]] inline uint32_t bsReadBits(BitStream* bs, int n) { return bitstream_detail::readBits(bs, n); }
 
 [[gnu::always_inline]] inline uint32_t bsReadBitsPack(BitStream* bs, int startWidth) { return bitstream_detail::readPacked(bs, startWidth); }
+
+// ---- Runs: a sequence of fields written or read with the cursor held in registers.
+//
+// Begin takes the stream's state into the run and end puts it back; in between the stream
+// belongs to the run, and nothing else may use it. The bytes, the cursor, the size, the bit
+// length, the error and the packed-value counts after end are those that writing or reading the
+// same fields one by one through the stream gives. Where a field cannot take the run's own path
+// (the end of the buffer or of the data, growth, byte-aligned or failed streams, packed values
+// of more than 32 bits) the run hands that field to the stream and takes the state back after it.
+//
+// The record is meant to live in the caller's frame and never have its address handed out, so
+// that the compiler keeps it in registers.
+struct BitWriteRun {
+    BitStream* bs;
+    uint8_t* data;
+    uint64_t pending;    // the bits of the current 32-bit word from its first bit on
+    uint64_t startPos;   // the cursor at begin
+    uint32_t word;       // byte of the current aligned 32-bit word
+    uint32_t bits;       // bits of pending that are the word's own, 0..31
+    uint32_t threshold;  // 32 while fields may go into pending, else 0 (each field to the stream)
+    uint32_t lastWord;   // the last word that leaves a whole 8 bytes of buffer from it
+};
+
+struct BitReadRun {
+    BitStream* bs;
+    const uint8_t* data;
+    uint64_t pos;    // the cursor as a bit position
+    uint64_t limit;  // a field of n bits at pos is the run's own when pos + n < limit; 0: none is
+    bool failed;     // the stream's error is set
+};
+
+namespace bitstream_detail {
+
+// Out of line, and given the stream only: a call that took the run's address would make the
+// compiler keep the run in memory for the whole of it.
+[[gnu::noinline]] void writeRunThrough(BitStream* bs, uint32_t n, uint32_t value);
+[[gnu::noinline]] void writeRunPackedThrough(BitStream* bs, uint32_t start, uint32_t value);
+[[gnu::noinline]] uint32_t readRunThrough(BitStream* bs, uint32_t n);
+[[gnu::noinline]] uint32_t readRunPackedThrough(BitStream* bs, uint32_t start);
+
+}  // namespace bitstream_detail
+
+[[gnu::always_inline]] inline void bsWriteRunBegin(BitWriteRun* run, BitStream* bs) {
+    using namespace bitstream_detail;
+    run->bs = bs;
+    run->data = bs->data;
+    const uint32_t byte = bs->cursorByte;
+    run->startPos = uint64_t(byte) * 8 + bs->cursorBit;
+    run->word = byte & ~3u;
+    run->bits = ((byte & 3u) << 3) + bs->cursorBit;
+    const bool fast = bs->mode == kBsModeWrite && bs->errorFlags == kBsErrorNone && !bs->byteAligned && bs->data &&
+                      bs->capacity >= 8 && uint64_t(run->word) + 8 <= bs->capacity;
+    run->lastWord = fast ? bs->capacity - 8 : 0;
+    run->threshold = fast ? 32 : 0;
+    // The bits below the cursor in its word stay; from here on the run alone writes the word.
+    run->pending = fast && run->bits ? loadLE32(run->data + run->word) & kLowBits32[run->bits] : 0;
+}
+
+// Puts the run's bits into the buffer and its cursor into the stream. The run may go on after
+// it, as after a new begin.
+[[gnu::always_inline]] inline void bsWriteRunEnd(BitWriteRun* run) {
+    using namespace bitstream_detail;
+    if (!run->threshold) return;
+    BitStream* const bs = run->bs;
+    const uint64_t pos = uint64_t(run->word) * 8 + run->bits;
+    if (pos == run->startPos) return;
+    // As the last field written one by one leaves it: the rest of its word cleared, or, when it
+    // ended the word, the byte after it.
+    if (run->bits) storeLE32(run->data + run->word, uint32_t(run->pending));
+    else run->data[run->word] = 0;
+    const uint32_t byte = uint32_t(pos >> 3);
+    bs->cursorByte = byte;
+    bs->cursorBit = uint32_t(pos & 7);
+    if (bs->size < byte) bs->size = byte;
+    if (bs->bitLength < pos) bs->bitLength = uint32_t(pos);
+    run->startPos = pos;
+}
+
+namespace bitstream_detail {
+
+inline constexpr auto kPowersOfTwo = [] {
+    std::array<uint64_t, 32> p{};
+    for (uint32_t n = 0; n < 32; n++) p[n] = uint64_t(1) << n;
+    return p;
+}();
+
+// n is 1..32 and value below 2^n.
+[[gnu::always_inline]] inline void runPut(BitWriteRun* run, uint32_t n, uint32_t value) {
+    const uint32_t bits = run->bits + n;
+    if (bits < run->threshold) [[likely]] {
+        // A product by a looked-up power of two, not a shift: a shift by a variable count takes
+        // two of the ports that the branches need as well.
+        run->pending |= uint64_t(value) * kPowersOfTwo[run->bits];
+        run->bits = bits;
+        return;
+    }
+    if (run->threshold) {
+        // The word is full: it goes out, and what is left of the field starts the next one.
+        // The word past it lies in the buffer, since the current one left 8 bytes.
+        const uint64_t merged = run->pending | (uint64_t(value) << run->bits);
+        storeLE32(run->data + run->word, uint32_t(merged));
+        run->pending = merged >> 32;
+        run->bits = bits - 32;
+        run->word += 4;
+        if (run->word > run->lastWord) [[unlikely]] {
+            // No whole 8 bytes from the new word: the stream writes from here on.
+            bsWriteRunEnd(run);
+            run->threshold = 0;
+        }
+        return;
+    }
+    writeRunThrough(run->bs, n, value);
+    bsWriteRunBegin(run, run->bs);
+}
+
+}  // namespace bitstream_detail
+
+[[gnu::always_inline]] inline void bsWriteRunBits(BitWriteRun* run, int n, uint32_t value) {
+    using namespace bitstream_detail;
+    // No bits change nothing, without a branch: the run's word takes no bits, and the stream
+    // writes none.
+    const uint32_t width = n <= 0 ? 0 : clampWidth(n);
+    runPut(run, width, uint32_t(value & lowMask(width)));
+}
+
+[[gnu::always_inline]] inline void bsWriteRunBitsPack(BitWriteRun* run, int startWidth, uint32_t value) {
+    using namespace bitstream_detail;
+    const uint32_t start = clampStartWidth(startWidth);
+    if (run->threshold) {
+        if (value < uint32_t(lowMask(start))) {
+            runPut(run, start, value);
+            countPacked(value, false, start == 1);
+            return;
+        }
+        const PackedLayout& l = kPackedLayouts[start];
+        const uint32_t k = packedGroup(l, value);
+        const uint32_t ones = l.offset[k], n = ones + l.width[k];
+        if (n <= 32) {
+            runPut(run, n, uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones)));
+            countPacked(value, k != 0, start == 1);
+            return;
+        }
+        bsWriteRunEnd(run);
+    }
+    writeRunPackedThrough(run->bs, start, value);
+    bsWriteRunBegin(run, run->bs);
+}
+
+[[gnu::always_inline]] inline void bsReadRunBegin(BitReadRun* run, BitStream* bs) {
+    run->bs = bs;
+    run->data = bs->data;
+    run->pos = uint64_t(bs->cursorByte) * 8 + bs->cursorBit;
+    run->failed = bs->errorFlags != kBsErrorNone;
+    // A field is read here where it ends inside the data and a word of the buffer starts at
+    // its byte; the last bit position is left to the stream, so that a read of no bits needs
+    // no check of its own.
+    const uint64_t bufferBits = uint64_t(bs->capacity) * 8;
+    const uint64_t end = bs->bitLength < bufferBits ? bs->bitLength : bufferBits;
+    const uint64_t wordBits = bs->capacity >= 8 ? uint64_t(bs->capacity - 7) * 8 - 1 : 0;
+    run->limit = run->failed || bs->byteAligned || !bs->data || !wordBits ? 0 : (end < wordBits ? end : wordBits) + 1;
+}
+
+// Puts the run's cursor into the stream; the run may go on after it, as after a new begin.
+[[gnu::always_inline]] inline void bsReadRunEnd(BitReadRun* run) {
+    if (!run->limit) return;  // the stream read every field itself
+    run->bs->cursorByte = uint32_t(run->pos >> 3);
+    run->bs->cursorBit = uint32_t(run->pos & 7);
+}
+
+inline bool bsReadRunFailed(const BitReadRun* run) { return run->failed; }
+
+namespace bitstream_detail {
+
+template <class Read>
+[[gnu::always_inline]] inline uint32_t runReadThrough(BitReadRun* run, Read read) {
+    bsReadRunEnd(run);
+    const uint32_t v = read(run->bs);
+    bsReadRunBegin(run, run->bs);
+    return v;
+}
+
+}  // namespace bitstream_detail
+
+[[gnu::always_inline]] inline uint32_t bsReadRunBits(BitReadRun* run, int n) {
+    using namespace bitstream_detail;
+    const uint32_t width = n <= 0 ? 0 : clampWidth(n);
+    if (run->pos + width < run->limit) [[likely]] {
+        const uint32_t v = uint32_t((readWord(run->data + (run->pos >> 3)) >> (run->pos & 7)) & lowMask(width));
+        run->pos += width;
+        return v;
+    }
+    return runReadThrough(run, [width](BitStream* bs) { return readRunThrough(bs, width); });
+}
+
+[[gnu::always_inline]] inline uint32_t bsReadRunBitsPack(BitReadRun* run, int startWidth) {
+    using namespace bitstream_detail;
+    const uint32_t start = clampStartWidth(startWidth);
+    if (run->pos + start < run->limit) [[likely]] {
+        const uint32_t bit = uint32_t(run->pos & 7);
+        const uint64_t w = readWord(run->data + (run->pos >> 3)) >> bit;
+        const uint32_t first = uint32_t(w & lowMask(start));
+        if (first != uint32_t(lowMask(start))) [[likely]] {
+            run->pos += start;
+            countPacked(first, false, start == 1);
+            return first;
+        }
+        // The leading 1-bits tell which group ends the value; the groups must lie in the word.
+        const PackedLayout& l = kPackedLayouts[start];
+        const uint32_t ones = uint32_t(std::countr_one(w));
+        const uint32_t k = l.groupOfRun[ones], used = l.bitsOfRun[ones];
+        if (bit + used <= 64 && run->pos + used < run->limit) [[likely]] {
+            const uint32_t v = uint32_t(((w >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
+            run->pos += used;
+            countPacked(v, k != 0, start == 1);
+            return v;
+        }
+    }
+    return runReadThrough(run, [start](BitStream* bs) { return readRunPackedThrough(bs, start); });
+}

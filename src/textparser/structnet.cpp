@@ -2,7 +2,9 @@
 // exchange of table descriptions between peers whose tables differ.
 #include "textparser/structnet.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -191,10 +193,30 @@ struct PlanRow {
     float fromFloat = 1.0f, toFloat = 1.0f;  // that row's factors
 };
 
+// The rows of a record go through the delta send's compare in runs of this many.
+constexpr uint32_t kSendRunRows = 64;
+
+// Eight bytes of both records to compare at once: the bytes of the plain rows in them, and those
+// rows (bits of their run).
+struct WordCheck {
+    uint32_t offset = 0;
+    uint64_t bytes = 0;
+    uint64_t rows = 0;
+};
+
+// The compare of one run, made with the plan: each word check covers its rows' bytes, and
+// `uncovered` are the plain rows no check covers (records whose plain rows span less than a word).
+struct RunCompare {
+    std::vector<WordCheck> words;
+    uint64_t uncovered = 0;
+    uint64_t plain = 0;  // the run's plain rows
+};
+
 struct NetPlan {
     const ParseTableRow* table = nullptr;
     uint32_t rows = 0;
     std::vector<PlanRow> row;
+    std::vector<RunCompare> runs;
 };
 
 bool handledBy(const TokenOps& ops, TokenSendDiffFn send, TokenRecvDiffFn recv,
@@ -233,6 +255,51 @@ PlanRow planRow(const ParseTableRow& r) {
     return p;
 }
 
+uint32_t plainBytes(PlainKind kind) {
+    switch (kind) {
+        case PlainKind::None: return 0;
+        case PlainKind::Int16: return 2;
+        case PlainKind::U8: return 1;
+        default: return 4;
+    }
+}
+
+// Groups the plain rows' bytes into words. Equal bits are equal values for every plain kind
+// (floats included: the same bits, NaN too, neither compare below nor above), so a word whose
+// bytes are the same in both records clears all of its rows at once. A word never reaches past
+// the plain rows' first and last bytes, which lie inside every record of the table.
+void compileCompare(NetPlan& plan) {
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (const PlanRow& p : plan.row) {
+        if (!plainBytes(p.kind)) continue;
+        lo = std::min(lo, p.offset);
+        hi = std::max(hi, p.offset + plainBytes(p.kind));
+    }
+    for (uint32_t first = 0; first < plan.rows; first += kSendRunRows) {
+        RunCompare run;
+        for (uint32_t i = first; i < plan.rows && i < first + kSendRunRows; ++i) {
+            const PlanRow& p = plan.row[i];
+            const uint32_t size = plainBytes(p.kind);
+            if (!size) continue;
+            const uint64_t bit = uint64_t(1) << (i - first);
+            run.plain |= bit;
+            if (hi - lo < 8) {
+                run.uncovered |= bit;
+                continue;
+            }
+            // The aligned word that holds the row, else a word from its first byte; either moved
+            // back to end at the last byte.
+            uint32_t at = (p.offset & ~7u) + 8 >= p.offset + size ? p.offset & ~7u : p.offset;
+            at = std::max(lo, std::min(at, hi - 8));
+            auto word = std::find_if(run.words.begin(), run.words.end(), [&](const WordCheck& w) { return w.offset == at; });
+            if (word == run.words.end()) word = run.words.insert(run.words.end(), WordCheck{at, 0, 0});
+            for (uint32_t b = p.offset - at; b < p.offset - at + size; ++b) word->bytes |= uint64_t(0xFF) << (b * 8);
+            word->rows |= bit;
+        }
+        plan.runs.push_back(std::move(run));
+    }
+}
+
 // Plans by table address, kept as long as the table's row count is (ParserTableForgetRowCount
 // drops both); one table at a time, as the row counts.
 std::unordered_map<const ParseTableRow*, std::unique_ptr<NetPlan>>* g_plans = nullptr;
@@ -248,6 +315,7 @@ const NetPlan& netPlanOf(const ParseTableRow* table) {
         slot->rows = uint32_t(ParserTableRowCount(table));
         slot->row.reserve(slot->rows);
         for (uint32_t i = 0; i < slot->rows; ++i) slot->row.push_back(planRow(table[i]));
+        compileCompare(*slot);
     }
     g_lastPlan = slot.get();
     return *slot;
@@ -312,100 +380,27 @@ bool plainEqual(const PlanRow& p, const void* a, const void* b) {
     return plainInt(p, a) == plainInt(p, b);
 }
 
-// A writer of a run of fields that holds the cursor as one bit position in a register. Where
-// the two aligned 32-bit words at the cursor lie inside the buffer it writes the field itself,
-// word for word as the bit stream's own writes do (the bits below the cursor kept, the rest of
-// the last word touched cleared); anywhere else (the buffer's end, growth, a value of more than
-// 32 bits of groups, a byte-aligned or failed stream) it hands the write to the bit stream.
+// The senders' run of fields on a packet's stream (see BitWriteRun); load and store bracket a
+// write through the stream itself.
 class FieldWriter {
 public:
     explicit FieldWriter(BitStream* bs) : bs_(bs) { load(); }
     ~FieldWriter() { store(); }
 
     // n is 1..32 and value below 2^n.
-    [[gnu::always_inline]] void bits(uint32_t n, uint32_t value) {
-        if ((pos_ >> 3) + 8 <= roomBytes_) [[likely]] {
-            put(n, value);
-            return;
-        }
-        store();
-        bsWriteBits(bs_, int(n), value);
-        load();
-    }
-
+    [[gnu::always_inline]] void bits(uint32_t n, uint32_t value) { bsWriteRunBits(&run_, int(n), value); }
     // start is 1..32.
-    [[gnu::always_inline]] void packed(uint32_t start, uint32_t value) {
-        using namespace bitstream_detail;
-        if ((pos_ >> 3) + 8 <= roomBytes_) [[likely]] {
-            if (value < uint32_t(lowMask(start))) {
-                put(start, value);
-                countPacked(value, false, start == 1);
-                return;
-            }
-            const PackedLayout& l = kPackedLayouts[start];
-            const uint32_t k = packedGroup(l, value);
-            const uint32_t ones = l.offset[k], n = ones + l.width[k];
-            if (n <= 32) {
-                put(n, uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones)));
-                countPacked(value, k != 0, start == 1);
-                return;
-            }
-        }
-        store();
-        bsWriteBitsPack(bs_, int(start), value);
-        load();
-    }
+    [[gnu::always_inline]] void packed(uint32_t start, uint32_t value) { bsWriteRunBitsPack(&run_, int(start), value); }
 
-    // The cursor, size and length into the stream, for a write through it; load takes the
-    // stream's state back.
-    void load() {
-        data_ = bs_->data;
-        pos_ = uint64_t(bs_->cursorByte) * 8 + bs_->cursorBit;
-        writable_ = bs_->mode == kBsModeWrite && bs_->errorFlags == kBsErrorNone && !bs_->byteAligned;
-        roomBytes_ = writable_ && data_ ? bs_->capacity : 0;
-        // The bits below the cursor in its word. The writer has the stream to itself until the
-        // next store, so from here on they are the ones it wrote: a field need not load the
-        // word the field before it stored, and wait for that store.
-        const uint32_t byte = uint32_t(pos_ >> 3), off = ((byte & 3u) << 3) + uint32_t(pos_ & 7);
-        held_ = uint64_t(byte & ~3u) + 4 <= roomBytes_
-                    ? bitstream_detail::loadLE32(data_ + (byte & ~3u)) & uint32_t(bitstream_detail::lowMask(off))
-                    : 0;
-    }
-
-    void store() {
-        if (!writable_) return;
-        const uint32_t byte = uint32_t(pos_ >> 3), at = uint32_t(pos_);
-        bs_->cursorByte = byte;
-        bs_->cursorBit = uint32_t(pos_ & 7);
-        if (bs_->size < byte) bs_->size = byte;
-        if (bs_->bitLength < at) bs_->bitLength = at;
-    }
+    void load() { bsWriteRunBegin(&run_, bs_); }
+    void store() { bsWriteRunEnd(&run_); }
 
 private:
-    [[gnu::always_inline]] void put(uint32_t n, uint32_t value) {
-        using namespace bitstream_detail;
-        const uint32_t byte = uint32_t(pos_ >> 3);
-        uint8_t* const word = data_ + (byte & ~3u);
-        const uint32_t off = ((byte & 3u) << 3) + uint32_t(pos_ & 7), end = off + n;
-        const uint64_t merged = uint64_t(held_) | (uint64_t(value) << off);
-        storeLE32(word, uint32_t(merged));
-        if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
-        else if (end == 32) word[4] = 0;
-        // Past the word's end the cursor is in the next word, whose low bits the field's high
-        // part is.
-        held_ = uint32_t(merged >> (end & 32));
-        pos_ += n;
-    }
-
     BitStream* bs_;
-    uint8_t* data_ = nullptr;
-    uint64_t pos_ = 0;
-    uint64_t roomBytes_ = 0;
-    uint32_t held_ = 0;
-    bool writable_ = false;
+    BitWriteRun run_;
 };
 
-void writeSignedDelta(FieldWriter& out, int32_t value) {
+[[gnu::always_inline]] inline void writeSignedDelta(FieldWriter& out, int32_t value) {
     out.bits(1, value != 0);
     if (!value) return;
     out.bits(1, value > 0);
@@ -431,99 +426,24 @@ void writeSignedDelta(FieldWriter& out, int32_t value) {
     else writeSignedDelta(out, int32_t(uint32_t(value) - uint32_t(old)));
 }
 
-// A reader of a run of fields that holds the cursor as one bit position in a register. Where a
-// word of the buffer lies at the cursor and the field lies inside the data it reads the field
-// itself, as the bit stream's own reads do; anywhere else, and once a read failed, it hands the
-// read to the bit stream, which fails, counts and places the cursor as always.
+// The receivers' run of fields on a packet's stream (see BitReadRun); store and load bracket a
+// read through the stream itself.
 class FieldReader {
 public:
     explicit FieldReader(BitStream* bs) : bs_(bs) { load(); }
 
-    // The stream's state into the reader, after a read through the stream.
-    void load() {
-        data_ = bs_->data;
-        pos_ = uint64_t(bs_->cursorByte) * 8 + bs_->cursorBit;
-        failed_ = bs_->errorFlags != kBsErrorNone;
-        const uint64_t bufferBits = uint64_t(bs_->capacity) * 8;
-        end_ = failed_ ? 0 : bs_->bitLength < bufferBits ? bs_->bitLength : bufferBits;
-        // A word can be loaded at every byte below this one.
-        wordBytes_ = failed_ || bs_->capacity < 8 || bs_->byteAligned ? 0 : bs_->capacity - 7;
-    }
-
-    // The reader's cursor into the stream, for a read through it.
-    void store() {
-        bs_->cursorByte = uint32_t(pos_ >> 3);
-        bs_->cursorBit = uint32_t(pos_ & 7);
-    }
-
-    bool failed() const { return failed_; }
+    void load() { bsReadRunBegin(&run_, bs_); }
+    void store() { bsReadRunEnd(&run_); }
+    bool failed() const { return bsReadRunFailed(&run_); }
 
     // n is 1..32.
-    [[gnu::always_inline]] uint32_t bits(uint32_t n) {
-        if ((pos_ >> 3) < wordBytes_ && pos_ + n <= end_) [[likely]] {
-            const uint32_t v = uint32_t((word() >> (pos_ & 7)) & bitstream_detail::lowMask(n));
-            pos_ += n;
-            return v;
-        }
-        return slow([n](BitStream* bs) { return bsReadBits(bs, int(n)); });
-    }
-
+    [[gnu::always_inline]] uint32_t bits(uint32_t n) { return bsReadRunBits(&run_, int(n)); }
     // start is 1..32.
-    [[gnu::always_inline]] uint32_t packed(uint32_t start) {
-        using namespace bitstream_detail;
-        if ((pos_ >> 3) < wordBytes_) [[likely]] {
-            const uint32_t bit = uint32_t(pos_ & 7);
-            const uint64_t w = word() >> bit;
-            const uint32_t first = uint32_t(w & lowMask(start));
-            if (first != uint32_t(lowMask(start))) {
-                if (pos_ + start <= end_) [[likely]] {
-                    pos_ += start;
-                    countPacked(first, false, start == 1);
-                    return first;
-                }
-            } else {
-                const PackedLayout& l = kPackedLayouts[start];
-                const uint32_t run = uint32_t(std::countr_one(w));
-                const uint32_t k = l.groupOfRun[run], used = l.bitsOfRun[run];
-                if (bit + used <= 64 && pos_ + used <= end_) [[likely]] {
-                    const uint32_t v = uint32_t(((w >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
-                    pos_ += used;
-                    countPacked(v, k != 0, start == 1);
-                    return v;
-                }
-            }
-        }
-        return slow([start](BitStream* bs) { return bsReadBitsPack(bs, int(start)); });
-    }
+    [[gnu::always_inline]] uint32_t packed(uint32_t start) { return bsReadRunBitsPack(&run_, int(start)); }
 
 private:
-    uint64_t word() const {
-        uint64_t v;
-        std::memcpy(&v, data_ + (pos_ >> 3), sizeof v);
-        return bitstream_detail::toLittle(v);
-    }
-
-    // The read itself is out of line, but takes the stream only: were the reader's own address
-    // handed out, every store into the record (bytes, which may stand for anything) would make
-    // the compiler put the cursor back in memory and load it again, field after field.
-    template <class Read>
-    [[gnu::always_inline]] uint32_t slow(Read read) {
-        store();
-        const uint32_t v = readThrough(bs_, read);
-        load();
-        return v;
-    }
-
-    template <class Read>
-    [[gnu::noinline]] static uint32_t readThrough(BitStream* bs, Read read) {
-        return read(bs);
-    }
-
     BitStream* bs_;
-    const uint8_t* data_ = nullptr;
-    uint64_t pos_ = 0, end_ = 0;
-    uint64_t wordBytes_ = 0;
-    bool failed_ = false;
+    BitReadRun run_;
 };
 
 int32_t readSignedDelta(FieldReader& in) {
@@ -677,7 +597,6 @@ void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, co
 // runs of up to 64: a run is looked through first by a loop that calls nothing, so that it keeps
 // its state in registers (an update mostly changes few of them), and then only the rows that
 // are sent, or that their handlers decide, are taken in row order.
-constexpr uint32_t kSendRunRows = 64;
 
 // Rows first..end-1 (at most a run): the plain rows to send, and in *handled those whose
 // handlers decide. A function of its own, so that the writer's registers do not crowd it.
@@ -685,6 +604,38 @@ constexpr uint32_t kSendRunRows = 64;
                                       uint32_t end, const void* oldRec, const void* newRec, bool all,
                                       uint32_t includeMask, uint32_t excludeMask, uint64_t* handled) {
     uint64_t plain = 0, byHandler = 0;
+    const RunCompare& run = plan.runs[first / kSendRunRows];
+    uint64_t holds = 0;
+    if (!all && !includeMask && !excludeMask) {
+        // planHolds without the kind, which the run's plain rows already say; no branches.
+        for (uint32_t i = first; i < end; ++i) {
+            const PlanRow& p = plan.row[i];
+            const ParseTableRow& r = table[i];
+            const bool same = (p.type == r.type) & (p.offset == r.offset) & (p.name == r.name);
+            holds |= uint64_t(same) << (i - first);
+        }
+        holds &= run.plain;
+    }
+    // While every plain row of the run is what its plan was made from, the words whose bytes
+    // differ name the only rows to compare one by one.
+    if (!all && !includeMask && !excludeMask && holds == run.plain) {
+        byHandler = ~holds & (end - first == 64 ? ~uint64_t(0) : (uint64_t(1) << (end - first)) - 1);
+        uint64_t differ = run.uncovered;
+        const auto* a = static_cast<const char*>(oldRec);
+        const auto* b = static_cast<const char*>(newRec);
+        for (const WordCheck& w : run.words) {
+            uint64_t x, y;
+            std::memcpy(&x, a + w.offset, sizeof x);
+            std::memcpy(&y, b + w.offset, sizeof y);
+            differ |= ((x ^ y) & w.bytes) != 0 ? w.rows : 0;
+        }
+        for (uint64_t rows = differ & holds; rows; rows &= rows - 1) {
+            const uint32_t at = uint32_t(std::countr_zero(rows));
+            if (!plainEqual(plan.row[first + at], oldRec, newRec)) plain |= uint64_t(1) << at;
+        }
+        *handled = byHandler;
+        return plain;
+    }
     for (uint32_t i = first; i < end; ++i) {
         const PlanRow& p = plan.row[i];
         const uint64_t bit = uint64_t(1) << (i - first);

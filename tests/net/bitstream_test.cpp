@@ -1179,3 +1179,219 @@ TEST(BitStreamCompress, FailuresAreReportedOrFatalWhenStrict) {
 }
 
 }  // namespace
+
+// ---- runs: the same fields through a run and one by one leave the same bytes and state
+
+namespace {
+
+struct RunOp {
+    bool packed;
+    int n;  // width, or start width of a packed value
+    uint32_t value;
+    bool rebracket;  // end the run and begin it again before this field
+};
+
+std::vector<RunOp> randomRunOps(uint32_t seed, int count) {
+    std::mt19937 rng(seed);
+    std::vector<RunOp> ops;
+    for (int i = 0; i < count; i++) {
+        RunOp op{};
+        op.packed = rng() % 3 == 0;
+        op.n = op.packed ? int(rng() % 35) - 1 : int(rng() % 36) - 1;  // -1..33 and -1..34
+        const uint32_t bits = rng() % 33;
+        op.value = bits == 0 ? 0 : uint32_t(rng()) >> (32 - bits);
+        op.rebracket = rng() % 16 == 0;
+        ops.push_back(op);
+    }
+    return ops;
+}
+
+struct RunPackedCounts {
+    std::vector<uint32_t> v;
+    static RunPackedCounts now() {
+        RunPackedCounts c;
+        for (int i = 0; i < kBsStatsPackedSize; i++) {
+            c.v.push_back(bsStatsPackedFirstFit[i].load());
+            c.v.push_back(bsStatsPackedOverflow[i].load());
+            c.v.push_back(bsStatsPackedPack1[i].load());
+        }
+        return c;
+    }
+    std::vector<uint32_t> since(const RunPackedCounts& before) const {
+        std::vector<uint32_t> d(v.size());
+        for (size_t i = 0; i < v.size(); i++) d[i] = v[i] - before.v[i];
+        return d;
+    }
+};
+
+struct GrowCount {
+    static inline int calls = 0;
+    static int grow(BitStream* s) {
+        calls++;
+        return TestStream::grow(s);
+    }
+};
+
+void expectSameState(const TestStream& one, const TestStream& run, const std::string& what) {
+    EXPECT_EQ(run.buffer, one.buffer) << what;
+    EXPECT_EQ(run.bs.cursorByte, one.bs.cursorByte) << what;
+    EXPECT_EQ(run.bs.cursorBit, one.bs.cursorBit) << what;
+    EXPECT_EQ(run.bs.size, one.bs.size) << what;
+    EXPECT_EQ(run.bs.bitLength, one.bs.bitLength) << what;
+    EXPECT_EQ(run.bs.capacity, one.bs.capacity) << what;
+    EXPECT_EQ(run.bs.errorFlags, one.bs.errorFlags) << what;
+}
+
+}  // namespace
+
+TEST(BitStreamRun, WritesLeaveTheBytesAndStateOfFieldByFieldWrites) {
+    struct Case {
+        const char* name;
+        uint32_t capacity;
+        bool byteAligned, growable;
+        uint32_t startBit;     // cursor of the run's first field, inside earlier data
+        uint32_t earlierBits;  // bits of random data written before
+        int mode, error;
+    };
+    const Case cases[] = {
+        {"empty stream", 64, false, true, 0, 0, kBsModeWrite, 0},
+        {"three bytes that grow", 3, false, true, 0, 0, kBsModeWrite, 0},
+        {"fixed buffer that overflows", 41, false, false, 0, 0, kBsModeWrite, 0},
+        {"rewrite inside the data at bit 37", 512, false, false, 37, 3000, kBsModeWrite, 0},
+        {"rewrite at a word's start", 512, false, false, 64, 3000, kBsModeWrite, 0},
+        {"byte-aligned", 16, true, true, 0, 0, kBsModeWrite, 0},
+        {"read mode", 64, false, true, 0, 0, kBsModeRead, 0},
+        {"failed stream", 64, false, true, 0, 0, kBsModeWrite, kBsErrorWriteOverflow},
+    };
+    for (uint32_t seed = 1; seed <= 6; seed++) {
+        const auto ops = randomRunOps(seed, 400);
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
+            TestStream one(c.capacity, c.byteAligned, c.growable), run(c.capacity, c.byteAligned, c.growable);
+            for (TestStream* t : {&one, &run}) {
+                std::mt19937 rng(seed);
+                for (uint32_t b = 0; b + 8 <= c.earlierBits; b += 8) bsWriteBits(&t->bs, 8, rng());
+                if (c.earlierBits) bsSetCursorBitPosition(&t->bs, c.startBit);
+                t->bs.mode = c.mode;
+                t->bs.errorFlags = c.error;
+                if (c.growable) t->bs.growCallback = GrowCount::grow;
+            }
+            GrowCount::calls = 0;
+            RunPackedCounts before = RunPackedCounts::now();
+            for (const RunOp& op : ops)
+                op.packed ? bsWriteBitsPack(&one.bs, op.n, op.value) : bsWriteBits(&one.bs, op.n, op.value);
+            const auto countsOne = RunPackedCounts::now().since(before);
+            const int growsOne = GrowCount::calls;
+
+            GrowCount::calls = 0;
+            before = RunPackedCounts::now();
+            BitWriteRun r;
+            bsWriteRunBegin(&r, &run.bs);
+            for (const RunOp& op : ops) {
+                if (op.rebracket) {
+                    bsWriteRunEnd(&r);
+                    bsWriteRunBegin(&r, &run.bs);
+                }
+                op.packed ? bsWriteRunBitsPack(&r, op.n, op.value) : bsWriteRunBits(&r, op.n, op.value);
+            }
+            bsWriteRunEnd(&r);
+            bsWriteRunEnd(&r);  // a second end changes nothing
+            EXPECT_EQ(RunPackedCounts::now().since(before), countsOne) << what;
+            EXPECT_EQ(GrowCount::calls, growsOne) << what;
+            expectSameState(one, run, what);
+        }
+    }
+}
+
+TEST(BitStreamRun, AFewFieldsGiveTheirExactBytes) {
+    TestStream t(64);
+    BitWriteRun r;
+    bsWriteRunBegin(&r, &t.bs);
+    bsWriteRunBits(&r, 3, 5);
+    bsWriteRunBits(&r, 5, 31);
+    bsWriteRunBitsPack(&r, 4, 20);   // 15 in 4 bits, then 5 in 8
+    bsWriteRunBits(&r, 32, 0xA1B2C3D4);
+    bsWriteRunBitsPack(&r, 1, 0);
+    bsWriteRunEnd(&r);
+    EXPECT_EQ(t.bs.bitLength, 53u);
+    EXPECT_EQ(t.written(), (Bytes{0xFD, 0x5F, 0x40, 0x3D, 0x2C, 0x1B, 0x0A}));
+
+    // Rewrites inside the data: a run that ends inside a word clears the rest of that word and
+    // nothing beyond; one that ends a word clears the next byte as well.
+    TestStream full(16);
+    for (int i = 0; i < 3; i++) bsWriteBits(&full.bs, 32, 0xFFFFFFFF);
+    bsSetCursorBitPosition(&full.bs, 4);
+    bsWriteRunBegin(&r, &full.bs);
+    bsWriteRunBits(&r, 2, 0);
+    bsWriteRunBits(&r, 3, 0);
+    bsWriteRunEnd(&r);
+    EXPECT_EQ(full.written(), (Bytes{0x0F, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    bsSetCursorBitPosition(&full.bs, 40);
+    bsWriteRunBegin(&r, &full.bs);
+    bsWriteRunBits(&r, 20, 0xABCDE);
+    bsWriteRunBits(&r, 4, 0x1);
+    bsWriteRunEnd(&r);
+    EXPECT_EQ(full.written(), (Bytes{0x0F, 0, 0, 0, 0xFF, 0xDE, 0xBC, 0x1A, 0x00, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(full.bs.bitLength, 96u);
+}
+
+TEST(BitStreamRun, ReadsAnswerWhatFieldByFieldReadsAnswer) {
+    // The data: random fields, then the reading cases cut or move it.
+    TestStream source(16);
+    const auto ops = randomRunOps(99, 600);
+    for (const RunOp& op : ops) op.packed ? bsWriteBitsPack(&source.bs, op.n, op.value) : bsWriteBits(&source.bs, op.n, op.value);
+    ASSERT_EQ(source.bs.errorFlags, 0);
+    const uint32_t bits = source.bs.bitLength;
+    struct Case {
+        const char* name;
+        uint32_t capacity;   // 0: exactly the data's bytes
+        uint32_t bitLength;  // of the data read
+        uint32_t startBit;
+        bool byteAligned;
+        int error;
+    };
+    const Case cases[] = {
+        {"exact buffer", 0, bits, 0, false, 0},
+        {"larger buffer", (bits + 7) / 8 + 100, bits, 0, false, 0},
+        {"data cut short", 0, bits / 3 + 5, 0, false, 0},
+        {"data cut short in a larger buffer", (bits + 7) / 8 + 100, bits / 2 + 3, 0, false, 0},
+        {"buffer shorter than a word", 5, 37, 0, false, 0},
+        {"from an odd bit", 0, bits, 13, false, 0},
+        {"cursor past the data", 0, 40, 41, false, 0},
+        {"byte-aligned", 0, bits, 0, true, 0},
+        {"failed stream", 0, bits, 0, false, kBsErrorReadOverflow},
+    };
+    for (const Case& c : cases) {
+        const uint32_t capacity = c.capacity ? c.capacity : (c.bitLength + 7) / 8;
+        TestStream one(capacity, c.byteAligned, false), run(capacity, c.byteAligned, false);
+        for (TestStream* t : {&one, &run}) {
+            std::memcpy(t->buffer.data(), source.buffer.data(), std::min<size_t>(capacity, source.buffer.size()));
+            bsChangeMode(&t->bs, kBsModeRead);
+            t->bs.bitLength = c.bitLength;
+            bsSetCursorBitPosition(&t->bs, c.startBit);
+            t->bs.errorFlags = c.error;
+        }
+        std::vector<uint32_t> valuesOne, valuesRun;
+        RunPackedCounts before = RunPackedCounts::now();
+        for (const RunOp& op : ops)
+            valuesOne.push_back(op.packed ? bsReadBitsPack(&one.bs, op.n) : bsReadBits(&one.bs, op.n));
+        const auto countsOne = RunPackedCounts::now().since(before);
+        before = RunPackedCounts::now();
+        BitReadRun r;
+        bsReadRunBegin(&r, &run.bs);
+        bool sawFailure = false;
+        for (const RunOp& op : ops) {
+            if (op.rebracket) {
+                bsReadRunEnd(&r);
+                bsReadRunBegin(&r, &run.bs);
+            }
+            valuesRun.push_back(op.packed ? bsReadRunBitsPack(&r, op.n) : bsReadRunBits(&r, op.n));
+            sawFailure = sawFailure || bsReadRunFailed(&r);
+        }
+        bsReadRunEnd(&r);
+        EXPECT_EQ(RunPackedCounts::now().since(before), countsOne) << c.name;
+        EXPECT_EQ(valuesRun, valuesOne) << c.name;
+        EXPECT_EQ(sawFailure, one.bs.errorFlags != 0) << c.name;
+        expectSameState(one, run, c.name);
+    }
+}

@@ -1104,6 +1104,66 @@ TEST(PlainNetPaths, ARowChangedSinceItsPlanIsSentAsItIsNow) {
 // A record of more rows than the sender looks through at once (64), with rows only their
 // handlers serve on both sides of the run boundaries: the plain paths write the bits of the
 // handlers whichever rows change.
+// A record of a few bytes: its rows are compared one by one; a row of the same value in other
+// bits (negative zero, a rounded float) is not sent.
+TEST(PlainNetPaths, SmallRecordsAndEqualValuesOfOtherBitsSendTheBitsOfTheHandlers) {
+    packetStartup(0);
+    struct Small {
+        uint8_t tier;
+        uint8_t flag;
+        int16_t rank;
+        float raw;
+        float rounded;
+    };
+    static const ParseTableRow kSmall[] = {
+        {"{", TOK_START, 0, 0, nullptr, 0},
+        {"Tier", TOK_U8 | TOK_MINBITS(2), offsetof(Small, tier), 0, nullptr, 0},
+        {"Rank", TOK_INT16 | TOK_MINBITS(4), offsetof(Small, rank), 0, nullptr, 0},
+        {"}", TOK_END, 0, 0, nullptr, 0},
+        {},
+    };
+    static const ParseTableRow kFloats[] = {
+        {"{", TOK_START, 0, 0, nullptr, 0},
+        {"Tier", TOK_U8 | TOK_MINBITS(2), offsetof(Small, tier), 0, nullptr, 0},
+        {"Raw", TOK_F32, offsetof(Small, raw), 0, nullptr, 0},
+        {"R", TOK_F32 | TOK_FLOAT_ROUNDING(FLOAT_TENTHS), offsetof(Small, rounded), 0, nullptr, 0},
+        {"}", TOK_END, 0, 0, nullptr, 0},
+        {},
+    };
+    struct Case {
+        const char* name;
+        const ParseTableRow* table;
+        Small before, after;
+        uint32_t bits;  // of the delta sent
+    };
+    const Case cases[] = {
+        {"nothing changed", kSmall, {1, 9, -3, 0, 0}, {1, 7, -3, 0, 0}, 1},
+        {"the u8 changed", kSmall, {1, 0, -3, 0, 0}, {2, 0, -3, 0, 0}, 0},
+        {"the int16 changed", kSmall, {1, 0, -3, 0, 0}, {1, 0, 300, 0, 0}, 0},
+        {"negative zero", kFloats, {1, 0, 0, 0.0f, 1.0f}, {1, 0, 0, -0.0f, 1.0f}, 1},
+        {"the same tenth", kFloats, {1, 0, 0, 2.0f, 1.01f}, {1, 0, 0, 2.0f, 1.02f}, 1},
+        {"another tenth", kFloats, {1, 0, 0, 2.0f, 1.01f}, {1, 0, 0, 2.0f, 1.31f}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Packet* sent[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            parserSetPlainNetPaths(plain != 0);
+            sent[plain] = pktCreate(__FILE__, __LINE__);
+            ParserSendStructDiff(sent[plain], c.table, &c.before, &c.after, false, true, 0, 0);
+        }
+        parserSetPlainNetPaths(true);
+        EXPECT_EQ(bytesOf(sent[0]), bytesOf(sent[1]));
+        EXPECT_EQ(sent[0]->stream.bitLength, sent[1]->stream.bitLength);
+        if (c.bits) EXPECT_EQ(sent[1]->stream.bitLength, c.bits);
+        else EXPECT_GT(sent[1]->stream.bitLength, 1u);
+        pktFree(sent[0]);
+        pktFree(sent[1]);
+    }
+    ParserTableForgetRowCount(kSmall);
+    ParserTableForgetRowCount(kFloats);
+}
+
 TEST(PlainNetPaths, RecordsOfMoreRowsThanOneRunSendTheBitsOfTheHandlers) {
     packetStartup(0);
     constexpr int kRows = 140;
