@@ -83,8 +83,16 @@ std::vector<std::string> qualifiedKeys(const PowerNames& n) {
             n.categoryName + "." + n.setName + "." + n.powerName};
 }
 
+// The three tables are made alike (makeTable), so the key is hashed once for all of them.
 bool anyTable(const char* key) {
-    return lookup(g_powers, key) || lookup(g_recipes, key) || lookup(g_salvage, key);
+    if (!key || !*key) return false;
+    StashTable any = g_powers ? g_powers : g_recipes ? g_recipes : g_salvage;
+    if (!any) return false;
+    const uint32_t hash = stashKeyHash(any, key);
+    void* value = nullptr;
+    for (StashTable t : {g_powers, g_recipes, g_salvage})
+        if (t && stashFindPointerHashed(t, key, hash, &value) && value) return true;
+    return false;
 }
 
 // The translated link prefixes, taken when the tables are built: every chat line with a bracket
