@@ -1,6 +1,10 @@
 // The render command ring beside Boost's single-producer single-consumer queue: 16- and 200-byte
 // commands a second from the main thread to a render thread whose dispatcher draws nothing, and
-// the time a flush takes to see one command run.
+// the time a flush takes to see one command run. Boost's consumer waits as the render thread
+// does (a short spin, then an event), and its producer flushes as the ring flushes.
+#include "platform/clock.h"
+#include "platform/event.h"
+#include "platform/thread.h"
 #include "renderthread/rtqueue.h"
 
 #include <benchmark/benchmark.h>
@@ -37,38 +41,86 @@ void BM_RenderRing(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderRing)->Arg(16)->Arg(200)->UseRealTime();
 
-template <std::size_t N>
-void spscRound(benchmark::State& state) {
+// Boost's queue waiting as the ring waits on both sides. The consumer looks for new commands
+// for about 20 microseconds, then announces that it sleeps, looks once more and sleeps on an
+// auto-reset event; the producer looks at that announcement after every command it publishes
+// (sequentially consistent on both sides, so no wake-up is lost) and signals the first time. A
+// producer that finds the queue full, or waits for the consumer to finish, wakes it and sleeps
+// a millisecond between looks, as a flush does.
+constexpr int64_t kSpinBeforeSleepTicks = 20 * kClockCounterFrequency / 1000000;
+
+template <std::size_t N, std::size_t Capacity>
+struct SleepingSpsc {
     using Cmd = Command<N>;
-    auto* queue = new boost::lockfree::spsc_queue<Cmd, boost::lockfree::capacity<(1 << 16)>>();
-    std::atomic<bool> stop{false};
+    boost::lockfree::spsc_queue<Cmd, boost::lockfree::capacity<Capacity>> queue;
+    std::atomic<bool> stop{false}, waiting{false};
     std::atomic<uint64_t> done{0};
-    std::thread consumer([&] {
-        Cmd c;
-        uint64_t sink = 0, count = 0;
-        while (!stop.load(std::memory_order_relaxed)) {
-            while (queue->pop(c)) {
-                sink += c.payload[0];
-                done.store(++count, std::memory_order_release);
-            }
-        }
-        benchmark::DoNotOptimize(sink);
-    });
-    Cmd c{kNoCase, {}};
-    c.payload.fill(7);
+    Event* wake = eventCreate();
+    std::thread consumer;
     uint64_t sent = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            while (!queue->push(c)) {
+
+    SleepingSpsc() {
+        consumer = std::thread([this] {
+            Cmd c;
+            uint64_t sink = 0, count = 0;
+            while (!stop.load(std::memory_order_acquire)) {
+                if (queue.pop(c)) {
+                    sink += c.payload[0];
+                    done.store(++count, std::memory_order_release);
+                    continue;
+                }
+                const int64_t until = clockCounter() + kSpinBeforeSleepTicks;
+                bool found = false;
+                do {
+                    __builtin_ia32_pause();
+                    found = queue.read_available() != 0;
+                } while (!found && clockCounter() < until);
+                if (found) continue;
+                eventReset(wake);
+                waiting.store(true, std::memory_order_seq_cst);
+                if (!queue.read_available() && !stop.load(std::memory_order_seq_cst)) eventWait(wake, kEventWaitForever);
+                waiting.store(false, std::memory_order_relaxed);
             }
+            benchmark::DoNotOptimize(sink);
+        });
+    }
+    ~SleepingSpsc() {
+        stop.store(true, std::memory_order_seq_cst);
+        eventSignal(wake);
+        consumer.join();
+        eventDestroy(wake);
+    }
+    void publish(const Cmd& c) {
+        while (!queue.push(c)) {
+            eventSignal(wake);
+            threadSleepMs(1);
         }
-        sent += kBatch;
+        ++sent;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (waiting.load(std::memory_order_seq_cst) && waiting.exchange(false, std::memory_order_seq_cst))
+            eventSignal(wake);
+    }
+    // As a flush: returns once every command published has run.
+    void flush() {
         while (done.load(std::memory_order_acquire) < sent) {
+            eventSignal(wake);
+            threadSleepMs(1);
         }
     }
-    stop.store(true);
-    consumer.join();
-    delete queue;
+};
+
+template <std::size_t N>
+void spscRound(benchmark::State& state) {
+    auto* q = new SleepingSpsc<N, (1 << 16)>();
+    Command<N> c{kNoCase, {}};
+    c.payload.fill(7);
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) q->publish(c);
+        q->flush();
+    }
+    const bool all = q->done.load() == q->sent;
+    delete q;
+    if (!all) state.SkipWithError("not every command ran");
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
@@ -91,26 +143,13 @@ void BM_RenderRingFlushLatency(benchmark::State& state) {
 BENCHMARK(BM_RenderRingFlushLatency)->UseRealTime();
 
 void BM_BoostSpscRoundTrip(benchmark::State& state) {
-    auto* queue = new boost::lockfree::spsc_queue<Command<16>, boost::lockfree::capacity<1024>>();
-    std::atomic<bool> stop{false};
-    std::atomic<uint64_t> done{0};
-    std::thread consumer([&] {
-        Command<16> c;
-        uint64_t count = 0;
-        while (!stop.load(std::memory_order_relaxed))
-            while (queue->pop(c)) done.store(++count, std::memory_order_release);
-    });
-    uint64_t sent = 0;
+    auto* q = new SleepingSpsc<16, 1024>();
     Command<16> c{kNoCase, {}};
     for (auto _ : state) {
-        queue->push(c);
-        ++sent;
-        while (done.load(std::memory_order_acquire) < sent) {
-        }
+        q->publish(c);
+        q->flush();
     }
-    stop.store(true);
-    consumer.join();
-    delete queue;
+    delete q;
 }
 BENCHMARK(BM_BoostSpscRoundTrip)->UseRealTime();
 

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui/imgui.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -38,6 +39,17 @@ const std::vector<Quad>& frameQuads() {
     return quads;
 }
 
+// The quads in drawing order: by layer (z), each layer in filing order. Both sides must walk
+// their frame in this order.
+const std::vector<Quad>& drawingOrder() {
+    static const std::vector<Quad> order = [] {
+        std::vector<Quad> q = frameQuads();
+        std::stable_sort(q.begin(), q.end(), [](const Quad& a, const Quad& b) { return a.layer < b.layer; });
+        return q;
+    }();
+    return order;
+}
+
 void BM_SpriteListFrame(benchmark::State& state) {
     windowSetForcedSize(1920, 1080);
     menuSetGame();
@@ -56,6 +68,18 @@ void BM_SpriteListFrame(benchmark::State& state) {
         spriteListReset();
     }
     state.SetItemsProcessed(state.iterations() * kSprites);
+    // One frame more, checked: every quad, in drawing order, at its place.
+    for (const Quad& q : quads)
+        display_sprite_ex(&tex, nullptr, q.x, q.y, q.z, 1, 1, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0, 0, 1,
+                          1, 0, 0, nullptr, kPosModeScaled, 0, 0);
+    const std::vector<Quad>& order = drawingOrder();
+    bool same = spriteListCount() == kSprites;
+    for (int i = 0; same && i < kSprites; ++i) {
+        const SpriteRecord* r = spriteListGet(spriteListNext(i));
+        same = r->x0 == order[size_t(i)].x && r->x1 == order[size_t(i)].x + 16 && r->y0 == 1080 - order[size_t(i)].y;
+    }
+    spriteListReset();
+    if (!same) state.SkipWithError("the sprites are not the quads in drawing order");
 }
 BENCHMARK(BM_SpriteListFrame)->Unit(benchmark::kMicrosecond);
 
@@ -64,6 +88,9 @@ void BM_ImGuiDrawListFrame(benchmark::State& state) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1920, 1080);
     io.IniFilename = nullptr;  // no settings file beside the run
+    // 20,000 quads are 80,000 vertices: past 65,536 the 16-bit indices start new commands at a
+    // vertex offset, as a renderer that can draw them must take them (else they wrap).
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -87,6 +114,22 @@ void BM_ImGuiDrawListFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kSprites);
+    // Channels order the indices, not the vertices, and 16-bit indices count from each
+    // command's vertex offset: the quads are checked in the commands' index order.
+    const std::vector<Quad>& order = drawingOrder();
+    std::vector<const ImDrawVert*> corners;  // first and third corner of each quad drawn
+    for (const ImDrawCmd& cmd : list.CmdBuffer)
+        for (unsigned e = 0; e + 5 < cmd.ElemCount; e += 6) {
+            corners.push_back(&list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + e)])]);
+            corners.push_back(&list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + e + 2)])]);
+        }
+    bool same = corners.size() == 2 * size_t(kSprites);
+    for (int i = 0; same && i < kSprites; ++i) {
+        const Quad& q = order[size_t(i)];
+        same = corners[size_t(2 * i)]->pos.x == q.x && corners[size_t(2 * i)]->pos.y == q.y &&
+               corners[size_t(2 * i + 1)]->pos.x == q.x + 16;
+    }
+    if (!same) state.SkipWithError("the quads are not drawn in the sprites' order");
     ImGui::EndFrame();
     ImGui::DestroyContext();
 }

@@ -4,7 +4,10 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <cctype>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "character/powerdefs.h"
@@ -68,19 +71,43 @@ void askAll(benchmark::State& state, const std::vector<std::string>& keys, Ask a
 
 bool ours(const std::string& key) { return textLinkExists(key.c_str()); }
 
+// Keys without regard to case, as the link tables take them; asked by view, so that a key's
+// leading part is asked without a copy.
+inline unsigned char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : static_cast<unsigned char>(c); }
+struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept {
+        uint64_t h = 1469598103934665603ull;
+        for (char c : s) h = (h ^ fold(c)) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+struct NoCaseEq {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (fold(a[i]) != fold(b[i])) return false;
+        return true;
+    }
+};
+
 // The same keys in three flat hash maps, asked in the order textLinkExists asks (powers, recipes,
-// salvage), a level suffix cut and asked again in the powers.
+// salvage), a level suffix of digits cut and the rest asked again in the powers.
 struct AbslTables {
-    absl::flat_hash_map<std::string, const void*> powers, recipes, salvage;
+    absl::flat_hash_map<std::string, const void*, NoCaseHash, NoCaseEq> powers, recipes, salvage;
     AbslTables() {
         Data& d = data();
         for (const BasePower& p : d.powers) powers.emplace(p.pchDisplayName, &p);
         for (const Salvage& s : d.salvage) salvage.emplace(s.pchDisplayName, &s);
     }
-    bool exists(const std::string& key) const {
+    bool exists(std::string_view key) const {
         if (powers.contains(key) || recipes.contains(key) || salvage.contains(key)) return true;
         const size_t dot = key.rfind('.');
-        return dot != std::string::npos && dot > 0 && powers.contains(key.substr(0, dot));
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 >= key.size() || key.size() - dot - 1 > 6) return false;
+        for (size_t i = dot + 1; i < key.size(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(key[i]))) return false;
+        return powers.contains(key.substr(0, dot));
     }
 };
 
@@ -89,10 +116,31 @@ bool theirs(const std::string& key) {
     return t.exists(key);
 }
 
-void BM_TextLinkExistsHit(benchmark::State& state) { askAll(state, data().hits, &ours); }
-void BM_TextLinkExistsMiss(benchmark::State& state) { askAll(state, data().misses, &ours); }
-void BM_AbslExistsHit(benchmark::State& state) { askAll(state, data().hits, &theirs); }
-void BM_AbslExistsMiss(benchmark::State& state) { askAll(state, data().misses, &theirs); }
+// Both answer every key of the list alike (and a hit list all hits, a miss list all misses).
+bool sameAnswers(benchmark::State& state, const std::vector<std::string>& keys, bool want) {
+    for (const std::string& k : keys) {
+        std::string upper = k;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (ours(k) != want || theirs(k) != want || ours(upper) != want || theirs(upper) != want) {
+            state.SkipWithError(("the answers differ for " + k).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_TextLinkExistsHit(benchmark::State& state) {
+    if (sameAnswers(state, data().hits, true)) askAll(state, data().hits, &ours);
+}
+void BM_TextLinkExistsMiss(benchmark::State& state) {
+    if (sameAnswers(state, data().misses, false)) askAll(state, data().misses, &ours);
+}
+void BM_AbslExistsHit(benchmark::State& state) {
+    if (sameAnswers(state, data().hits, true)) askAll(state, data().hits, &theirs);
+}
+void BM_AbslExistsMiss(benchmark::State& state) {
+    if (sameAnswers(state, data().misses, false)) askAll(state, data().misses, &theirs);
+}
 BENCHMARK(BM_TextLinkExistsHit);
 BENCHMARK(BM_TextLinkExistsMiss);
 BENCHMARK(BM_AbslExistsHit);

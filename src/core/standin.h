@@ -37,8 +37,11 @@ struct Caller<Member> {
     static inline char member[64] = {};
     static inline std::atomic<bool> reported{false};
 
+    // A plain load first: the exchange is a locked instruction, and a stand-in may answer many
+    // calls a frame.
     static R call(A... args) {
-        if (!reported.exchange(true, std::memory_order_relaxed)) standInReport(table, member, lost);
+        if (!reported.load(std::memory_order_relaxed) && !reported.exchange(true, std::memory_order_relaxed))
+            standInReport(table, member, lost);
         return (defaults->*Member)(args...);
     }
 };
@@ -146,7 +149,7 @@ struct Named {
 template <auto Member, class T>
 void missing() {
     using N = Named<Member>;
-    if (N::reported.exchange(true, std::memory_order_relaxed)) return;
+    if (N::reported.load(std::memory_order_relaxed) || N::reported.exchange(true, std::memory_order_relaxed)) return;
     N::name();
     standInReport(N::table, N::member, standInLost(static_cast<const T*>(nullptr)));
 }

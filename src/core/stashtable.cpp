@@ -741,6 +741,24 @@ bool stashFindPointer(StashTable table, const void* key, void** value) {
     return e != nullptr;
 }
 
+uint32_t stashKeyHash(StashTable table, const void* key) {
+    if (!table) return 0;
+    const void* word = keyWord(table, key);
+    return word ? hashKey(table, word, keyLengthOf(table, word)) : 0;
+}
+
+bool stashFindPointerHashed(StashTable table, const void* key, uint32_t hash, void** value) {
+    StashElementImp* e = nullptr;
+    if (table && table->slots) {
+        if (const void* word = keyWord(table, key)) {
+            int found, removed;
+            if (findHashed(table, word, hash, &found, &removed)) e = &table->slots[found];
+        }
+    }
+    if (value) *value = e ? e->value : nullptr;
+    return e != nullptr;
+}
+
 bool stashFindInt(StashTable table, const void* key, int* value) {
     void* found;
     bool hit = stashFindPointer(table, key, &found);

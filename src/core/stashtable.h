@@ -149,6 +149,11 @@ bool stashIntAddPointerAndGetElement(StashTable table, int key, void* value, Sta
 bool stashFindIndex(StashTable table, const void* key, size_t keyLength, int* foundIndex,
                     int* firstRemoved);
 bool stashFindPointer(StashTable table, const void* key, void** value);
+// The hash a table gives a key (0 for none); tables of one key type made with the same flags
+// give a key the same hash, so one key asked of several such tables is hashed once.
+uint32_t stashKeyHash(StashTable table, const void* key);
+// stashFindPointer given the key's stashKeyHash from this table or one made alike.
+bool stashFindPointerHashed(StashTable table, const void* key, uint32_t hash, void** value);
 bool stashFindInt(StashTable table, const void* key, int* value);
 bool stashFindValue(StashTable table, const void* key, intptr_t* value);
 void* stashFindPointerReturn(StashTable table, const void* key);

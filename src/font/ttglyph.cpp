@@ -46,6 +46,7 @@ TTGlyphKey makeKey(const TTFontChain* chain, const TTDrawContext* c, uint32_t ch
 }
 
 void freeGlyph(TTFontManager* m, ttChar* g) {
+    ++m->generation;  // glyph runs holding it fall stale
     m->pixels -= int64_t(g->width) * g->height;
     m->lru.erase(g->lru);
     delete g->bitmap;
@@ -168,6 +169,16 @@ bool TTGlyphKeyEq::operator()(const TTGlyphKey& a, const TTGlyphKey& b) const no
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+std::size_t TTGlyphRunHash::operator()(const TTGlyphRunView& k) const noexcept {
+    const std::size_t style = ttRawHash(k.style, sizeof *k.style);
+    const std::size_t text = ttRawHash(k.text.data(), k.text.size() * sizeof(char16_t));
+    return style ^ (text + 0x9e3779b97f4a7c15ull + (style << 6) + (style >> 2));
+}
+
+bool TTGlyphRunEq::same(const TTGlyphRunView& a, const TTGlyphRunView& b) noexcept {
+    return a.text == b.text && std::memcmp(a.style, b.style, sizeof *a.style) == 0;
+}
+
 void ttGlyphLock() { glyphLock().lock(); }
 void ttGlyphUnlock() { glyphLock().unlock(); }
 
@@ -183,6 +194,7 @@ void ttCacheFlush(TTFontManager* m) {
     std::lock_guard<std::recursive_mutex> hold(glyphLock());
     for (auto& [key, g] : m->glyphs) freeGlyph(m, g);
     m->glyphs.clear();
+    m->runs.clear();
     m->glyphs.reserve(128);
 }
 
@@ -226,6 +238,7 @@ void ttFontRelease(TTFontChain* chain) {
             ++g;
         }
     }
+    m->runs.clear();
     chain->manager = nullptr;
 }
 
@@ -313,16 +326,22 @@ void ttGlyphDropShadow(TTGlyphBitmap* glyph, int dx, int dy, int blur) {
 
 // ---- Lookup
 
+namespace {
+void clampShadow(TTDrawContext* c) {
+    if (c->flags & kTTDropShadow) {
+        c->shadowX = std::min<uint8_t>(c->shadowX, 4);
+        c->shadowY = std::min<uint8_t>(c->shadowY, 4);
+    }
+}
+}  // namespace
+
 ttChar* ttFMGetCachedTexture(TTFontChain* chain, TTDrawContext* c, uint32_t character) {
     if (!chain || !chain->manager) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(glyphLock());
     TTFontManager* m = chain->manager;
     c->lookupChain = chain;
     c->character = uint16_t(character);
-    if (c->flags & kTTDropShadow) {
-        c->shadowX = std::min<uint8_t>(c->shadowX, 4);
-        c->shadowY = std::min<uint8_t>(c->shadowY, 4);
-    }
+    clampShadow(c);
     const TTGlyphKey key = makeKey(chain, c, character);
     if (auto hit = m->glyphs.find(key); hit != m->glyphs.end()) {
         ttChar* g = hit->second;
@@ -409,6 +428,48 @@ void ttNormaliseSize(TTDrawContext* c, float* xScale, float* yScale) {
 namespace {
 float s_scaleOverride = 0;
 TTCompositeGlyphFn s_compositor = nullptr;
+
+constexpr int kRunOnStack = 64;
+
+// The glyphs a run made before holds for this string, copied out (the run may be dropped by
+// another draw once the lock is let go), each marked used as a look-up would; false when there
+// is no run or it is stale.
+bool takeRun(TTDrawContext* c, const char16_t* text, int n, ttChar** out, std::vector<ttChar*>* spill,
+             ttChar*** glyphs, uint64_t* generation) {
+    std::lock_guard<std::recursive_mutex> hold(glyphLock());
+    TTFontManager* m = c->chain->manager;
+    *generation = m->generation;
+    if (m->runs.empty()) return false;
+    clampShadow(c);
+    const TTGlyphKey style = makeKey(c->chain, c, 0);
+    const auto it = m->runs.find(TTGlyphRunView{&style, std::u16string_view(text, size_t(n))});
+    if (it == m->runs.end() || it->second.generation != m->generation) return false;
+    const std::vector<ttChar*>& run = it->second.glyphs;
+    if (int(run.size()) > kRunOnStack) {
+        spill->assign(run.begin(), run.end());
+        *glyphs = spill->data();
+    } else {
+        std::copy(run.begin(), run.end(), out);
+        *glyphs = out;
+    }
+    for (ttChar* g : run) m->lru.splice(m->lru.begin(), m->lru, g->lru);
+    c->lookupChain = nullptr;
+    c->character = uint16_t(run.back()->key.character);
+    return true;
+}
+
+void keepRun(TTDrawContext* c, const char16_t* text, int n, std::vector<ttChar*>&& glyphs, uint64_t generation) {
+    std::lock_guard<std::recursive_mutex> hold(glyphLock());
+    TTFontManager* m = c->chain->manager;
+    // A glyph freed while the string was looked up may be one of these.
+    if (m->generation != generation) return;
+    if (m->runs.size() >= kTTMaxGlyphRuns) m->runs.clear();
+    TTGlyphRunKey key{makeKey(c->chain, c, 0), std::u16string(text, size_t(n))};
+    TTGlyphRun& run = m->runs[std::move(key)];
+    run.generation = generation;
+    run.glyphs = std::move(glyphs);
+}
+
 }  // namespace
 
 void ttSetScaleOverride(float factor) { s_scaleOverride = factor > 0.0f ? factor : 0.0f; }
@@ -433,10 +494,26 @@ void ttFontDrawString(TTDrawContext* c, TTGlyphDrawRecord* r, float x, float y, 
         xScale *= s_scaleOverride;
         yScale *= s_scaleOverride;
     }
-    for (int i = 0; i < length && text[i];) {
+    int n = 0;
+    while (n < length && text[n]) ++n;
+    // Scaled advances look up a second, nominal glyph a character: those strings take no runs.
+    const bool runs = !c->scaledAdvance && n > 0;
+    ttChar* onStack[kRunOnStack];
+    std::vector<ttChar*> spill;
+    ttChar** fromRun = nullptr;
+    uint64_t generation = 0;
+    if (runs) takeRun(c, text, n, onStack, &spill, &fromRun, &generation);
+    std::vector<ttChar*> made;
+    bool whole = runs && !fromRun;  // every glyph found, so the run can be kept
+    int k = 0;
+    for (int i = 0; i < n;) {
         const int at = i;
-        const uint32_t ch = ttUtf16Next(text, length, &i);
-        ttChar* g = ttFMGetCachedTexture(c->chain, c, ch);
+        const uint32_t ch = ttUtf16Next(text, n, &i);
+        ttChar* g = fromRun ? fromRun[k++] : ttFMGetCachedTexture(c->chain, c, ch);
+        if (whole) {
+            if (g) made.push_back(g);
+            else whole = false;
+        }
         if (!g) continue;
         r->glyph = g;
         r->character = ch;
@@ -455,8 +532,12 @@ void ttFontDrawString(TTDrawContext* c, TTGlyphDrawRecord* r, float x, float y, 
             x += advanceScale * float(nominal ? nominal->advance : g->advance);
         }
         r->nextX = std::ceil(x);
-        if (r->callback && !r->callback(r)) break;
+        if (r->callback && !r->callback(r)) {
+            whole = false;
+            break;
+        }
     }
+    if (whole) keepRun(c, text, n, std::move(made), generation);
     c->pointSize = entryPoint;
     c->renderSize = entryRender;
 }
@@ -465,8 +546,8 @@ namespace {
 
 int queueGlyph(TTGlyphDrawRecord* r) {
     if (!r->glyph->texture) return 1;
-    display_sprite_ex(r->glyph->texture, nullptr, r->x, r->y, r->z, r->xScale, r->yScale, r->rgba[0], r->rgba[1],
-                      r->rgba[2], r->rgba[3], 0, 0, 1, 1, 0, 0, r->clip, 0, 0, 0);
+    displaySpriteOn(r->screen, r->glyph->texture, r->x, r->y, r->z, r->xScale, r->yScale, r->rgba, r->clip,
+                    kPosModePixels);
     return 1;
 }
 
@@ -491,6 +572,9 @@ void ttFontDrawStringQueued(int length, const uint32_t rgba[4], TTDrawContext* c
     r.callback = queueGlyph;
     r.z = z;
     r.clip = clipperGetCurrent();
+    ScreenState screen;
+    screenStateGet(&screen);
+    r.screen = &screen;
     fillColours(&r, rgba);
     if (c && !c->scaledAdvance) {
         x = std::ceil(x);

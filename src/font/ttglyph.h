@@ -9,11 +9,15 @@
 #include <cstddef>
 #include <deque>
 #include <list>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct AtlasTex;
 struct AtlasGlyphParams;
 struct ClipEntry;
+struct ScreenState;
 
 // TTDrawContext flags.
 inline constexpr uint32_t kTTItalic = 1;
@@ -85,6 +89,38 @@ struct TTGlyphKeyEq {
     bool operator()(const TTGlyphKey& a, const TTGlyphKey& b) const noexcept;
 };
 
+// The glyphs of one string in one style, looked up once: a string drawn again frame after frame
+// costs one look-up instead of one a character. A run holds glyph pointers, so it stands only
+// while no glyph of its manager has been freed since it was made.
+struct TTGlyphRunKey {
+    TTGlyphKey style;  // character 0
+    std::u16string text;
+};
+struct TTGlyphRunView {
+    const TTGlyphKey* style;
+    std::u16string_view text;
+};
+struct TTGlyphRunHash {
+    using is_transparent = void;
+    std::size_t operator()(const TTGlyphRunKey& k) const noexcept { return (*this)(TTGlyphRunView{&k.style, k.text}); }
+    std::size_t operator()(const TTGlyphRunView& k) const noexcept;
+};
+struct TTGlyphRunEq {
+    using is_transparent = void;
+    static bool same(const TTGlyphRunView& a, const TTGlyphRunView& b) noexcept;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept {
+        return same(view(a), view(b));
+    }
+    static TTGlyphRunView view(const TTGlyphRunKey& k) noexcept { return {&k.style, k.text}; }
+    static TTGlyphRunView view(const TTGlyphRunView& k) noexcept { return k; }
+};
+struct TTGlyphRun {
+    uint64_t generation = 0;  // of the manager when made
+    std::vector<ttChar*> glyphs;  // one a character, in order
+};
+inline constexpr std::size_t kTTMaxGlyphRuns = 4096;  // past it the runs are dropped and made again
+
 struct TTFontManager {
     std::vector<TTFontChain*> chains;
     std::unordered_map<TTGlyphKey, ttChar*, TTGlyphKeyHash, TTGlyphKeyEq> glyphs;
@@ -92,6 +128,8 @@ struct TTFontManager {
     int64_t pixels = 0;          // image pixels held
     int64_t pixelBudget = 0;     // least recently used glyphs go past it
     std::deque<AtlasGlyphParams>* atlasKeys = nullptr;
+    uint64_t generation = 0;     // counts glyphs freed
+    std::unordered_map<TTGlyphRunKey, TTGlyphRun, TTGlyphRunHash, TTGlyphRunEq> runs;
 };
 
 inline constexpr int64_t kTTDefaultPixelBudget = 8 * 1024 * 1024;
@@ -111,6 +149,7 @@ struct TTGlyphDrawRecord {
     float z = 0;
     uint32_t rgba[4] = {};
     ClipEntry* clip = nullptr;
+    const ScreenState* screen = nullptr;  // read once for the string's sprites
     float maxHeight = 0;
     void* user = nullptr;
 };

@@ -330,10 +330,11 @@ void optionsInit() {
     for (int id = kUserOptionCount; id >= 1; --id) stashIntAddPointer(g_lookup, id, &g_rows[id - 1], false);
 }
 
+// The table holds each id's own row and nothing else, so the row is found by its index: the
+// interface reads options many times a frame (a name plate's colour alone reads several).
 UserOption* optionFind(int id) {
     optionsInit();
-    void* row = nullptr;
-    return stashIntFindPointer(g_lookup, id, &row) ? static_cast<UserOption*>(row) : nullptr;
+    return id >= 1 && id <= kUserOptionCount ? &g_rows[id - 1] : nullptr;
 }
 
 int optionGet(int id) {

@@ -40,20 +40,23 @@ struct Module {
     uint32_t recordsCleared = 0;  // grows each time the records above are thrown away
 };
 
-Module& md() {
-    static Module m = [] {
-        Module n;
-        n.state.pulseBrightness = 1.0f;
-        n.state.nightGlow = 255;
-        n.shadow.lowerThreshold = 1;
-        n.shadow.upperThreshold = 255;
-        n.shadow.opaqueThreshold = 128;
-        return n;
-    }();
+[[gnu::noinline]] Module makeModule() {
+    Module n;
+    n.state.pulseBrightness = 1.0f;
+    n.state.nightGlow = 255;
+    n.shadow.lowerThreshold = 1;
+    n.shadow.upperThreshold = 255;
+    n.shadow.opaqueThreshold = 128;
+    return n;
+}
+
+// Asked many times for every def the walk visits: inlined, it is one test of the guard.
+[[gnu::always_inline]] inline Module& md() {
+    static Module m = makeModule();
     return m;
 }
 
-GroupDrawState& st() {
+[[gnu::always_inline]] inline GroupDrawState& st() {
     return md().state;
 }
 

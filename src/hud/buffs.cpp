@@ -3,6 +3,7 @@
 #include "core/standin.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -64,24 +65,55 @@ bool samePowerName(const Buff* a, const Buff* b) {
 
 int drawnCount(Entity* e) { return e ? std::min(eaSize(&e->buffs), kBuffsDrawn) : 0; }
 
+// A name folded as strcasecmp folds it; a null name hashes apart from every text.
+uint64_t caselessHash(const char* s) {
+    if (!s) return 0;
+    uint64_t h = 1469598103934665603ull;
+    for (; *s; ++s) h = (h ^ uint64_t(std::tolower(static_cast<unsigned char>(*s)))) * 1099511628211ull;
+    return h;
+}
+
+// What a layout asks of a row's drawn buffs, found once: the window's settings, and each buff's
+// kind and name as hashes, so that only buffs of equal hashes are compared by name (a row of
+// 50 buffs of 50 kinds would otherwise compare names 1,225 times a layout).
+struct RowKinds {
+    uint32_t settings;
+    int window;
+    uint64_t kind[kBuffsDrawn];
+    uint64_t name[kBuffsDrawn];
+
+    RowKinds(Entity* e, int w) : settings(uint32_t(optionGet(kOptionBuffSettings))), window(w) {
+        const int n = drawnCount(e);
+        for (int i = 0; i < n; ++i) {
+            const BasePower* p = e->buffs[i]->power;
+            name[i] = p ? caselessHash(p->pchName) : 1;
+            kind[i] = p ? name[i] * 31 + caselessHash(setName(p)) : 1;
+        }
+    }
+    bool isSet(int setting) const { return (settings >> (setting + 8 * window)) & 1; }
+};
+
+bool sameKindAt(Entity* e, const RowKinds& kinds, int a, int b) {
+    return kinds.kind[a] == kinds.kind[b] && sameKind(e->buffs[a], e->buffs[b]);
+}
+
 // Filter step 1: the window hides this buff's power type.
-bool hidden(int window, const Buff* b) {
+bool hidden(const RowKinds& kinds, const Buff* b) {
     const int type = b->power ? b->power->eType : -1;
-    return (buffOptionIsSet(window, kBuffHideAuto) && type == kPowerType_Auto) ||
-           (buffOptionIsSet(window, kBuffHideToggle) && type == kPowerType_Toggle);
+    return (kinds.isSet(kBuffHideAuto) && type == kPowerType_Auto) ||
+           (kinds.isSet(kBuffHideToggle) && type == kPowerType_Toggle);
 }
 
 // Filter step 2: the first of its kind among the drawn ones (or every buff with no stacking);
 // the count of its kind from i on.
-bool firstOfKind(Entity* e, int window, int i, int* count) {
-    Buff* b = e->buffs[i];
+bool firstOfKind(Entity* e, const RowKinds& kinds, int i, int* count) {
     *count = 1;
-    if (buffOptionIsSet(window, kBuffNoStack)) return true;
+    if (kinds.isSet(kBuffNoStack)) return true;
     for (int k = 0; k < i; ++k)
-        if (sameKind(e->buffs[k], b)) return false;
+        if (sameKindAt(e, kinds, k, i)) return false;
     const int n = drawnCount(e);
     for (int k = i + 1; k < n; ++k)
-        if (sameKind(e->buffs[k], b)) ++*count;
+        if (sameKindAt(e, kinds, k, i)) ++*count;
     return true;
 }
 
@@ -263,12 +295,13 @@ float buffStatusLayout(Entity* e, float x, float y, float width, float height, f
     float edge = first;
     float row = flipped ? y - 20 * scale : y + height;
     int n = 0;
-    const bool noStack = buffOptionIsSet(0, kBuffNoStack), numStack = buffOptionIsSet(0, kBuffNumStack);
+    const RowKinds kinds(e, 0);
+    const bool noStack = kinds.isSet(kBuffNoStack), numStack = kinds.isSet(kBuffNumStack);
     const int total = drawnCount(e);
     for (int i = 0; i < total; ++i) {
         Buff* b = e->buffs[i];
         int count = 1;
-        if (hidden(0, b) || !firstOfKind(e, 0, i, &count)) continue;
+        if (hidden(kinds, b) || !firstOfKind(e, kinds, i, &count)) continue;
         const float group = numStack ? 0 : fan * float(count);
         if (edge - icon - group < x) {
             edge = first;
@@ -284,7 +317,7 @@ float buffStatusLayout(Entity* e, float x, float y, float width, float height, f
             float left = edge;
             bool any = false;
             for (int k = i; k < total; ++k) {
-                if (!sameKind(e->buffs[k], b) || hidden(0, e->buffs[k])) continue;
+                if (!sameKindAt(e, kinds, k, i) || hidden(kinds, e->buffs[k])) continue;
                 if (any) left -= fan;
                 put(e->buffs[k], left, 0);
                 any = true;
@@ -299,7 +332,8 @@ float buffStatusLayout(Entity* e, float x, float y, float width, float height, f
 
 int buffRowLayout(int window, Entity* e, float x, float y, float width, float scale, int direction,
                   BuffPlacement* out, int max) {
-    const bool noStack = buffOptionIsSet(window, kBuffNoStack), numStack = buffOptionIsSet(window, kBuffNumStack);
+    const RowKinds kinds(e, window);
+    const bool noStack = kinds.isSet(kBuffNoStack), numStack = kinds.isSet(kBuffNumStack);
     const float row = y + 2 * scale, step = 3.5f * scale;
     float offset = 0;
     int n = 0;
@@ -312,14 +346,15 @@ int buffRowLayout(int window, Entity* e, float x, float y, float width, float sc
     for (int i = 0; i < total; ++i) {
         Buff* b = e->buffs[i];
         int count = 1;
-        if (hidden(window, b) || !firstOfKind(e, window, i, &count)) continue;
+        if (hidden(kinds, b) || !firstOfKind(e, kinds, i, &count)) continue;
         if (noStack) put(b, 0);
         else if (numStack) put(b, count);
         else {
             // The small rows fan by the power's name alone.
             bool any = false;
             for (int k = i; k < total; ++k) {
-                if (!samePowerName(e->buffs[k], b) || hidden(window, e->buffs[k])) continue;
+                if (kinds.name[k] != kinds.name[i] || !samePowerName(e->buffs[k], b) || hidden(kinds, e->buffs[k]))
+                    continue;
                 if (any) offset += step;
                 put(e->buffs[k], 0);
                 any = true;

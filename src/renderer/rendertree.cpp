@@ -143,8 +143,15 @@ void addEntry(bool alpha, const float* matrix, uintptr_t owner, float depth, Mod
 RenderTreeAddParams& rdrAddParams() { return g_params; }
 
 void rendertreeClearAddParams() {
-    g_params = RenderTreeAddParams{};
-    g_params.drawIndex = -1;
+    // Copied from a cleared block: every model the walk hands on clears it, and a fill of the
+    // block compiles to a string store that costs more than the copy (not const, so that the
+    // copy is not folded back into the fill).
+    static RenderTreeAddParams cleared = [] {
+        RenderTreeAddParams p{};
+        p.drawIndex = -1;
+        return p;
+    }();
+    g_params = cleared;
 }
 
 RenderTreeStats& rendertreeStats() { return g_stats; }

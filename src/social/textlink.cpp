@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/nocase.h"
 #include "core/stashtable.h"
@@ -36,11 +37,12 @@ bool claim(StashTable table, const std::string& key, const void* item) {
     return table && !key.empty() && stashAddPointer(table, key.c_str(), const_cast<void*>(item), false);
 }
 
-const void* lookup(StashTable table, const std::string& key) {
+const void* lookup(StashTable table, const char* key) {
     void* value = nullptr;
-    if (!table || key.empty() || !stashFindPointer(table, key.c_str(), &value)) return nullptr;
+    if (!table || !key || !*key || !stashFindPointer(table, key, &value)) return nullptr;
     return value;
 }
+const void* lookup(StashTable table, const std::string& key) { return lookup(table, key.c_str()); }
 
 const SocialCharacterHooks& characters() { return socialCharacterHooks(); }
 
@@ -81,8 +83,16 @@ std::vector<std::string> qualifiedKeys(const PowerNames& n) {
             n.categoryName + "." + n.setName + "." + n.powerName};
 }
 
-bool anyTable(const std::string& key) {
-    return lookup(g_powers, key) || lookup(g_recipes, key) || lookup(g_salvage, key);
+// The three tables are made alike (makeTable), so the key is hashed once for all of them.
+bool anyTable(const char* key) {
+    if (!key || !*key) return false;
+    StashTable any = g_powers ? g_powers : g_recipes ? g_recipes : g_salvage;
+    if (!any) return false;
+    const uint32_t hash = stashKeyHash(any, key);
+    void* value = nullptr;
+    for (StashTable t : {g_powers, g_recipes, g_salvage})
+        if (t && stashFindPointerHashed(t, key, hash, &value) && value) return true;
+    return false;
 }
 
 // The translated link prefixes, taken when the tables are built: every chat line with a bracket
@@ -108,15 +118,28 @@ const char* afterPrefix(const char* key, const char* prefixKey) {
 // The level suffix of a key: the part after its last full stop when that part is digits alone
 // and the full stop is not the key's first character. Only such a suffix may be cut, so a key
 // that merely ends in some text after a full stop never resolves through the power before it.
-bool levelSuffix(const std::string& key, std::string* head, int* level) {
+bool levelSuffix(std::string_view key, std::string_view* head, int* level) {
     const size_t dot = key.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 >= key.size()) return false;
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 >= key.size()) return false;
     for (size_t i = dot + 1; i < key.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(key[i]))) return false;
     if (key.size() - dot - 1 > 6) return false;  // no level has more digits
     *head = key.substr(0, dot);
-    *level = std::atoi(key.c_str() + dot + 1);
+    int n = 0;
+    for (size_t i = dot + 1; i < key.size(); ++i) n = n * 10 + (key[i] - '0');
+    *level = n;
     return true;
+}
+
+// A key's leading part looked up without a copy on the heap for the keys chat lines carry.
+const void* lookupHead(StashTable table, std::string_view head) {
+    char small[128];
+    if (head.size() < sizeof small) {
+        std::memcpy(small, head.data(), head.size());
+        small[head.size()] = '\0';
+        return lookup(table, small);
+    }
+    return lookup(table, std::string(head));
 }
 
 
@@ -198,7 +221,7 @@ void textLinkAddPower(const BasePower* power, const CharacterClass* characterCla
 bool textLinkExists(const char* key) {
     if (!key || !*key) return false;
     if (anyTable(key)) return true;
-    std::string rest = key;
+    const char* rest = key;
     for (const char* prefix : {"PowerColonEx", "RecipeColon", "SalvageColon"}) {
         if (const char* after = afterPrefix(key, prefix)) {
             rest = after;
@@ -206,9 +229,9 @@ bool textLinkExists(const char* key) {
             break;
         }
     }
-    std::string head;
+    std::string_view head;
     int level = 0;
-    return levelSuffix(rest, &head, &level) && lookup(g_powers, head);
+    return levelSuffix(rest, &head, &level) && lookupHead(g_powers, head);
 }
 
 std::string textLinkPowerText(const BasePower* power, int level) {
@@ -307,10 +330,10 @@ void textLinkOpenInfo(const char* key) {
         showPower(power, 49);  // an enhancement without a level shows at level 50
         return;
     }
-    std::string head;
+    std::string_view head;
     int level = 0;
     if (levelSuffix(rest, &head, &level)) {
-        if (const BasePower* p = textLinkFindPower(head.c_str())) {
+        if (const BasePower* p = textLinkFindPower(std::string(head).c_str())) {
             showPower(p, level > 0 ? level - 1 : 0);
             return;
         }

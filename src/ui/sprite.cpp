@@ -73,10 +73,14 @@ bool finite(float v) { return std::isfinite(v); }
 
 }  // namespace
 
-int create_sprite_ex(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, float x, float y, float z,
-                     float xscale, float yscale, uint32_t rgba0, uint32_t rgba1, uint32_t rgba2, uint32_t rgba3,
-                     float uMin, float vMin, float uMax, float vMax, float angle, int additive, ClipEntry* clip,
-                     int positionMode, int xAlign, int yAlign) {
+namespace {
+
+// The screen state is read here unless the caller read it once for several sprites.
+int createSprite(const ScreenState* screenIn, SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, float x,
+                 float y, float z, float xscale, float yscale, uint32_t rgba0, uint32_t rgba1, uint32_t rgba2,
+                 uint32_t rgba3, float uMin, float vMin, float uMax, float vMax, float angle, int additive,
+                 ClipEntry* clip, int positionMode, int xAlign, int yAlign) {
+    ScreenState screenRead;
     float imageWidth, imageHeight;
     if (atlas) {
         imageWidth = float(atlas->width);
@@ -91,9 +95,11 @@ int create_sprite_ex(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, 
     if (xscale == 0 || yscale == 0) return 0;
     // A non-finite value would break the bucket search and the clip test.
     if (!finite(x) || !finite(y) || !finite(z) || !finite(xscale) || !finite(yscale)) return 0;
-
-    ScreenState screen;
-    screenStateGet(&screen);
+    if (!screenIn) {
+        screenStateGet(&screenRead);
+        screenIn = &screenRead;
+    }
+    const ScreenState& screen = *screenIn;
     const int scaleMode = getSpriteScaleMode();
     float px = 1, py = 1, sx = 1, sy = 1;
     if (screen.scaled && scaleMode != kScaleModeNone) {
@@ -148,6 +154,27 @@ int create_sprite_ex(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, 
     }
     *out = r;
     return 1;
+}
+
+}  // namespace
+
+int create_sprite_ex(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, float x, float y, float z,
+                     float xscale, float yscale, uint32_t rgba0, uint32_t rgba1, uint32_t rgba2, uint32_t rgba3,
+                     float uMin, float vMin, float uMax, float vMax, float angle, int additive, ClipEntry* clip,
+                     int positionMode, int xAlign, int yAlign) {
+    return createSprite(nullptr, out, atlas, texture, x, y, z, xscale, yscale, rgba0, rgba1, rgba2, rgba3, uMin, vMin,
+                        uMax, vMax, angle, additive, clip, positionMode, xAlign, yAlign);
+}
+
+SpriteRecord* displaySpriteOn(const ScreenState* screen, AtlasTex* atlas, float x, float y, float z, float xscale,
+                              float yscale, const uint32_t rgba[4], ClipEntry* clip, int positionMode) {
+    SpriteRecord built;
+    if (!createSprite(screen, &built, atlas, nullptr, x, y, z, xscale, yscale, rgba[0], rgba[1], rgba[2], rgba[3], 0,
+                      0, 1, 1, 0, 0, clip, positionMode, 0, 0))
+        return nullptr;
+    SpriteRecord* stored = spriteListAdd(z);
+    *stored = built;
+    return stored;
 }
 
 SpriteRecord* display_sprite_ex(AtlasTex* atlas, BasicTexture* texture, float x, float y, float z, float xscale,

@@ -8,6 +8,7 @@
 struct AtlasTex;
 struct BasicTexture;
 struct ClipEntry;
+struct ScreenState;
 
 inline constexpr uint32_t kSpriteAdditive = 1u << 0;
 inline constexpr uint32_t kSpriteScissor = 1u << 1;
@@ -37,6 +38,10 @@ SpriteRecord* display_sprite_ex(AtlasTex* atlas, BasicTexture* texture, float x,
                                 float yscale, uint32_t rgba0, uint32_t rgba1, uint32_t rgba2, uint32_t rgba3,
                                 float uMin, float vMin, float uMax, float vMax, float angle, int additive,
                                 ClipEntry* clip, int positionMode, int xAlign, int yAlign);
+// As display_sprite_ex with the full texture, no angle, blend or alignment, built against a
+// screen state the caller read once for the sprites of one call (the glyphs of a string).
+SpriteRecord* displaySpriteOn(const ScreenState* screen, AtlasTex* atlas, float x, float y, float z, float xscale,
+                              float yscale, const uint32_t rgba[4], ClipEntry* clip, int positionMode);
 // Drawn at once through the immediate sink instead of queued.
 void display_sprite_immediate_ex(AtlasTex* atlas, float x, float y, float z, float xscale, float yscale,
                                  uint32_t rgba0, uint32_t rgba1, uint32_t rgba2, uint32_t rgba3, ClipEntry* clip,

@@ -381,6 +381,18 @@ int messageFlags(int flags) {
 
 // The finished text: printf for raw formats, else the message store's translation.
 void formatText(std::string* out, const char* format, int flags, va_list args) {
+    if (flags & kPrintRaw) {
+        // Once into the buffer as it stands; a text that does not fit is formatted again.
+        va_list first;
+        va_copy(first, args);
+        out->resize(out->capacity());
+        const int made = std::vsnprintf(out->data(), out->size() + 1, format, first);
+        va_end(first);
+        if (made >= 0 && size_t(made) <= out->size()) {
+            out->resize(std::strlen(out->c_str()));
+            return;
+        }
+    }
     va_list sizing;
     va_copy(sizing, args);
     int needed = (flags & kPrintRaw)

@@ -119,6 +119,47 @@ TEST(StashTable, StringKeysFoldAsciiCaseUnlessCaseSensitive) {
     }
 }
 
+// A key hashed by one table is found with that hash in another made alike, in either case
+// when they fold it, and answers as the plain find does, for string and integer keys.
+TEST(StashTable, AKeyHashedOnceIsFoundInEveryTableMadeAlike) {
+    for (uint32_t flags : {0u, kStashCreateCopyKeys, kStashCreateCaseSensitive}) {
+        SCOPED_TRACE(flags);
+        StashTable a = stringTable(0, flags), b = stringTable(0, flags);
+        int one = 1, two = 2;
+        ASSERT_TRUE(stashAddPointer(a, "Veraviri Strike", &one, false));
+        std::vector<std::string> names;  // tables made without copying keep the callers' keys
+        names.reserve(40);
+        for (int i = 0; i < 40; ++i) {
+            names.push_back("Olorin Ward " + std::to_string(i));
+            stashAddPointer(b, names.back().c_str(), &two, false);
+        }
+        ASSERT_TRUE(stashAddPointer(b, "Zelvar Gate", &two, false));
+        for (const char* key : {"Veraviri Strike", "VERAVIRI STRIKE", "Zelvar Gate", "zelvar gate", "Quennel", ""}) {
+            const uint32_t hash = stashKeyHash(a, key);
+            EXPECT_EQ(hash, stashKeyHash(b, key)) << key;
+            for (StashTable t : {a, b}) {
+                void* plain = nullptr;
+                void* hashed = reinterpret_cast<void*>(1);
+                EXPECT_EQ(stashFindPointerHashed(t, key, hash, &hashed), stashFindPointer(t, key, &plain)) << key;
+                EXPECT_EQ(hashed, plain) << key;
+            }
+        }
+        stashTableDestroy(a);
+        stashTableDestroy(b);
+    }
+    StashTable ints = stashTableCreateInt(8, __FILE__, __LINE__);
+    int v = 5;
+    stashIntAddPointer(ints, 42, &v, false);
+    const void* key = reinterpret_cast<const void*>(intptr_t(42));
+    void* found = nullptr;
+    EXPECT_TRUE(stashFindPointerHashed(ints, key, stashKeyHash(ints, key), &found));
+    EXPECT_EQ(found, &v);
+    stashTableDestroy(ints);
+    EXPECT_EQ(stashKeyHash(nullptr, "x"), 0u);
+    EXPECT_FALSE(stashFindPointerHashed(nullptr, "x", 0, &found));
+    EXPECT_EQ(found, nullptr);
+}
+
 TEST(StashTable, CopiedKeysLiveInTheTableAndCallersKeysDoNot) {
     char key[] = "Name";
     StashTable copying = stringTable(0, kStashCreateCopyKeys);

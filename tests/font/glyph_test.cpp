@@ -1,7 +1,10 @@
 #include "font/fontfixture.h"
 
+#include "graphics/atlas.h"
+
 #include "ui/sprite.h"
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -160,6 +163,85 @@ TEST_F(FontFixture, DrawingQueuesOneSpritePerVisibleGlyph) {
     ttFontDrawStringQueued(100, white, &context, 10, 50, 5, 0, 1, u"Va");
     EXPECT_EQ(spriteListCount(), 0) << "scale 0 draws nothing";
     EXPECT_EQ(context.pointSize, 16) << "sizes restored";
+}
+
+// A string drawn again takes the glyphs looked up the first time: the second frame's sprites
+// are the first's, byte for byte, and a glyph freed in between (evicted, flushed) is never used.
+TEST_F(FontFixture, StringsDrawnAgainQueueTheSameSprites) {
+    const uint32_t white[4] = {~0u, ~0u, ~0u, ~0u};
+    auto draw = [&](const char16_t* text, int length, float x) {
+        spriteListReset();
+        ttFontDrawStringQueued(length, white, &context, x, 50.5f, 5, 1.25f, 1.25f, text);
+        std::vector<SpriteRecord> out;
+        for (int i = 0; i < spriteListCount(); ++i) out.push_back(*spriteListGet(i));
+        return out;
+    };
+    auto same = [](const std::vector<SpriteRecord>& a, const std::vector<SpriteRecord>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(SpriteRecord)) == 0;
+    };
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        int length;
+    } cases[] = {
+        {"plain", u"Veraviri 12", 100},
+        {"cut by length", u"Veraviri 12", 4},
+        {"cut by a terminator", u"Vera\0viri", 10},
+        {"a missing glyph", u"a\uE123b", 100},
+        {"a surrogate pair", u"x\U0001F600y", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SpriteRecord> first = draw(c.text, c.length, 10.3f);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(same(draw(c.text, c.length, 10.3f), first));
+        EXPECT_TRUE(same(draw(c.text, c.length, 10.3f), first)) << "third time";
+    }
+
+    // The same string at another place: the same glyphs, each moved as the first draw moves them.
+    const std::vector<SpriteRecord> here = draw(u"Veraviri 12", 100, 10.3f);
+    ttFontFlushDimensions();
+    ttCacheFlush(manager);
+    const std::vector<SpriteRecord> there = draw(u"Veraviri 12", 100, 203.7f);
+    EXPECT_TRUE(same(draw(u"Veraviri 12", 100, 203.7f), there));
+    ASSERT_EQ(here.size(), there.size());
+    EXPECT_NE(here[0].atlasTexture, there[0].atlasTexture) << "glyphs made again after the flush";
+
+    // Another style or size of the same text is not the run of the first.
+    const std::vector<SpriteRecord> normal = draw(u"Wave", 100, 10);
+    context.flags = kTTBold;
+    const std::vector<SpriteRecord> bold = draw(u"Wave", 100, 10);
+    context.flags = 0;
+    ASSERT_EQ(bold.size(), normal.size());
+    EXPECT_NE(bold[0].atlasTexture, normal[0].atlasTexture);
+    EXPECT_GT(bold.back().x1 - bold[0].x0, normal.back().x1 - normal[0].x0);
+    context.pointSize = context.renderSize = 20;
+    const std::vector<SpriteRecord> larger = draw(u"Wave", 100, 10);
+    context.pointSize = context.renderSize = 16;
+    EXPECT_GT(larger[0].y0 - larger[0].y1, normal[0].y0 - normal[0].y1);
+    EXPECT_TRUE(same(draw(u"Wave", 100, 10), normal));
+
+    // A budget that holds one string's glyphs and not two: each draws evicts the other's, so
+    // every run found is stale. Every sprite still has a live glyph (the sanitizer sees a freed
+    // one), and each string's sprites stay those of its first draw.
+    ttCacheFlush(manager);
+    const std::vector<SpriteRecord> a = draw(u"ABCDEFGH", 100, 10);
+    ttCacheSetPixelBudget(manager, manager->pixels + 10);
+    EXPECT_TRUE(same(draw(u"ABCDEFGH", 100, 10), a)) << "within the budget";
+    const std::vector<SpriteRecord> b = draw(u"abcdefgh", 100, 10);
+    for (int round = 0; round < 3; ++round) {
+        const std::vector<SpriteRecord> again = draw(u"ABCDEFGH", 100, 10);
+        ASSERT_EQ(again.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(again[i].x0, a[i].x0);
+            EXPECT_EQ(again[i].y1, a[i].y1);
+            EXPECT_EQ(again[i].atlasTexture->width, a[i].atlasTexture->width);
+        }
+        EXPECT_EQ(draw(u"abcdefgh", 100, 10).size(), b.size());
+    }
+    EXPECT_LT(manager->glyphs.size(), 16u);
+    EXPECT_EQ(manager->glyphs.size(), manager->lru.size());
+    spriteListReset();
 }
 
 // On a stretched front-end screen the glyphs are drawn at the size the layout measured them:

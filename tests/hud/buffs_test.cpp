@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "../ui/artfixture.h"
 #include "frontend/useroptions.h"
@@ -169,6 +170,38 @@ TEST_F(BuffsTest, SameNameInTwoSetsStandsApartInTheStatusRowAndFansInTheSmallRow
     EXPECT_FLOAT_EQ(row[2].x, 103 + 3.5f + 18);
     EXPECT_FLOAT_EQ(row[0].y, 12);
     EXPECT_FLOAT_EQ(buffRowLayout(2, me, 50, 0, 100, 1, 1, row, 8) > 0 ? row[0].x : 0, 50 - 32);
+}
+
+// Kinds are the names without regard to case, among buffs far apart in the list: in a row of
+// many kinds, the two of one name in other cases count as one icon, and a power with no set
+// stands apart from one of the same name in a set.
+TEST_F(BuffsTest, KindsMatchNamesWithoutRegardToCaseAcrossTheRow) {
+    add(1, power("Veraviri_Ward", "SetA"));
+    std::vector<std::string> names;
+    names.reserve(40);
+    for (int uid = 2; uid < 40; ++uid) {
+        names.push_back("Veraviri_Other_" + std::to_string(uid));
+        add(uid, power(names.back().c_str(), "SetA"));
+    }
+    add(40, power("VERAVIRI_ward", "seta"));
+    add(41, power("Veraviri_Ward", nullptr));
+    buffOptionToggle(0, kBuffNumStack);
+    buffOptionToggle(1, kBuffNumStack);
+    const std::vector<BuffPlacement> counted = status();
+    ASSERT_EQ(counted.size(), 40u) << "38 others, the ward twice and the ward of no set";
+    EXPECT_EQ(counted[0].buff, me->buffs[0]);
+    EXPECT_EQ(counted[0].count, 2);
+    EXPECT_EQ(counted.back().buff, me->buffs[40]);
+    EXPECT_EQ(counted.back().count, 1);
+    BuffPlacement row[64];
+    ASSERT_EQ(buffRowLayout(1, me, 0, 0, 100, 1, 0, row, 64), 40);
+    EXPECT_EQ(row[0].count, 2);
+    // The small rows fan by the power's name alone: all three wards from the first on.
+    buffOptionToggle(1, kBuffNumStack);
+    ASSERT_EQ(buffRowLayout(1, me, 0, 0, 100, 1, 0, row, 64), 42);
+    EXPECT_EQ(row[1].buff, me->buffs[39]);
+    EXPECT_EQ(row[2].buff, me->buffs[40]);
+    EXPECT_FLOAT_EQ(row[2].x, row[0].x + 7);
 }
 
 TEST_F(BuffsTest, BlinkAlphaFollowsTheCosine) {

@@ -165,6 +165,10 @@ TEST_F(TextLinks, ResolvingKeys) {
         {"Accuracy.<b>x", false},
         {"Accuracy.", false},
         {".25", false},
+        // Cases fold; a prefix and a level together; a head longer than any name.
+        {"ACCURACY.25", true},
+        {tr("PowerColonEx") + "Accuracy.25", true},
+        {std::string(300, 'A') + ".25", false},
     };
     for (const Case& c : cases) EXPECT_EQ(textLinkExists(c.key.c_str()), c.resolves) << c.key;
     EXPECT_EQ(textLinkPowerText(&devPower, 0), "Dev Power");  // plain, no brackets

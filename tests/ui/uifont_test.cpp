@@ -213,6 +213,33 @@ TEST_F(UiFonts, PrintingTranslatesFitsAndDrawsRawTextAsItIs) {
     EXPECT_GT(rightmost(), 60 * 0.8f);
 }
 
+// Raw formats are formatted into a buffer kept from print to print: a text longer than any
+// before grows it, a shorter one after is not left with the longer one's tail, and a zero
+// character ends the text.
+TEST_F(UiFonts, RawFormatsOfAnyLengthDrawWhatTheyFormat) {
+    fontSetDefaultColors(0xffffffffu, 0xffffffffu);
+    const std::string longText(700, 'W');
+    struct Case {
+        const char* name;
+        const char* format;
+        const char* arg;
+        int want;
+    } cases[] = {
+        {"short", "%s", "Veraviri", 8},
+        {"longer than the buffer", "%s", longText.c_str(), 700},
+        {"short after long", "<%s>", "Vera", 6},
+        {"a zero character ends it", "ab%cde%s", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spriteListReset();
+        if (c.arg) printTextEx(0, 100, 10, 0.1f, 0.1f, kPrintRaw, c.format, c.arg);
+        else printTextEx(0, 100, 10, 0.1f, 0.1f, kPrintRaw, c.format, 0, "fg");
+        EXPECT_EQ(glyphsDrawn(), c.want);
+    }
+    spriteListReset();
+}
+
 // The controlled player's type and progress choose the message variant, unless flag 8 says not.
 TEST_F(UiFonts, PlayerVariantPicksTheMessage) {
     static EntPlayer pl;
