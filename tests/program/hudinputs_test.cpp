@@ -56,48 +56,7 @@ namespace {
 
 using namespace clienttest;
 
-// A SERVER_UPDATE that changes no entity and no statistics and carries the attribute block the
-// writer gives (its first bit is the block's presence), then the game commands of `commands`.
-void quietUpdate(Packet* p, uint32_t time, const std::function<void(Packet*)>& attributes,
-                 const std::function<void(Packet*)>& commands = {}) {
-    using namespace ownplayer;
-    bits(p, 1, 0);  // not an odd send
-    pack(p, 1, 0);  // no server values
-    bits(p, 32, time);
-    bits(p, 32, time / 8);
-    bits(p, 1, 1);  // the default interpolation
-    pack(p, 1, 0);
-    bits(p, 1, 1);  // a create block
-    bits(p, 1, 1);  // that ends the list
-    for (int i = 0; i < 6; ++i) bits(p, 1, 0);  // no pushes, physics, step id, motion, movement, placement
-    pack(p, 1, 0);  // no deletes
-    static Character before{}, after{};
-    ParserSendStruct(p, ParseCharacterFullStats, &before, &after, false, false, true);
-    bits(p, 1, 0);  // power information: no power update, no ranges
-    bits(p, 1, 0);
-    bits(p, 1, 0);  // no power modes
-    pack(p, 4, 0);  // badges
-    bits(p, 1, 0);
-    bits(p, 1, 0);
-    bits(p, 1, 0);
-    pack(p, 1, 0);  // inventories: no item records,
-    autoInt(p, 1);  // the auction inventory
-    static AuctionInventory auction{};
-    auction.inventorySize = 3;
-    ParserSendStruct(p, ParseAuctionInventory, nullptr, &auction, true, false, true);
-    pack(p, 1, 0);  // no invention
-    str(p, "");     // workshop
-    bits(p, 1, 1);  // no team list
-    pack(p, 1, 0);  // no supergroup
-    bits(p, 1, 1);  // no league
-    if (attributes) attributes(p);
-    else bits(p, 1, 0);
-    pack(p, 1, 0);  // no dynamic world objects
-    bits(p, 1, 0);  // no sky fade
-    bits(p, 1, 0);  // no movement values
-    if (commands) commands(p);
-    pack(p, 1, 0);  // the commands' end
-}
+using ownplayer::quietUpdate;
 
 // The game on an 800 x 600 view, with a pointer the test moves and clicks.
 class HudInputs : public Program {

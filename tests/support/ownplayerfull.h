@@ -447,13 +447,15 @@ inline void rechargeUpdate(Packet* p, int set, int power, float seconds) {
     pack(p, 1, 0);  // no game commands
 }
 
-// A SERVER_UPDATE of no entity and unchanged statistics that carries one game command: the server
-// turns the own player towards a place.
-inline void faceLocationUpdate(Packet* p, float x, float y, float z) {
+// A SERVER_UPDATE that changes no entity and no statistics, at the server's time and step, with
+// the attribute block the writer gives (its first bit is the block's presence; none without one),
+// then the game commands of `commands`.
+inline void quietUpdateAt(Packet* p, uint32_t time, uint32_t step, const std::function<void(Packet*)>& attributes,
+                          const std::function<void(Packet*)>& commands = {}) {
     bits(p, 1, 0);  // not an odd send
     pack(p, 1, 0);  // no server values
-    bits(p, 32, 6004);
-    bits(p, 32, 781);
+    bits(p, 32, time);
+    bits(p, 32, step);
     bits(p, 1, 1);  // the default interpolation
     pack(p, 1, 0);
     bits(p, 1, 1);  // a create block
@@ -479,13 +481,27 @@ inline void faceLocationUpdate(Packet* p, float x, float y, float z) {
     bits(p, 1, 1);  // no team list
     pack(p, 1, 0);  // no supergroup
     bits(p, 1, 1);  // no league
-    bits(p, 1, 0);  // no attribute descriptions
+    if (attributes) attributes(p);
+    else bits(p, 1, 0);  // no attribute descriptions
     pack(p, 1, 0);  // no dynamic world objects
     bits(p, 1, 0);  // no sky fade
     bits(p, 1, 0);  // no movement values
-    pack(p, 1, SERVER_FACE_LOCATION);
-    for (float v : {x, y, z}) pktSendF32(p, v);
+    if (commands) commands(p);
     pack(p, 1, 0);  // the commands' end
+}
+// The same at the server's step time / 8.
+inline void quietUpdate(Packet* p, uint32_t time, const std::function<void(Packet*)>& attributes,
+                        const std::function<void(Packet*)>& commands = {}) {
+    quietUpdateAt(p, time, time / 8, attributes, commands);
+}
+
+// A SERVER_UPDATE of no entity and unchanged statistics that carries one game command: the server
+// turns the own player towards a place.
+inline void faceLocationUpdate(Packet* p, float x, float y, float z) {
+    quietUpdateAt(p, 6004, 781, {}, [&](Packet* q) {
+        pack(q, 1, SERVER_FACE_LOCATION);
+        for (float v : {x, y, z}) pktSendF32(q, v);
+    });
 }
 
 // Where the map server puts the own player (a placement of the own player's control state): on
