@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool setUp = [] {
         errorSetCallback(fuzz::quiet);
         fuzz::quietConsole();
-        const std::filesystem::path root =
-            std::filesystem::temp_directory_path() / "vtr_fuzz_map_text";
+        const std::filesystem::path root = fuzz::tempPath("vtr_fuzz_map_text");
         put(root / "maps/A.txt",
             "Version 2\nImport maps/B.txt\nDef grpA\n\tGroup grpShared\n\tEnd\nEnd\n");
         put(root / "maps/B.txt",

@@ -25,7 +25,7 @@ void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    g_folder = (std::filesystem::temp_directory_path() / ("vtr-fuzz-notes-" + std::to_string(getpid()))).string();
+    g_folder = fuzz::tempPath("vtr-fuzz-notes").string();
     std::filesystem::create_directories(g_folder);
     SocialAccountHooks a;
     a.folder = [](char* out, int size) {

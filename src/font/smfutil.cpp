@@ -62,8 +62,8 @@ struct LeetTable {
     char of[256] = {};
     constexpr LeetTable() {
         for (int i = 0; i < 256; ++i) of[i] = char(i);
-        of['0'] = 'o', of['1'] = 'l', of['2'] = 'z', of['3'] = 'e', of['4'] = 'a', of['@'] = 'a';
-        of['5'] = 's', of['$'] = 's', of['7'] = 't', of['|'] = 'i';
+        const auto set = [this](char from, char to) { of[static_cast<unsigned char>(from)] = to; };
+        for (const char* pair : {"0o", "1l", "2z", "3e", "4a", "@a", "5s", "$s", "7t", "|i"}) set(pair[0], pair[1]);
     }
 };
 constexpr LeetTable kLeet;

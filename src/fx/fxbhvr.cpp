@@ -39,7 +39,6 @@ constexpr float kDegToRad = kPi / 180.f;
 
 constexpr uint32_t kText = TOK_FIXEDSTRING | INDIRECT;
 constexpr uint32_t kVec = TOK_F32 | FIXED_ARRAY;
-constexpr uint32_t kRgb = TOK_U8 | FIXED_ARRAY;
 
 constexpr StaticDefine kSplatFlagNames[] = {
     staticDefineIntRows(),

@@ -51,7 +51,6 @@ namespace {
 constexpr int kBoneMystic = 61;
 constexpr int kBoneBendMystic = 65;
 constexpr int kBoneHair = 43;
-constexpr int kMaxBoneId = 98;
 constexpr uint32_t kModelNoAlphaSort = kModelFlagTreeDraw;  // tree models draw their own order
 constexpr uint32_t kTrickNoAlphaSort = kTrickAlphaCutout;
 constexpr float kFarCorner = 1000000.0f;

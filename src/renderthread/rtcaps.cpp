@@ -178,7 +178,7 @@ void rtDetectGLCaps() {
     *rtSettings().noPBuffers = 1;
 
     const int version = glVersion();
-    auto set = [&c](uint32_t bit, bool on) {
+    auto set = [&](uint32_t bit, bool on) {
         if (on) c.rdrCapsFlags |= bit;
         else c.rdrCapsFlags &= ~bit;
     };
