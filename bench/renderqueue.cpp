@@ -7,6 +7,8 @@
 #include "platform/thread.h"
 #include "renderthread/rtqueue.h"
 
+#include "sleepingpeer.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/lockfree/spsc_queue.hpp>
 
@@ -41,13 +43,9 @@ void BM_RenderRing(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderRing)->Arg(16)->Arg(200)->UseRealTime();
 
-// Boost's queue waiting as the ring waits on both sides. The consumer looks for new commands
-// for about 20 microseconds, then announces that it sleeps, looks once more and sleeps on an
-// auto-reset event; the producer looks at that announcement after every command it publishes
-// (sequentially consistent on both sides, so no wake-up is lost) and signals the first time. A
-// producer that finds the queue full, or waits for the consumer to finish, wakes it and sleeps
-// a millisecond between looks, as a flush does.
-constexpr int64_t kSpinBeforeSleepTicks = 20 * kClockCounterFrequency / 1000000;
+// Boost's queue waiting as the ring waits on both sides (sleepingpeer.h). A producer that finds
+// the queue full, or waits for the consumer to finish, wakes it and sleeps a millisecond between
+// looks, as a flush does.
 
 template <std::size_t N, std::size_t Capacity>
 struct SleepingSpsc {
@@ -69,17 +67,7 @@ struct SleepingSpsc {
                     done.store(++count, std::memory_order_release);
                     continue;
                 }
-                const int64_t until = clockCounter() + kSpinBeforeSleepTicks;
-                bool found = false;
-                do {
-                    __builtin_ia32_pause();
-                    found = queue.read_available() != 0;
-                } while (!found && clockCounter() < until);
-                if (found) continue;
-                eventReset(wake);
-                waiting.store(true, std::memory_order_seq_cst);
-                if (!queue.read_available() && !stop.load(std::memory_order_seq_cst)) eventWait(wake, kEventWaitForever);
-                waiting.store(false, std::memory_order_relaxed);
+                benchpeer::idleWait(queue, wake, waiting, stop);
             }
             benchmark::DoNotOptimize(sink);
         });
@@ -97,8 +85,7 @@ struct SleepingSpsc {
         }
         ++sent;
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (waiting.load(std::memory_order_seq_cst) && waiting.exchange(false, std::memory_order_seq_cst))
-            eventSignal(wake);
+        benchpeer::wakeIfWaiting(wake, waiting);
     }
     // As a flush: returns once every command published has run.
     void flush() {

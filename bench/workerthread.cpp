@@ -6,6 +6,8 @@
 #include "platform/thread.h"
 #include "system/workerthread.h"
 
+#include "sleepingpeer.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/lockfree/spsc_queue.hpp>
 
@@ -83,12 +85,8 @@ struct Element {
 };
 
 // The same traffic through Boost's queue: a 16-byte element (an id and 12 bytes) and a 32-byte
-// one (an id and 28 bytes), waiting as the ring waits on both sides. The consumer looks for
-// new elements for about 20 microseconds, then announces that it sleeps, looks once more and
-// sleeps on an auto-reset event; the producer looks at that announcement after every element
-// it publishes (sequentially consistent on both sides, so no wake-up is lost) and signals the
-// first time. A producer that finds the queue full wakes the consumer and sleeps a millisecond.
-constexpr int64_t kSpinBeforeSleepTicks = 20 * kClockCounterFrequency / 1000000;
+// one (an id and 28 bytes), waiting as the ring waits on both sides (sleepingpeer.h). A producer
+// that finds the queue full wakes the consumer and sleeps a millisecond.
 
 template <int Bytes>
 void BM_BoostSpscThroughput(benchmark::State& state) {
@@ -106,17 +104,7 @@ void BM_BoostSpscThroughput(benchmark::State& state) {
                 else g_done.store(true, std::memory_order_release);
                 continue;
             }
-            const int64_t until = clockCounter() + kSpinBeforeSleepTicks;
-            bool found = false;
-            do {
-                __builtin_ia32_pause();
-                found = queue.read_available() != 0;
-            } while (!found && clockCounter() < until);
-            if (found) continue;
-            eventReset(wake);
-            waiting.store(true, std::memory_order_seq_cst);
-            if (!queue.read_available() && !stop.load(std::memory_order_seq_cst)) eventWait(wake, kEventWaitForever);
-            waiting.store(false, std::memory_order_relaxed);
+            benchpeer::idleWait(queue, wake, waiting, stop);
         }
         benchmark::DoNotOptimize(sink);
     });
@@ -126,8 +114,7 @@ void BM_BoostSpscThroughput(benchmark::State& state) {
             threadSleepMs(1);
         }
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (waiting.load(std::memory_order_seq_cst) && waiting.exchange(false, std::memory_order_seq_cst))
-            eventSignal(wake);
+        benchpeer::wakeIfWaiting(wake, waiting);
     };
     Cmd work{};
     work.id = kWorkCmd;

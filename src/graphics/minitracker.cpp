@@ -114,17 +114,22 @@ void freeTracker(MiniTracker* t) {
     mpFree(md().trackerPool, t);
 }
 
-TexBind* copyBind(MiniTrackerSet* set, TexBind* source, BasicTexture* const* layers, uint32_t blend) {
-    Module& m = md();
-    auto* copy = static_cast<TexBind*>(mpAlloc(m.bindPool));
+// A bind of the pool that draws like source, named so, with the given layers and blend.
+TexBind* newBindCopy(TexBind* source, const char* name, BasicTexture* const* layers, uint32_t blend) {
+    auto* copy = static_cast<TexBind*>(mpAlloc(md().bindPool));
     *copy = *source;
-    copy->name = kSwappedName;
+    copy->name = name;
     copy->blend = blend;
     std::copy(layers, layers + kTexLayerCount, copy->layers);
     copy->clone = nullptr;
     copy->source = source;
+    return copy;
+}
+
+TexBind* copyBind(MiniTrackerSet* set, TexBind* source, BasicTexture* const* layers, uint32_t blend) {
+    TexBind* copy = newBindCopy(source, kSwappedName, layers, blend);
     set->copies.push_back(copy);
-    ++m.stats.copies;
+    ++md().stats.copies;
     return copy;
 }
 
@@ -500,13 +505,7 @@ bool gfxNodeMiniTrackerBuild(GfxNode* node) {
             made.tracker->counts[0] = groups;
             for (int k = 0; k < groups; ++k) made.tracker->binds[0][k] = own ? own[k] : nullptr;
         }
-        auto* copy = static_cast<TexBind*>(mpAlloc(m.bindPool));
-        *copy = *swapped;
-        copy->name = kSwappedNodeName;
-        copy->blend = blend;
-        std::copy(layers, layers + kTexLayerCount, copy->layers);
-        copy->clone = nullptr;
-        copy->source = swapped;
+        TexBind* copy = newBindCopy(swapped, kSwappedNodeName, layers, blend);
         made.copies.push_back(copy);
         made.tracker->binds[0][g] = copy;
     }

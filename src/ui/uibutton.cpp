@@ -234,8 +234,7 @@ int drawGenericButton(uint32_t custom, const char* caption, const char* iconName
     }
 
     // Icon and caption; a caption that is a message key is shown as its sentence.
-    std::string sentence;
-    if (caption && msHasMessage(localizedGetMainStore(), caption)) caption = (sentence = localizedPrintf(caption)).c_str();
+    caption = localizedCaption(caption);
     const float captionW = uiTextWidth(kUiFontTitle, s, caption);
     float centre = x, reserved = 0;
     AtlasTex* icon = iconName ? uiArt(iconName) : nullptr;
@@ -479,7 +478,7 @@ bool drawHeaderBar(const char* caption, float x, float y, float z, float width, 
     row(L, M, R);
     row(FL, FM, FR);
     // A caption that is a message key is shown as its sentence.
-    if (caption && msHasMessage(localizedGetMainStore(), caption)) caption = localizedPrintf(caption);
+    caption = localizedCaption(caption);
     uiTextPrint(kUiFontTitle, x, y, z + 1, 0.9f * s, 0.9f * s, kUiPrintCentre, text, text, caption);
     return mouseClickHit(&box, kMouseButtonLeft);
 }

@@ -158,7 +158,7 @@ int drawStdButton(float x, float y, float z, float width, float height, uint32_t
     if (text) {
         // A label that is a message key shows its sentence; callers that translated it already
         // hand over the sentence itself.
-        if (msHasMessage(localizedGetMainStore(), text)) text = localizedPrintf(text);
+        text = localizedCaption(text);
         float scale = textScale;
         const float wide = uiTextWidth(kUiFontDefault, textScale, text);
         if (wide > width - 5 && wide > 0) scale = textScale * (width - 5) / wide;

@@ -628,6 +628,10 @@ const char* localizedPrintf(const char* key, ...) {
     return out;
 }
 
+const char* localizedCaption(const char* text) {
+    return text && msHasMessage(localizedGetMainStore(), text) ? localizedPrintf(text) : text;
+}
+
 const char* localizedPrintfEx(int flags, const char* key, ...) {
     va_list args;
     va_start(args, key);

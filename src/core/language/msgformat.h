@@ -75,6 +75,9 @@ int localizedVPrintfBuf(char* buffer, int size, const char* key, va_list args);
 const char* localizedVPrintf(int flags, const char* key, va_list args);
 const char* localizedPrintf(const char* key, ...);
 const char* localizedPrintfEx(int flags, const char* key, ...);
+// A caption or label: the sentence of a key of the main store (in a rotating buffer, as
+// localizedPrintf), else the text itself, which is no missing key.
+const char* localizedCaption(const char* text);
 // Whether every parameter the key declares reads its argument as text, with no type handler
 // that would take it for an object: only then may texts from outside (a server's parameters)
 // be passed for them. True for a key without parameters or not in the store.
