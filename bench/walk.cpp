@@ -4,7 +4,12 @@
 // fog and level of detail for each and hands each seen model to its request hook.
 #include <benchmark/benchmark.h>
 
+// Bullet's box classifier switches over all eight sign cases without a default, which GCC's
+// inliner reports as a possibly unset corner inside Bullet's own header; the peer is read as is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <deque>

@@ -17,6 +17,7 @@
 #include "app/cmdparse.h"
 #include "app/winmsg.h"
 #include "core/earray.h"
+#include "core/stringutil.h"
 #include "devtools/editchecks.h"
 #include "devtools/editgizmo.h"
 #include "devtools/editmsg.h"
@@ -457,8 +458,7 @@ void soundFile() {
     if (!openDataFile("*", folder.c_str(), chosen, sizeof chosen)) return;
     char name[kGroupStringSize];
     // A script keeps its extension: the sound code opens it by that name.
-    std::snprintf(name, sizeof name, "%s",
-                  script ? afterSeparator(chosen) : cutAtLastDot(afterSeparator(chosen)).c_str());
+    utf8CopyWhole(name, sizeof name, script ? afterSeparator(chosen) : cutAtLastDot(afterSeparator(chosen)).c_str());
     sendChanged(t, [&](GroupDef& d) {
         (script ? d.soundScript : d.soundName) = name;
         d.stateFlags |= kGroupStateSound;

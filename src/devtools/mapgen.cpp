@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "core/nocase.h"
+#include "core/stringutil.h"
 #include "core/tokenize.h"
 #include "devtools/editlib.h"
 #include "devtools/mapgenimpl.h"
@@ -261,8 +262,8 @@ void mapGenParseDefs(const char* text) {
             w.next(size, sizeof size);
             if (!set || !mapGenAcceptName("piece path", path)) continue;
             auto* piece = new MapGenPiece;
-            std::snprintf(piece->path, sizeof piece->path, "%s", path);
-            std::snprintf(piece->name, sizeof piece->name, "%s", baseName(path));
+            utf8CopyWhole(piece->path, sizeof piece->path, path);
+            utf8CopyWhole(piece->name, sizeof piece->name, baseName(path));
             piece->portals = clampPortals(portals);
             piece->type = typeFromWord(type);
             piece->size = sizeFromWord(size);

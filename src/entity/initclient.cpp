@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/stringutil.h"
 #include "core/language/msgformat.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -59,9 +60,7 @@ DbSlot* selectedSlot() { return slotAt(dbState()->list.selectedSlot); }
 
 bool isEmptyName(const char* name) { return name && nocase::equal(name, kEmptyName); }
 
-void copyField(char* out, size_t size, const char* text) {
-    std::snprintf(out, size, "%s", text ? text : "");
-}
+void copyField(char* out, size_t size, const char* text) { utf8CopyWhole(out, size, text ? text : ""); }
 
 void dialog(const char* text) {
     if (VTR_HOOK_INSTALLED(g_svc, dialog)) g_svc.dialog(text);

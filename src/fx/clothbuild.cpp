@@ -166,7 +166,7 @@ struct Parser {
     }
 
     int attach(Line& ln) {
-        int hook, x, y, index;
+        int hook, x, y, index = 0;
         if (!ln.integer(&hook)) return clothErrorf("Parsing Eyelet Hook Index");
         if (!ln.integer(&x)) return clothErrorf("Parsing Eyelet X");
         if (!ln.integer(&y)) return clothErrorf("Parsing Eyelet Y");
@@ -176,7 +176,7 @@ struct Parser {
     }
 
     int weight(Line& ln) {
-        int x, y, index;
+        int x, y, index = 0;
         float mass;
         if (!ln.integer(&x)) return clothErrorf("Parsing Weight X");
         if (!ln.integer(&y)) return clothErrorf("Parsing Weight Y");
@@ -188,7 +188,7 @@ struct Parser {
     }
 
     int setParticle(Line& ln) {
-        int x, y, index;
+        int x, y, index = 0;
         Vec3 p;
         if (!ln.integer(&x)) return clothErrorf("Parsing Set X");
         if (!ln.integer(&y)) return clothErrorf("Parsing Set Y");

@@ -1,6 +1,7 @@
 // The pet window, its controls and the pet menus.
 #include "hud/petwindow.h"
 #include "core/standin.h"
+#include "core/stringutil.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,7 +106,7 @@ ToolTip* g_tips[kPetListMax] = {};
 bool arenaRule() { return VTR_CALL_HOOK(hudHooks(), arenaPetRule); }
 Entity* entityOf(const PetEntry* p) { return p ? erGetEnt(p->entity) : nullptr; }
 
-void copyText(char* dest, size_t size, const char* src) { std::snprintf(dest, size, "%s", src ? src : ""); }
+void copyText(char* dest, size_t size, const char* src) { utf8CopyWhole(dest, size, src ? src : ""); }
 
 void setAllPets() {
     if (g_allMade) return;

@@ -36,9 +36,12 @@ uint8_t* jpegDecodeRgb(const uint8_t* bytes, size_t size, int* width, int* heigh
 uint8_t* jpegDecodeRgbEx(const uint8_t* bytes, size_t size, bool colourOnly, int* width, int* height,
                          JpegDecodeResult* result, int* headerError) {
     JpegDecodeResult ignored;
-    JpegDecodeResult& why = result ? *result : ignored;
+    // Read after the jump as well, so kept in memory rather than in the argument registers.
+    JpegDecodeResult* volatile whyOut = result ? result : &ignored;
+    int* volatile headerOut = headerError;
+    JpegDecodeResult& why = *whyOut;
     why = JpegDecodeResult::BadHeader;
-    if (headerError) *headerError = 0;
+    if (headerOut) *headerOut = 0;
     *width = *height = 0;
     if (!bytes || size == 0 || size > 0x7fffffff) return nullptr;
     jpeg_decompress_struct info{};
@@ -51,8 +54,8 @@ uint8_t* jpegDecodeRgbEx(const uint8_t* bytes, size_t size, bool colourOnly, int
     uint8_t* volatile pixels = nullptr;
     volatile bool headerRead = false;
     if (setjmp(error.exit)) {
-        if (!headerRead && headerError) *headerError = error.manager.msg_code;
-        why = headerRead ? JpegDecodeResult::Failed : JpegDecodeResult::BadHeader;
+        if (!headerRead && headerOut) *headerOut = error.manager.msg_code;
+        *whyOut = headerRead ? JpegDecodeResult::Failed : JpegDecodeResult::BadHeader;
         jpeg_destroy_decompress(&info);
         std::free(pixels);
         return nullptr;

@@ -552,13 +552,14 @@ std::string chatSettingsToText(const ChatSettings& r) {
         out += line;
     }
     for (const ChatTabSettings& t : r.tabs) {
-        std::snprintf(line, sizeof line, "%i %i \"%s\" %i %i %i %i\n", int32_t(t.typeMask[0]), int32_t(t.typeMask[1]),
-                      t.name, int32_t(t.userChannelMask), t.pane, t.defaultValue, t.defaultKind);
+        std::snprintf(line, sizeof line, "%i %i \"%.*s\" %i %i %i %i\n", int32_t(t.typeMask[0]), int32_t(t.typeMask[1]),
+                      int(strnlen(t.name, sizeof t.name)), t.name, int32_t(t.userChannelMask), t.pane, t.defaultValue,
+                      t.defaultKind);
         out += line;
     }
     for (const ChatChannelSettings& c : r.channels) {
-        std::snprintf(line, sizeof line, "\"%s\" %i %i %i\n", c.name, c.reserved, int32_t(c.colour),
-                      int32_t(c.colour2));
+        std::snprintf(line, sizeof line, "\"%.*s\" %i %i %i\n", int(strnlen(c.name, sizeof c.name)), c.name, c.reserved,
+                      int32_t(c.colour), int32_t(c.colour2));
         out += line;
     }
     return out;
