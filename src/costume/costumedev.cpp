@@ -419,7 +419,7 @@ bool npcCostume_Save(const char* folder) {
     estrDestroy(&text);
     consolePrintf(ok ? "Saved %s\n" : "Couldn't save %s\n", path.c_str());
     // The same button leaves the resolved look beside it for the artists.
-    if (ok && !costume_DumpVisuals(cam, folder ? dir.c_str() : nullptr)) consolePrintf("Couldn't write the visuals\n");
+    if (ok && !costume_DumpVisuals(cam, dir.c_str())) consolePrintf("Couldn't write the visuals\n");
     return ok;
 }
 

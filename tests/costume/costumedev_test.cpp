@@ -244,6 +244,7 @@ TEST_F(NpcMenus, TheSavedNpcCostumeReadsBackAndItsNameStaysInTheFolder) {
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     EXPECT_TRUE(npcCostume_Save(nullptr));
     EXPECT_FALSE(readFile(dir.file("data/vtr/NpcCostumes/Zelvar_A.costume")).empty());
+    EXPECT_FALSE(readFile(dir.file("data/vtr/NpcCostumes/visuals.txt")).empty()) << "the look beside it";
     if (before) setenv("XDG_DATA_HOME", kept.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
     // A folder that cannot be made writes nothing.
