@@ -82,9 +82,9 @@ void characters() {
                 if (e) fuzz::check(c.level <= kExperienceLevelMax);
                 fuzz::check(c.inspirationCols >= 0 && c.inspirationCols <= kInspirationColsMax);
                 fuzz::check(c.inspirationRows >= 0 && c.inspirationRows <= kInspirationRowsMax);
-                character_CanBuyPower(&c);
-                character_CanAssignBoost(&c);
-                character_CanBuyPoolPowerSet(&c);
+                character_CanBuyPower(c.level, &c);
+                character_CanAssignBoost(c.level, &c);
+                character_CanBuyPoolPowerSet(c.level, &c);
             }
         }
     }

@@ -71,27 +71,17 @@ int character_CountAssignableBoosts(int level, const Character* c) {
 bool character_CanBuyPower(int level, const Character* c) {
     return character_CountBuyablePowers(level, c) > 0;
 }
-bool character_CanBuyPower(const Character* c) { return c && character_CanBuyPower(c->level, c); }
 
 bool character_CanBuyPoolPowerSet(int level, const Character* c) {
     return character_CountPoolPowerSets(c) < schedule_CountAllowed(schedules().piPoolPowerSet, level);
-}
-bool character_CanBuyPoolPowerSet(const Character* c) {
-    return c && character_CanBuyPoolPowerSet(c->level, c);
 }
 
 bool character_CanBuyEpicPowerSet(int level, const Character* c) {
     return character_CountEpicPowerSets(c) < schedule_CountAllowed(schedules().piEpicPowerSet, level);
 }
-bool character_CanBuyEpicPowerSet(const Character* c) {
-    return c && character_CanBuyEpicPowerSet(c->level, c);
-}
 
 bool character_CanAssignBoost(int level, const Character* c) {
     return character_CountAssignableBoosts(level, c) > 0;
-}
-bool character_CanAssignBoost(const Character* c) {
-    return c && character_CanAssignBoost(c->level, c);
 }
 
 int character_MaxBuildLevel(const Character* c) {

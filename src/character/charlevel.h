@@ -13,15 +13,11 @@ int character_CountEpicPowerSets(const Character* c);
 // Slots bought (iExtraSlots) over every power of powerSets.
 int character_CountBoostSlots(const Character* c);
 
-// The checks at a level, and at the character's own level.
+// The checks at a level.
 bool character_CanBuyPower(int level, const Character* c);
-bool character_CanBuyPower(const Character* c);
 bool character_CanBuyPoolPowerSet(int level, const Character* c);
-bool character_CanBuyPoolPowerSet(const Character* c);
 bool character_CanBuyEpicPowerSet(int level, const Character* c);
-bool character_CanBuyEpicPowerSet(const Character* c);
 bool character_CanAssignBoost(int level, const Character* c);
-bool character_CanAssignBoost(const Character* c);
 // What the level allows less what is owned; negative when more is owned than allowed.
 int character_CountBuyablePowers(int level, const Character* c);
 int character_CountAssignableBoosts(int level, const Character* c);

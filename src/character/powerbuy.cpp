@@ -178,11 +178,6 @@ bool character_IsPowerSetAvailable(const BasePowerSet* set, const Character* c) 
     return c && character_IsPowerSetAvailable(c->level, nullptr, set, c);
 }
 
-bool character_IsPowerSetAvailable(const char** failedText, const BasePowerSet* set,
-                                   const Character* c) {
-    return c && character_IsPowerSetAvailable(c->level, failedText, set, c);
-}
-
 bool character_IsPowerAvailable(const Character* c, const BasePower* power) {
     if (!c || !power || basePower_GetAvailable(power) > c->level) return false;
     return requiresPass(power->ppchBuyRequires, power->pchSourceFile, c);

@@ -33,8 +33,6 @@ Power* character_GetPowerAt(const Character* c, int setIndex, int powerIndex);
 bool character_IsPowerSetAvailable(int level, const char** failedText, const BasePowerSet* set,
                                    const Character* c);
 bool character_IsPowerSetAvailable(const BasePowerSet* set, const Character* c);
-bool character_IsPowerSetAvailable(const char** failedText, const BasePowerSet* set,
-                                   const Character* c);
 // Open at the character's level and its BuyRequires pass.
 bool character_IsPowerAvailable(const Character* c, const BasePower* power);
 bool character_CanSpecializeInPowerSet(const BasePowerSet* set, const Character* c, int level);

@@ -208,10 +208,6 @@ const BasePower* powerdict_GetBasePowerByCRC(const PowerDictionary* dict, int cr
     return power;
 }
 
-const BasePower* powerdict_GetBasePowerByCRC(int crc) {
-    return powerdict_GetBasePowerByCRC(&g_PowerDictionary, crc, true);
-}
-
 const BasePower* powerdict_GetBasePowerByFullName(const PowerDictionary* dict,
                                                   const char* fullName, bool report) {
     const BasePower* power = powerdict_GetBasePowerByCRC(dict, int(fileNameCrc(fullName)), false);

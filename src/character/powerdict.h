@@ -62,8 +62,6 @@ const PowerCategory* powerdict_GetCategoryByName(const PowerDictionary* dict, co
 const BasePowerSet* powerdict_GetBasePowerSetByFullName(const PowerDictionary* dict,
                                                         const char* fullName, bool report);
 const BasePower* powerdict_GetBasePowerByCRC(const PowerDictionary* dict, int crc, bool report);
-// The live dictionary, always reporting.
-const BasePower* powerdict_GetBasePowerByCRC(int crc);
 // Through the numeric id of the name: any case, and "\" for "/".
 const BasePower* powerdict_GetBasePowerByFullName(const PowerDictionary* dict,
                                                   const char* fullName, bool report);

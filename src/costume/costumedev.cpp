@@ -418,6 +418,8 @@ bool npcCostume_Save(const char* folder) {
     const bool ok = text && fileWriteReplacing(path.c_str(), text, std::strlen(text));
     estrDestroy(&text);
     consolePrintf(ok ? "Saved %s\n" : "Couldn't save %s\n", path.c_str());
+    // The same button leaves the resolved look beside it for the artists.
+    if (ok && !costume_DumpVisuals(cam, dir.c_str())) consolePrintf("Couldn't write the visuals\n");
     return ok;
 }
 

@@ -56,7 +56,8 @@ const char* npcCostume_Name(int index);
 std::string npcCostume_FileName(const char* npcName);
 // "Save Costume": the edited costume (the detached camera's) in its text form, written whole
 // as the current NPC's file in the folder ("NpcCostumes" of the per-user data folder when
-// null, made when missing). False, with a console line, when nothing could be written.
+// null, made when missing), then its resolved look beside it as costume_DumpVisuals writes it.
+// False, with a console line, when nothing could be written.
 bool npcCostume_Save(const char* folder);
 
 // ---- Other tools

@@ -1,7 +1,7 @@
 // What the entity update's appearance components read and apply through the costume code: the
-// costume's wire form, the NPC costume overrides, the NPC definitions' costumes, applying with
-// the received-costume flag, the power-customisation palettes of a costume's body type and the
-// supergroup emblems.
+// costume's wire form, the player's unlocked costume keys, the NPC costume overrides, the NPC
+// definitions' costumes, applying with the received-costume flag, the power-customisation
+// palettes of a costume's body type and the supergroup emblems.
 #include "costume/costumelook.h"
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "costume/costumekeys.h"
 #include "costume/costumemenu.h"
 #include "costume/costumenet.h"
 #include "costume/costumevalidate.h"
@@ -93,6 +94,9 @@ void costumeLookInstall() {
     EntLookCostumeServices look = entLookCostume();
     look.receive = [](Packet* packet, Costume* costume) { costume_Receive(packet, costume ? costume : dropCostume()); };
     look.init = &costume_Init;
+    // The player costume component's slot block carries the unlocked costume keys; an older or
+    // scratch entity without player data reads them and keeps nothing.
+    look.receiveSlots = [](Packet* packet, Entity* e) { costume_ReceiveKeys(e, packet); };
     look.npcPartsReceive = &receiveOverrides;
     look.npcPartsFree = &freeOverrides;
     look.applyPartNames = [](Costume* costume, const NpcCostumeParts* parts) {

@@ -45,9 +45,3 @@ bool recipeBuy(const Character* c, const char* name) {
     pktSendString(packet, name);
     return true;
 }
-
-bool recipeConsoleCraft(const char* name, const Character* c) {
-    if (workshopCraftRecipe(name, c, kRecipeConsoleCraftCount, 0)) return true;
-    consolePrintf("can't invent '%s'", name ? name : "");
-    return false;
-}

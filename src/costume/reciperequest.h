@@ -27,6 +27,3 @@ bool workshopCraftRecipe(const char* name, const Character* c, int count, int op
 // Sends CLIENTINP_BUY_RECIPE (recipe name) unless the inventory is full or the recipe's limit
 // is reached.
 bool recipeBuy(const Character* c, const char* name);
-// "base_recipe_craft": the workshop request for 255, "can't invent '%s'" on the console when
-// refused.
-bool recipeConsoleCraft(const char* name, const Character* c);

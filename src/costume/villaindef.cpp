@@ -284,8 +284,6 @@ void villainDefs_Finish() {
     buildIndexes();
 }
 
-const DefineContext* villainGroupDefines() { return g_groupDefines; }
-
 void load_VillainDefs() {
     villain_Clear();
     ParserLoadFilesShared("VillainGroups.bin", &g_VillainGroups, "SM_VillainGroups.bin", nullptr,

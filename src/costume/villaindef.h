@@ -8,8 +8,6 @@
 
 #include "file/parsetable.h"
 
-struct DefineContext;
-
 enum VillainRank : int {
     kVillainRankNone = 0,
     kVillainRankSmall = 1,
@@ -128,8 +126,6 @@ void load_VillainDefs();
 void villainGroups_Finish();
 void villainDefs_Finish();
 void villain_Clear();
-// The define context the definitions' "VillainGroup" is read through; null before the groups.
-const DefineContext* villainGroupDefines();
 
 const VillainDef* villainFindByName(const char* name);
 int villainGroupCount();

@@ -121,14 +121,8 @@ TEST_F(CharacterLevels, PowersSetsAndSlotsAreCountedAgainstWhatTheLevelAllows) {
     EXPECT_TRUE(character_CanBuyPoolPowerSet(6, &c));
     EXPECT_FALSE(character_CanBuyEpicPowerSet(40, &c));
 
-    // The forms without a level read the character's own.
-    c.level = 6;
-    EXPECT_TRUE(character_CanBuyPoolPowerSet(&c));
-    EXPECT_FALSE(character_CanBuyPower(&c));
-    c.level = 5;
-    EXPECT_FALSE(character_CanBuyPoolPowerSet(&c));
-    c.level = 8;
-    EXPECT_TRUE(character_CanBuyPower(&c));
+    EXPECT_FALSE(character_CanBuyPower(6, &c));
+    EXPECT_TRUE(character_CanBuyPower(8, &c));
 
     // Without a schedule nothing is allowed, and the counts answer minus what is owned.
     eaiDestroy(&schedules().piPower);

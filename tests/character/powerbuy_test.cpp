@@ -519,7 +519,7 @@ TEST_F(Buying, SetsAndPowersAreOpenByLevelSpecialisationAndRequirements) {
     EXPECT_FALSE(powerset_SpecializeRequiresPass(zephyr, &c));  // no SpecializeAt
 
     const char* failed = nullptr;
-    EXPECT_FALSE(character_IsPowerSetAvailable(&failed, vaulting, &c));
+    EXPECT_FALSE(character_IsPowerSetAvailable(c.level, &failed, vaulting, &c));
     EXPECT_STREQ(failed, "Vaulting is closed to you");
     EXPECT_TRUE(character_IsPowerSetAvailable(zephyr, &c));  // Gust's requirement passes
     c.level = 29;

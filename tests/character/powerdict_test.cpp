@@ -219,7 +219,7 @@ TEST(PowerDict, NameLookupsReportExactlyWhatWasSought) {
              return powerdict_GetBasePowerByCRC(p, -123456, true);
          }, {"Power full name not found: <-123456>\n"}},
         {"live power by id", [](const PowerDictionary*) -> const void* {
-             return powerdict_GetBasePowerByCRC(42);
+             return powerdict_GetBasePowerByCRC(&g_PowerDictionary, 42, true);
          }, {"Power full name not found: <42>\n"}},
         {"power by full name", [](const PowerDictionary* p) -> const void* {
              return powerdict_GetBasePowerByFullName(p, "Pool.Leaping.Nope", true);

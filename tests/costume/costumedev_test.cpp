@@ -232,6 +232,11 @@ TEST_F(NpcMenus, TheSavedNpcCostumeReadsBackAndItsNameStaysInTheFolder) {
     EXPECT_EQ(lower(back->parts[pants]->geometry), "huge_vrx_pants.geo/geo_hips_ribbed");
     EXPECT_EQ(back->parts[pants]->color[1], costumeColor(7, 8, 9, 0)) << "the text keeps red, green and blue";
     costume_Destroy(back);
+    // The save leaves the resolved look beside the file.
+    const std::string visuals = readFile(folder + "/visuals.txt");
+    EXPECT_EQ(visuals.rfind("Costume\n", 0), 0u) << visuals;
+    EXPECT_NE(lower(visuals).find("geo_hips_ribbed"), std::string::npos) << visuals;
+    EXPECT_EQ(readFile(folder + "/visuals.tmp"), visuals);
 
     // Without a folder: the per-user data folder's "NpcCostumes".
     const char* before = std::getenv("XDG_DATA_HOME");
@@ -239,6 +244,7 @@ TEST_F(NpcMenus, TheSavedNpcCostumeReadsBackAndItsNameStaysInTheFolder) {
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     EXPECT_TRUE(npcCostume_Save(nullptr));
     EXPECT_FALSE(readFile(dir.file("data/vtr/NpcCostumes/Zelvar_A.costume")).empty());
+    EXPECT_FALSE(readFile(dir.file("data/vtr/NpcCostumes/visuals.txt")).empty()) << "the look beside it";
     if (before) setenv("XDG_DATA_HOME", kept.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
     // A folder that cannot be made writes nothing.

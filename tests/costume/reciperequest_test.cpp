@@ -76,9 +76,6 @@ TEST_F(Recipes, ACraftRequestCarriesTheRecipeCountAndOption) {
     EXPECT_FALSE(workshopCraftRecipe("Veraviri Forge", who, 1, 0));
     EXPECT_FALSE(workshopCraftRecipe("Unknown", who, 1, 0));
     EXPECT_FALSE(workshopCraftRecipe("Veraviri Forge", nullptr, 1, 0));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(recipeConsoleCraft("Veraviri Forge", who));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't invent 'Veraviri Forge'");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "costume/costume.h"
+#include "costume/costumekeys.h"
 #include "costume/costumemenu.h"
 #include "entity/clientload.h"
 #include "entity/entgfx.h"
@@ -152,6 +153,46 @@ TEST_F(EntityUpdateSession, EveryFieldIsReadAndEachEntityWearsItsLook) {
         ASSERT_NE(e->motion, nullptr);
         EXPECT_GT(e->motion->capsule.range, 0) << e->name << ": the capsule of its sequencer";
     }
+}
+
+// The own player's costume component carries its slot block, the unlocked costume keys: the
+// player's table is emptied and refilled, the alternate entity's table only gains, and the rest
+// of the update is read on to its end.
+TEST_F(EntityUpdateSession, ThePlayersSlotBlockUnlocksTheCostumeKeysItCarries) {
+    costume_ResetKeysForTests();
+    costume_AddKey("Zelvor_Stale", 0);
+    costume_AddKey("Zelvor_Kept", 1);
+    slotBlock() = [](Packet* p) {
+        static const char* player[] = {"Zelvor_Cape", "Zelvor_Wings"};
+        static const char* alternate[] = {"Zelvor_Horns"};
+        const char** playerList = nullptr;
+        const char** alternateList = nullptr;
+        for (const char* key : player) eaPush(&playerList, key);
+        for (const char* key : alternate) eaPush(&alternateList, key);
+        costume_SendKeys(p, playerList, alternateList);
+        eaDestroy(&playerList);
+        eaDestroy(&alternateList);
+    };
+    const bool received = receiveTheUpdate();
+    slotBlock() = nullptr;
+    ASSERT_TRUE(received);
+
+    bool arrived = false;
+    for (const std::string& line : console()) arrived = arrived || line == kArrived;
+    EXPECT_TRUE(arrived) << "the body was not read to its end";
+    Entity* me = entFromId(kPlayerId);
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(me->costume, nullptr);
+    EXPECT_STREQ(me->costume->parts[0]->geometry, "Ribbed");
+
+    const struct {
+        const char* key;
+        int table;
+        bool unlocked;
+    } cases[] = {{"Zelvor_Cape", 0, true},   {"Zelvor_Wings", 0, true}, {"Zelvor_Stale", 0, false},
+                 {"Zelvor_Horns", 1, true},  {"Zelvor_Kept", 1, true},  {"Zelvor_Horns", 0, false}};
+    for (const auto& c : cases) EXPECT_EQ(costume_HasUnlockedKey(c.key, c.table), c.unlocked) << c.key << " " << c.table;
+    costume_ResetKeysForTests();
 }
 
 // In the game modes the graphics frame gives the entities their per-frame pass: the own player,

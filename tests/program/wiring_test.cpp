@@ -591,7 +591,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "test client level-up"},  // its random choices at a level-up (in no piece)
     {"economy", "developer commands"},  // what selecting a recipe to invent does: unsaid
     {"charcreate", "costume-part cache"},  // what the cache a new player entity empties holds
-    {"charcreate", "costume-slot block"},  // the layout of the full update's slot block
     // The inventory windows told of the supergroup's items: which, and what they redo, unsaid.
     {"economy", "inventory refresh"},
     {"frontend", "character names"},  // the name check takes the result; no other user is named
@@ -1633,7 +1632,7 @@ const Row kRows[] = {
     ROW(EntLookAnimServices, seqName, "anim"),
     ROW(EntLookCostumeServices, receive, "costume"),
     ROW(EntLookCostumeServices, init, "costume"),
-    LATER(EntLookCostumeServices, receiveSlots, "charcreate", "costume-slot block"),
+    ROW(EntLookCostumeServices, receiveSlots, "costume"),
     ROW(EntLookCostumeServices, npcPartsReceive, "costume"),
     ROW(EntLookCostumeServices, npcPartsFree, "costume"),
     ROW(EntLookCostumeServices, applyPartNames, "costume"),

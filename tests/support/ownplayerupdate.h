@@ -267,6 +267,14 @@ inline void sampleFigureCostume(Packet* p) {
 // What writes the own player's costume: playerCostume unless a caller names another.
 using CostumeWriter = void (*)(Packet*);
 
+// What writes the own player's costume slot block (then the current slot 0 of one slot); none
+// sends no block. Tests that set it put it back.
+using SlotBlockWriter = void (*)(Packet*);
+inline SlotBlockWriter& slotBlock() {
+    static SlotBlockWriter writer = nullptr;
+    return writer;
+}
+
 // A supergroup costume this client refuses (body type 9): it is read whole all the same.
 inline void refusedCostume(Packet* p) {
     costume_ResetHistories();
@@ -314,8 +322,13 @@ inline void playerUpdate(Packet* p, uint32_t accessLevel = 0, CostumeWriter cost
     create(p, kEntKindPlayer, true, "Veraviri", 0x1234, accessLevel);
     placed(p, true, 10, 20, true);
     optPack(p, 2, 1);  // costume kind 1: the player's costumes
-    bits(p, 1, 0);     // no slot block
+    bits(p, 1, slotBlock() ? 1 : 0);  // the slot block
+    if (slotBlock()) slotBlock()(p);
     bits(p, 1, 0);     // no emote
+    if (slotBlock()) {
+        bits(p, 8, 0);  // the current slot
+        bits(p, 8, 1);  // of one
+    }
     bits(p, 1, 0);     // one costume
     costume(p);
     bits(p, 1, 1);  // a supergroup costume
