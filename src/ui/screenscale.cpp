@@ -109,6 +109,17 @@ void calcScreenScaleOffset(float* xoff, float* xs, float* ys, float* yoff) { scr
 bool screenInGamePixels() { return cutscene() || (menuIsCurrent(MENU_GAME) && !offscreenCapture()); }
 
 void screenStateGet(ScreenState* out) {
+    // The game view with nothing loading or captured takes window pixels whatever the other
+    // flags say: only the target's height is read.
+    if (loadingCount() == 0 && menuIsCurrent(MENU_GAME) && !offscreenCapture()) {
+        int width = 0, height = 0;
+        screenTargetSize(&width, &height);
+        out->uniform = out->scaled = false;
+        out->xs = out->ys = 1.0f;
+        out->xoff = out->yoff = 0.0f;
+        out->viewHeight = float(height);
+        return;
+    }
     ScreenFlags f;
     screenFlags(&f);
     out->uniform = f.uniform;
