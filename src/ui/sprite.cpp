@@ -126,7 +126,11 @@ SpriteScale scaleFor(const ScreenState& screen, int positionMode) {
             s.px = s.py = 1;
         }
     }
-    applyScaleMode(&s.sx, &s.sy);
+    // Through scalars: the pair stored one float at a time and read back as one word stalls.
+    float sx = s.sx, sy = s.sy;
+    applyScaleMode(&sx, &sy);
+    s.sx = sx;
+    s.sy = sy;
     return s;
 }
 
