@@ -8,6 +8,7 @@
 #include "ui/screenscale.h"
 #include "widgets/uiclipper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,7 +24,10 @@ struct SpriteBucket {
 };
 
 struct SpriteList {
+    // The frame's records are the first used; the rest are kept for the next frames, so filing
+    // one is a store into a kept slot.
     std::vector<SpriteRecord> sprites;
+    int used = 0;
     std::vector<SpriteLink> links;
     std::vector<SpriteBucket> buckets;  // ascending z, one per distinct z
     // The last few layers filed into: a window's pieces alternate among a handful of z.
@@ -101,8 +105,16 @@ void reserveList() {
     if (s_list.reserved) return;
     s_list.buckets.reserve(kBucketReserve);
     s_list.links.reserve(kLinkReserve);
-    s_list.sprites.reserve(kLinkReserve);
+    s_list.sprites.resize(kLinkReserve);
     s_list.reserved = true;
+}
+
+// Room for count more records after the used ones; the first of them (not yet counted).
+SpriteRecord* roomFor(int count) {
+    reserveList();
+    const std::size_t need = std::size_t(s_list.used) + std::size_t(count);
+    if (need > s_list.sprites.size()) s_list.sprites.resize(std::max(need, 2 * s_list.sprites.size()));
+    return &s_list.sprites[std::size_t(s_list.used)];
 }
 
 bool finite(float v) { return std::isfinite(v); }
@@ -134,13 +146,15 @@ SpriteScale scaleFor(const ScreenState& screen, int positionMode) {
     return s;
 }
 
-// A finite, textured sprite built at the scale; 0 when it is wholly outside the clip.
-inline int buildSprite(const SpriteScale& scale, SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture,
+// A finite, textured sprite built at the scale into the record slot() gives once it is known to
+// be drawn; 0 when it is wholly outside the clip.
+template <typename Slot>
+inline int buildSprite(const SpriteScale& scale, Slot slot, AtlasTex* atlas, BasicTexture* texture,
                        float imageWidth, float imageHeight, float x, float y, float z, float xscale, float yscale,
                        const uint32_t rgba[4], float uMin, float vMin, float uMax, float vMax, float angle,
                        int additive, ClipEntry* clip, int xAlign, int yAlign) {
-    // Every field is stored once, straight into out: a record built aside and copied would be
-    // read back before its stores land.
+    // Every field is stored once, straight into its place: a record built aside and copied would
+    // be read back before its stores land.
     const float w = scale.sx * imageWidth * xscale, h = scale.sy * imageHeight * yscale;
     x *= scale.px;
     y *= scale.py;
@@ -152,6 +166,7 @@ inline int buildSprite(const SpriteScale& scale, SpriteRecord* out, AtlasTex* at
     if (clip) {
         if (!clipperOverlapsQuad(clip, x0, y0, x1, y1, scale.xoff, scale.yoff)) return 0;
     }
+    SpriteRecord* out = slot();
     out->atlasTexture = atlas;
     out->texture = texture;
     out->depth = z * kDepthScale - kDepthBase;
@@ -179,7 +194,8 @@ inline int buildSprite(const SpriteScale& scale, SpriteRecord* out, AtlasTex* at
     return 1;
 }
 
-int createSprite(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, float x, float y, float z, float xscale,
+template <typename Slot>
+int createSprite(Slot slot, AtlasTex* atlas, BasicTexture* texture, float x, float y, float z, float xscale,
                  float yscale, const uint32_t rgba[4], float uMin, float vMin, float uMax, float vMax, float angle,
                  int additive, ClipEntry* clip, int positionMode, int xAlign, int yAlign) {
     float imageWidth, imageHeight;
@@ -198,7 +214,7 @@ int createSprite(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, floa
     if (!finite(x) || !finite(y) || !finite(z) || !finite(xscale) || !finite(yscale)) return 0;
     ScreenState screen;
     screenStateGet(&screen);
-    return buildSprite(scaleFor(screen, positionMode), out, atlas, texture, imageWidth, imageHeight, x, y, z, xscale,
+    return buildSprite(scaleFor(screen, positionMode), slot, atlas, texture, imageWidth, imageHeight, x, y, z, xscale,
                        yscale, rgba, uMin, vMin, uMax, vMax, angle, additive, clip, xAlign, yAlign);
 }
 
@@ -217,7 +233,8 @@ void spriteBatchAdd(SpriteBatch* batch, AtlasTex* atlas, float x, float y, float
     if (!atlas || xscale == 0 || yscale == 0) return;
     if (!batch->zFinite || !finite(x) || !finite(y) || !finite(xscale) || !finite(yscale)) return;
     if (batch->count == kSpriteBatchSize) spriteBatchEnd(batch);
-    if (buildSprite(batch->scale, &batch->sprites[batch->count], atlas, nullptr, float(atlas->width),
+    SpriteRecord* const next = &batch->sprites[batch->count];
+    if (buildSprite(batch->scale, [next] { return next; }, atlas, nullptr, float(atlas->width),
                     float(atlas->height), x, y, batch->z, xscale, yscale, rgba, 0, 0, 1, 1, 0, 0, batch->clip, 0, 0))
         ++batch->count;
 }
@@ -225,8 +242,9 @@ void spriteBatchAdd(SpriteBatch* batch, AtlasTex* atlas, float x, float y, float
 void spriteBatchEnd(SpriteBatch* batch) {
     if (batch->count > 0) {
         reserveList();
-        const int first = int(s_list.sprites.size());
-        s_list.sprites.insert(s_list.sprites.end(), batch->sprites, batch->sprites + batch->count);
+        const int first = s_list.used;
+        std::copy(batch->sprites, batch->sprites + batch->count, roomFor(batch->count));
+        s_list.used += batch->count;
         linkSprites(batch->z, first, batch->count);
     }
     batch->count = 0;
@@ -237,25 +255,23 @@ int create_sprite_ex(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, 
                      float uMin, float vMin, float uMax, float vMax, float angle, int additive, ClipEntry* clip,
                      int positionMode, int xAlign, int yAlign) {
     const uint32_t rgba[4] = {rgba0, rgba1, rgba2, rgba3};
-    return createSprite(out, atlas, texture, x, y, z, xscale, yscale, rgba, uMin, vMin, uMax, vMax, angle, additive,
-                        clip, positionMode, xAlign, yAlign);
+    return createSprite([out] { return out; }, atlas, texture, x, y, z, xscale, yscale, rgba, uMin, vMin, uMax, vMax,
+                        angle, additive, clip, positionMode, xAlign, yAlign);
 }
 
 SpriteRecord* display_sprite_ex(AtlasTex* atlas, BasicTexture* texture, float x, float y, float z, float xscale,
                                 float yscale, uint32_t rgba0, uint32_t rgba1, uint32_t rgba2, uint32_t rgba3,
                                 float uMin, float vMin, float uMax, float vMax, float angle, int additive,
                                 ClipEntry* clip, int positionMode, int xAlign, int yAlign) {
-    // Built in its place in the list, taken back when nothing is drawn.
-    reserveList();
-    const int index = int(s_list.sprites.size());
-    SpriteRecord* out = &s_list.sprites.emplace_back();
-    if (!create_sprite_ex(out, atlas, texture, x, y, z, xscale, yscale, rgba0, rgba1, rgba2, rgba3, uMin, vMin, uMax,
-                          vMax, angle, additive, clip, positionMode, xAlign, yAlign)) {
-        s_list.sprites.pop_back();
+    // Built in its place in the list once it is known to be drawn.
+    const uint32_t rgba[4] = {rgba0, rgba1, rgba2, rgba3};
+    const int index = s_list.used;
+    if (!createSprite([] { return roomFor(1); }, atlas, texture, x, y, z, xscale, yscale, rgba, uMin, vMin, uMax, vMax,
+                      angle, additive, clip, positionMode, xAlign, yAlign))
         return nullptr;
-    }
+    ++s_list.used;
     linkSprites(z, index, 1);
-    return out;
+    return &s_list.sprites[std::size_t(index)];
 }
 
 void display_sprite_immediate_ex(AtlasTex* atlas, float x, float y, float z, float xscale, float yscale,
@@ -315,10 +331,11 @@ void drawLoadScreenImage(float z, uint32_t rgba) {
 
 SpriteRecord* spriteListAdd(float z) {
     reserveList();
-    const int index = int(s_list.sprites.size());
-    s_list.sprites.emplace_back();
+    const int index = s_list.used;
+    *roomFor(1) = SpriteRecord{};
+    ++s_list.used;
     linkSprites(z, index, 1);
-    return &s_list.sprites.back();
+    return &s_list.sprites[std::size_t(index)];
 }
 
 int spriteListNext(int i) {
@@ -336,7 +353,7 @@ int spriteListNext(int i) {
 }
 
 void spriteListReset() {
-    s_list.sprites.clear();
+    s_list.used = 0;
     s_list.links.clear();
     s_list.buckets.clear();
     invalidateCache();
@@ -344,7 +361,7 @@ void spriteListReset() {
     s_list.walkNext = -1;
 }
 
-int spriteListCount() { return int(s_list.sprites.size()); }
+int spriteListCount() { return s_list.used; }
 
 SpriteRecord* spriteListGet(int index) {
     if (index < 0 || index >= spriteListCount()) return nullptr;
