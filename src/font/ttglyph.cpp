@@ -546,8 +546,7 @@ namespace {
 
 int queueGlyph(TTGlyphDrawRecord* r) {
     if (!r->glyph->texture) return 1;
-    displaySpriteOn(r->screen, r->glyph->texture, r->x, r->y, r->z, r->xScale, r->yScale, r->rgba, r->clip,
-                    kPosModePixels);
+    spriteBatchAdd(r->batch, r->glyph->texture, r->x, r->y, r->xScale, r->yScale, r->rgba);
     return 1;
 }
 
@@ -574,7 +573,9 @@ void ttFontDrawStringQueued(int length, const uint32_t rgba[4], TTDrawContext* c
     r.clip = clipperGetCurrent();
     ScreenState screen;
     screenStateGet(&screen);
-    r.screen = &screen;
+    SpriteBatch batch;
+    spriteBatchBegin(&batch, &screen, z, r.clip, kPosModePixels);
+    r.batch = &batch;
     fillColours(&r, rgba);
     if (c && !c->scaledAdvance) {
         x = std::ceil(x);
@@ -583,6 +584,7 @@ void ttFontDrawStringQueued(int length, const uint32_t rgba[4], TTDrawContext* c
     // The layout measured these glyphs at the screen scale: drawn at any other size, the words
     // of a shrunk front-end screen run into each other.
     ttFontDrawString(c, &r, x, y, xScale, yScale, text, length, 1);
+    spriteBatchEnd(&batch);
 }
 
 void ttFontDrawStringImmediate(const uint32_t rgba[4], TTDrawContext* c, float x, float y, float z, float xScale,

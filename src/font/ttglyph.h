@@ -17,7 +17,7 @@
 struct AtlasTex;
 struct AtlasGlyphParams;
 struct ClipEntry;
-struct ScreenState;
+struct SpriteBatch;
 
 // TTDrawContext flags.
 inline constexpr uint32_t kTTItalic = 1;
@@ -149,7 +149,7 @@ struct TTGlyphDrawRecord {
     float z = 0;
     uint32_t rgba[4] = {};
     ClipEntry* clip = nullptr;
-    const ScreenState* screen = nullptr;  // read once for the string's sprites
+    SpriteBatch* batch = nullptr;  // the string's queued sprites
     float maxHeight = 0;
     void* user = nullptr;
 };

@@ -258,8 +258,9 @@ void shadowModelPiece(const Piece& p) {
     count(kCountShadow);
 }
 
-// The def's model as one piece or its chain of levels of detail.
-void drawModel(Piece p, bool shadow) {
+// The def's model as one piece or its chain of levels of detail; the caller's piece is filled in
+// (a copy made by value would be read back before the stores that built it land).
+void drawModel(Piece& p, bool shadow) {
     const GroupDef* def = p.def;
     const int lods = eaSize(&def->lodModels);
     if (lods == 0) {

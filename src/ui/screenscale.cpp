@@ -34,15 +34,15 @@ struct ScreenFlags {
     bool uniform, cutscene, offscreen, game, loadingZero;
 };
 
-ScreenFlags screenFlags() {
-    ScreenFlags f;
-    screenTargetSize(&f.width, &f.height);
-    f.uniform = menuUsesUniformScale();
-    f.cutscene = cutscene();
-    f.offscreen = offscreenCapture();
-    f.game = menuIsCurrent(MENU_GAME);
-    f.loadingZero = loadingCount() == 0;
-    return f;
+// Filled in place: returned by value, the flags stored a byte at a time are read back as one
+// word before the stores land.
+void screenFlags(ScreenFlags* f) {
+    screenTargetSize(&f->width, &f->height);
+    f->uniform = menuUsesUniformScale();
+    f->cutscene = cutscene();
+    f->offscreen = offscreenCapture();
+    f->game = menuIsCurrent(MENU_GAME);
+    f->loadingZero = loadingCount() == 0;
 }
 
 // Steps 2 and 3 of the scale: the uniform case with its letterbox offsets, then the forcing to
@@ -71,7 +71,9 @@ void screenScaleFrom(const ScreenFlags& f, int scaleMode, float* xoff, float* xs
 }
 
 void screenScale(float* xoff, float* xs, float* ys, float* yoff) {
-    screenScaleFrom(screenFlags(), s_scaleMode, xoff, xs, ys, yoff);
+    ScreenFlags f;
+    screenFlags(&f);
+    screenScaleFrom(f, s_scaleMode, xoff, xs, ys, yoff);
 }
 
 int truncInt(float v) { return int(std::trunc(v)); }
@@ -107,7 +109,19 @@ void calcScreenScaleOffset(float* xoff, float* xs, float* ys, float* yoff) { scr
 bool screenInGamePixels() { return cutscene() || (menuIsCurrent(MENU_GAME) && !offscreenCapture()); }
 
 void screenStateGet(ScreenState* out) {
-    const ScreenFlags f = screenFlags();
+    // The game view with nothing loading or captured takes window pixels whatever the other
+    // flags say: only the target's height is read.
+    if (loadingCount() == 0 && menuIsCurrent(MENU_GAME) && !offscreenCapture()) {
+        int width = 0, height = 0;
+        screenTargetSize(&width, &height);
+        out->uniform = out->scaled = false;
+        out->xs = out->ys = 1.0f;
+        out->xoff = out->yoff = 0.0f;
+        out->viewHeight = float(height);
+        return;
+    }
+    ScreenFlags f;
+    screenFlags(&f);
     out->uniform = f.uniform;
     out->scaled = !(f.offscreen || groupMapImagesBinning()) &&
                   !(f.loadingZero && (f.cutscene || f.game));

@@ -38,10 +38,27 @@ SpriteRecord* display_sprite_ex(AtlasTex* atlas, BasicTexture* texture, float x,
                                 float yscale, uint32_t rgba0, uint32_t rgba1, uint32_t rgba2, uint32_t rgba3,
                                 float uMin, float vMin, float uMax, float vMax, float angle, int additive,
                                 ClipEntry* clip, int positionMode, int xAlign, int yAlign);
-// As display_sprite_ex with the full texture, no angle, blend or alignment, built against a
-// screen state the caller read once for the sprites of one call (the glyphs of a string).
-SpriteRecord* displaySpriteOn(const ScreenState* screen, AtlasTex* atlas, float x, float y, float z, float xscale,
-                              float yscale, const uint32_t rgba[4], ClipEntry* clip, int positionMode);
+// The sprites of one call at one z (the glyphs of a string), built against one read of the
+// screen state and the sprite modes and filed together, in the order added, as that many
+// display_sprite_ex calls with the full texture and no angle, blend or alignment would file them.
+struct SpriteScale {
+    float px, py, sx, sy;  // position and size factors
+    float viewHeight, xoff, yoff;
+};
+inline constexpr int kSpriteBatchSize = 32;  // held before filing
+struct SpriteBatch {
+    SpriteScale scale;
+    float z;
+    bool zFinite;
+    ClipEntry* clip;
+    int count;
+    SpriteRecord sprites[kSpriteBatchSize];
+};
+void spriteBatchBegin(SpriteBatch* batch, const ScreenState* screen, float z, ClipEntry* clip, int positionMode);
+void spriteBatchAdd(SpriteBatch* batch, AtlasTex* atlas, float x, float y, float xscale, float yscale,
+                    const uint32_t rgba[4]);
+// Files the sprites held; the batch may take more after.
+void spriteBatchEnd(SpriteBatch* batch);
 // Drawn at once through the immediate sink instead of queued.
 void display_sprite_immediate_ex(AtlasTex* atlas, float x, float y, float z, float xscale, float yscale,
                                  uint32_t rgba0, uint32_t rgba1, uint32_t rgba2, uint32_t rgba3, ClipEntry* clip,

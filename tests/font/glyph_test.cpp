@@ -1,9 +1,11 @@
 #include "font/fontfixture.h"
 
+#include "font/ttutf.h"
 #include "graphics/atlas.h"
 
 #include "ui/sprite.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -163,6 +165,89 @@ TEST_F(FontFixture, DrawingQueuesOneSpritePerVisibleGlyph) {
     ttFontDrawStringQueued(100, white, &context, 10, 50, 5, 0, 1, u"Va");
     EXPECT_EQ(spriteListCount(), 0) << "scale 0 draws nothing";
     EXPECT_EQ(context.pointSize, 16) << "sizes restored";
+}
+
+// What a string's glyphs filed one at a time, each by its own sprite call, would file.
+int fileGlyphAlone(TTGlyphDrawRecord* r) {
+    if (r->glyph->texture)
+        display_sprite_ex(r->glyph->texture, nullptr, r->x, r->y, r->z, r->xScale, r->yScale, r->rgba[0], r->rgba[1],
+                          r->rgba[2], r->rgba[3], 0, 0, 1, 1, 0, 0, r->clip, kPosModePixels, 0, 0);
+    return 1;
+}
+
+void drawGlyphByGlyph(TTDrawContext* c, float x, float y, float z, float scale, const char16_t* text,
+                      const uint32_t rgba[4]) {
+    TTGlyphDrawRecord r;
+    r.callback = fileGlyphAlone;
+    r.z = z;
+    r.clip = clipperGetCurrent();
+    for (int i = 0; i < 4; ++i) r.rgba[i] = rgba[i];
+    ttFontDrawString(c, &r, std::ceil(x), std::ceil(y), scale, scale, text, ttUtf16Length(text), 1);
+}
+
+// A string's glyphs are filed together: the list the 2-D pass walks holds, byte for byte and in
+// the same drawing order, what its glyphs filed one by one would, among sprites filed before and
+// after it at its own z and around it.
+TEST_F(FontFixture, QueuedStringsFileWhatTheirGlyphsFiledAloneWould) {
+    const uint32_t colours[4] = {0xff0000ffu, 0x00ff00ffu, 0x0000ffffu, 0xffffff80u};
+    uitest::FlatArt marker("marker", 8, 8);
+    const std::u16string longText(70, u'W');  // past one batch of held sprites
+    struct Case {
+        const char* name;
+        int menuId;
+        int scaleMode;
+        const char16_t* text;
+        float z;
+        bool clipped;
+    } cases[] = {
+        {"game view", MENU_GAME, kScaleModeStretch, u"Veraviri 12", 5, false},
+        {"scaled front end", MENU_LOGIN, kScaleModeStretch, u"Veraviri 12", 5, false},
+        {"another sprite scale mode", MENU_LOGIN, kScaleModeXOnly, u"Veraviri 12", 5, false},
+        {"longer than a batch", MENU_GAME, kScaleModeStretch, longText.c_str(), 5, false},
+        {"cut by the clip", MENU_LOGIN, kScaleModeStretch, longText.c_str(), 5, true},
+        {"a missing glyph and a pair", MENU_GAME, kScaleModeStretch, u"a\uE123b x\U0001F600y", 5, false},
+        {"a z that is not a number", MENU_GAME, kScaleModeStretch, u"Vera", std::nanf(""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setWindow(1600, 1200);
+        menu(c.menuId);
+        setSpriteScaleMode(c.scaleMode);
+        const UIBox clip{40, 0, 120, 768};
+        auto frame = [&](bool together) {
+            spriteListReset();
+            if (c.clipped) clipperPush(&clip);
+            display_sprite_ex(&marker.tex, nullptr, 1, 1, 5, 1, 1, ~0u, ~0u, ~0u, ~0u, 0, 0, 1, 1, 0, 0, nullptr,
+                              kPosModePixels, 0, 0);
+            display_sprite_ex(&marker.tex, nullptr, 2, 2, 6, 1, 1, ~0u, ~0u, ~0u, ~0u, 0, 0, 1, 1, 0, 0, nullptr,
+                              kPosModePixels, 0, 0);
+            if (together)
+                ttFontDrawStringQueued(1000, colours, &context, 10.3f, 50.5f, c.z, 1.25f, 1.25f, c.text);
+            else
+                drawGlyphByGlyph(&context, 10.3f, 50.5f, c.z, 1.25f, c.text, colours);
+            display_sprite_ex(&marker.tex, nullptr, 3, 3, 5, 1, 1, ~0u, ~0u, ~0u, ~0u, 0, 0, 1, 1, 0, 0, nullptr,
+                              kPosModePixels, 0, 0);
+            display_sprite_ex(&marker.tex, nullptr, 4, 4, 4, 1, 1, ~0u, ~0u, ~0u, ~0u, 0, 0, 1, 1, 0, 0, nullptr,
+                              kPosModePixels, 0, 0);
+            if (c.clipped) clipperPop();
+            std::vector<SpriteRecord> walked;
+            for (int i = 0; i < spriteListCount(); ++i) walked.push_back(*spriteListGet(spriteListNext(i)));
+            return walked;
+        };
+        const std::vector<SpriteRecord> alone = frame(false), together = frame(true);
+        ASSERT_EQ(together.size(), alone.size());
+        EXPECT_EQ(std::memcmp(together.data(), alone.data(), alone.size() * sizeof(SpriteRecord)), 0);
+        if (c.clipped) {
+            EXPECT_GT(together.size(), 4u) << "some glyphs inside the clip";
+            EXPECT_LT(together.size(), longText.size() + 4) << "some outside it";
+        } else if (std::isnan(c.z)) {
+            EXPECT_EQ(together.size(), 4u) << "only the markers";
+        } else {
+            EXPECT_GT(together.size(), 6u);
+        }
+    }
+    setSpriteScaleMode(kScaleModeStretch);
+    spriteListReset();
 }
 
 // A string drawn again takes the glyphs looked up the first time: the second frame's sprites

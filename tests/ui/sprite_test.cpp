@@ -198,6 +198,37 @@ TEST_F(Sprites, GameViewPlacesRawPixelsWhateverTheModes) {
     }
 }
 
+// The game view takes window pixels while nothing loads, captured or not and in a cut-scene or
+// not; a load letterboxes it as the front end.
+TEST_F(Sprites, GameViewIsScaledOnlyWhileLoading) {
+    setWindow(1920, 1080);  // letterboxed: 1.40625 both ways
+    menu(MENU_GAME);
+    struct Case {
+        const char* name;
+        int loading;
+        bool offscreen, cutscene;
+        float x0, y0, width;
+    } cases[] = {
+        {"nothing loading", 0, false, false, 10, 1060, 100},
+        {"a capture", 0, true, false, 10, 1060, 100},
+        {"a cut-scene", 0, false, true, 10, 1060, 100},
+        {"loading", 1, false, false, 14.0625f, 1080 - 20 * 1.40625f, 140.625f},
+        {"loading under a capture", 1, true, false, 10, 1060, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loading(c.loading);
+        uitest::flags().offscreen = c.offscreen;
+        uitest::flags().cutscene = c.cutscene;
+        SpriteRecord* s = draw(&square_.tex, 10, 20, 1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_FLOAT_EQ(s->x0, c.x0);
+        EXPECT_FLOAT_EQ(s->y0, c.y0);
+        EXPECT_FLOAT_EQ(s->x1 - s->x0, c.width);
+    }
+    loading(0);
+}
+
 TEST_F(Sprites, AlignmentAfterScaling) {
     setWindow(2048, 1536);  // 2 both ways
     menu(MENU_ORIGIN);
