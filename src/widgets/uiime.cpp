@@ -4,6 +4,7 @@
 
 #include "font/ttutf.h"
 #include "platform/media/events.h"
+#include "platform/media/imeclient.h"
 #include "platform/media/textinput.h"
 #include "ui/screenscale.h"
 #include "ui/uiframe.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -160,6 +162,20 @@ bool uiImeWindowProc(const PlatEvent* event) {
             // Plain typing reaches the box as keyboard records; only a result replaces a composition.
             if (!box || !s_ime.composing) return false;
             result(box, event->text);
+            return true;
+        case PlatEventKind::CandidatesShown: {
+            const PlatImeCandidates& table = platImeCandidates();
+            std::vector<std::u16string> texts(table.entries.size());
+            std::vector<const char16_t*> list;
+            for (size_t i = 0; i < texts.size(); ++i) {
+                ttUtf8ToUtf16(table.entries[i].c_str(), -1, &texts[i]);
+                list.push_back(texts[i].c_str());
+            }
+            imeShowCandidates(list.data(), int(list.size()), table.cursor, table.pageStart, false);
+            return true;
+        }
+        case PlatEventKind::CandidatesClosed:
+            imeCloseCandidates();
             return true;
         default:
             return false;

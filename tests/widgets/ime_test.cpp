@@ -6,14 +6,21 @@
 #include "app/services.h"
 #include "app/window.h"
 #include "platform/media/events.h"
+#include "platform/media/imeclient.h"
 #include "platform/media/textinput.h"
 #include "platform/media/video.h"
 #include "widgets/install.h"
+#include "support/ibusstandin.h"
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -210,6 +217,135 @@ TEST_F(Ime, DesktopTextEventsReachTheBoxThroughTheWindow) {
     svcSetWidgets(saved);
     platVideoStop();
     unsetenv("SDL_VIDEODRIVER");
+}
+
+// The platform's pump and the window's handler, run until a condition holds (or it is clearly
+// never going to: a failure, not a wait).
+class ImeDesktop : public Ime {
+protected:
+    void SetUp() override {
+        Ime::SetUp();
+        uiEditReturnFocus(box);  // focus is taken again once the video system runs
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        saved_ = svcWidgets();
+    }
+    void TearDown() override {
+        uiEditReturnFocus(box);
+        svcSetWidgets(saved_);
+        platVideoStop();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("IBUS_ADDRESS");
+        Ime::TearDown();
+    }
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            platEventsPump();
+            PlatEvent e;
+            while (platWindowEventNext(&e)) {
+                seen.push_back(e);
+                winProcessEvent(&e);
+            }
+            if (done()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+    // A key pressed and let go, as the desktop queues it: down, the text it types, up.
+    static void press(SDL_Keycode sym, SDL_Scancode scancode, const char* text) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        SDL_PushEvent(&e);
+        if (text) {
+            SDL_Event t = {};
+            t.type = SDL_TEXTINPUT;
+            std::snprintf(t.text.text, sizeof t.text.text, "%s", text);
+            SDL_PushEvent(&t);
+        }
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+    }
+    bool sawText(const char* text) const {
+        for (const PlatEvent& e : seen)
+            if (e.kind == PlatEventKind::Text && std::string(e.text) == text) return true;
+        return false;
+    }
+    bool sawKey(int symbol) const {
+        for (const PlatEvent& e : seen)
+            if ((e.kind == PlatEventKind::KeyDown || e.kind == PlatEventKind::KeyUp) && e.symbol == symbol) return true;
+        return false;
+    }
+    std::vector<PlatEvent> seen;
+    WidgetServices saved_;
+};
+
+// Our own client on a private bus with a stand-in input method: the keys typed into the focused
+// box go to the input method, whose composition, candidate table and result come back through
+// the pump and the window's handler into the box and the game's own candidate list.
+TEST_F(ImeDesktop, TheInputMethodsCandidatesAreTheGamesOwnListAndItsResultReachesTheBox) {
+    vtrtest::IbusStandIn ibus;
+    ASSERT_FALSE(ibus.address().empty()) << "the private bus did not start";
+    setenv("IBUS_ADDRESS", ibus.address().c_str(), 1);
+    ASSERT_TRUE(platVideoStart()) << platVideoError();
+    ASSERT_TRUE(platImeConnected());
+    EXPECT_EQ(std::string(std::getenv("IBUS_ADDRESS")), ibus.address()) << "the address is the desktop's again";
+    widgetsInstall();
+    ASSERT_EQ(uiEditTakeFocus(box), 1);
+    ASSERT_TRUE(pumpUntil([&] { return ibus.focused(); }));
+    EXPECT_EQ(ibus.capabilities() & 13u, 13u) << "preedit, lookup table and focus";
+    const std::vector<std::string> choices = vtrtest::IbusStandIn::candidatesFor("ve");
+
+    press(SDLK_v, SDL_SCANCODE_V, "v");
+    press(SDLK_e, SDL_SCANCODE_E, "e");
+    ASSERT_TRUE(pumpUntil([&] { return utf8(box) == "ve" && imeState().listState == kImeListCandidates; }))
+        << utf8(box);
+    EXPECT_TRUE(caretLine()->highlightOn) << "the composition is underlined";
+    EXPECT_FALSE(sawText("v") || sawText("e") || sawKey('v')) << "a key the input method took is not typed";
+    ASSERT_EQ(imeState().listCount, kImeListMax) << "twelve candidates show nine";
+    EXPECT_EQ(imeState().entries[0], "1ve");
+    EXPECT_EQ(imeState().entries[8], "9" + choices[8]);
+    EXPECT_EQ(imeState().listSelection, 0);
+
+    // The arrow keys move the highlight; past the first page of five the list starts at the second.
+    for (int i = 0; i < 6; ++i) press(SDLK_RIGHT, SDL_SCANCODE_RIGHT, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return imeState().entries[0] == "1" + choices[5]; }));
+    EXPECT_EQ(imeState().listCount, 7);
+    EXPECT_EQ(imeState().listSelection, 1);
+
+    press(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+    ASSERT_TRUE(pumpUntil([&] { return imeState().listState == kImeListNone && !imeState().composing; }));
+    EXPECT_EQ(utf8(box), choices[6]) << "the result replaced the composition";
+    EXPECT_FALSE(caretLine()->highlightOn);
+    EXPECT_FALSE(sawText(" "));
+
+    // A key the input method does not take is the game's as before.
+    press(SDLK_5, SDL_SCANCODE_5, "5");
+    ASSERT_TRUE(pumpUntil([&] { return sawText("5") && sawKey('5'); }));
+    EXPECT_EQ(ibus.contextsMade(), 1) << "only our client talks to the input method";
+
+    uiEditReturnFocus(box);
+    EXPECT_TRUE(pumpUntil([&] { return !ibus.focused(); }));
+}
+
+// No input method on the desktop (or one that cannot be reached): nothing waits, keys type.
+TEST_F(ImeDesktop, WithoutAnInputMethodKeysTypeAtOnce) {
+    for (const char* address : {"unix:path=/nonexistent/vtr-ime", "not an address"}) {
+        setenv("IBUS_ADDRESS", address, 1);
+        ASSERT_TRUE(platVideoStart()) << platVideoError();
+        EXPECT_FALSE(platImeConnected()) << address;
+        widgetsInstall();
+        ASSERT_EQ(uiEditTakeFocus(box), 1);
+        seen.clear();
+        press(SDLK_v, SDL_SCANCODE_V, "v");
+        platEventsPump();
+        PlatEvent e;
+        while (platWindowEventNext(&e)) seen.push_back(e);
+        EXPECT_TRUE(sawText("v") && sawKey('v')) << "in the same pump: " << address;
+        uiEditReturnFocus(box);
+        platVideoStop();
+    }
 }
 
 }  // namespace
