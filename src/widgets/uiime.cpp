@@ -109,6 +109,10 @@ void imeAttach(UIEdit* box) {
     s_ime.composing = false;
     s_ime.keymapChanges = platTextInputKeymapChanges();
     platTextInputStart();
+    if (platImeConnected() && !s_ime.on) {
+        s_ime.on = true;  // our own client speaks to the desktop's input method: its sign shows
+        imeLanguageChanged();
+    }
 }
 
 void imeReset() {

@@ -11,10 +11,14 @@
 #include "platform/media/video.h"
 #include "widgets/install.h"
 #include "support/ibusstandin.h"
+#include "support/testutil.h"
 
 #include <SDL.h>
+#include <dbus/dbus.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -226,7 +230,7 @@ protected:
     void SetUp() override {
         Ime::SetUp();
         uiEditReturnFocus(box);  // focus is taken again once the video system runs
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
         saved_ = svcWidgets();
     }
     void TearDown() override {
@@ -281,52 +285,109 @@ protected:
     WidgetServices saved_;
 };
 
+// Where the desktop's input method is found: the variable, or the daemon's address file for
+// this display (the other client of the video system reads that file too).
+enum class Found { ByVariable, ByFile };
+
+// Points the client at the stand-in; undone by the fixture's tear-down and restore().
+class AddressFor {
+public:
+    AddressFor(Found how, const std::string& address) {
+        saved_ = {{"XDG_CONFIG_HOME", get("XDG_CONFIG_HOME")}, {"DISPLAY", get("DISPLAY")},
+                  {"WAYLAND_DISPLAY", get("WAYLAND_DISPLAY")}, {"DBUS_SESSION_BUS_ADDRESS", get("DBUS_SESSION_BUS_ADDRESS")}};
+        // The desktop's session bus: the video system's own input method client needs one to start.
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        if (how == Found::ByVariable) {
+            setenv("IBUS_ADDRESS", address.c_str(), 1);
+            return;
+        }
+        unsetenv("IBUS_ADDRESS");
+        unsetenv("WAYLAND_DISPLAY");
+        if (!std::getenv("DISPLAY")) setenv("DISPLAY", ":97", 1);
+        setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
+        std::string display = std::getenv("DISPLAY");
+        std::string host = display.substr(0, display.rfind(':'));
+        std::string number = display.substr(display.rfind(':') + 1);
+        number = number.substr(0, number.find('.'));
+        char* id = dbus_get_local_machine_id();
+        const std::string folder = home_.path() + "/ibus/bus";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + id + "-" + (host.empty() ? "unix" : host) + "-" + number)
+            << "# written by the input method\nIBUS_ADDRESS=" << address << "\nIBUS_DAEMON_PID=1\n";
+        dbus_free(id);
+    }
+    ~AddressFor() {
+        for (const auto& [name, value] : saved_)
+            if (value.second) setenv(name.c_str(), value.first.c_str(), 1);
+            else unsetenv(name.c_str());
+    }
+
+private:
+    static std::pair<std::string, bool> get(const char* name) {
+        const char* v = std::getenv(name);
+        return {v ? v : "", v != nullptr};
+    }
+    vtrtest::TempDir home_;
+    std::vector<std::pair<std::string, std::pair<std::string, bool>>> saved_;
+};
+
 // Our own client on a private bus with a stand-in input method: the keys typed into the focused
 // box go to the input method, whose composition, candidate table and result come back through
 // the pump and the window's handler into the box and the game's own candidate list.
 TEST_F(ImeDesktop, TheInputMethodsCandidatesAreTheGamesOwnListAndItsResultReachesTheBox) {
-    vtrtest::IbusStandIn ibus;
-    ASSERT_FALSE(ibus.address().empty()) << "the private bus did not start";
-    setenv("IBUS_ADDRESS", ibus.address().c_str(), 1);
-    ASSERT_TRUE(platVideoStart()) << platVideoError();
-    ASSERT_TRUE(platImeConnected());
-    EXPECT_EQ(std::string(std::getenv("IBUS_ADDRESS")), ibus.address()) << "the address is the desktop's again";
-    widgetsInstall();
-    ASSERT_EQ(uiEditTakeFocus(box), 1);
-    ASSERT_TRUE(pumpUntil([&] { return ibus.focused(); }));
-    EXPECT_EQ(ibus.capabilities() & 13u, 13u) << "preedit, lookup table and focus";
-    const std::vector<std::string> choices = vtrtest::IbusStandIn::candidatesFor("ve");
+    for (const Found how : {Found::ByVariable, Found::ByFile}) {
+        SCOPED_TRACE(how == Found::ByVariable ? "IBUS_ADDRESS" : "the address file");
+        vtrtest::IbusStandIn ibus;
+        ASSERT_FALSE(ibus.address().empty()) << "the private bus did not start";
+        AddressFor where(how, ibus.address());
+        const char* before = std::getenv("IBUS_ADDRESS");
+        const std::string variable = before ? before : "(none)";
+        ASSERT_TRUE(platVideoStart()) << platVideoError();
+        ASSERT_TRUE(platImeConnected());
+        EXPECT_EQ(std::string(std::getenv("IBUS_ADDRESS") ? std::getenv("IBUS_ADDRESS") : "(none)"), variable)
+            << "the desktop's variable is as it was";
+        widgetsInstall();
+        seen.clear();
+        ASSERT_EQ(uiEditTakeFocus(box), 1);
+        EXPECT_TRUE(imeState().on) << "the language sign shows before the first composition";
+        ASSERT_TRUE(pumpUntil([&] { return ibus.focused(); }));
+        EXPECT_EQ(ibus.capabilities() & 13u, 13u) << "preedit, lookup table and focus";
+        const std::vector<std::string> choices = vtrtest::IbusStandIn::candidatesFor("ve");
 
-    press(SDLK_v, SDL_SCANCODE_V, "v");
-    press(SDLK_e, SDL_SCANCODE_E, "e");
-    ASSERT_TRUE(pumpUntil([&] { return utf8(box) == "ve" && imeState().listState == kImeListCandidates; }))
-        << utf8(box);
-    EXPECT_TRUE(caretLine()->highlightOn) << "the composition is underlined";
-    EXPECT_FALSE(sawText("v") || sawText("e") || sawKey('v')) << "a key the input method took is not typed";
-    ASSERT_EQ(imeState().listCount, kImeListMax) << "twelve candidates show nine";
-    EXPECT_EQ(imeState().entries[0], "1ve");
-    EXPECT_EQ(imeState().entries[8], "9" + choices[8]);
-    EXPECT_EQ(imeState().listSelection, 0);
+        press(SDLK_v, SDL_SCANCODE_V, "v");
+        press(SDLK_e, SDL_SCANCODE_E, "e");
+        ASSERT_TRUE(pumpUntil([&] { return utf8(box) == "ve" && imeState().listState == kImeListCandidates; }))
+            << utf8(box);
+        EXPECT_TRUE(caretLine()->highlightOn) << "the composition is underlined";
+        EXPECT_FALSE(sawText("v") || sawText("e") || sawKey('v')) << "a key the input method took is not typed";
+        ASSERT_EQ(imeState().listCount, kImeListMax) << "twelve candidates show nine";
+        EXPECT_EQ(imeState().entries[0], "1ve");
+        EXPECT_EQ(imeState().entries[8], "9" + choices[8]);
+        EXPECT_EQ(imeState().listSelection, 0);
 
-    // The arrow keys move the highlight; past the first page of five the list starts at the second.
-    for (int i = 0; i < 6; ++i) press(SDLK_RIGHT, SDL_SCANCODE_RIGHT, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return imeState().entries[0] == "1" + choices[5]; }));
-    EXPECT_EQ(imeState().listCount, 7);
-    EXPECT_EQ(imeState().listSelection, 1);
+        // The arrow keys move the highlight; past the first page of five the list starts at the second.
+        for (int i = 0; i < 6; ++i) press(SDLK_RIGHT, SDL_SCANCODE_RIGHT, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return imeState().entries[0] == "1" + choices[5]; }));
+        EXPECT_EQ(imeState().listCount, 7);
+        EXPECT_EQ(imeState().listSelection, 1);
 
-    press(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
-    ASSERT_TRUE(pumpUntil([&] { return imeState().listState == kImeListNone && !imeState().composing; }));
-    EXPECT_EQ(utf8(box), choices[6]) << "the result replaced the composition";
-    EXPECT_FALSE(caretLine()->highlightOn);
-    EXPECT_FALSE(sawText(" "));
+        press(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+        ASSERT_TRUE(pumpUntil([&] { return imeState().listState == kImeListNone && !imeState().composing; }));
+        EXPECT_EQ(utf8(box), choices[6]) << "the result replaced the composition";
+        EXPECT_FALSE(caretLine()->highlightOn);
+        EXPECT_FALSE(sawText(" "));
 
-    // A key the input method does not take is the game's as before.
-    press(SDLK_5, SDL_SCANCODE_5, "5");
-    ASSERT_TRUE(pumpUntil([&] { return sawText("5") && sawKey('5'); }));
-    EXPECT_EQ(ibus.contextsMade(), 1) << "only our client talks to the input method";
+        // A key the input method does not take is the game's as before.
+        press(SDLK_5, SDL_SCANCODE_5, "5");
+        ASSERT_TRUE(pumpUntil([&] { return sawText("5") && sawKey('5'); }));
+        EXPECT_EQ(ibus.contextsMade(), 1) << "only our client talks to the input method";
 
-    uiEditReturnFocus(box);
-    EXPECT_TRUE(pumpUntil([&] { return !ibus.focused(); }));
+        uiEditReturnFocus(box);
+        EXPECT_TRUE(pumpUntil([&] { return !ibus.focused(); }));
+        svcSetWidgets(saved_);
+        platVideoStop();
+        uiEditClear(box);
+    }
 }
 
 // No input method on the desktop (or one that cannot be reached): nothing waits, keys type.
