@@ -93,6 +93,7 @@ struct IbusStandIn::State {
     unsigned capabilities = 0;
     bool focused = false;
     int keys = 0;
+    bool answering = true;
 
     DBusMessage* signal(const std::string& path, const Context& c, const char* member) {
         DBusMessage* m = dbus_message_new_signal(path.c_str(), kContextInterface, member);
@@ -201,12 +202,13 @@ struct IbusStandIn::State {
                 if (dbus_message_get_args(m, nullptr, DBUS_TYPE_UINT32, &keyval, DBUS_TYPE_UINT32, &keycode,
                                           DBUS_TYPE_UINT32, &state, DBUS_TYPE_INVALID)) {
                     ++keys;
-                    taken = key(path, c, keyval, state) ? TRUE : FALSE;
+                    if (answering) taken = key(path, c, keyval, state) ? TRUE : FALSE;
                 }
                 dbus_message_append_args(reply, DBUS_TYPE_BOOLEAN, &taken, DBUS_TYPE_INVALID);
             }
         }
-        if (!dbus_message_get_no_reply(m)) dbus_connection_send(connection, reply, nullptr);
+        const bool silent = !answering && !std::strcmp(member, "ProcessKeyEvent");
+        if (!dbus_message_get_no_reply(m) && !silent) dbus_connection_send(connection, reply, nullptr);
         dbus_message_unref(reply);
     }
     void serve() {
@@ -281,6 +283,11 @@ bool IbusStandIn::focused() const {
 int IbusStandIn::keysSeen() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->keys;
+}
+
+void IbusStandIn::answerKeys(bool on) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->answering = on;
 }
 
 std::vector<std::string> IbusStandIn::candidatesFor(const std::string& reading) {

@@ -24,6 +24,8 @@ public:
     unsigned capabilities() const;  // of the last SetCapabilities
     bool focused() const;
     int keysSeen() const;
+    // A hung input method: the keys' calls are read, never acted on nor answered.
+    void answerKeys(bool on);
     // The candidates the engine offers for a reading.
     static std::vector<std::string> candidatesFor(const std::string& reading);
 

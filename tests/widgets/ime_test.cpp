@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -388,6 +389,33 @@ TEST_F(ImeDesktop, TheInputMethodsCandidatesAreTheGamesOwnListAndItsResultReache
         platVideoStop();
         uiEditClear(box);
     }
+}
+
+// An input method that stops answering, then one that is gone: the keys it was asked about
+// are typed once their answer is late, and after it went keys type at once.
+TEST_F(ImeDesktop, ASlowOrLostInputMethodGivesTheKeysBack) {
+    auto ibus = std::make_unique<vtrtest::IbusStandIn>();
+    ASSERT_FALSE(ibus->address().empty()) << "the private bus did not start";
+    AddressFor where(Found::ByVariable, ibus->address());
+    ASSERT_TRUE(platVideoStart()) << platVideoError();
+    ASSERT_TRUE(platImeConnected());
+    widgetsInstall();
+    ASSERT_EQ(uiEditTakeFocus(box), 1);
+    ASSERT_TRUE(pumpUntil([&] { return ibus->focused(); }));
+    ibus->answerKeys(false);
+    press(SDLK_q, SDL_SCANCODE_Q, "q");
+    ASSERT_TRUE(pumpUntil([&] { return ibus->keysSeen() >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return sawText("q") && sawKey('q'); })) << "given back when late";
+    EXPECT_EQ(utf8(box), "") << "no composition was made";
+
+    ibus.reset();  // the bus ends
+    ASSERT_TRUE(pumpUntil([] { return !platImeConnected(); }));
+    seen.clear();
+    press(SDLK_w, SDL_SCANCODE_W, "w");
+    platEventsPump();
+    PlatEvent e;
+    while (platWindowEventNext(&e)) seen.push_back(e);
+    EXPECT_TRUE(sawText("w") && sawKey('w')) << "in the same pump";
 }
 
 // No input method on the desktop (or one that cannot be reached): nothing waits, keys type.
