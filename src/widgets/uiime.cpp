@@ -223,7 +223,7 @@ void drawList(UIEdit* box, float z) {
     CBox sizes[kImeListMax];
     float width = 0, height = 0;
     for (int i = 0; i < s_ime.listCount; ++i) {
-        textBounds(0, &box->font, &sizes[i], scale, scale, "%s", s_ime.entries[i].c_str());
+        textBounds(0, &box->font, &sizes[i], scale, scale, s_ime.entries[i].c_str());
         const float w = CBoxWidth(&sizes[i]), h = CBoxHeight(&sizes[i]);
         if (s_ime.vertical) {
             width = std::max(width, w);
@@ -263,7 +263,7 @@ void drawIndicator(UIEdit* box, float z) {
     const float scale = box->scale;
     if (s_ime.indicatorWidth == 0) {
         CBox bounds{};  // measured from the origin: the bounds start where the box does
-        textBounds(0, &fontDemi9, &bounds, 1, 1, "%s", text.c_str());
+        textBounds(0, &fontDemi9, &bounds, 1, 1, text.c_str());
         s_ime.indicatorWidth = CBoxWidth(&bounds) + 6;
         s_ime.indicatorHeight = CBoxHeight(&bounds) + 6;
         uiEditSetMargin(box, (s_ime.indicatorWidth + 2) * scale);
