@@ -40,6 +40,9 @@ pkg_check_modules(VTR_GLEW QUIET IMPORTED_TARGET glew)
 vtr_require(VTR_GLEW_FOUND libglew-dev "GLEW")
 find_package(X11 QUIET)
 vtr_require(X11_FOUND libx11-dev "Xlib")
+# Our own client of the desktop's input method speaks D-Bus.
+pkg_check_modules(VTR_DBUS QUIET IMPORTED_TARGET dbus-1)
+vtr_require(VTR_DBUS_FOUND libdbus-1-dev "D-Bus")
 # The embedded browser's engine (GTK 3, libsoup 3).
 pkg_check_modules(VTR_WEBKIT QUIET IMPORTED_TARGET webkit2gtk-4.1 libsoup-3.0)
 vtr_require(VTR_WEBKIT_FOUND libwebkit2gtk-4.1-dev "WebKitGTK 4.1")

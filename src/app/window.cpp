@@ -269,6 +269,8 @@ void winProcessEvent(const PlatEvent* e) {
             break;
         case PlatEventKind::Quit:
         case PlatEventKind::TextEditing:
+        case PlatEventKind::CandidatesShown:
+        case PlatEventKind::CandidatesClosed:
         case PlatEventKind::Exposed:
             break;
     }

@@ -78,6 +78,7 @@ struct Draw {
     std::string viewText;
     UITabControl* tabs = nullptr;
     uint32_t tabsGeneration = 0;
+    uint32_t tabsReplaced = 0;
     bool tabsBuilt = false;
     std::map<int, float> zoom;  // badge index: hover zoom
     SMFBlock* badgeName = nullptr;
@@ -177,19 +178,31 @@ void drawHeaderPicture(float x, float y, float z, float s, float headerHeight, u
     }
 }
 
-// The page strip follows the pages: rebuilt when they changed, and its selection is the state's.
+void* pageData(const InfoPage& page) { return reinterpret_cast<void*>(uintptr_t(page.id)); }
+
+// The page strip follows the pages: a replaced page left it by name, the pages added since are
+// appended in order, and a new subject builds it again; its selection is the state's.
 void syncTabs() {
     Draw& s = d();
     InfoState& info = infoDrawState();
     if (!s.tabs) s.tabs = uiTabControlCreate(nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0);
     if (s.tabsBuilt && s.tabsGeneration == infoPagesGeneration()) return;
-    uiTabControlClear(s.tabs);
-    for (size_t i = 0; i < info.pages.size(); ++i)
-        uiTabControlAdd(s.tabs, info.pages[i].name.c_str(), reinterpret_cast<void*>(intptr_t(i + 1)));
-    if (info.selectedPage >= 0)
-        uiTabControlSelectByData(s.tabs, reinterpret_cast<void*>(intptr_t(info.selectedPage + 1)));
+    if (!s.tabsBuilt || s.tabsReplaced != infoPagesReplaced() || s.tabs->tabs.size() > info.pages.size())
+        uiTabControlClear(s.tabs);
+    for (size_t i = s.tabs->tabs.size(); i < info.pages.size(); ++i)
+        uiTabControlAdd(s.tabs, info.pages[i].name.c_str(), pageData(info.pages[i]));
+    if (info.selectedPage >= 0 && size_t(info.selectedPage) < info.pages.size())
+        uiTabControlSelectByData(s.tabs, pageData(info.pages[size_t(info.selectedPage)]));
     s.tabsGeneration = infoPagesGeneration();
+    s.tabsReplaced = infoPagesReplaced();
     s.tabsBuilt = true;
+}
+
+int pageOfData(void* data) {
+    const InfoState& info = infoState();
+    for (size_t i = 0; i < info.pages.size(); ++i)
+        if (pageData(info.pages[i]) == data) return int(i);
+    return -1;
 }
 
 void showText(SMFView*& view, std::string& shown, int windowId, const std::string& text) {
@@ -466,7 +479,7 @@ int infoWindow() {
         syncTabs();
         void* selected = drawTabControl(d().tabs, x + 13 * s, y + (info.headerHeight - 3) * s, z + 2, w - 23 * s,
                                         15 * s, s, colour, colour, 0);
-        if (selected) info.selectedPage = int(reinterpret_cast<intptr_t>(selected)) - 1;
+        if (selected) info.selectedPage = pageOfData(selected);
         top += 15 * s;
         if (info.selectedPage >= 0 && size_t(info.selectedPage) < info.pages.size())
             text = info.pages[size_t(info.selectedPage)].text;
@@ -535,6 +548,11 @@ void infoDrawEmbedded(int screenMode) {
     st.panelView->scrollBarX = int(p.x + p.width);
     smfView_SetSize(st.panelView, int(p.width), int(std::max(0.0f, p.y + p.height - divider - 4 * s)));
     smfView_Draw(st.panelView);
+}
+
+int infoTabsRemovePage(const char* name) {
+    Draw& s = d();
+    return s.tabsBuilt ? uiTabControlRemoveByName(name, s.tabs) : 0;
 }
 
 void infoDrawResetForTests() {

@@ -32,6 +32,8 @@ namespace {
 InfoState g_info;
 InfoHooks g_hooks;
 uint32_t g_pagesGeneration = 0;
+uint32_t g_pagesReplaced = 0;
+uint32_t g_nextPageId = 0;
 
 std::string tr(const char* key) {
     if (!key || !*key) return {};
@@ -79,9 +81,11 @@ InfoState& infoDrawState() { return g_info; }
 void info_Clear() {
     g_info = InfoState{};
     ++g_pagesGeneration;
+    ++g_pagesReplaced;
 }
 
 uint32_t infoPagesGeneration() { return g_pagesGeneration; }
+uint32_t infoPagesReplaced() { return g_pagesReplaced; }
 
 void infoSetHeader(AtlasTex* icon, const char* titleKey, const char* name, const char* secondKey) {
     g_info.headerIcon = icon;
@@ -91,11 +95,12 @@ void infoSetHeader(AtlasTex* icon, const char* titleKey, const char* name, const
     g_info.pages.clear();
     g_info.selectedPage = -1;
     ++g_pagesGeneration;
+    ++g_pagesReplaced;
 }
 
 void info_AddPage(const char* name, const char* text, bool select) {
     if (g_info.pages.size() >= size_t(kInfoMaxPages)) return;
-    g_info.pages.push_back({name ? name : "", pageText(text)});
+    g_info.pages.push_back({name ? name : "", pageText(text), ++g_nextPageId});
     if (select) g_info.selectedPage = int(g_info.pages.size()) - 1;
     ++g_pagesGeneration;
 }
@@ -106,6 +111,7 @@ void info_SetStatsText(int select, const char* name, const char* text) {
     if (const int old = pageIndex(name); old >= 0) {
         wasSelected = g_info.selectedPage == old;
         g_info.pages.erase(g_info.pages.begin() + old);
+        infoTabsRemovePage(name);
         ++g_pagesGeneration;
         if (g_info.selectedPage == old) g_info.selectedPage = -1;
         else if (g_info.selectedPage > old) --g_info.selectedPage;

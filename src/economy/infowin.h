@@ -29,6 +29,7 @@ enum InfoLiteral : int { kInfoLiteralName = 1, kInfoLiteralTitle = 2, kInfoLiter
 struct InfoPage {
     std::string name;
     std::string text;
+    uint32_t id = 0;  // stable while the page lives: its tab's data
 };
 
 struct InfoState {
@@ -136,8 +137,13 @@ int infoPageKind(const char* text);
 
 // Changes whenever the pages change (added, replaced, cleared): the window's tab strip follows it.
 uint32_t infoPagesGeneration();
+// Changes only when the whole page list is thrown away (a new subject): the strip is built again.
+uint32_t infoPagesReplaced();
 
 // ---- Drawing (infodraw.cpp)
+
+// A page replaced by name leaves the tab strip by that name; 1 when its tab was the current one.
+int infoTabsRemovePage(const char* name);
 
 // Window 21's draw function.
 int infoWindow();

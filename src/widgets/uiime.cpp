@@ -4,6 +4,7 @@
 
 #include "font/ttutf.h"
 #include "platform/media/events.h"
+#include "platform/media/imeclient.h"
 #include "platform/media/textinput.h"
 #include "ui/screenscale.h"
 #include "ui/uiframe.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,10 @@ void imeAttach(UIEdit* box) {
     s_ime.composing = false;
     s_ime.keymapChanges = platTextInputKeymapChanges();
     platTextInputStart();
+    if (platImeConnected() && !s_ime.on) {
+        s_ime.on = true;  // our own client speaks to the desktop's input method: its sign shows
+        imeLanguageChanged();
+    }
 }
 
 void imeReset() {
@@ -161,6 +167,20 @@ bool uiImeWindowProc(const PlatEvent* event) {
             if (!box || !s_ime.composing) return false;
             result(box, event->text);
             return true;
+        case PlatEventKind::CandidatesShown: {
+            const PlatImeCandidates& table = platImeCandidates();
+            std::vector<std::u16string> texts(table.entries.size());
+            std::vector<const char16_t*> list;
+            for (size_t i = 0; i < texts.size(); ++i) {
+                ttUtf8ToUtf16(table.entries[i].c_str(), -1, &texts[i]);
+                list.push_back(texts[i].c_str());
+            }
+            imeShowCandidates(list.data(), int(list.size()), table.cursor, table.pageStart, false);
+            return true;
+        }
+        case PlatEventKind::CandidatesClosed:
+            imeCloseCandidates();
+            return true;
         default:
             return false;
     }
@@ -203,7 +223,7 @@ void drawList(UIEdit* box, float z) {
     CBox sizes[kImeListMax];
     float width = 0, height = 0;
     for (int i = 0; i < s_ime.listCount; ++i) {
-        textBoundsRaw(0, &box->font, &sizes[i], scale, scale, s_ime.entries[i].c_str());
+        textBounds(0, &box->font, &sizes[i], scale, scale, s_ime.entries[i].c_str());
         const float w = CBoxWidth(&sizes[i]), h = CBoxHeight(&sizes[i]);
         if (s_ime.vertical) {
             width = std::max(width, w);
@@ -243,7 +263,7 @@ void drawIndicator(UIEdit* box, float z) {
     const float scale = box->scale;
     if (s_ime.indicatorWidth == 0) {
         CBox bounds{};  // measured from the origin: the bounds start where the box does
-        textBoundsRaw(0, &fontDemi9, &bounds, 1, 1, text.c_str());
+        textBounds(0, &fontDemi9, &bounds, 1, 1, text.c_str());
         s_ime.indicatorWidth = CBoxWidth(&bounds) + 6;
         s_ime.indicatorHeight = CBoxHeight(&bounds) + 6;
         uiEditSetMargin(box, (s_ime.indicatorWidth + 2) * scale);

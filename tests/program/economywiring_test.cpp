@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "character/character.h"
 #include "character/powerdefs.h"
@@ -190,6 +191,78 @@ TEST_F(EconomyWiring, TheAlignmentPageDrawsThePlayersStanding) {
     EXPECT_EQ(toolTipCount(), before + 1) << "the standing block's tool tip";
     windowSetMode(kInfoWindow, kWdwClosed);
     friendWindowReset();  // the window pass drew the friends window's tabs
+    uiArtSetLookup(nullptr);
+}
+
+// A page the server sends again replaces the old one by name: its tab leaves the strip, the new
+// tab comes last, and the drawn strip keeps showing the page the player was reading.
+TEST_F(EconomyWiring, APageSentAgainReplacesItsTabAndTheStripKeepsThePageShown) {
+    struct Page {
+        int select;
+        const char* name;
+        const char* text;
+    };
+    const auto reply = [this](std::vector<Page> pages) {
+        return receive([&pages](Packet* p) {
+            pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
+            pktSendBits(p, 1, 1);
+            pktSendBits(p, 1, 1);
+            for (int i = 0; i < kInfoBadgeWords; ++i) pktSendBits(p, 32, 0);
+            pktSendBits(p, 1, 0);
+            for (int i = 0; i < kInfoAlignmentValues; ++i) pktSendBitsAuto(p, 0);
+            pktSendBits(p, 16, uint32_t(pages.size()));
+            for (const Page& page : pages) {
+                pktSendBits(p, 1, uint32_t(page.select));
+                pktSendString(p, page.name);
+                pktSendString(p, page.text);
+            }
+        });
+    };
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (const InfoPage& page : infoState().pages) out.push_back(page.name);
+        return out;
+    };
+    const auto shown = [] {
+        const int i = infoState().selectedPage;
+        return i >= 0 && size_t(i) < infoState().pages.size() ? infoState().pages[size_t(i)].name : std::string("-");
+    };
+    uiArtSetLookup(&flatWhiteArt);
+    serve_menus();
+    cmdParse("info_self", 0, 0);
+    ASSERT_TRUE(reply({{0, "Veraviri_Notes", "first"}, {1, "Veraviri_Stats", "numbers"}, {0, "Veraviri_Deeds", "deeds"}}));
+    const float step = TIMESTEP;
+    for (int i = 0; i < 40 && windowGetMode(kInfoWindow) != kWdwOpen; ++i) {
+        maptest::TestClock::advanceMs(kFrameMs);
+        TIMESTEP = 1;
+        serve_menus();
+    }
+    TIMESTEP = step;
+    ASSERT_EQ(windowGetMode(kInfoWindow), kWdwOpen);
+    serve_menus();
+    EXPECT_EQ(shown(), "Veraviri_Stats");
+
+    struct Case {
+        Page again;
+        std::vector<std::string> order;
+        std::string shown;  // after a frame of the strip
+    } cases[] = {
+        // The page before the one shown: the shown one stays, though the strip's places move.
+        {{0, "Veraviri_Notes", "second"}, {"Veraviri_Stats", "Veraviri_Deeds", "Veraviri_Notes"}, "Veraviri_Stats"},
+        // Sent selected: it is shown from its new place at the end.
+        {{1, "Veraviri_Deeds", "more deeds"}, {"Veraviri_Stats", "Veraviri_Notes", "Veraviri_Deeds"}, "Veraviri_Deeds"},
+        // The shown page itself, unselected: its tab was the last, so the one before it is shown.
+        {{0, "Veraviri_Deeds", "fewer"}, {"Veraviri_Stats", "Veraviri_Notes", "Veraviri_Deeds"}, "Veraviri_Notes"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(reply({c.again})) << c.again.name;
+        serve_menus();
+        EXPECT_EQ(names(), c.order) << c.again.name;
+        EXPECT_EQ(shown(), c.shown) << c.again.name;
+    }
+    EXPECT_EQ(infoState().pages.back().text, "fewer");
+    windowSetMode(kInfoWindow, kWdwClosed);
+    friendWindowReset();
     uiArtSetLookup(nullptr);
 }
 

@@ -6,14 +6,26 @@
 #include "app/services.h"
 #include "app/window.h"
 #include "platform/media/events.h"
+#include "platform/media/imeclient.h"
 #include "platform/media/textinput.h"
 #include "platform/media/video.h"
 #include "widgets/install.h"
+#include "support/ibusstandin.h"
+#include "support/testutil.h"
 
 #include <SDL.h>
+#include <dbus/dbus.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -210,6 +222,219 @@ TEST_F(Ime, DesktopTextEventsReachTheBoxThroughTheWindow) {
     svcSetWidgets(saved);
     platVideoStop();
     unsetenv("SDL_VIDEODRIVER");
+}
+
+// The platform's pump and the window's handler, run until a condition holds (or it is clearly
+// never going to: a failure, not a wait).
+class ImeDesktop : public Ime {
+protected:
+    void SetUp() override {
+        Ime::SetUp();
+        uiEditReturnFocus(box);  // focus is taken again once the video system runs
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        saved_ = svcWidgets();
+    }
+    void TearDown() override {
+        uiEditReturnFocus(box);
+        svcSetWidgets(saved_);
+        platVideoStop();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("IBUS_ADDRESS");
+        Ime::TearDown();
+    }
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            platEventsPump();
+            PlatEvent e;
+            while (platWindowEventNext(&e)) {
+                seen.push_back(e);
+                winProcessEvent(&e);
+            }
+            if (done()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+    // A key pressed and let go, as the desktop queues it: down, the text it types, up.
+    static void press(SDL_Keycode sym, SDL_Scancode scancode, const char* text) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        SDL_PushEvent(&e);
+        if (text) {
+            SDL_Event t = {};
+            t.type = SDL_TEXTINPUT;
+            std::snprintf(t.text.text, sizeof t.text.text, "%s", text);
+            SDL_PushEvent(&t);
+        }
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+    }
+    bool sawText(const char* text) const {
+        for (const PlatEvent& e : seen)
+            if (e.kind == PlatEventKind::Text && std::string(e.text) == text) return true;
+        return false;
+    }
+    bool sawKey(int symbol) const {
+        for (const PlatEvent& e : seen)
+            if ((e.kind == PlatEventKind::KeyDown || e.kind == PlatEventKind::KeyUp) && e.symbol == symbol) return true;
+        return false;
+    }
+    std::vector<PlatEvent> seen;
+    WidgetServices saved_;
+};
+
+// Where the desktop's input method is found: the variable, or the daemon's address file for
+// this display (the other client of the video system reads that file too).
+enum class Found { ByVariable, ByFile };
+
+// Points the client at the stand-in; undone by the fixture's tear-down and restore().
+class AddressFor {
+public:
+    AddressFor(Found how, const std::string& address) {
+        saved_ = {{"XDG_CONFIG_HOME", get("XDG_CONFIG_HOME")}, {"DISPLAY", get("DISPLAY")},
+                  {"WAYLAND_DISPLAY", get("WAYLAND_DISPLAY")}, {"DBUS_SESSION_BUS_ADDRESS", get("DBUS_SESSION_BUS_ADDRESS")}};
+        // The desktop's session bus: the video system's own input method client needs one to start.
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        if (how == Found::ByVariable) {
+            setenv("IBUS_ADDRESS", address.c_str(), 1);
+            return;
+        }
+        unsetenv("IBUS_ADDRESS");
+        unsetenv("WAYLAND_DISPLAY");
+        if (!std::getenv("DISPLAY")) setenv("DISPLAY", ":97", 1);
+        setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
+        std::string display = std::getenv("DISPLAY");
+        std::string host = display.substr(0, display.rfind(':'));
+        std::string number = display.substr(display.rfind(':') + 1);
+        number = number.substr(0, number.find('.'));
+        char* id = dbus_get_local_machine_id();
+        const std::string folder = home_.path() + "/ibus/bus";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + id + "-" + (host.empty() ? "unix" : host) + "-" + number)
+            << "# written by the input method\nIBUS_ADDRESS=" << address << "\nIBUS_DAEMON_PID=1\n";
+        dbus_free(id);
+    }
+    ~AddressFor() {
+        for (const auto& [name, value] : saved_)
+            if (value.second) setenv(name.c_str(), value.first.c_str(), 1);
+            else unsetenv(name.c_str());
+    }
+
+private:
+    static std::pair<std::string, bool> get(const char* name) {
+        const char* v = std::getenv(name);
+        return {v ? v : "", v != nullptr};
+    }
+    vtrtest::TempDir home_;
+    std::vector<std::pair<std::string, std::pair<std::string, bool>>> saved_;
+};
+
+// Our own client on a private bus with a stand-in input method: the keys typed into the focused
+// box go to the input method, whose composition, candidate table and result come back through
+// the pump and the window's handler into the box and the game's own candidate list.
+TEST_F(ImeDesktop, TheInputMethodsCandidatesAreTheGamesOwnListAndItsResultReachesTheBox) {
+    for (const Found how : {Found::ByVariable, Found::ByFile}) {
+        SCOPED_TRACE(how == Found::ByVariable ? "IBUS_ADDRESS" : "the address file");
+        vtrtest::IbusStandIn ibus;
+        ASSERT_FALSE(ibus.address().empty()) << "the private bus did not start";
+        AddressFor where(how, ibus.address());
+        const char* before = std::getenv("IBUS_ADDRESS");
+        const std::string variable = before ? before : "(none)";
+        ASSERT_TRUE(platVideoStart()) << platVideoError();
+        ASSERT_TRUE(platImeConnected());
+        EXPECT_EQ(std::string(std::getenv("IBUS_ADDRESS") ? std::getenv("IBUS_ADDRESS") : "(none)"), variable)
+            << "the desktop's variable is as it was";
+        widgetsInstall();
+        seen.clear();
+        ASSERT_EQ(uiEditTakeFocus(box), 1);
+        EXPECT_TRUE(imeState().on) << "the language sign shows before the first composition";
+        ASSERT_TRUE(pumpUntil([&] { return ibus.focused(); }));
+        EXPECT_EQ(ibus.capabilities() & 13u, 13u) << "preedit, lookup table and focus";
+        const std::vector<std::string> choices = vtrtest::IbusStandIn::candidatesFor("ve");
+
+        press(SDLK_v, SDL_SCANCODE_V, "v");
+        press(SDLK_e, SDL_SCANCODE_E, "e");
+        ASSERT_TRUE(pumpUntil([&] { return utf8(box) == "ve" && imeState().listState == kImeListCandidates; }))
+            << utf8(box);
+        EXPECT_TRUE(caretLine()->highlightOn) << "the composition is underlined";
+        EXPECT_FALSE(sawText("v") || sawText("e") || sawKey('v')) << "a key the input method took is not typed";
+        ASSERT_EQ(imeState().listCount, kImeListMax) << "twelve candidates show nine";
+        EXPECT_EQ(imeState().entries[0], "1ve");
+        EXPECT_EQ(imeState().entries[8], "9" + choices[8]);
+        EXPECT_EQ(imeState().listSelection, 0);
+
+        // The arrow keys move the highlight; past the first page of five the list starts at the second.
+        for (int i = 0; i < 6; ++i) press(SDLK_RIGHT, SDL_SCANCODE_RIGHT, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return imeState().entries[0] == "1" + choices[5]; }));
+        EXPECT_EQ(imeState().listCount, 7);
+        EXPECT_EQ(imeState().listSelection, 1);
+
+        press(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+        ASSERT_TRUE(pumpUntil([&] { return imeState().listState == kImeListNone && !imeState().composing; }));
+        EXPECT_EQ(utf8(box), choices[6]) << "the result replaced the composition";
+        EXPECT_FALSE(caretLine()->highlightOn);
+        EXPECT_FALSE(sawText(" "));
+
+        // A key the input method does not take is the game's as before.
+        press(SDLK_5, SDL_SCANCODE_5, "5");
+        ASSERT_TRUE(pumpUntil([&] { return sawText("5") && sawKey('5'); }));
+        EXPECT_EQ(ibus.contextsMade(), 1) << "only our client talks to the input method";
+
+        uiEditReturnFocus(box);
+        EXPECT_TRUE(pumpUntil([&] { return !ibus.focused(); }));
+        svcSetWidgets(saved_);
+        platVideoStop();
+        uiEditClear(box);
+    }
+}
+
+// An input method that stops answering, then one that is gone: the keys it was asked about
+// are typed once their answer is late, and after it went keys type at once.
+TEST_F(ImeDesktop, ASlowOrLostInputMethodGivesTheKeysBack) {
+    auto ibus = std::make_unique<vtrtest::IbusStandIn>();
+    ASSERT_FALSE(ibus->address().empty()) << "the private bus did not start";
+    AddressFor where(Found::ByVariable, ibus->address());
+    ASSERT_TRUE(platVideoStart()) << platVideoError();
+    ASSERT_TRUE(platImeConnected());
+    widgetsInstall();
+    ASSERT_EQ(uiEditTakeFocus(box), 1);
+    ASSERT_TRUE(pumpUntil([&] { return ibus->focused(); }));
+    ibus->answerKeys(false);
+    press(SDLK_q, SDL_SCANCODE_Q, "q");
+    ASSERT_TRUE(pumpUntil([&] { return ibus->keysSeen() >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return sawText("q") && sawKey('q'); })) << "given back when late";
+    EXPECT_EQ(utf8(box), "") << "no composition was made";
+
+    ibus.reset();  // the bus ends
+    ASSERT_TRUE(pumpUntil([] { return !platImeConnected(); }));
+    seen.clear();
+    press(SDLK_w, SDL_SCANCODE_W, "w");
+    platEventsPump();
+    PlatEvent e;
+    while (platWindowEventNext(&e)) seen.push_back(e);
+    EXPECT_TRUE(sawText("w") && sawKey('w')) << "in the same pump";
+}
+
+// No input method on the desktop (or one that cannot be reached): nothing waits, keys type.
+TEST_F(ImeDesktop, WithoutAnInputMethodKeysTypeAtOnce) {
+    for (const char* address : {"unix:path=/nonexistent/vtr-ime", "not an address"}) {
+        setenv("IBUS_ADDRESS", address, 1);
+        ASSERT_TRUE(platVideoStart()) << platVideoError();
+        EXPECT_FALSE(platImeConnected()) << address;
+        widgetsInstall();
+        ASSERT_EQ(uiEditTakeFocus(box), 1);
+        seen.clear();
+        press(SDLK_v, SDL_SCANCODE_V, "v");
+        platEventsPump();
+        PlatEvent e;
+        while (platWindowEventNext(&e)) seen.push_back(e);
+        EXPECT_TRUE(sawText("v") && sawKey('v')) << "in the same pump: " << address;
+        uiEditReturnFocus(box);
+        platVideoStop();
+    }
 }
 
 }  // namespace

@@ -4,17 +4,23 @@
 #include "platform/media/events.h"
 
 #include "platform/clock.h"
+#include "platform/media/imeclient.h"
 #include "platform/media/mediainternal.h"
 #include "platform/media/textinput.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +191,17 @@ int keySymbol(SDL_Keycode sym) {
 constexpr int kWindowViewMax = 4096;
 
 std::deque<PlatEvent> g_windowView;
+// While our input method client composes, a key and the text it typed wait here until the
+// input method says whether it took them (then they are dropped); what follows waits behind.
+struct HeldEvent {
+    PlatEvent event;
+    uint32_t serial;  // the key's question to the input method; 0 for an event that only waits
+};
+std::deque<HeldEvent> g_held;
+uint32_t g_openSerial = 0;  // the key whose typed text may still follow
+uint32_t g_answeredSerial = 0;
+PlatImeAnswer g_answer = PlatImeAnswer::NotTaken;
+std::string g_preedit;
 std::deque<PlatKeyEvent> g_keyView;
 std::deque<PlatMouseEvent> g_mouseView;
 bool g_inputOpen = false;
@@ -238,6 +255,12 @@ uint32_t gameTime(Uint32 sdlTime) {
 // smallest gap seen between its stamp and our reading is the best measure of their offset.
 uint32_t g_buttonTime = 0;
 bool g_haveButtonTime = false;
+// The X key message just ahead of SDL's key event: the input method reads X's own key data.
+struct XKeyData {
+    bool have = false;
+    uint32_t keysym = 0, keycode = 0, state = 0;
+};
+XKeyData g_xKey;
 uint32_t g_xOffset = 0;
 bool g_haveXOffset = false;
 
@@ -249,7 +272,15 @@ void noteWindowSystemEvent(const SDL_SysWMmsg* msg) {
     Time stamp = 0;
     switch (x.type) {
     case KeyPress:
-    case KeyRelease: stamp = x.xkey.time; break;
+    case KeyRelease: {
+        stamp = x.xkey.time;
+        XKeyEvent key = x.xkey;
+        KeySym sym = 0;
+        char typed[8];
+        XLookupString(&key, typed, int(sizeof typed), &sym, nullptr);
+        g_xKey = {true, uint32_t(sym), key.keycode >= 8 ? key.keycode - 8 : 0, key.state};
+        break;
+    }
     case ButtonPress:
     case ButtonRelease: stamp = x.xbutton.time; break;
     case MotionNotify: stamp = x.xmotion.time; break;
@@ -285,9 +316,37 @@ bool devicesListen(Uint32 windowId) {
     return focus && (windowId == 0 || SDL_GetWindowID(focus) == windowId);
 }
 
-void pushWindow(const PlatEvent& event) {
+void toView(const PlatEvent& event) {
     if (g_windowView.size() >= kWindowViewMax) g_windowView.pop_front();
     g_windowView.push_back(event);
+}
+
+void hold(const PlatEvent& event, uint32_t serial) {
+    if (g_held.size() >= kWindowViewMax) {
+        toView(g_held.front().event);
+        g_held.pop_front();
+    }
+    g_held.push_back({event, serial});
+}
+
+void pushWindow(const PlatEvent& event) {
+    const uint32_t serial = event.kind == PlatEventKind::Text ? g_openSerial : 0;
+    if (serial || !g_held.empty()) hold(event, serial);
+    else toView(event);
+}
+
+void releaseHeld() {
+    while (!g_held.empty()) {
+        const HeldEvent& h = g_held.front();
+        if (h.serial && h.serial != g_answeredSerial) {
+            const PlatImeAnswer a = platImeKeyAnswer(h.serial);
+            if (a == PlatImeAnswer::Pending) return;
+            g_answeredSerial = h.serial;
+            g_answer = a;
+        }
+        if (!h.serial || g_answer != PlatImeAnswer::Taken) toView(h.event);
+        g_held.pop_front();
+    }
 }
 
 void pushKey(Uint32 windowId, const PlatKeyEvent& event) {
@@ -374,6 +433,44 @@ void translateWindowEvent(const SDL_WindowEvent& w) {
     }
 }
 
+// X's key symbol and modifier bits for a key, when no X message came with it (other desktops):
+// printable keys, and the keys an input method pages, picks and edits with.
+uint32_t xKeysym(const SDL_Keysym& k) {
+    const SDL_Keycode sym = k.sym;
+    if (sym >= 'a' && sym <= 'z' && ((k.mod & KMOD_SHIFT) != 0) != ((k.mod & KMOD_CAPS) != 0))
+        return uint32_t(sym - 'a' + 'A');
+    if (sym >= 32 && sym <= 126) return uint32_t(sym);
+    static const std::pair<SDL_Keycode, uint32_t> rows[] = {
+        {SDLK_RETURN, 0xff0d},   {SDLK_KP_ENTER, 0xff8d}, {SDLK_BACKSPACE, 0xff08}, {SDLK_TAB, 0xff09},
+        {SDLK_ESCAPE, 0xff1b},   {SDLK_DELETE, 0xffff},   {SDLK_HOME, 0xff50},      {SDLK_LEFT, 0xff51},
+        {SDLK_UP, 0xff52},       {SDLK_RIGHT, 0xff53},    {SDLK_DOWN, 0xff54},      {SDLK_PAGEUP, 0xff55},
+        {SDLK_PAGEDOWN, 0xff56}, {SDLK_END, 0xff57},      {SDLK_LSHIFT, 0xffe1},    {SDLK_RSHIFT, 0xffe2},
+        {SDLK_LCTRL, 0xffe3},    {SDLK_RCTRL, 0xffe4},    {SDLK_LALT, 0xffe9},      {SDLK_RALT, 0xffea},
+    };
+    for (const auto& [from, to] : rows)
+        if (from == sym) return to;
+    return 0;
+}
+
+uint32_t xState(Uint16 mod) {
+    uint32_t s = 0;
+    if (mod & KMOD_SHIFT) s |= 1u;
+    if (mod & KMOD_CAPS) s |= 2u;
+    if (mod & KMOD_CTRL) s |= 4u;
+    if (mod & KMOD_ALT) s |= 8u;
+    if (mod & KMOD_GUI) s |= 0x40u;
+    return s;
+}
+
+// Our input method client gets the key first while a box composes; 0 when it was not asked.
+uint32_t askInputMethod(const SDL_KeyboardEvent& k) {
+    const XKeyData x = g_xKey;
+    g_xKey = {};
+    if (!platImeFocused()) return 0;
+    if (x.have && x.keysym) return platImeSendKey(x.keysym, x.keycode, x.state, k.type == SDL_KEYUP);
+    return platImeSendKey(xKeysym(k.keysym), 0, xState(k.keysym.mod), k.type == SDL_KEYUP);
+}
+
 void translateKey(const SDL_KeyboardEvent& k) {
     bool down = k.type == SDL_KEYDOWN;
     int key = keyCode(k.keysym.scancode);
@@ -382,8 +479,48 @@ void translateKey(const SDL_KeyboardEvent& k) {
     event.key = key;
     event.symbol = keySymbol(k.keysym.sym);
     event.repeat = k.repeat != 0;
-    pushWindow(event);
+    g_openSerial = askInputMethod(k);
+    if (g_openSerial) hold(event, g_openSerial);
+    else pushWindow(event);
     if (key && !k.repeat) pushKey(k.windowID, {key, down, event.time});
+}
+
+// What the input method sent becomes the events the desktop's own composing would have made.
+void inputMethodEvents() {
+    std::vector<PlatImeSignal> signals;
+    platImePoll(&signals);
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    const Uint32 window = focus ? SDL_GetWindowID(focus) : 0;
+    for (const PlatImeSignal& s : signals) {
+        PlatEvent event = windowEvent(PlatEventKind::TextEditing, window, SDL_GetTicks());
+        switch (s.kind) {
+            case PlatImeSignalKind::Commit:
+                event.kind = PlatEventKind::Text;
+                copyText(event.text, s.text.c_str());
+                break;
+            case PlatImeSignalKind::Preedit:
+                g_preedit = s.text;
+                copyText(event.text, s.visible ? s.text.c_str() : "");
+                break;
+            case PlatImeSignalKind::PreeditShown:
+                copyText(event.text, g_preedit.c_str());
+                break;
+            case PlatImeSignalKind::PreeditHidden:
+                break;
+            case PlatImeSignalKind::Table:
+                event.kind = s.visible ? PlatEventKind::CandidatesShown : PlatEventKind::CandidatesClosed;
+                break;
+            case PlatImeSignalKind::TableShown:
+                event.kind = PlatEventKind::CandidatesShown;
+                break;
+            case PlatImeSignalKind::TableHidden:
+                event.kind = PlatEventKind::CandidatesClosed;
+                break;
+            case PlatImeSignalKind::Nothing:
+                continue;
+        }
+        pushWindow(event);
+    }
 }
 
 void editingEvent(Uint32 windowId, Uint32 timestamp, const char* text, int start, int length) {
@@ -410,6 +547,7 @@ int gameButton(Uint8 button) {
 }
 
 void translate(const SDL_Event& e) {
+    if (e.type != SDL_TEXTINPUT && e.type != SDL_SYSWMEVENT) g_openSerial = 0;
     switch (e.type) {
         case SDL_QUIT:
             pushWindow(windowEvent(PlatEventKind::Quit, 0, e.quit.timestamp));
@@ -508,6 +646,9 @@ void platEventsPump() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         translate(e);
+    g_openSerial = 0;
+    inputMethodEvents();
+    releaseHeld();
 }
 
 bool platWindowEventPeek() {

@@ -21,6 +21,8 @@ enum class PlatEventKind {
     KeyUp,        // key, symbol
     Text,         // text: what the keys typed, UTF-8
     TextEditing,  // text: an input method's unfinished composition, UTF-8
+    CandidatesShown,   // our input method client's candidate table (platImeCandidates) is shown
+    CandidatesClosed,  // and hidden
     Exposed,      // the window must be drawn again
 };
 

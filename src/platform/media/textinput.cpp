@@ -1,6 +1,8 @@
 // SDL text input behind the edit box's input method.
 #include "platform/media/textinput.h"
 
+#include "platform/media/imeclient.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -22,9 +24,11 @@ void platTextInputStart() {
     platTextInputHints();
     SDL_StartTextInput();
     g_rect = {-1, -1, -1, -1};
+    platImeFocus(true);
 }
 
 void platTextInputStop() {
+    platImeFocus(false);
     SDL_StopTextInput();
     // Stopping also turns the typed-character events off; only the composition should stop.
     SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
@@ -37,6 +41,12 @@ void platTextInputSetRect(int x, int y, int width, int height) {
     if (rect.x == g_rect.x && rect.y == g_rect.y && rect.w == g_rect.w && rect.h == g_rect.h) return;
     g_rect = rect;
     SDL_SetTextInputRect(&rect);
+    if (platImeFocused()) {
+        // The input method places its windows on the screen.
+        int wx = 0, wy = 0;
+        if (SDL_Window* focus = SDL_GetKeyboardFocus()) SDL_GetWindowPosition(focus, &wx, &wy);
+        platImeSetCursor(wx + x, wy + y, width, height);
+    }
 }
 
 uint32_t platTextInputKeymapChanges() { return g_keymapChanges.load(std::memory_order_relaxed); }

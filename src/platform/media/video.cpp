@@ -1,6 +1,7 @@
 // The desktop's video system: SDL's video, events and joystick sides, started with our hints.
 #include "platform/media/video.h"
 
+#include "platform/media/imeclient.h"
 #include "platform/media/mediainternal.h"
 #include "platform/media/textinput.h"
 
@@ -8,6 +9,8 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -52,7 +55,21 @@ bool platVideoStart() {
     if (g_started) return true;
     mediaPrepareThreads();
     mediaSetHints();
-    if (SDL_InitSubSystem(kSubsystems) != 0) {
+    // With our own input method client connected, the video system's own IBus client must not
+    // take the same keys: it reads its address while starting, so it is shown one that leads
+    // nowhere. With no input method on the desktop nothing changes.
+    const bool ownInputMethod = platImeConnect();
+    const char* address = std::getenv("IBUS_ADDRESS");
+    const std::string savedAddress = address ? address : "";
+    const bool hadAddress = address != nullptr;
+    if (ownInputMethod) setenv("IBUS_ADDRESS", "unix:path=/nonexistent/vtrclient-own-input-method", 1);
+    const int started = SDL_InitSubSystem(kSubsystems);
+    if (ownInputMethod) {
+        if (hadAddress) setenv("IBUS_ADDRESS", savedAddress.c_str(), 1);
+        else unsetenv("IBUS_ADDRESS");
+    }
+    if (started != 0) {
+        platImeDisconnect();
         mediaSetError("Cannot start the video system");
         return false;
     }
@@ -65,6 +82,7 @@ bool platVideoStart() {
     bool invisible = driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
     if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
         SDL_QuitSubSystem(kSubsystems);
+        platImeDisconnect();
         mediaSetErrorText(
             "Cannot start the video system: no desktop to show windows on (DISPLAY and "
             "WAYLAND_DISPLAY name none that can be reached)");
@@ -78,6 +96,7 @@ bool platVideoStart() {
 void platVideoStop() {
     MediaVideoLock lock(mediaVideoMutex());
     if (!g_started) return;
+    platImeDisconnect();
     SDL_QuitSubSystem(kSubsystems);
     g_started = false;
 }
