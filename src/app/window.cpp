@@ -383,6 +383,3 @@ void winReapplyGamma() {
     }
 }
 
-void winExitCallback() {
-    winExit(0);
-}
