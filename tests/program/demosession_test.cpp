@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -207,10 +208,18 @@ TEST_F(DemoSession, ARecordingPlaysBackItsEntitiesWithTheirLooksPlacesAndMoves) 
     // what it sees, calling the program's step first.
     entClientFreeAll();
     ASSERT_EQ(entFromId(kCritterId), nullptr);
+    // The child ends in the exit routine, which runs no destructors: its own folders are made
+    // inside one of this test's, which goes when the test ends.
+    vtrtest::TempDir childFolders;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedTmp = tmp ? tmp : "";
+    setenv("TMPDIR", childFolders.path().c_str(), 1);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(playThroughTheLoop(), testing::ExitedWithCode(0),
                 "critter Zurvaneth vekkori Walk 10.00 5.00 30/80 driven\n"
                 ".*player \"Veraviri Ulanthe\" vekkori");
+    if (savedTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 }  // namespace
