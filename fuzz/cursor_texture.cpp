@@ -1,6 +1,7 @@
 // Cursor images from texture pixels of any shape: the raw header may lie about the size, the
 // file header may disagree, and the picture may be drawn anywhere at any size.
 #include "app/cursor.h"
+#include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "fuzzutil.h"
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int x = int8_t(data[5]), y = int8_t(data[6]);
     float scale = float(data[7]) / 16.0f;
     g_input.raw.assign(data + 8, data + size);
-    cursorSetMonochrome((data[0] & 2) != 0);
+    g_gameVars.compatibleCursors = (data[0] & 2) != 0;
     cursorChooseSize();
     if (data[0] & 4) cursorClear();
     cursorFromTexture(&picture, picture.width, picture.height, x, y, scale);

@@ -9,12 +9,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace {
+
+std::string g_file;  // the bindings file each input becomes
 
 bool setUp() {
     fuzz::quietConsole();
@@ -25,6 +28,7 @@ bool setUp() {
     if (!mkdtemp(folder)) std::abort();
     std::atexit([] { std::filesystem::remove_all(folder); });
     cmdSetPlayerFolder(folder);
+    g_file = std::string(folder) + "/keybinds.txt";
     cmdGameInit();
     return true;
 }
@@ -34,8 +38,12 @@ bool setUp() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = setUp();
     (void)ready;
-    std::string text(reinterpret_cast<const char*>(data), size);
-    keybindRunText(text.c_str(), false);
+    // The input is a bindings file, loaded as "bind_load_file" loads one.
+    FILE* f = std::fopen(g_file.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    keybind_loadFile(g_file.c_str(), false);
     // Whatever the lines did, the game profile stays at the bottom and its commands are cut.
     int count = 0;
     KeyBindProfile* const* stack = keybindStack(&count);

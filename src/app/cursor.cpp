@@ -1,6 +1,7 @@
 // Cursor images composited from textures, and the desktop cursors made of them.
 #include "app/cursor.h"
 
+#include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "app/window.h"
 #include "app/winmsg.h"
@@ -27,10 +28,15 @@ struct CursorState {
     bool built = false;  // a key has been remembered
     PlatCursor* current = nullptr;
     bool currentCached = false;  // current belongs to a caller's slot
-    bool monochrome = false;
     const AtlasPicture* testPicture = nullptr;
 };
 CursorState g_cursor;
+
+// Two colours while "fancyMouseCursor" is off: applying the graphics settings writes that as
+// the "compatibleCursors" setting.
+bool monochrome() {
+    return g_gameVars.compatibleCursors != 0;
+}
 
 // The pixel of column x, row y counted from the top.
 uint8_t* pixel(int x, int y) {
@@ -64,7 +70,7 @@ void markOpaque(int x0, int y0, int x1, int y1) {
 
 void cursorChooseSize() {
     int major = osDetectVersion();
-    if (g_cursor.monochrome)
+    if (monochrome())
         g_cursor.size = kCursorSizeSmall;
     else if (major > 5 && !isWin7OrLater())
         g_cursor.size = kCursorSizeSmall;
@@ -77,9 +83,6 @@ void cursorChooseSize() {
 int cursorSize() {
     return g_cursor.size;
 }
-void cursorSetMonochrome(bool monochrome) {
-    g_cursor.monochrome = monochrome;
-}
 void cursorClear() {
     std::memset(g_cursor.image, 0, std::size_t(g_cursor.size) * std::size_t(g_cursor.size) * 4);
     g_cursor.fresh = true;
@@ -87,12 +90,12 @@ void cursorClear() {
 
 bool cursorIsChanged(const AtlasPicture* texture, const AtlasPicture* overlay) {
     if (g_cursor.built && texture == g_cursor.lastTexture && overlay == g_cursor.lastOverlay &&
-        g_cursor.monochrome == g_cursor.lastMonochrome)
+        monochrome() == g_cursor.lastMonochrome)
         return false;
     g_cursor.built = true;
     g_cursor.lastTexture = texture;
     g_cursor.lastOverlay = overlay;
-    g_cursor.lastMonochrome = g_cursor.monochrome;
+    g_cursor.lastMonochrome = monochrome();
     return true;
 }
 
@@ -239,7 +242,7 @@ void cursorTwoColourPlanes(uint8_t* transparent, uint8_t* white) {
 
 PlatCursor* cursorBuild(int hotX, int hotY) {
     const int size = g_cursor.size;
-    if (g_cursor.monochrome) {
+    if (monochrome()) {
         uint8_t transparent[kMaxSize * kMaxSize / 8], white[kMaxSize * kMaxSize / 8];
         cursorTwoColourPlanes(transparent, white);
         return platCursorCreateTwoColour(transparent, white, size, hotX, hotY);
@@ -284,7 +287,7 @@ void cursorTest() {
     g_cursor.built = true;
     g_cursor.lastTexture = picture;
     g_cursor.lastOverlay = nullptr;
-    g_cursor.lastMonochrome = g_cursor.monochrome;
+    g_cursor.lastMonochrome = monochrome();
     cursorClear();
     if (picture) cursorFromTexture(picture, picture->width, picture->height, 0, 0, 1.0f);
     dropCurrent();

@@ -16,8 +16,7 @@ inline constexpr int kCursorTransparentAlpha = 10;  // below: transparent in two
 // Picks 32 or 64 pixels once at start-up.
 void cursorChooseSize();
 int cursorSize();
-// Off while "fancyMouseCursor" is on (the graphics settings set it).
-void cursorSetMonochrome(bool monochrome);
+// Two colours while the "compatibleCursors" setting is on.
 
 void cursorClear();
 // False when texture, overlay and the monochrome flag are those of the cursor built last;

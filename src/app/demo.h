@@ -114,7 +114,6 @@ bool demoLoad(const char* name);
 // Demo time in units of 1/3000 s; 0 while nothing plays.
 int64_t demoTime();
 void demoSetTime(int64_t time);
-int64_t demoFirstTime();
 int64_t demoLastTime();
 bool demoPlaying();  // the playback loop is running
 // Playback made the entity for a subject and moves it.

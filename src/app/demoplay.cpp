@@ -401,9 +401,6 @@ int64_t demoTime() {
 void demoSetTime(int64_t time) {
     g_play.time = time;
 }
-int64_t demoFirstTime() {
-    return demoData().firstTime;
-}
 int64_t demoLastTime() {
     return demoData().lastTime;
 }

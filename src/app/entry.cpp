@@ -348,10 +348,6 @@ bool applyStartupOption(int argc, char** argv, int i) {
 
 }  // namespace
 
-void appApplyLibrarySwitches(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) applyLibrarySwitch(argc, argv, i);
-}
-
 int appProcessorCount() {
     static const int s_count = getNumRealProcessors();
     return s_count;

@@ -72,11 +72,6 @@ int appProcessorCount();
 inline constexpr int kCommandLineCommandMax = 999;
 void runCommandLineCommands(int argc, char** argv);
 
-// The switches the utilities library takes from the command line, applied before anything
-// loads: "-nosharedmemory", "-nowinio", "-nooverride"/"-safemode"/"-safe_mode" and
-// "-createbins" (unless the next argument begins with '0'), "-qdv", "-nogui", "-hidetrans".
-void appApplyLibrarySwitches(int argc, char** argv);
-
 // Gives the crash reporter what the modules above it know: the memory log, this host's address
 // (read once, here: the crash filter may not look it up) and the heap checks. Called once at
 // start-up, before anything can crash.

@@ -557,11 +557,6 @@ bool keybind_loadFile(const char* path, bool silent) {
     return true;
 }
 
-void keybindRunText(const char* text, bool silent) {
-    LoadDepth depth;
-    if (text) runLines(text, std::strlen(text), silent);
-}
-
 // ---- Default sets ----
 
 void keybindSetDefaultsLoader(KeyProfileLoader loader) { g_loader = loader; }

@@ -134,8 +134,6 @@ void keybindDefaultPath(char* out, int size);
 bool keybind_saveFile(const char* path, bool silent);
 // Runs each line as "bind <line>"; nested loads stop running lines past depth 5.
 bool keybind_loadFile(const char* path, bool silent);
-// The lines of a bindings file already read, as keybind_loadFile runs them.
-void keybindRunText(const char* text, bool silent);
 
 // ---- Default sets ----
 

@@ -240,11 +240,6 @@ void finish(KeymapCommand* c, KeymapBinding b) {
 const KeymapServices& keymapServices() { return g_services; }
 void keymapSetServices(const KeymapServices& table) { g_services = table; }
 
-const KeymapCaptureKey* keymapCaptureKeys() {
-    buildCaptureTable();
-    return g_page.capture;
-}
-
 void keybind_loadCommandCategories() {
     StructClearFields(ParseKeymapCategoryList, &g_page.list);
     g_page.list = KeymapCategoryList{};

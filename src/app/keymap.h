@@ -45,8 +45,6 @@ struct KeymapCaptureKey {
     int code;
     const char* messageKey;  // "NotSet" or an "INP_" key name
 };
-// The keys a capture can take, in table order.
-const KeymapCaptureKey* keymapCaptureKeys();
 
 // What the page reaches in the interface and the link above the shell; unset members do
 // nothing (buttons are never clicked, the chooser keeps its choice).

@@ -337,7 +337,8 @@ struct EntityServices {
     // False without a controlled entity.
     bool (*logoutWait)(LogoutWait* out) = nullptr;
     void (*setLogoutTimer)(int timer) = nullptr;
-    // The leaving-mission countdown in seconds; below 0 it is taken away.
+    // The leaving-mission countdown in seconds, drawn this frame in place of the logout text;
+    // below 0 there is none.
     void (*leavingMissionCountdown)(int seconds) = nullptr;
     // The player entity's quit target (its logout mode); 0, the desktop, without one.
     int (*quitTarget)() = nullptr;

@@ -200,10 +200,6 @@ void startupExecScript() {
     cmdParse(line, x, y);
 }
 
-MessageStore* authMessageStore() {
-    return g_authMessages;
-}
-
 // ---- The stages
 
 void initCoreServices() {

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-struct MessageStore;
-
 inline constexpr const char* kBeforeRenderThreadStep = "INIT: Before renderThreadStart";
 inline constexpr const char* kAfterRenderThreadStep = "INIT: After renderThreadStart";
 inline constexpr const char* kBeforeTopOfFrameStep = "INIT: before rdrInitTopOfFrame()";
@@ -48,5 +46,3 @@ void shutdownHook();
 // The ranges the saved graphics settings must lie in to be taken: world and entity detail
 // 0.01..2.0, a screen size, mip level -1..3, character mip level 0..4, a gamma.
 bool gfxSettingsAcceptable(const GfxSettings* settings);
-// The account server's own texts ("authmsg"), once loadGameData loaded them.
-MessageStore* authMessageStore();

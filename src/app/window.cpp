@@ -385,6 +385,3 @@ void winReapplyGamma() {
     }
 }
 
-void winExitCallback() {
-    winExit(0);
-}

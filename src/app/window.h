@@ -99,7 +99,6 @@ void winReapplyGamma();
 
 // The client's orderly exit, in its fixed order; a negative code ends the process at once.
 [[noreturn]] void winExit(int code);
-void winExitCallback();
 
 // The "exitlaunch" setting: a command line started when the client exits (escapes decoded
 // first); empty by default.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/cmdcontrol.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
@@ -31,8 +32,6 @@ constexpr float kStepClimbLimit = 40.0f;
 constexpr float kHeightProbeTop = 0.1f;
 constexpr float kHeightProbeDepth = 10.0f;
 constexpr float kNoFloor = 10.1f;
-
-EntCollSettings g_settings;
 
 const EntSeqType* typeOf(Entity* e) {
     const EntSeqData* d = entSeqData(e->seq);
@@ -183,8 +182,6 @@ bool floorStep(Entity* e, const Vec3 L, Vec3 P, float s, float gravity) {
 
 }  // namespace
 
-EntCollSettings& entCollSettings() { return g_settings; }
-
 int entCapsuleInit(SeqInst* seq, EntityCapsule* cap) {
     *cap = {};
     const EntSeqData* d = entSeqData(seq);
@@ -303,7 +300,8 @@ void entCollisionResponse(Vec3 impulse, Entity* e, Entity* other, const Vec3 n) 
 }
 
 int checkEntColl(Entity* e, bool apply) {
-    if (g_settings.entityCollisionOff || !e || !e->motion || !e->seq || noCollisionMode(e) || e->moveFlags == 8)
+    // The map server's "noentcollisions" turns entity collision off for everyone.
+    if (g_serverTimeValues.noentcollisions || !e || !e->motion || !e->seq || noCollisionMode(e) || e->moveFlags == 8)
         return 0;
     const int kind = entKind(e);
     const int own = collisionType(e);

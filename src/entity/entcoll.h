@@ -67,9 +67,3 @@ float entHeightAboveFloor(const Vec3 pos);
 bool entInInteractRange(Entity* e, Entity* target);
 // The closest points of the segments a0-a1 and b0-b1; answers their squared distance.
 float entSegmentClosest(const Vec3 a0, const Vec3 a1, const Vec3 b0, const Vec3 b1, Vec3 onA, Vec3 onB);
-
-// Global switches of entity collision.
-struct EntCollSettings {
-    bool entityCollisionOff;
-};
-EntCollSettings& entCollSettings();

@@ -240,12 +240,6 @@ void entDemoRecordNetFx(Entity* e, const NetFx* fx) {
     demoRecordFx(&event);
 }
 
-void entDemoRecordLine(Entity* e, const char* line) {
-    if (!e || !line || !demoIsRecording()) return;
-    demoSetEntity(e);
-    demoPrintf("%s", line);
-}
-
 void entDemoRecordSky(float weight, int sky1, int sky2) { demoRecordSky(sky1, sky2, weight); }
 
 std::string entDemoRagdollLine(int n, uint32_t absTime, uint32_t interpTime, const int32_t* codes) {

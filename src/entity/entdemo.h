@@ -21,7 +21,6 @@ void entDemoRecordMove(Entity* e, int move, int number);
 void entDemoRecordPlace(Entity* e);  // "POS" and "PYR" from what the server sent
 void entDemoRecordCostume(Entity* e);
 void entDemoRecordNetFx(Entity* e, const NetFx* fx);
-void entDemoRecordLine(Entity* e, const char* line);
 void entDemoRecordSky(float weight, int sky1, int sky2);
 // "EntRagdoll": the bone count, the two clocks and the n x 3 codes as one word of 8 hexadecimal
 // digits each, as playback reads them.

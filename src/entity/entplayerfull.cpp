@@ -243,8 +243,8 @@ void entSendNewCharacter(Packet* packet, Entity* e) {
     pktSendOptionalString(packet, pl ? pl->titlePrefix : nullptr);
     pktSendBits(packet, 2, uint32_t(e->titleBits2));
     pktSendBits(packet, 1, pl ? uint32_t(pl->titleFlag) : 0);
-    pktSendString(packet, e->strings ? e->strings->battleCry : "");
-    pktSendString(packet, e->strings ? e->strings->description : "");
+    static const EntStrings kNoStrings{};
+    entStrings_Send(packet, e->strings ? e->strings : &kNoStrings);
     VTR_CALL_HOOK(g_services, markNewCharacter, packet);
 }
 

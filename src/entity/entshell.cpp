@@ -15,8 +15,6 @@
 
 namespace {
 
-int g_leavingCountdown = -1;
-
 int countRow(int kind) {
     switch (kind) {
         case kEntKindPlayer: return kEntCountPlayers;
@@ -31,8 +29,6 @@ int countRow(int kind) {
 }
 
 }  // namespace
-
-int entLeavingMissionCountdown() { return g_leavingCountdown; }
 
 void entShellInstall() {
     EntityServices shell = svcEntities();
@@ -83,7 +79,10 @@ void entShellInstall() {
         e->logoutTimer = float(std::max(timer, 0));
         if (timer <= 0) e->entFlags &= ~kEntFlagLoggingOut;
     };
-    shell.leavingMissionCountdown = [](int seconds) { g_leavingCountdown = seconds < 0 ? -1 : seconds; };
+    // The logout wait shows the server's disconnect countdown in place of its own text.
+    shell.leavingMissionCountdown = [](int seconds) {
+        if (seconds >= 0) dooranim_DrawKickTimer(true);
+    };
     shell.countKinds = [](EntityCounts* out) {
         *out = EntityCounts{};
         for (int slot = 1; slot < entitiesMax; ++slot) {

@@ -3,8 +3,5 @@
 // table's counts by kind. Main thread only.
 #pragma once
 
-// The logout wait shows the leaving-mission countdown for a disconnect (seconds left), or none.
-int entLeavingMissionCountdown();
-
 // Fills the members (start-up).
 void entShellInstall();

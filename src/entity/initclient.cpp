@@ -302,13 +302,6 @@ void clientStartGame() {
     consolePrintf("starting game\n");
 }
 
-void initClientSendNewCharacter(Packet* packet) {
-    pktSendBits(packet, 1, g.sendNewCharacter ? 1 : 0);
-    if (!g.sendNewCharacter) return;
-    VTR_CALL_HOOK(g_svc, sendNewCharacter, packet, entPlayerPtr());
-    g.sendNewCharacter = false;
-}
-
 void initClientResetMapState() {
     VTR_CALL_HOOK(g_svc, hudResetMap);
     // The zone scripts' panels and the karma statistics belong to the map left behind.

@@ -116,8 +116,6 @@ inline void initClientSetCreationType5() { initClientSetCreationType(5); }
 void initClientNoteCharacterReceived();
 void initClientSendReceivedCharacter();
 void clientStartGame();
-// The connection request's new-character part: a 1-bit flag, then the character when set.
-void initClientSendNewCharacter(Packet* packet);
 void initClientResetMapState();
 bool commCheckMapserverLink();
 

@@ -109,9 +109,6 @@ int playerGetAltMode() {
 void playerSetAltEnt(Entity* e) {
     g_player.alt = e;
 }
-Entity* playerGetAltEnt() {
-    return g_player.alt;
-}
 
 void playerGetPos(Vec3 out) {
     if (Entity* e = playerPtr()) copyVec3(out, e->mat[3]);

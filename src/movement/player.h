@@ -39,7 +39,6 @@ bool playerIsInputSuspended();
 void playerSetAltMode(int mode);
 int playerGetAltMode();
 void playerSetAltEnt(Entity* e);
-Entity* playerGetAltEnt();
 
 // The controlled entity's position; out untouched when there is none.
 void playerGetPos(Vec3 out);

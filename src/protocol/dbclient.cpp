@@ -765,14 +765,6 @@ void dbReserveName(const char* name, uint32_t value) {
     sendMessage(p);
 }
 
-void dbSendServerOption(uint32_t option, uint32_t value) {
-    if (!dbIsConnected()) return;
-    Packet* p = message(DBCLIENT_SERVER_OPTION);
-    pktSendBitsAuto(p, option);
-    pktSendBitsAuto(p, value);
-    sendMessage(p);
-}
-
 void dbSendWebAuthorization(uint32_t value, const char* first, const char* second) {
     if (!dbIsConnected()) return;
     Packet* p = message(DBCLIENT_WEB_AUTHORIZATION);

@@ -209,7 +209,6 @@ void dbTransferCharacter(uint32_t accountId, const char* name, uint32_t value, c
 void dbRenameCharacter(const char* name, const char* newName);
 void dbAcknowledgeError();
 void dbReserveName(const char* name, uint32_t value);
-void dbSendServerOption(uint32_t option, uint32_t value);
 void dbSendWebAuthorization(uint32_t value, const char* first, const char* second);
 
 // ---- Leaving

@@ -1,6 +1,7 @@
 // Cursor images composited from textures of the test's own: the exact copy, blending, cutting,
 // bilinear scaling, bad pictures and the two-colour planes.
 #include "app/cursor.h"
+#include "app/cmdgamevars.h"
 
 #include "app/services.h"
 
@@ -55,13 +56,13 @@ protected:
                 },
             .release = [](void*) { ++g_released; },
         });
-        cursorSetMonochrome(false);
+        g_gameVars.compatibleCursors = 0;
         cursorChooseSize();
         cursorClear();
     }
     void TearDown() override {
         svcResetAll();
-        cursorSetMonochrome(false);
+        g_gameVars.compatibleCursors = 0;
     }
     // The image pixel at column x, row y from the top, as B, G, R, A.
     const uint8_t* at(int x, int y) {
@@ -76,7 +77,7 @@ protected:
 
 TEST_F(Cursor, ThisSystemTakesLargeCursorsUnlessMonochrome) {
     EXPECT_EQ(cursorSize(), kCursorSizeLarge);
-    cursorSetMonochrome(true);
+    g_gameVars.compatibleCursors = 1;
     cursorChooseSize();
     EXPECT_EQ(cursorSize(), kCursorSizeSmall);
 }
@@ -102,7 +103,7 @@ TEST_F(Cursor, AFreshImageGetsAnExactCopyAndASecondDrawBlendsOverIt) {
 }
 
 TEST_F(Cursor, APictureLargerThanTheImageIsCutNotScaled) {
-    cursorSetMonochrome(true);
+    g_gameVars.compatibleCursors = 1;
     cursorChooseSize();
     cursorClear();
     g_textures["big"] = makeTexture(64, 64, [](int x, int y, int c) -> uint8_t {
@@ -172,7 +173,7 @@ TEST_F(Cursor, ABadPictureIsReportedAndShownAsAnOpaqueBlock) {
 }
 
 TEST_F(Cursor, TwoColourPlanesByAlphaAndBrightness) {
-    cursorSetMonochrome(true);
+    g_gameVars.compatibleCursors = 1;
     cursorChooseSize();
     cursorClear();
     // Row 0: alpha 9, alpha 10 black, white, mid grey.
@@ -203,7 +204,7 @@ TEST_F(Cursor, TheMonochromeSwitchForcesARebuild) {
     EXPECT_TRUE(cursorIsChanged(&a, nullptr));
     EXPECT_FALSE(cursorIsChanged(&a, nullptr));
     EXPECT_TRUE(cursorIsChanged(&a, &b));
-    cursorSetMonochrome(true);
+    g_gameVars.compatibleCursors = 1;
     EXPECT_TRUE(cursorIsChanged(&a, &b));
     EXPECT_FALSE(cursorIsChanged(&a, &b));
 }

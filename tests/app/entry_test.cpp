@@ -317,18 +317,20 @@ TEST(VtrClient, ReadsCmdlineTxtFromTheGameFolder) {
 
 TEST(AppLibrarySwitches, EachSwitchReachesItsModule) {
     vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
-        const char* words[] = {"vtr", "-NoSharedMemory", "-hidetrans", "-createbins", "-qdv", "-safemode", "0"};
+        // The start-up pass that reads the switches blanks what it consumed: writable words.
+        std::vector<std::string> words = {"vtr", "-NoSharedMemory", "-hidetrans", "-createbins", "-qdv", "-safemode", "0"};
         std::vector<char*> argv;
-        for (const char* w : words) argv.push_back(const_cast<char*>(w));
+        for (std::string& w : words) argv.push_back(w.data());
         FolderCacheAddExcludedPrefixes();
         bool excludedBefore = FolderCacheIsExcluded("d_test/x.txt");
-        appApplyLibrarySwitches(int(argv.size()), argv.data());
-        std::printf("%d%d%d%d%d", sharedMemoryGetMode() == kSharedMemoryOff, msGetHideErrors(),
+        parseStartupArgs(argv.data(), int(argv.size()));
+        std::printf("[%d%d%d%d%d]", sharedMemoryGetMode() == kSharedMemoryOff, msGetHideErrors(),
                     menuMessagesGetCreateBins(), excludedBefore, FolderCacheIsExcluded("d_test/x.txt"));
         return 0;
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Using development data (d_).\n11110");
+    EXPECT_NE(r.out.find("Using development data (d_).\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[11110]"), std::string::npos) << r.out;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Capsules, entity pushes and responses, and the world collision of a step in a fake world.
 #include <cmath>
 
+#include "app/cmdcontrol.h"
 #include "app/mainloop.h"
 #include "entfixture.h"
 #include "entity/entcoll.h"
@@ -108,6 +109,17 @@ TEST_F(EntColl, CoincidentCapsulesPartWithoutAZeroPush) {
     EXPECT_NE(high->mat[3][0], 20);
     checkEntColl(low, false);
     EXPECT_GE(low->mat[3][1], 0);
+}
+
+TEST_F(EntColl, TheMapServersSwitchTurnsEntityPushesOff) {
+    const Size size = {2, 6, 2};
+    Entity* player = at(0, 0, 0, kEntKindPlayer, size);
+    at(1.5f, 3, 0, kEntKindCritter, size);
+    g_serverTimeValues.noentcollisions = 1;
+    EXPECT_EQ(checkEntColl(player, true), 0);
+    EXPECT_FLOAT_EQ(player->mat[3][0], 0) << "nobody pushed";
+    g_serverTimeValues.noentcollisions = 0;
+    EXPECT_EQ(checkEntColl(player, true), 1);
 }
 
 TEST_F(EntColl, PushesSeparateAndNeverMoveDown) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/demo.h"
 #include "app/services.h"
@@ -15,6 +16,7 @@
 #include "entity/entdemo.h"
 #include "entity/entnetfx.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "file/file.h"
 #include "net/packet.h"
 #include "support/packetcopy.h"
@@ -102,10 +104,20 @@ TEST_F(EntShell, ThePlayerRecordAnswersTheLightsTheLauncherAndTheLogout) {
     s.setLogoutTimer(-3);
     EXPECT_FLOAT_EQ(e->logoutTimer, 0) << "an ended wait is no wait";
     EXPECT_FALSE(e->entFlags & kEntFlagLoggingOut);
+    // The logout wait's countdown is the server's kick time, drawn in its disconnect form.
+    static std::vector<std::string> drawn;
+    drawn.clear();
+    EntFontServices font;
+    font.printTextFlags = [](float, float, int, float, float, const char* key, int argument) {
+        drawn.push_back(std::string(key) + " " + std::to_string(argument));
+    };
+    entSvcSetFont(font);
     s.leavingMissionCountdown(4);
-    EXPECT_EQ(entLeavingMissionCountdown(), 4);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"LeavingMissionTimeDisconnect 0"})) << "the kick time is past";
+    drawn.clear();
     s.leavingMissionCountdown(-1);
-    EXPECT_EQ(entLeavingMissionCountdown(), -1);
+    EXPECT_TRUE(drawn.empty());
+    entSvcSetFont(EntFontServices{});
 }
 
 TEST_F(EntShell, TheTableCountsLiveAndFadingEntitiesByKind) {

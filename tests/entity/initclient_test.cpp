@@ -186,22 +186,6 @@ TEST_F(InitClient, TheOwnPlayersArrivalLeadsToTheStart) {
     EXPECT_TRUE(gameStartState()->gameStarted);
 }
 
-TEST_F(InitClient, TheNewCharacterFlagLeadsItsData) {
-    static int sent;
-    sent = 0;
-    GameStartServices svc = gameStartServices();
-    svc.sendNewCharacter = [](Packet* p, Entity*) {
-        ++sent;
-        pktSendBits(p, 4, 9);
-    };
-    gameStartSetServices(svc);
-    Packet* p = pktCreate(__FILE__, __LINE__);
-    initClientSendNewCharacter(p);
-    EXPECT_EQ(p->stream.bitLength, 1u);
-    EXPECT_EQ(sent, 0);
-    pktFree(p);
-}
-
 TEST_F(InitClient, TheMapResetReachesEveryNeighbour) {
     initClientResetMapState();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"hud", "dialogs", "zo"}));

@@ -3,7 +3,10 @@
 // with their looks, places, moves and hit points.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -104,6 +107,38 @@ int moveIndex(Entity* e, const char* name) {
     return -1;
 }
 
+// The look's name as the definitions spell it (the loader keeps it upper case).
+std::string lookOf(Entity* e) {
+    std::string name = typeName(e);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// What the child sees after a playback step: the critter with its look, move, place and hit
+// points, and the player.
+void noteWhatPlays() {
+    static void (*const step)() = svcShell().demoCheckPlay;
+    ShellServices shell = svcShell();
+    shell.demoCheckPlay = [] {
+        step();
+        if (Entity* e = entFromId(kCritterId); e && e->pchar)
+            std::fprintf(stderr, "critter %s %s %s %.2f %.2f %.0f/%.0f %s\n", e->name, lookOf(e).c_str(), moveName(e),
+                         e->mat[3][0], e->mat[3][2], e->pchar->attrCur.fHitPoints, e->pchar->attrMax.fHitPoints,
+                         demoDrivesEntity(e) ? "driven" : "free");
+        if (Entity* p = entOwnPlayer(); p && p->serverId == ownplayer::kPlayerId)
+            std::fprintf(stderr, "player \"%s\" %s\n", p->name, lookOf(p).c_str());
+    };
+    svcSetShell(shell);
+}
+
+// The command line names the demo; start-up's end runs the loop the program installed.
+void playThroughTheLoop() {
+    const char* argv[] = {"vtrclient", "-demoplay", "veraviri", "-demoloop", "2", "-demofps", "30", "-nopopup", "1"};
+    runCommandLineCommands(9, const_cast<char**>(argv));
+    noteWhatPlays();
+    svcShell().demoPlayLoop();
+}
+
 class DemoSession : public Program {
 protected:
     void TearDown() override {
@@ -165,32 +200,26 @@ TEST_F(DemoSession, ARecordingPlaysBackItsEntitiesWithTheirLooksPlacesAndMoves) 
     EXPECT_NE(text.find(std::to_string(kOwnServerId) + "   Player"), std::string::npos) << text;
     leave();
 
-    // A new session plays the demo: nothing of the recorded one is left.
+    // A new session plays the demo: nothing of the recorded one is left. Start-up's end hands
+    // over to the demo loop, which never returns: it plays in a child started afresh, at a fixed
+    // rate, and the process ends after the second pass. The stand-in server sends no time, so
+    // the recording is one instant: each pass ends at its first step and the next one makes the
+    // entities again from the start. After each of the loop's playback steps the child notes
+    // what it sees, calling the program's step first.
     entClientFreeAll();
     ASSERT_EQ(entFromId(kCritterId), nullptr);
-    const char* argv[] = {"vtrclient", "-demoplay", "veraviri"};
-    runCommandLineCommands(3, const_cast<char**>(argv));
-    demoPlayStart();
-    for (int i = 0; i < 5; ++i) {
-        maptest::TestClock::advanceMs(33);
-        demoPlayFrame();
-    }
-    Entity* again = entFromId(kCritterId);
-    ASSERT_NE(again, nullptr) << "playback made the critter again";
-    EXPECT_STREQ(again->name, "Zurvaneth");
-    EXPECT_TRUE(nocase::equal(typeName(again), "Vekkori")) << "with its look";
-    EXPECT_STREQ(moveName(again), "Walk") << "and its move";
-    EXPECT_NEAR(again->mat[3][0], 10, 1e-4f);
-    EXPECT_NEAR(again->mat[3][2], 5, 1e-4f);
-    ASSERT_NE(again->pchar, nullptr);
-    EXPECT_FLOAT_EQ(again->pchar->attrCur.fHitPoints, 30);
-    EXPECT_FLOAT_EQ(again->pchar->attrMax.fHitPoints, 80);
-    EXPECT_TRUE(demoDrivesEntity(again));
-    Entity* player = entOwnPlayer();
-    ASSERT_NE(player, nullptr) << "the demo's player is the player entity";
-    EXPECT_STREQ(player->name, "Veraviri Ulanthe");
-    EXPECT_EQ(player->serverId, kOwnServerId);
-    EXPECT_TRUE(nocase::equal(typeName(player), "Vekkori"));
+    // The child ends in the exit routine, which runs no destructors: its own folders are made
+    // inside one of this test's, which goes when the test ends.
+    vtrtest::TempDir childFolders;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedTmp = tmp ? tmp : "";
+    setenv("TMPDIR", childFolders.path().c_str(), 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(playThroughTheLoop(), testing::ExitedWithCode(0),
+                "critter Zurvaneth vekkori Walk 10.00 5.00 30/80 driven\n"
+                ".*player \"Veraviri Ulanthe\" vekkori");
+    if (savedTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 }  // namespace
