@@ -43,6 +43,7 @@
 #include "app/mainloop.h"
 #include "devtools/entdebugtext.h"
 #include "entity/entappear.h"
+#include "entity/entgfx.h"
 #include "support/world/geowriter.h"
 #include "../scenegen/scenedesc.h"
 #include "world/group.h"
@@ -700,6 +701,21 @@ TEST_F(FigureSurfaces, CheckLodAndCheckCostumeListThePlayerOnTheScreen) {
     }
     g_gameVars.checklod = savedLod;
     g_gameVars.checkcostume = savedCostume;
+}
+
+// The entity list display's line of the player tells whether the tray around it was drawn: the
+// pond stands outdoors, and the frame walked the outdoors.
+TEST_F(FigureSurfaces, TheEntityListTellsThatThePlayersTrayWasDrawn) {
+    ASSERT_NE(me, nullptr);
+    entSetSeqByName(me, "Veraviri_Figure");
+    ASSERT_NE(me->seq, nullptr);
+    entGfxFrame().entityList = true;
+    frameTexts();  // the first walk: the line of a frame tells of the walk before it
+    const std::vector<std::string> texts = frameTexts();
+    entGfxFrame().entityList = false;
+    const auto line = std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find(" SEQ: ") != std::string::npos; });
+    ASSERT_NE(line, texts.end()) << "the player is listed";
+    EXPECT_NE(line->find("TRAY: 1"), std::string::npos) << *line;
 }
 
 }  // namespace
