@@ -51,24 +51,28 @@ void turnPreview(float degrees) {
 }
 float previewYaw() { return VTR_CALL_HOOK(entSvcMovement(), camEntYaw); }
 
-// The costume effects each previewed sequencer wore when last seen.
+// The costume effects of the previewed sequencers when last seen.
 std::vector<std::pair<const SeqInst*, std::vector<int>>> g_seenFx;
 
 // A costume effect the preview has just put on is shown settled, as it looks once worn for a
-// while, rather than starting from nothing in front of the player.
-void settleNewCostumeFx(Entity* e) {
-    SeqInst* seq = e ? e->seq : nullptr;
-    if (!seq) return;
-    std::vector<int> now;
-    for (int i = 0; i < eaSize(&seq->costumeFx); ++i)
-        if (seq->costumeFx[i]) now.push_back(seq->costumeFx[i]);
-    auto it = std::find_if(g_seenFx.begin(), g_seenFx.end(), [seq](const auto& k) { return k.first == seq; });
-    if (it == g_seenFx.end()) it = g_seenFx.insert(g_seenFx.end(), {seq, {}});
-    const bool added = std::any_of(now.begin(), now.end(), [&](int h) {
-        return std::find(it->second.begin(), it->second.end(), h) == it->second.end();
-    });
-    it->second = std::move(now);
-    if (added) seqSettleFx(seq);
+// while, rather than starting from nothing in front of the player. The figure shown and the
+// entity edited are the same entity or share what they wear.
+void settleNewCostumeFx(Entity* shown, Entity* edited) {
+    std::vector<std::pair<const SeqInst*, std::vector<int>>> seen;
+    for (Entity* e : {shown, edited}) {
+        SeqInst* seq = e ? e->seq : nullptr;
+        if (!seq || std::any_of(seen.begin(), seen.end(), [seq](const auto& k) { return k.first == seq; })) continue;
+        std::vector<int> now;
+        for (int i = 0; i < eaSize(&seq->costumeFx); ++i)
+            if (seq->costumeFx[i]) now.push_back(seq->costumeFx[i]);
+        const auto before = std::find_if(g_seenFx.begin(), g_seenFx.end(), [seq](const auto& k) { return k.first == seq; });
+        const bool added = std::any_of(now.begin(), now.end(), [&](int h) {
+            return before == g_seenFx.end() || std::find(before->second.begin(), before->second.end(), h) == before->second.end();
+        });
+        if (added) seqSettleFx(seq);
+        seen.emplace_back(seq, std::move(now));
+    }
+    g_seenFx = std::move(seen);
 }
 
 void setOffset(float x, float height, float distance) {
@@ -184,8 +188,7 @@ void costumeCameraMove(const float view[3], bool jump) {
     for (int i = 0; i < 3; ++i) g_cam.target[i] = view[i];
     setOffset(gfxCullValues().tanHalfH * g_cam.current[2] * g_cam.current[0], g_cam.current[1], g_cam.current[2]);
     setGameState(kGameStateShowcase);
-    settleNewCostumeFx(preview());
-    if (Entity* edited = costumeEditEntity(); edited != preview()) settleNewCostumeFx(edited);
+    settleNewCostumeFx(preview(), costumeEditEntity());
 }
 
 bool costumeFigureShown() {

@@ -7,11 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "../graphics/queuerecorder.h"
 #include "anim/enttype.h"
 #include "anim/seqinst.h"
 #include "app/mainloop.h"
-#include "app/renderqueue.h"
 #include "app/services.h"
 #include "core/earray.h"
 #include "entity/entappear.h"
@@ -29,10 +27,10 @@
 #include "fx/particle.h"
 #include "fx/partinfo.h"
 #include "graphics/gfxframe.h"
-#include "renderthread/rdrcmd.h"
-#include "renderthread/rtquads.h"
+#include "renderer/rdrsprite.h"
 #include "support/charcreate/editorkit.h"
 #include "support/errorcapture.h"
+#include "ui/sprite.h"
 #include "ui/uimenu.h"
 
 namespace {
@@ -44,6 +42,7 @@ protected:
     void SetUp() override {
         Program::SetUp();
         menuSetLogin();
+        spriteListReset();
         charSelectClearKeepPlayer();
         loginSetCharSelectMode(1);
         // The sample folder's figure: its sequencer, entity type and skeleton.
@@ -90,6 +89,7 @@ protected:
         fxInfoFreeAll();
         fxHandlesClear();
         menuSetLogin();
+        spriteListReset();
         if (player_.me) editorkit::dropEditedCostume(player_);
         entSetOwnPlayer(nullptr);
         if (me) entFree(me);
@@ -103,23 +103,6 @@ protected:
         if (menuCurrent() != MENU_COSTUME) start_menu(MENU_COSTUME);
         serve_menus();
     }
-    // The flags of the frame's interface sprite lists (render command 24), one a list.
-    static std::vector<int32_t> spriteListFlags() {
-        static std::vector<int32_t> flags;
-        flags.clear();
-        gfxtest::queueRecorderStart();
-        svcGraphics().updateFrame();
-        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
-            QuadListHead head;
-            if (id != RDRCMD_DRAW_TEXTURED_QUAD_LISTS || size < sizeof head) return;
-            std::memcpy(&head, data, sizeof head);
-            flags.push_back(head.flags);
-        });
-        gfxtest::queueRecorderStop();
-        renderQueueFrameDone();
-        return flags;
-    }
-
     editorkit::EditedPlayer player_;
     Entity* me = nullptr;
     int savedState_ = 0, savedShowcase_ = 0;
@@ -127,22 +110,22 @@ protected:
     vtrtest::ErrorCapture quiet;
 };
 
+// The renderer asks the sprite source each frame whether its interface sprites keep the depth
+// test (a figure behind them); the creator answers.
 TEST_F(CostumePreview, TheInterfaceKeepsTheDepthTestOnlyWhileTheFigureShowsBehindIt) {
-    const int32_t kKeepDepth = kQuadListDepthWrites | kQuadListDepthTest;
+    const RdrSpriteSource& sprites = rdrSpriteSource();
+    ASSERT_NE(sprites.figureBehind, nullptr);
+    ASSERT_NE(sprites.get, nullptr) << "the interface's own members stay";
     serveCostumeScreen();
     ASSERT_EQ(g_frame.gameState, kGameStateShowcase) << "the costume screen shows the figure";
-    std::vector<int32_t> flags = spriteListFlags();
-    ASSERT_FALSE(flags.empty()) << "the screen's buttons";
-    for (int32_t f : flags) EXPECT_EQ(f, kKeepDepth);
+    EXPECT_TRUE(sprites.figureBehind());
 
     // The origin step shows no figure: its interface draws as any other.
     menuSetLogin();
     start_menu(MENU_ORIGIN);
     serve_menus();
     ASSERT_NE(g_frame.gameState, kGameStateShowcase);
-    flags = spriteListFlags();
-    ASSERT_FALSE(flags.empty());
-    for (int32_t f : flags) EXPECT_EQ(f, 0);
+    EXPECT_FALSE(sprites.figureBehind());
 }
 
 TEST_F(CostumePreview, ACostumeEffectTheFigurePutsOnShowsSettledOnTheNextFrame) {
