@@ -5,8 +5,8 @@
 // configurations and poses, the quick random character's costume, the redirect command, the
 // tailor commands and the character server's name-check answer, and power customisation's reset,
 // edit rows, preview target (the combat conditions' "Target") and the preview's clear when every
-// entity goes; the answer whether a villain costume is already in the editor, and the costume
-// tools' failure dialog.
+// entity goes; the answer whether a villain costume is already in the editor, the costume
+// tools' failure dialog, and the interface's depth test while the preview figure shows.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -28,6 +28,7 @@
 #include "charcreate/powercustmodel.h"
 #include "charcreate/powercustpreview.h"
 #include "charcreate/powerlist.h"
+#include "charcreate/previewcamera.h"
 #include "charcreate/powerstep.h"
 #include "charcreate/powercustscreen.h"
 #include "charcreate/redirect.h"
@@ -46,6 +47,7 @@
 #include "net/packet.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
+#include "renderer/rdrsprite.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uidialog.h"
@@ -138,6 +140,9 @@ void charCreateInstall() {
     EntLookCostumeServices look = entLookCostume();
     look.costumeScreen = &costumeScreenKind;
     entLookSetCostume(look);
+    RdrSpriteSource sprites = rdrSpriteSource();
+    sprites.figureBehind = &costumeFigureShown;
+    rdrSetSpriteSource(sprites);
     SeqInstServices seq = seqInstServices();
     seq.inCostumeScreens = &costumeScreensOpen;
     seqSetInstServices(&seq);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/mainloop.h"
 #include "app/window.h"
@@ -16,8 +18,11 @@
 #include "costume/costumeapply.h"
 #include "core/language/menumessages.h"
 #include "costume/costumemenu.h"
+#include "core/earray.h"
+#include "anim/seqinst.h"
 #include "entity/entity.h"
 #include "graphics/gfxview.h"
+#include "graphics/portraits.h"
 #include "entity/entservices.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
@@ -45,6 +50,30 @@ void turnPreview(float degrees) {
     VTR_CALL_HOOK(entSvcMovement(), camEntTurn, degrees);
 }
 float previewYaw() { return VTR_CALL_HOOK(entSvcMovement(), camEntYaw); }
+
+// The costume effects of the previewed sequencers when last seen.
+std::vector<std::pair<const SeqInst*, std::vector<int>>> g_seenFx;
+
+// A costume effect the preview has just put on is shown settled, as it looks once worn for a
+// while, rather than starting from nothing in front of the player. The figure shown and the
+// entity edited are the same entity or share what they wear.
+void settleNewCostumeFx(Entity* shown, Entity* edited) {
+    std::vector<std::pair<const SeqInst*, std::vector<int>>> seen;
+    for (Entity* e : {shown, edited}) {
+        SeqInst* seq = e ? e->seq : nullptr;
+        if (!seq || std::any_of(seen.begin(), seen.end(), [seq](const auto& k) { return k.first == seq; })) continue;
+        std::vector<int> now;
+        for (int i = 0; i < eaSize(&seq->costumeFx); ++i)
+            if (seq->costumeFx[i]) now.push_back(seq->costumeFx[i]);
+        const auto before = std::find_if(g_seenFx.begin(), g_seenFx.end(), [seq](const auto& k) { return k.first == seq; });
+        const bool added = std::any_of(now.begin(), now.end(), [&](int h) {
+            return before == g_seenFx.end() || std::find(before->second.begin(), before->second.end(), h) == before->second.end();
+        });
+        if (added) seqSettleFx(seq);
+        seen.emplace_back(seq, std::move(now));
+    }
+    g_seenFx = std::move(seen);
+}
 
 void setOffset(float x, float height, float distance) {
     g_cam.offset[0] = x;
@@ -159,6 +188,11 @@ void costumeCameraMove(const float view[3], bool jump) {
     for (int i = 0; i < 3; ++i) g_cam.target[i] = view[i];
     setOffset(gfxCullValues().tanHalfH * g_cam.current[2] * g_cam.current[0], g_cam.current[1], g_cam.current[2]);
     setGameState(kGameStateShowcase);
+    settleNewCostumeFx(preview(), costumeEditEntity());
+}
+
+bool costumeFigureShown() {
+    return g_frame.gameState == kGameStateShowcase && g_frame.showcaseState == kShowcaseActive;
 }
 
 void costumeAvatarSize() {
@@ -260,4 +294,7 @@ void classicSpinButtons(float xScale, float yScale) {
     }
 }
 
-void previewCameraResetForTests() { g_cam = PreviewCameraState{}; }
+void previewCameraResetForTests() {
+    g_cam = PreviewCameraState{};
+    g_seenFx.clear();
+}

@@ -41,6 +41,9 @@ void costumeDefaultView(bool centred, float out[3]);
 void costumeZoomView(int row, float out[3]);
 void costumeCameraMove(const float view[3], bool jump);
 void costumeAvatarSize();
+// Whether the screens show the preview figure now, behind their interface (the interface's
+// sprites then keep the depth test, so the figure may stand in front of what lies behind it).
+bool costumeFigureShown();
 // (x, y) in reference units. The zoom button too when zoomButton is set, and with it the
 // brightness buttons, unless noExtraButtons. True while a rotate button is held.
 bool avatarRotateButtons(float x, float y, bool zoomButton, bool noExtraButtons);

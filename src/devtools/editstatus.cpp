@@ -25,6 +25,7 @@
 #include "graphics/camera.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
+#include "graphics/vistray.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
 #include "renderer/texture.h"
@@ -357,6 +358,10 @@ void editSelectionInfo() {
             emit(3, float(base + 5), true, kWhite, "No geometry");
         emit(3, float(base - 10), true, kWhite, "Radius: %f  Vis dist: %f  UID: %d", double(def->radius),
              double(def->visDist), trackerGetUid(t));
+        if (const VisTrayCounts* tray = vistrayCounts(t)) {
+            emit(3, float(base - 5), true, kWhite, "portals: %d   (%p)", tray->portals, static_cast<const void*>(t));
+            emit(3, float(base - 4), true, kWhite, "details: %d", tray->details);
+        }
     } else if (g_gameVars.soundInfo && (def->stateFlags & kGroupStateSound)) {
         const bool script = def->soundScript && def->soundScript[0];
         emit(1, float(base - 2), true, kWhite, "Sound: %s(%s), Vol %.2f, Radius: %.1f  Ramp %.1f  %s",

@@ -42,8 +42,7 @@ void worldRecalc(bool welds) {
     GroupInfo* world = groupWorldInfo();
     if (welds) {
         groupFreeWelds();
-        for (int i = 0; world && i < world->refCount; ++i)
-            if (DefTracker* ref = world->refs[i]) groupWeldInteriors(ref);
+        groupWeldInteriors();
     }
     for (int i = 0; world && i < world->refCount; ++i)
         if (DefTracker* ref = world->refs[i]) discardColors(ref);

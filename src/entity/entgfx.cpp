@@ -363,11 +363,14 @@ void entPrintDebugLine(Entity* e) {
         anySelected = (entInUse[slot] & 1) && entities[slot] && entities[slot]->seq && selectedFn(entities[slot]->seq);
     if (anySelected && !selected && e != entPlayerPtr()) return;
     const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
+    // Entities find their tray from a little above their feet.
+    const Vec3 probe = {e->mat[3][0], e->mat[3][1] + 1.1f, e->mat[3][2]};
+    const bool trayDrawn = VTR_CALL_HOOK(entSvcGraphics(), trayDrawn, probe);
     char text[256];
     std::snprintf(text, sizeof text, "%3i %10.30s: FRAME % -5.1f  SEQ: %s LOD: %d VIS: %s ALPHA: %d CURRX: %3.2f X: %3.2f TRAY: %d",
                   e->slot, d->type && d->type->name ? d->type->name : "", double(d->animFrame),
                   move && move->name ? move->name : "", d->lod, kVisibilityNames[std::clamp(d->visibility, 0, 3)],
-                  int(d->alphaByte), double(e->currOpacity), double(e->alpha), 0);
+                  int(d->alphaByte), double(e->currOpacity), double(e->alpha), trayDrawn ? 1 : 0);
     print(kListColumn, g_gfx.listRow--, text);
     if (!selected || !entSvcAnimation().forEachStateBit) return;
     struct Rows {

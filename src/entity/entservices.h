@@ -201,6 +201,9 @@ struct EntGraphicsServices {
     void (*xyprintf)(int column, int row, const char* text) = nullptr;  // debug text
     // A landing's camera shake, when the options allow it.
     void (*cameraShake)(float amount, float second) = nullptr;
+    // Whether the interior tray around the point was drawn in the last world walk (without a
+    // tray: whether the outdoors was). Neutral: false.
+    bool (*trayDrawn)(const Vec3 pos) = nullptr;
 };
 
 // HUD and navigation.

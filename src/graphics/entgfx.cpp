@@ -566,6 +566,10 @@ void entGfxInstall() {
     target.screenBounds = [](Entity* e, float out[4]) {
         Vec2 ul, lr;
         if (!e || !entGetScreenExtents(e->seq, e->mat[3], ul, lr, nullptr, nullptr)) return false;
+        // Behind the camera the projected box is the mirror image of one in front: no plate or
+        // reticle belongs there. The point they attach to tells.
+        Vec3 over;
+        if (seqGetOverheadPos(e->seq, over) && over[2] > 0) return false;
         out[0] = std::min(ul[0], lr[0]);
         out[1] = std::min(ul[1], lr[1]);
         out[2] = std::max(ul[0], lr[0]);

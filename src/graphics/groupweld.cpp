@@ -14,6 +14,7 @@
 #include "anim/trick.h"
 #include "core/earray.h"
 #include "graphics/loadscreen.h"
+#include "graphics/minitracker.h"
 #include "renderer/modelsetup.h"
 #include "world/group.h"
 #include "world/maploader.h"
@@ -30,6 +31,7 @@ struct WeldState {
     bool loadTime = false;  // no budget while a scene loads
     int traversal = -1;
     int welds = 0;
+    int loadWelds = 0;  // made by the load-time pass under way
 };
 WeldState g_weld;
 
@@ -61,20 +63,20 @@ void clearLists(GroupDef* def) {
     for (int which : {kWeldListModels, kWeldListInstances, kWeldListUnwelded}) eaDestroy(&def->drawLists[which]);
 }
 
-int weldUnder(GroupDef* def, int index, bool inside) {
+// Marks a walk record as below an interior (a def holding an ambient light): its copies carry
+// the mark into the subtree.
+int g_insideMark;
+
+// The load-time pass: descends only into interiors and the defs that hold one below them, and
+// welds every def of an interior that still may and has not yet.
+int weldVisit(GroupDef* def, DefTracker*, const Mat4, GroupTreeWalker* record) {
     if (!def) return 0;
-    if (def->stateFlags & kGroupStateNotLoaded) groupDefEnsureLoaded(def);
-    inside = inside || (def->contentFlags & kGroupContentAmbient);
-    int welds = 0;
-    if (inside && groupWeldFlagged(def) && groupWeldedCount(def) == 0) welds += groupWeldChildren(def, index, -1);
-    if (!inside && !(def->contentFlags & (kGroupContentAmbient | kGroupContentAmbientBelow))) return welds;
-    int child = index + 1;
-    for (int i = 0; i < def->count; ++i) {
-        GroupDef* c = def->entries[i].def;
-        welds += weldUnder(c, child, inside);
-        child += 1 + (c ? c->subtreeCount : 0);
+    if (record->user == &g_insideMark || (def->contentFlags & kGroupContentAmbient)) {
+        record->user = &g_insideMark;
+        if (groupWeldFlagged(def) && groupWeldedCount(def) == 0) g_weld.loadWelds += groupWeldChildren(def, record->instance, -1);
+        return 1;
     }
-    return welds;
+    return (def->contentFlags & kGroupContentAmbientBelow) ? 1 : 0;
 }
 
 }  // namespace
@@ -270,12 +272,12 @@ int groupWeldChildren(GroupDef* def, int index, int traversal) {
     return made;
 }
 
-int groupWeldInteriors(DefTracker* tracker) {
-    if (!tracker || !tracker->def) return 0;
+int groupWeldInteriors() {
     g_weld.loadTime = true;
-    const int welds = weldUnder(tracker->def, trackerGetUid(tracker), false);
+    g_weld.loadWelds = 0;
+    groupTreeWalkAll(&weldVisit);
     g_weld.loadTime = false;
-    return welds;
+    return g_weld.loadWelds;
 }
 
 void groupFreeWelds() {

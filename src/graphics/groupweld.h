@@ -4,7 +4,6 @@
 
 #include "system/mathutil.h"
 
-struct DefTracker;
 struct GroupDef;
 struct Model;
 
@@ -26,8 +25,9 @@ bool groupModelsWeldable(const Model* a, const Model* b);
 Model* groupWeldModels(const WeldMember* members, int count);
 // Welds the def's children when it may (index: the def's instance number); the welds made.
 int groupWeldChildren(GroupDef* def, int index, int traversal);
-// The load-time pass under one world tracker, without the per-traversal budget; the welds made.
-int groupWeldInteriors(DefTracker* tracker);
+// The load-time pass over the whole world, without the per-traversal budget: every interior's
+// defs weld their children; the welds made.
+int groupWeldInteriors();
 // Drops every welded model list of the world (the models go with the geometry's loose models).
 void groupFreeWelds();
 

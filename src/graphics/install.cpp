@@ -252,6 +252,7 @@ void installCamera() {
         g_cameraShake = amount;
         g_gameVars.cameraShakeFalloff = falloff;
     };
+    graphics.trayDrawn = [](const Vec3 pos) { return vistrayWasDrawn(vistrayTrayAt(pos)); };
     entSvcSetGraphics(graphics);
 
     DemoServices demo = svcDemo();

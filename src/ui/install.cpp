@@ -240,7 +240,7 @@ bool spriteForRenderer(int index, RdrSprite* out) {
 
 // Also run by the interface's GL test, which draws a frame through it without the program.
 void uiInstallSpriteFlush() {
-    RdrSpriteSource source;
+    RdrSpriteSource source = rdrSpriteSource();  // what the screens above installed stays
     source.next = &spriteListNext;
     source.get = &spriteForRenderer;
     source.reset = &spriteListReset;

@@ -333,11 +333,6 @@ bool receiveRefs(Packet* pkt, bool full) {
     }
 }
 
-int weldTracker(DefTracker* tracker, void* user) {
-    if (VTR_HOOK_INSTALLED(g_svc, weld)) *static_cast<int*>(user) += g_svc.weld(tracker);
-    return 1;
-}
-
 void rebuildCutSceneCameras() {
     eaDestroy(&g_map.cutSceneCameras);
     std::free(g_map.cutSceneMats);
@@ -644,8 +639,7 @@ void worldFinishLoad(bool reapplyTextures) {
     groupChangeFlags &= ~kGroupChangedVisTray;
     call(g_svc.visTraysDetail);
     call(g_svc.loadUpdate, "Welding interior models.. ");
-    int welds = 0;
-    groupForEachTracker(g, &weldTracker, &welds);
+    const int welds = VTR_HOOK_INSTALLED(g_svc, weld) ? g_svc.weld() : 0;
     conPrintf("%d welded\n", welds);
     if (reapplyTextures) {
         for (int f = 0; f < g->fileCount; ++f) {

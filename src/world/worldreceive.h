@@ -55,7 +55,7 @@ struct WorldReceiveServices {
     void (*lodScaleChanged)() = nullptr;
     void (*fogReset)() = nullptr;
     void (*visTraysDetail)() = nullptr;
-    int (*weld)(DefTracker* tracker) = nullptr;   // welds under a world group; the welds made
+    int (*weld)() = nullptr;   // welds the interiors of the whole world; the welds made
     void (*buildLightGrids)() = nullptr;          // the light grids of the world's ambient groups
     // Shell.
     void (*windowTitle)() = nullptr;

@@ -216,8 +216,7 @@ TEST_F(WeldFixture, InstallsReachTheLoaderAndTheReceiver) {
     groupWeldInstall();
     ASSERT_TRUE(geoFrameHooks()->resetWeldedModels);
     ASSERT_TRUE(worldReceiveServices().weld);
-    DefTracker none{};
-    EXPECT_EQ(worldReceiveServices().weld(&none), 0);
+    EXPECT_EQ(worldReceiveServices().weld(), 0) << "no world, nothing welded";
 }
 
 }  // namespace

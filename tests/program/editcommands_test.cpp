@@ -54,6 +54,8 @@
 #include "support/world/worldkit.h"
 #include "world/collgrid.h"
 #include "world/gridcache.h"
+#include "graphics/vistray.h"
+#include "anim/modelcoll.h"
 #include "world/group.h"
 #include "world/groupprops.h"
 #include "world/texswap.h"
@@ -528,6 +530,55 @@ const StatusRow* rowAt(const std::vector<StatusRow>& rows, float x, float y) {
     for (const StatusRow& r : rows)
         if (r.x == x && r.y == y) return &r;
     return nullptr;
+}
+
+// With object information on, a selected tray tells its portal and detail counts; other pieces
+// and a tray whose portals are not matched yet tell none.
+TEST_F(EditCommands, TheObjectInformationCountsASelectedTraysPortalsAndDetails) {
+    worldtest::KitMesh mesh({{{{-5, 3, -5}, {5, 3, 5}, {-5, 3, 5}}}, {{{-5, 3, -5}, {5, 3, -5}, {5, 3, 5}}}});
+    mesh.model.loadState = kGeoStateLoaded;
+    ModelPortals points{};
+    points.count = 2;
+    for (int i = 0; i < 2; ++i) {
+        ModelPortal& p = points.portals[i];
+        p.pos[2] = i ? 5.0f : -5.0f;
+        for (int k = 0; k < 3; ++k) {
+            p.min[k] = p.pos[k] - 1;
+            p.max[k] = p.pos[k] + 1;
+        }
+    }
+    mesh.model.portals = &points;
+    GroupDef* def = worldtest::meshDef("Veraviri_vault", &mesh);
+    def->contentFlags |= kGroupContentVisTray;
+    vtrtest::kitFinish(def);
+    DefTracker* vault = vtrtest::kitRoot(def, 0, 0, 0);
+    trackerGridAddRef(vault);
+    gridCacheClear();
+    // The selection's information is printed in cells of the debug text.
+    auto countRows = [] {
+        static std::vector<std::string> texts;
+        texts.clear();
+        editStatusSetSink([](const EditStatusText& t) {
+            if (t.cell && (t.text.rfind("portals: ", 0) == 0 || t.text.rfind("details: ", 0) == 0)) texts.push_back(t.text);
+        });
+        svcDevTools().editUpdate();
+        editStatusSetSink(nullptr);
+        return texts;
+    };
+    selectOnly(vault, vault->id);
+    type("objinfo 1");
+    EXPECT_TRUE(countRows().empty()) << "the portals are matched when the tray is first drawn";
+    vistrayEnsure(vault);  // as the world walk does on the tray's first draw
+    const std::vector<std::string> rows = countRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("portals: 2   (", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1], "details: 0");
+    type("objinfo 0");
+    EXPECT_TRUE(countRows().empty()) << "only with object information on";
+    for (int i = editSel().count - 1; i >= 0; --i) editSelRemoveAt(i);
+    vistrayDestroyAll();
+    def->model = nullptr;
+    gridCacheClear();
 }
 
 // "undo 1" and "redo 1" (F12 and F11) go to the server and the status block counts them.

@@ -612,8 +612,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     // The camera volume's own luminance, which the sky takes indoors when the scene gives none:
     // named, what it is described nowhere.
     {"movement", "camera volume luminance"},
-    // Whether the creation screens show their figure behind the interface: not told yet.
-    {"charcreate", "creation figure behind the interface"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -1812,6 +1810,7 @@ const Row kRows[] = {
     ROW(EntGraphicsServices, detachedCameraPos, "graphics"),
     ROW(EntGraphicsServices, xyprintf, "graphics"),
     ROW(EntGraphicsServices, cameraShake, "graphics"),
+    ROW(EntGraphicsServices, trayDrawn, "graphics"),
     ROW(EntHudServices, buffListBegin, "hud"),
     ROW(EntHudServices, buffListAdd, "hud"),
     ROW(EntHudServices, buffListRemove, "hud"),
@@ -3301,7 +3300,7 @@ const Row kRows[] = {
     ROW(RdrSpriteSource, next, "ui"),
     ROW(RdrSpriteSource, get, "ui"),
     ROW(RdrSpriteSource, reset, "ui"),
-    LATER(RdrSpriteSource, figureBehind, "charcreate", "creation figure behind the interface"),
+    ROW(RdrSpriteSource, figureBehind, "charcreate"),
     // ---- ui/uiart.h
     ROW(UiTextSeam, width, "ui"),
     ROW(UiTextSeam, height, "ui"),

@@ -43,6 +43,8 @@
 #include "app/mainloop.h"
 #include "devtools/entdebugtext.h"
 #include "entity/entappear.h"
+#include "entity/entgfx.h"
+#include "entity/enttargetsvc.h"
 #include "support/world/geowriter.h"
 #include "../scenegen/scenedesc.h"
 #include "world/group.h"
@@ -700,6 +702,50 @@ TEST_F(FigureSurfaces, CheckLodAndCheckCostumeListThePlayerOnTheScreen) {
     }
     g_gameVars.checklod = savedLod;
     g_gameVars.checkcostume = savedCostume;
+}
+
+// The name plates and reticles take the player's screen box only while the player stands in
+// front of the camera: turned away, the mirrored box it would project is no box.
+TEST_F(FigureSurfaces, ThePlayersScreenBoxIsThereOnlyInFrontOfTheCamera) {
+    ASSERT_NE(me, nullptr);
+    entSetSeqByName(me, "Veraviri_Figure");
+    ASSERT_NE(me->seq, nullptr);
+    ASSERT_NE(entSvcTarget().screenBounds, nullptr);
+    struct Case {
+        const char* name;
+        float facing;  // the camera's x and z axes: 1 looks at the player, -1 away
+        bool box;
+    };
+    for (const Case& c : {Case{"facing the player", 1, true}, Case{"turned away", -1, false}}) {
+        SCOPED_TRACE(c.name);
+        identityMat4(cam_info.mat);
+        cam_info.mat[0][0] = c.facing;
+        cam_info.mat[2][2] = c.facing;
+        for (int i = 0; i < 3; ++i) cam_info.mat[3][i] = me->mat[3][i];
+        cam_info.mat[3][1] += 3;
+        cam_info.mat[3][2] += 20;  // the camera looks along its -z axis
+        Mat4 inverse;
+        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+        gfxSetViewMat(cam_info.mat);
+        frameTexts();
+        float box[4] = {};
+        EXPECT_EQ(entSvcTarget().screenBounds(me, box), c.box);
+    }
+}
+
+// The entity list display's line of the player tells whether the tray around it was drawn: the
+// pond stands outdoors, and the frame walked the outdoors.
+TEST_F(FigureSurfaces, TheEntityListTellsThatThePlayersTrayWasDrawn) {
+    ASSERT_NE(me, nullptr);
+    entSetSeqByName(me, "Veraviri_Figure");
+    ASSERT_NE(me->seq, nullptr);
+    entGfxFrame().entityList = true;
+    frameTexts();  // the first walk: the line of a frame tells of the walk before it
+    const std::vector<std::string> texts = frameTexts();
+    entGfxFrame().entityList = false;
+    const auto line = std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find(" SEQ: ") != std::string::npos; });
+    ASSERT_NE(line, texts.end()) << "the player is listed";
+    EXPECT_NE(line->find("TRAY: 1"), std::string::npos) << *line;
 }
 
 }  // namespace
