@@ -462,8 +462,7 @@ void shadowMapUpdate(const ShadowMapFrameInputs& in, bool featureShadowmap) {
     ShadowMapSettings& s = shadowMapSettings();
     if (!st.defaultsQueued) {
         st.defaultsQueued = true;
-        rdrQueueCmd(RDRCMD_SHADOW_DEFAULTS);
-        rdrQueueFlush();
+        rdrQueueShadowDefaults();
     }
     const int n = std::min(s.numCascades, kShadowMaxCascades);
     if (s.shaderSelect != s.shaderSelectApplied) {
