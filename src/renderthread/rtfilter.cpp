@@ -211,10 +211,6 @@ void rtPopOrtho() {
     WCW_ReadModelView();
 }
 
-const char* rtFilterTechniqueName(int mode) {
-    return mode > 0 && mode < kRtFilterModeCount ? kTechniques[mode] : nullptr;
-}
-
 const char* rtFboStatusName(uint32_t status) {
     switch (status) {
     case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT: return "incomplete attachment";

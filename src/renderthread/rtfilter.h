@@ -20,8 +20,6 @@ enum RtFilterMode : int {
 };
 inline constexpr int kRtFilterModeCount = 8;
 
-// The technique name of a mode, null for 0 and unknown modes.
-const char* rtFilterTechniqueName(int mode);
 // The status name of a frame-buffer status ("unsupported" ...), null for codes outside the list.
 const char* rtFboStatusName(uint32_t status);
 // Checks the bound frame buffer; anything but complete is written to the console with the

@@ -1,12 +1,14 @@
-// A scene's texture swap lists reach the texture library through the hook the world's scene load
-// calls, so the library applies the scene's own swaps.
+// The renderer's settings and scene data through the program's own doors: the scene's texture
+// swaps through the hook the world's scene load calls, the texture reduction through the console.
 #include <gtest/gtest.h>
 
 #include "app/cmdgamevars.h"
+#include "app/cmdparse.h"
 #include "core/standin.h"
 #include "file/conprint.h"
 #include "file/file.h"
 #include "program.h"
+#include "renderer/texfile.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "world/scene.h"
@@ -57,6 +59,26 @@ TEST(Wiring, TheScenesTextureSwapsReachTheTextureLibrary) {
     conSetLinePrinter(nullptr);
     g_gameVars.quickloadtextures = savedQuick;
     fileResetForTests();
+}
+
+// "reduce_min" is the smallest side the texture reduction halves down to.
+class TextureReduction : public clienttest::Program {};
+
+TEST_F(TextureReduction, TheConsolesReduceMinIsTheSmallestSideTheReductionKeeps) {
+    const int32_t saved = g_gameVars.reduceMin;
+    const int world = texWorldReductionLevel(), character = texCharacterReductionLevel();
+    texSetReductionLevels(4, 0);
+    const struct {
+        const char* command;
+        int skipped;  // levels a 64 x 64 texture loses at the lowest detail
+    } cases[] = {{"reduce_min 16", 2}, {"reduce_min 64", 0}, {"reduce_min 32", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        cmdParse(c.command, 0, 0);
+        EXPECT_EQ(texReductionLevels(64, 64, false), c.skipped);
+    }
+    texSetReductionLevels(world, character);
+    g_gameVars.reduceMin = saved;
 }
 
 }  // namespace
