@@ -161,14 +161,6 @@ const ShadowMapSceneServices* shadowMapSceneServices() {
     return sm().scene;
 }
 
-const float* shadowMapLightDirection() {
-    return sm().lightDir;
-}
-
-float shadowMapInvLightY() {
-    return sm().invLightY;
-}
-
 void shadowDirFromAltitude(float out[3], float degrees) {
     const float a = degrees * kDegrees;
     out[0] = -std::cos(a);

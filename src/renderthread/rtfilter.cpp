@@ -327,6 +327,13 @@ void rtFilterTargetCmd(void* payload) {
     }
 }
 
+void rtFilterEffectReloaded() {
+    // The recompiled effect replaced the one held: take it again on the next filter.
+    FilterState& s = fst();
+    s.loaded = false;
+    s.effect = nullptr;
+}
+
 void rtFilterReset() {
     fst() = FilterState{};
     tq().count = tq().used = 0;

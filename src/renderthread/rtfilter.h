@@ -53,6 +53,8 @@ struct RtFilterTargetCmd {
 };
 // Blurs the target with the reflection filter; the target is made current first.
 void rtFilterTargetCmd(void* payload);
+// The "filter" effect was recompiled: the next filter takes the new one.
+void rtFilterEffectReloaded();
 
 // Text entries of render command 25: count, the entries, then the zero-terminated strings.
 struct RtTextGlyph {
