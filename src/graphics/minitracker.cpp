@@ -19,6 +19,7 @@
 #include "world/group.h"
 #include "world/groupwalk.h"
 #include "world/maploader.h"
+#include "world/scene.h"
 #include "world/texswap.h"
 #include "world/tracker.h"
 #include "world/worldservices.h"
@@ -616,6 +617,28 @@ bool defWordsFree(TexBind* bind) {
     return true;
 }
 
+std::vector<TexSwapEntry> swapEntries(SceneSwap* const* list) {
+    std::vector<TexSwapEntry> out;
+    for (int i = 0; i < eaSize(&list); ++i) {
+        const SceneSwap* w = list[i];
+        if (!w || !w->source || !w->dest) continue;
+        TexSwapEntry e{};
+        std::snprintf(e.source, sizeof e.source, "%s", w->source);
+        std::snprintf(e.dest, sizeof e.dest, "%s", w->dest);
+        out.push_back(e);
+    }
+    return out;
+}
+
+// The scene just loaded hands its swap lists to the texture library, which applies them.
+void applySceneSwaps() {
+    const SceneSettings* scene = sceneSettings();
+    const std::vector<TexSwapEntry> tex = swapEntries(scene ? scene->texSwaps : nullptr);
+    const std::vector<TexSwapEntry> material = swapEntries(scene ? scene->materialSwaps : nullptr);
+    texSetSceneSwaps(tex.data(), int(tex.size()), material.data(), int(material.size()));
+    texApplySwaps();
+}
+
 }  // namespace
 
 void gfxMiniTrackerInstall() {
@@ -635,7 +658,7 @@ void gfxMiniTrackerInstall() {
     };
     textures.bindLoadLayers = [](TexBind* b, int use, int) { texBindLoadLayers(b, kTexLoadInBackground, uint32_t(use)); };
     textures.whiteBind = &texWhiteBind;
-    textures.applySwaps = &texApplySwaps;
+    textures.applySwaps = &applySceneSwaps;
     textures.wordsGetTexture = &defWordsTexture;
     textures.wordsFreeTexture = &defWordsFree;
     worldSvcSetTextures(textures);

@@ -5,6 +5,7 @@
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
+#include "core/earray.h"
 #include "app/gfxsettings.h"
 #include "app/services.h"
 #include "renderer/blendsel.h"
@@ -17,6 +18,7 @@
 #include "renderer/reflectionviews.h"
 #include "renderer/rtreeview.h"
 #include "renderer/texbind.h"
+#include "renderer/texanim.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderthread/rdrcmd.h"
@@ -64,6 +66,11 @@ RtTrickDef* trickDef(TrickInfo* info) {
     d.todStart = info->nightGlow[0];
     d.todEnd = info->nightGlow[1];
     d.cameraFaceNear = info->cameraFaceTightenUp;
+    // The first texture-scroll animation whose tracks were found animates the textures.
+    const StAnim* a = eaSize(&info->stAnims) > 0 ? info->stAnims[0] : nullptr;
+    if (a && (a->btTex[0] || a->btTex[1]))
+        d.texAnim = rdrTexAnimMake(a->btTex[0], a->btTex[1], a->speedScale, a->stScale,
+                                   a->flags & (kStAnimFrameSnap | kStAnimLocalTimer));
     return &d;
 }
 

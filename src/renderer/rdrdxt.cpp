@@ -79,11 +79,6 @@ std::mutex& dxtLock() {
 
 }  // namespace
 
-void dxtDecodeBlock(uint32_t glFormat, const uint8_t* block, uint8_t out[64]) {
-    std::lock_guard<std::mutex> hold(dxtLock());
-    squish::Decompress(out, block, squishFlags(glFormat));
-}
-
 bool dxtDecodeImage(uint32_t glFormat, const uint8_t* blocks, int width, int height, uint8_t* out) {
     if (!isDxt(glFormat) || !blocks || !out || width <= 0 || height <= 0) return false;
     const int flags = squishFlags(glFormat);

@@ -12,8 +12,6 @@ struct TexData;
 // hold an image of a format it reads.
 bool dxtDecompress(TexData* data);
 
-// One 4 x 4 block into 16 RGBA pixels (row by row). dxt3/dxt5 blocks are 16 bytes, dxt1 8.
-void dxtDecodeBlock(uint32_t glFormat, const uint8_t* block, uint8_t out[64]);
 // A whole level of blocks (sides need not be multiples of 4) into width x height RGBA pixels;
 // false for another format or no picture. Safe from any thread.
 bool dxtDecodeImage(uint32_t glFormat, const uint8_t* blocks, int width, int height, uint8_t* out);

@@ -30,8 +30,6 @@ void rdrCleanUpAfterRenderingParticleSystems() {
 
 bool rdrParticlesSetUp() { return g_setUp; }
 
-const RdrParticleStats& rdrParticleStats() { return g_stats; }
-
 int modelDrawParticleSys(const RdrParticleDraw& d) {
     const int n = d.count > 0 ? d.count : 0;
     RtParticleSystemCmd cmd{};

@@ -31,4 +31,3 @@ void rdrCleanUpAfterRenderingParticleSystems();
 bool rdrParticlesSetUp();
 // Queues 73 for the system; answers its particle count.
 int modelDrawParticleSys(const RdrParticleDraw& draw);
-const RdrParticleStats& rdrParticleStats();

@@ -8,6 +8,7 @@
 #include "renderer/blendsel.h"
 #include "renderer/modelcache.h"
 #include "renderer/modelsetup.h"
+#include "renderer/rdrrequests.h"
 #include "renderer/reflectionviews.h"
 #include "renderer/rtreeview.h"
 #include "renderer/stencilshadow.h"
@@ -581,8 +582,7 @@ void drawSortedList(const TreeArray<SortEntry>& list, int pass, bool skipFlag, b
         }
     }
     setClipping(nullptr);
-    const RtStencilCmd off{0, 0, 0};
-    rdrQueue(RDRCMD_SET_STENCIL, &off, sizeof off);
+    rdrSetStencil(0, 0, 0);
 }
 
 }  // namespace
@@ -621,8 +621,10 @@ void modelDrawGfxNode(GfxNode* node, uint32_t key, int sub, const SortEntry* ent
     const RdrTreeView& v = rdrTreeView();
     if (rdrTreeOptions().shadowvol != 2 && !v.stencilSuppressed) {
         const bool entity = entry && (entry->flags & kEntryEntity);
-        const RtStencilCmd s = entity ? RtStencilCmd{1, 1, 128} : RtStencilCmd{0, 0, 0};
-        rdrQueue(RDRCMD_SET_STENCIL, &s, sizeof s);
+        if (entity)
+            rdrSetStencil(128, 1, 1);
+        else
+            rdrSetStencil(0, 0, 0);
     }
     rendertreeDrawNodeModel(node, key, sub);
 }

@@ -161,14 +161,6 @@ const ShadowMapSceneServices* shadowMapSceneServices() {
     return sm().scene;
 }
 
-const float* shadowMapLightDirection() {
-    return sm().lightDir;
-}
-
-float shadowMapInvLightY() {
-    return sm().invLightY;
-}
-
 void shadowDirFromAltitude(float out[3], float degrees) {
     const float a = degrees * kDegrees;
     out[0] = -std::cos(a);
@@ -462,8 +454,7 @@ void shadowMapUpdate(const ShadowMapFrameInputs& in, bool featureShadowmap) {
     ShadowMapSettings& s = shadowMapSettings();
     if (!st.defaultsQueued) {
         st.defaultsQueued = true;
-        rdrQueueCmd(RDRCMD_SHADOW_DEFAULTS);
-        rdrQueueFlush();
+        rdrQueueShadowDefaults();
     }
     const int n = std::min(s.numCascades, kShadowMaxCascades);
     if (s.shaderSelect != s.shaderSelectApplied) {

@@ -115,6 +115,3 @@ inline constexpr int32_t kShadowDebugShowSplits = 0x10;
 inline constexpr int32_t kShadowDebugShowOverview = 0x20;
 void shadowMapDebugOverlay(char* splitsText, std::size_t size);
 
-// The frame light globals: the shadow light in world space and |1 / its Y|.
-const float* shadowMapLightDirection();
-float shadowMapInvLightY();

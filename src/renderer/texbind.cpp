@@ -302,12 +302,6 @@ void simpleForm(TexBind* b, const TextureTrick* t, bool bump) {
 
 }  // namespace
 
-void texBindSetEnv(const TexBindEnv& env) {
-    g_env.featuresEnabled = env.featuresEnabled ? env.featuresEnabled : &liveEnabled;
-    g_env.featuresAllowed = env.featuresAllowed ? env.featuresAllowed : &liveAllowed;
-    g_env.waterLevel = env.waterLevel ? env.waterLevel : &liveWaterLevel;
-}
-
 TexBind* texBindCreate(const char* name, const char* dirname) {
     auto* b = static_cast<TexBind*>(mpAlloc(bindPool()));
     std::memset(b, 0, sizeof *b);

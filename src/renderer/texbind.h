@@ -84,4 +84,3 @@ struct TexBindEnv {
     uint32_t (*featuresAllowed)();
     int (*waterLevel)();
 };
-void texBindSetEnv(const TexBindEnv& env);

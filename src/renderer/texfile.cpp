@@ -4,6 +4,7 @@
 #include "renderer/texfile.h"
 
 #include "anim/trick.h"
+#include "app/cmdgamevars.h"
 #include "core/nocase.h"
 #include "core/stringcache.h"
 #include "core/tokenize.h"
@@ -49,7 +50,6 @@ constexpr int kFewestSkipped[kReductionLevels] = {0, 0, 0, 1, 2};
 
 std::atomic<int> g_worldLevel{0};
 std::atomic<int> g_characterLevel{0};
-std::atomic<int> g_reduceMin{kTexReduceMinDefault};
 
 constexpr const char* kNoDdsTag = "File Format Error: attempting to load dds from .texture without DDS tag";
 constexpr const char* kCantDecode = "cant decode compressed texture";
@@ -271,13 +271,13 @@ void texSetReductionLevels(int world, int character) {
 }
 int texWorldReductionLevel() { return g_worldLevel.load(); }
 int texCharacterReductionLevel() { return g_characterLevel.load(); }
-void texSetReduceMin(int pixels) { g_reduceMin.store(pixels); }
-int texReduceMinSize() { return g_reduceMin.load(); }
+// The console's "reduce_min"; a value below 1 keeps no reduction from halving past one pixel.
+int texReduceMinSize() { return std::max(1, int(g_gameVars.reduceMin)); }
 void texReduceMip(int n) { texSetReductionLevels(n + 1, n); }
 
 int texReductionLevels(int width, int height, bool character) {
     const int level = std::clamp(character ? g_characterLevel.load() : g_worldLevel.load(), 0, kReductionLevels - 1);
-    const int smallest = g_reduceMin.load();
+    const int smallest = texReduceMinSize();
     int skipped = 0;
     for (;;) {
         if (skipped >= kFewestSkipped[level] && width <= kLargestAllowed[level] && height <= kLargestAllowed[level]) break;

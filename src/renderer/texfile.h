@@ -81,7 +81,6 @@ inline constexpr int kTexReduceMinDefault = 16;
 void texSetReductionLevels(int world, int character);
 int texWorldReductionLevel();
 int texCharacterReductionLevel();
-void texSetReduceMin(int pixels);
 int texReduceMinSize();
 // reduce_mip n: the world level n + 1, the character level n, neither below 0.
 void texReduceMip(int n);

@@ -93,7 +93,7 @@ void installTextureServices() {
     s.release = &releaseRaw;
     s.freeAll = &texFreeAll;
     s.processFinishedLoads = &frameFinishedLoads;
-    s.resetShadowMaps = &shadowMapSendReset;
+    s.resetShadowMaps = &rdrStopAmbientOcclusion;
     // Texture files none of which could be read are a broken installation; a game folder with
     // no texture library at all (no game data installed) starts without textures.
     s.loadHeaders = [] {

@@ -1337,8 +1337,6 @@ BasicTexture* texInvisible() { return lib().invisible; }
 BasicTexture* texDummyBump() { return lib().dummyBump; }
 BasicTexture* texDummyCubeFace() { return lib().dummyCube; }
 TexBind* texWhiteBind() { return lib().whiteBind; }
-TexBind* texGreyBind() { return lib().greyBind; }
-TexBind* texBlackBind() { return lib().blackBind; }
 TexBind* texInvisibleBind() { return lib().invisibleBind; }
 
 void texLibraryResetForTests() {

@@ -111,8 +111,6 @@ BasicTexture* texInvisible();
 BasicTexture* texDummyBump();
 BasicTexture* texDummyCubeFace();
 TexBind* texWhiteBind();
-TexBind* texGreyBind();
-TexBind* texBlackBind();
 TexBind* texInvisibleBind();
 
 // The frame tick stamp (taken once a frame by the frame update; tests set it).

@@ -470,7 +470,6 @@ BasicTexture* texWordGetBaseTexture(const TexWord* layout) {
 }
 
 void texWordsEnableLoading() { L().enabled = true; }
-bool texWordsLoadingEnabled() { return L().enabled; }
 const char* texWordsCurrentLocale() { return L().locale; }
 const char* texWordsSecondLocale() { return L().second; }
 

@@ -101,7 +101,6 @@ void texWordParamsFree(TexWordParams* params);
 
 // Set once the texture library is ready; before it, texWordsSetLocale only remembers.
 void texWordsEnableLoading();
-bool texWordsLoadingEnabled();
 void texWordsSetLocale(const char* locale);
 // A locale remembered before loading was enabled is selected now.
 void texWordsApplyPendingLocale();

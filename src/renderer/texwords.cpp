@@ -198,7 +198,6 @@ void texWordsSetFlush(bool on) { T().flush.store(on, std::memory_order_relaxed);
 bool texWordsFlushSet() { return T().flush.load(std::memory_order_relaxed); }
 void texWordsFlush() { texWordsSetFlush(true); }
 void texWordsSetBudget(int units) { T().budget.store(units, std::memory_order_relaxed); }
-int texWordsBudget() { return T().budget.load(std::memory_order_relaxed); }
 uint32_t texWordsGetWorkDone() { return T().work.load(std::memory_order_relaxed); }
 int texWordsSleepsTaken() { return T().sleeps.load(std::memory_order_relaxed); }
 void texWordsSetClockForTests(double (*now)()) { T().clock = now; }

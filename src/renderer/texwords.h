@@ -33,7 +33,6 @@ void texWordsSetFlush(bool on);
 bool texWordsFlushSet();
 void texWordsFlush();  // the console's "texwordflush"
 void texWordsSetBudget(int units);
-int texWordsBudget();
 uint32_t texWordsGetWorkDone();
 // 1 ms sleeps the throttle took (tests).
 int texWordsSleepsTaken();

@@ -186,7 +186,6 @@ struct TwEditBinding {
     const char* key;
     const char* command;
 };
-const TwEditBinding* twEditBindings(int* count);
 void twEditPushProfile();
 void twEditPopProfile();
 

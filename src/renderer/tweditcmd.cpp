@@ -977,11 +977,6 @@ int twEditCommand(const char* line, int, int) {
     return 1;
 }
 
-const TwEditBinding* twEditBindings(int* count) {
-    *count = int(sizeof kBindings / sizeof kBindings[0]);
-    return kBindings;
-}
-
 void twEditPushProfile() {
     KeyBindProfile& p = profile();
     keybindClearProfile(&p);

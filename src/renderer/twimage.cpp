@@ -306,7 +306,6 @@ int twMakeConeKernel(int radius) {
     return r;
 }
 
-int twKernelRadius() { return kernel().radius; }
 int twKernelWeight(int dx, int dy) {
     const int r = kernel().radius;
     if (dx < -r || dx > r || dy < -r || dy > r) return 0;

@@ -68,7 +68,6 @@ void twDrawImageOnce(const TexWordLayer* layer, TwTarget dst, TexData* image, in
 
 // The static kernel: weights (r + 1) - distance, rounded, at least 0. Answers the clamped radius.
 int twMakeConeKernel(int radius);
-int twKernelRadius();
 int twKernelWeight(int dx, int dy);  // offsets from the centre
 // Weights divided by their sum; zero cells flagged.
 void twNormalizeKernel();

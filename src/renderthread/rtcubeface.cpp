@@ -100,23 +100,6 @@ void rtCubeFaceFinishCmd(void* payload) {
     rtWindowMakeCurrent();
 }
 
-void rtPlanarReflectionFilter(RtCubeFace* f) {
-    if (!f) return;
-    const RtReflectionMenuVars& v = rtReflectionMenuVars();
-    const int mode = *v.blurFilter;
-    if (!mode) return;
-    PBuffer* t = targetOf(f);
-    if (*v.blurImplementation) {
-        RtFilterRequest r{f->sourceRect[0], f->sourceRect[1], currentColorTexture(t), GL_TEXTURE_2D, mode};
-        rtFilterSetup(r);
-        drawFilter();
-        ++g_stats.filterPasses;
-    } else {
-        rtFilterInPlace(t, mode);
-        ++g_stats.inPlaceFilters;
-    }
-}
-
 const float* rtCubemapFixedMatrix() {
     if (!g_fixedBuilt) {
         Mat3 m, inv;

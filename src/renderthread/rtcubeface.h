@@ -29,11 +29,6 @@ void rtCubeFaceFinishCmd(void* payload);  // 68
 void rtCubemapCameraMatrixCmd(void* payload);  // 69
 void rtCubemapFixedMatrixCmd(void* payload);   // 70
 
-// The blur of a planar-reflection target, by the reflection menu's "Blur Filter" and "Blur
-// Implementation": one filter pass from the record's source rectangle into its current colour
-// texture ("Old"), or in place through the target's second colour attachment ("New").
-void rtPlanarReflectionFilter(RtCubeFace* record);
-
 // The fixed inverse view matrix of the three-face mode (rows), built on first use.
 const float* rtCubemapFixedMatrix();
 // Whether command 70 has built it (tests).
@@ -43,7 +38,6 @@ struct RtCubeFaceStats {
     int extraCopies = 0;
     uint32_t lastCopyFace = 0;
     int filterPasses = 0;
-    int inPlaceFilters = 0;
     int matrixUploads = 0;
 };
 RtCubeFaceStats& rtCubeFaceStats();

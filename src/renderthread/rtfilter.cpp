@@ -211,10 +211,6 @@ void rtPopOrtho() {
     WCW_ReadModelView();
 }
 
-const char* rtFilterTechniqueName(int mode) {
-    return mode > 0 && mode < kRtFilterModeCount ? kTechniques[mode] : nullptr;
-}
-
 const char* rtFboStatusName(uint32_t status) {
     switch (status) {
     case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT: return "incomplete attachment";
@@ -329,6 +325,13 @@ void rtFilterTargetCmd(void* payload) {
     } else {
         rtFilterInPlace(t, mode);
     }
+}
+
+void rtFilterEffectReloaded() {
+    // The recompiled effect replaced the one held: take it again on the next filter.
+    FilterState& s = fst();
+    s.loaded = false;
+    s.effect = nullptr;
 }
 
 void rtFilterReset() {

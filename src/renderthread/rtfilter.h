@@ -20,8 +20,6 @@ enum RtFilterMode : int {
 };
 inline constexpr int kRtFilterModeCount = 8;
 
-// The technique name of a mode, null for 0 and unknown modes.
-const char* rtFilterTechniqueName(int mode);
 // The status name of a frame-buffer status ("unsupported" ...), null for codes outside the list.
 const char* rtFboStatusName(uint32_t status);
 // Checks the bound frame buffer; anything but complete is written to the console with the
@@ -55,6 +53,8 @@ struct RtFilterTargetCmd {
 };
 // Blurs the target with the reflection filter; the target is made current first.
 void rtFilterTargetCmd(void* payload);
+// The "filter" effect was recompiled: the next filter takes the new one.
+void rtFilterEffectReloaded();
 
 // Text entries of render command 25: count, the entries, then the zero-terminated strings.
 struct RtTextGlyph {

@@ -147,7 +147,7 @@ int rtBuildMipmapLevels(const RtMipmapSink* sink, int width, int height, uint32_
         own = allocate(w, h);
         if (!own) return kGluOutOfMemory;
         const int error = isTight(sink->unpack, width, components)
-                              ? scaleTight(format, components, width, height, pixels, w, h, own.get())
+                              ? rtScaleImageFast(width, h, format, height, pixels, w, own.get())
                               : rtScaleImageStored(format, width, height, pixels, sink->unpack, w, h, own.get(),
                                                    kRtTightStore);
         if (error) return error;

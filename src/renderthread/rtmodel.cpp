@@ -9,6 +9,7 @@
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtshader.h"
+#include "renderthread/rtshadow.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/rttexenv.h"
 #include "renderthread/rtwin.h"
@@ -133,13 +134,15 @@ void litPath(RtDrawRecord* d, const RtTrick* t, const RtTexEntry* e, uint32_t bl
     const VBO* v = d->vbo;
     rtSetBlendState((blend & kBlendFlagHq) ? 5 : 4, 0);
     rtSetReflectionParam(t);
-    if (v->modelFlags & kModelNoLightAngle) {
-        // Constant normals: ambient only.
+    const bool ambientOnly = (v->modelFlags & kModelNoLightAngle) != 0;
+    if (ambientOnly) {
+        // Constant normals: ambient only, and the shadow term clamped to its ambient-only form.
         const float* c4 = rtLighting().color4;
         const float ambient[4] = {c4[0] * d->brightness, c4[1] * d->brightness, c4[2] * d->brightness, c4[3]};
         const float zero[4] = {0, 0, 0, 0};
         WCW_Lightfv(GL_AMBIENT, ambient);
         WCW_Lightfv(GL_DIFFUSE, zero);
+        rtShadowParamsAmbientOnly();
     } else if (d->flags & kRtDrawOwnLight) {
         WCW_SetSunLight(d->lightDir, rtLighting().viewMatrix);
     } else {
@@ -151,6 +154,7 @@ void litPath(RtDrawRecord* d, const RtTrick* t, const RtTexEntry* e, uint32_t bl
         rtSetFresnelParams(e ? e[0].material : nullptr, false, d->reflectAmount);
     bindTexturedArrays(v, true);
     drawGroups(d, e, true);
+    if (ambientOnly) rtShadowParamsRestore();
     if (tint) WCW_Color4ub(255, 255, 255, 255);
 }
 

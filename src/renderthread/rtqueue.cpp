@@ -162,10 +162,6 @@ void rdrPostCall(void (*fn)(void* data), const void* data, std::size_t size) {
     wtPostMessage(g_queue, kWtCmdCall, &msg);
 }
 
-void rdrWaitMessagesDone() {
-    if (rdrOnRenderThread()) wtWaitForMessages(g_queue);
-}
-
 WorkerThread* rdrQueueWorker() {
     return g_queue;
 }

@@ -57,8 +57,6 @@ void rdrPostMessage(int type, void* record);
 // Render thread: runs fn(data) on the main thread during its next wait and returns without
 // waiting.
 void rdrPostCall(void (*fn)(void* data), const void* data, std::size_t size);
-// Render thread: waits until the main thread has run everything posted.
-void rdrWaitMessagesDone();
 
 // The worker queue beneath (tests and diagnostics), null without a queue.
 WorkerThread* rdrQueueWorker();

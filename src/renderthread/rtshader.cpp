@@ -516,10 +516,6 @@ void resetPreprocess() {
     s.macros.clear();
 }
 
-const char* shaderDefinesReport() {
-    return st().definesReport.c_str();
-}
-
 int shaderDefineCount() {
     return int(st().defines.size());
 }
@@ -1071,10 +1067,6 @@ CgProgramSlot* cgSlot(int index) {
     return &s.slots[std::size_t(index)];
 }
 
-int cgSlotCount() {
-    return int(st().slots.size());
-}
-
 void cgSlotsFreeAll() {
     State& s = st();
     for (CgProgramSlot& e : s.slots) {
@@ -1119,10 +1111,6 @@ void cgBindSlot(int kind, int slot) {
     cgGLBindProgram(entry->program);
     cgReportResult(entry->program, entry->name, "binding", nullptr, &warned);
     s.boundSlot[kind] = slot;
-}
-
-int cgBoundSlot(int kind) {
-    return st().boundSlot[kind & 1];
 }
 
 void shaderClearReloaded() {

@@ -85,7 +85,6 @@ void shaderAddDefines(const char* text);
 bool shaderHasDefine(const char* name);
 // Builds the "Defines" report text, then empties the define set and the macro table.
 void resetPreprocess();
-const char* shaderDefinesReport();
 int shaderDefineCount();
 const char* shaderDefineAt(int index);
 // The conditional blocks (mode 0 at the top); dropped lines get "#" over their first character.
@@ -139,12 +138,10 @@ struct CgProgramSlot {
 // Entries 0 and 1 hold nothing; a fresh table has them.
 int cgSlotsAllocate(int kind, int count);
 CgProgramSlot* cgSlot(int index);
-int cgSlotCount();
 void cgSlotsFreeAll();
 void cgSlotsReset();
 void cgBindSlot(int kind, int slot);
 void cgSetWantedProfile(int kind, int profile);
-int cgBoundSlot(int kind);
 
 // The name of the file reloaded last (cleared by render command 81).
 void shaderClearReloaded();

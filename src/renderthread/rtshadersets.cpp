@@ -7,9 +7,11 @@
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcgfx.h"
 #include "renderthread/rtcombiners.h"
+#include "renderthread/rtfilter.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtr200.h"
 #include "renderthread/rtshader.h"
+#include "renderthread/rtssao.h"
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
 
@@ -382,6 +384,8 @@ void rtShaderInstallHooks(RtHooks* hooks) {
     hooks->shaderInitVertexPrograms = &shaderInitVertexPrograms;
     hooks->shaderMode = &rtShaderMode;
     hooks->cgfxReloadEffect = &cgfxReloadEffect;
+    cgfxSetReloadListener("ssao", &rtSsaoEffectReloaded);
+    cgfxSetReloadListener("filter", &rtFilterEffectReloaded);
 }
 
 void rtSetShaderModeCmd(void* payload) {

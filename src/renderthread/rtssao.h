@@ -24,6 +24,8 @@ struct RtSsaoSettingsCmd {
 static_assert(sizeof(RtSsaoSettingsCmd) == 20, "the ambient-occlusion settings are 20 bytes");
 
 void rtSsaoSetupCmd(void* payload);
+// The "ssao" effect was recompiled: buffers and techniques are made again at the next setup.
+void rtSsaoEffectReloaded();
 void rtSsaoViewDoneCmd(void* payload);
 void rtSsaoSetup(const RtSsaoSettingsCmd& settings);
 void rtSsaoFree();

@@ -749,6 +749,12 @@ void rtSsaoFree() {
     s.formats = s.reducedFormats = SsaoFormats{};
 }
 
+void rtSsaoEffectReloaded() {
+    // The buffers and the effect's techniques are made again for the recompiled effect.
+    forgetEffect();
+    rtSsaoFree();
+}
+
 void rtSsaoSetupCmd(void* payload) {
     if (!payload) return;
     RtSsaoSettingsCmd r;

@@ -336,10 +336,6 @@ const RtGamma& rtAppliedGamma() {
     return g_applied;
 }
 
-bool rtGammaSaved() {
-    return g_gammaSaved;
-}
-
 const RtFrameHistory& rtFrameHistory() {
     return g_history;
 }

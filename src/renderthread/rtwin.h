@@ -32,7 +32,6 @@ struct RtGamma {
 };
 // The ramp render command 115 set last, and the one saved when the context was made.
 const RtGamma& rtAppliedGamma();
-bool rtGammaSaved();
 
 // The frame-time history: swap start, before the swap, after the swap (milliseconds on the
 // frame timer) and the GPU lag in frames; index is the next entry written.

@@ -628,10 +628,6 @@ void rtFreeBufferCmd(void* payload) {
     WCW_DeleteBuffer(GL_ARRAY_BUFFER_ARB, name, module);
 }
 
-bool wcwBuffersUsed() {
-    return g.buffersUsed;
-}
-
 // ---- Texture LOD bias and environment colours
 
 void WCW_TexLodBias(int unit, float bias) {
@@ -1044,8 +1040,4 @@ int64_t g_videoMemory = 0;
 
 void wcwVideoMemoryFreed(int64_t bytes) {
     g_videoMemory -= bytes;
-}
-
-int64_t wcwVideoMemoryBytes() {
-    return g_videoMemory;
 }

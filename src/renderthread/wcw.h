@@ -163,9 +163,8 @@ extern ShaderParam ShaderParamTable[kShaderParamCount];
 const ShaderParam* wcwFindParam(const char* name);
 // Offsets, stores and the matrix caches pointed at their rows (render command 75).
 void wcwInitParamStores();
-// The storage of a row (floats) and the size of a (kind, bank) store.
+// The storage of a row (floats).
 float* wcwParamStorage(const ShaderParam* row);
-int wcwParamStoreFloats(int kind, int bank);
 void WCW_SetProgramParam(const float* values, int count, const ShaderParam* row);
 void WCW_SetEnvParam(int slot, const float values[4]);
 void WCW_UploadLocalParams(GLenum target, const float* values, int first, int count);
@@ -182,5 +181,3 @@ void wcwSetCgError(int code, const char* text);
 
 // Whether the texture-environment colour changed for the shader code since it last looked.
 bool wcwTakeTexEnvChanged();
-// Buffers were bound since start (render command 19 and the disabled-VBO path read it).
-bool wcwBuffersUsed();

@@ -12,7 +12,6 @@ void wcwFogReset();
 void wcwResetAll();
 // Render command 19 counted a deleted buffer out of the video memory total.
 void wcwVideoMemoryFreed(int64_t bytes);
-int64_t wcwVideoMemoryBytes();
 
 // Where the texture-environment constant colours of units 0, 1, ... go on the program paths: the
 // blend-mode programs read unit 0's (the first tint and the draw's alpha) as their constant c3

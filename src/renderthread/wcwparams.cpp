@@ -196,11 +196,6 @@ float* wcwParamStorage(const ShaderParam* row) {
     return g_stores[row->kind][row->bank].values.data() + row->offset;
 }
 
-int wcwParamStoreFloats(int kind, int bank) {
-    ensureStores();
-    return int(g_stores[kind][bank].values.size());
-}
-
 float* wcwMatrixStore(int which) {
     static const ShaderParam* rows[kWcwTexture0 + kWcwTexUnits] = {};
     if (!rows[0]) {

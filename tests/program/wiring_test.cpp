@@ -214,6 +214,7 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "renderer/shadowmap.h"
+#include "renderer/rdrrequests.h"
 #include "renderer/rdrfeatures.h"
 #include "renderthread/rtpbuffer.h"
 #include "graphics/gfxsettings.h"
@@ -4358,23 +4359,27 @@ TEST(Wiring, TheSettingsStoreUpgradesThroughTheGraphicsFrame) {
     gameSettingsResetForTests();
 }
 
-// The exit's shadow-map reset reaches the render thread as an empty cascade set.
-TEST(Wiring, TheExitSendsTheRenderThreadAnEmptyShadowMapSet) {
+// The exit's reset reaches the render thread as the ambient-occlusion request with its size and
+// strength zeroed.
+TEST(Wiring, TheExitSendsTheRenderThreadAZeroedOcclusionRequest) {
     appInstallProgram();
     gfxtest::queueRecorderStart();
+    rdrSendAmbientOcclusion(640, 480, 3, 1, 1);
     svcTextures().resetShadowMaps();
-    int sets = 0;
+    std::vector<AmbientOcclusionRequest> requests;
     gfxtest::queueRecorderTake([&](int id, const unsigned char* payload, std::size_t size) {
-        if (id != RDRCMD_SHADOW_SET_STATE) return;
-        ++sets;
-        ASSERT_GE(size, sizeof(ShadowMapSet));
-        ShadowMapSet set;
-        std::memcpy(&set, payload, sizeof set);
-        EXPECT_EQ(set.count, 0);
-        EXPECT_EQ(set.maps[0].depthTexture[0], 0);
+        if (id != RDRCMD_AMBIENT_OCCLUSION) return;
+        ASSERT_GE(size, sizeof(AmbientOcclusionRequest));
+        AmbientOcclusionRequest r;
+        std::memcpy(&r, payload, sizeof r);
+        requests.push_back(r);
     });
     gfxtest::queueRecorderStop();
-    EXPECT_EQ(sets, 1);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].width, 640);
+    EXPECT_EQ(requests[1].width, 0);
+    EXPECT_EQ(requests[1].height, 0);
+    EXPECT_EQ(requests[1].strength, 0);
 }
 
 // The main loop's lighting step runs the shadow-map update with the graphics settings: the

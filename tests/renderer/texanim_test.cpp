@@ -1,6 +1,9 @@
-// A trick's texture animation from real animation tracks, through the render thread's trick state.
+// A trick's texture animation from real animation tracks: the model draw's trick carries the
+// trick's first texture-scroll animation, and the render thread's trick state plays it.
 #include "anim/animtrack.h"
-#include "renderer/texanim.h"
+#include "anim/trick.h"
+#include "core/earray.h"
+#include "renderer/modeldraw.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/wcw.h"
 #include "renderthread/wcwinternal.h"
@@ -27,11 +30,20 @@ TEST(TexAnim, TracksOfFullKeysMoveTheTextureMatrix) {
     track.posCount = 3;
     track.flags = kAnimRotFull | kAnimPosFull;
 
-    RtTrickDef def{};
-    def.texAnim = rdrTexAnimMake(&track, nullptr, 0.5f, 1.0f, 0);
-    EXPECT_EQ(def.texAnim.tracks[0].keyCount, 3);
-    EXPECT_EQ(def.texAnim.tracks[1].track, nullptr);
-    RtTrick trick{1, 0, kRtTrickRenderTexAnim, &def};
+    // The trick's scroll animation found its tracks (bone 0 only) when the trick was set up.
+    StAnim* scroll = stAnimCreate("veraviri_ripple", 0.5f, 1.0f, 0);
+    scroll->btTex[0] = &track;
+    TrickInfo info{};
+    eaPush(&info.stAnims, scroll);
+    TrickNode node{};
+    node.flags2 = kRtTrickRenderTexAnim;
+    node.info = &info;
+    RtDrawTrick drawn{};
+    ASSERT_TRUE(trickMerge(nullptr, &node, &drawn));
+    ASSERT_NE(drawn.trick.def, nullptr);
+    EXPECT_EQ(drawn.trick.def->texAnim.tracks[0].keyCount, 3);
+    EXPECT_EQ(drawn.trick.def->texAnim.tracks[1].track, nullptr);
+    const RtTrick trick = drawn.trick;
 
     struct Case {
         uint32_t frameTime;
@@ -50,6 +62,8 @@ TEST(TexAnim, TracksOfFullKeysMoveTheTextureMatrix) {
         EXPECT_NEAR(wcwTextureMatrix(0)[12], c.s, 1e-5) << "frame time " << c.frameTime;
         rtTrickStateReset(&trick, false);
     }
+    stAnimDestroy(scroll);
+    eaDestroy(&info.stAnims);
     wcwResetAll();
     rtDrawStateReset();
     platGlRecordStop();

@@ -1,5 +1,6 @@
 // The ".texture" format: header, name block and small image, reduction, DDS and JPEG payloads,
 // the writer, and files that change under a running client.
+#include "app/cmdgamevars.h"
 #include "renderer/texfile.h"
 
 #include "core/stringcache.h"
@@ -31,9 +32,14 @@ protected:
     void SetUp() override {
         texNameTableResetForTests();
         texSetReductionLevels(0, 0);
-        texSetReduceMin(kTexReduceMinDefault);
+        savedReduceMin_ = g_gameVars.reduceMin;
+        g_gameVars.reduceMin = kTexReduceMinDefault;
     }
-    void TearDown() override { texSetReductionLevels(0, 0); }
+    void TearDown() override {
+        texSetReductionLevels(0, 0);
+        g_gameVars.reduceMin = savedReduceMin_;
+    }
+    int32_t savedReduceMin_ = 0;
 
     std::string write(const std::string& name, const Bytes& bytes) {
         const std::string path = "./" + name;
@@ -222,7 +228,7 @@ TEST_F(TexFileTest, ReductionSkipsLevelsByTheTables) {
         EXPECT_EQ(texReductionLevels(c.width, c.height, c.characterTexture), c.skipped);
     }
     texSetReductionLevels(4, 0);
-    texSetReduceMin(64);
+    g_gameVars.reduceMin = 64;
     EXPECT_EQ(texReductionLevels(64, 64, false), 0);
     texReduceMip(2);
     EXPECT_EQ(texWorldReductionLevel(), 3);

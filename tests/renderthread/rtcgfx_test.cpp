@@ -1,7 +1,13 @@
 // Effects without a context: the effect format, technique choice, reloads and passes.
 #include "platform/media/cgeffect.h"
 #include "platform/media/cglayer.h"
+#include "renderthread/rtcaps.h"
 #include "renderthread/rtcgfx.h"
+#include "renderthread/rtfilter.h"
+#include "renderthread/rthooks.h"
+#include "renderthread/rtpbuffer.h"
+#include "renderthread/rtreflmenu.h"
+#include "renderthread/rtshadersets.h"
 #include "renderthread/shaderfixture.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +196,38 @@ TEST_F(Effects, AReloadRecompilesAndRunsItsListener) {
     ASSERT_NE(cgfxGetEffect("ssao")->technique, nullptr);
     EXPECT_STREQ(cgGetTechniqueName(cgfxGetEffect("ssao")->technique), "first");
     EXPECT_NE(cgGetNamedTechnique(cgfxGetEffect("ssao")->effect, "second"), nullptr);
+}
+
+// A changed filter effect file is recompiled through the render thread's shader reload, and the
+// next blur runs the recompiled effect, not the one the reload destroyed.
+TEST_F(Effects, TheNextBlurAfterAReloadDrawsTheRecompiledFilter) {
+    const char* kFilter = "technique blurFast2d { pass p { FragmentProgram = \"effects/tintfp.cg\"; } }\n";
+    write("shaders/cgfx/filter.cgfx", kFilter);
+    RtHooks hooks = rtHooks();
+    rtShaderInstallHooks(&hooks);
+    rtSetHooks(hooks);
+    PBuffer target{};
+    target.width = target.height = 64;
+    target.colorTextures[0] = 40;
+    target.secondColorTextures[0] = 41;
+    target.flags = kPbFbo | kPbSecondColor;
+    pbufferMakeCurrent(&target);
+    *rtReflectionMenuVars().blurFilter = kRtFilterBlurFast2d;
+    *rtReflectionMenuVars().blurImplementation = 0;
+    RtFilterTargetCmd cmd{&target, 0, 0, 0, 0};
+    testing::internal::CaptureStdout();
+    rtFilterTargetCmd(&cmd);
+    write("shaders/cgfx/filter.cgfx", std::string("// changed\n") + kFilter);
+    rtReloadShaderFile("shaders/cgfx/filter.cgfx");
+    rec_.clear();
+    rtFilterTargetCmd(&cmd);
+    testing::internal::GetCapturedStdout();
+    int quads = 0;
+    for (const PlatGlCall& call : rec_.calls) quads += call.entry == kPlatGl_Begin;
+    EXPECT_EQ(quads, 2) << "both in-place passes draw with the recompiled technique";
+    rtFilterReset();
+    rtReflectionMenuReset();
+    rtPbufferDelete(&target);
 }
 
 }  // namespace

@@ -287,4 +287,36 @@ TEST_F(TargetBlur, AViewOffTheTargetsOriginIsCopiedAndWrittenBackInPlace) {
     rtPbufferDelete(&target);
 }
 
+// The menu's filter and implementation choose the pass: none, through the temporaries (a copy of
+// the picture), or in place through the target's second colour attachment (no copy).
+TEST_F(TargetBlur, TheMenusChoicesPickNoBlurTheTemporariesOrTheSecondAttachment) {
+    PBuffer target{};
+    target.width = target.height = 128;
+    target.colorTextures[0] = 40;
+    target.secondColorTextures[0] = 41;
+    target.flags = kPbFbo | kPbSecondColor;
+    pbufferMakeCurrent(&target);
+    const struct {
+        int32_t filter, implementation;
+        bool copied, secondAttachment;
+    } cases[] = {{kRtFilterNone, 0, false, false},
+                 {kRtFilterNone, 1, false, false},
+                 {kRtFilterBlurFast2d, 1, true, false},
+                 {kRtFilterBlurFast2d, 0, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter << " implementation " << c.implementation);
+        *rtReflectionMenuVars().blurFilter = c.filter;
+        *rtReflectionMenuVars().blurImplementation = c.implementation;
+        rec_.clear();
+        RtFilterTargetCmd cmd{&target, 0, 0, 0, 0};
+        rtDispatchCommand(RDRCMD_FILTER_TARGET, &cmd);
+        EXPECT_EQ(rec_.last(kPlatGl_CopyTexImage2D) != nullptr, c.copied);
+        bool second = false;
+        for (const PlatGlCall& call : rec_.calls)
+            second |= call.entry == kPlatGl_DrawBuffer && call.args[0] == GL_COLOR_ATTACHMENT1_EXT;
+        EXPECT_EQ(second, c.secondAttachment);
+    }
+    rtPbufferDelete(&target);
+}
+
 }  // namespace

@@ -3,8 +3,12 @@
 #include "rtfixture.h"
 
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtblend.h"
+#include "renderthread/rtshader.h"
+#include "renderthread/rtshadow.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtvbo.h"
+#include "renderthread/wcw.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,43 @@ TEST_F(RtModelTest, GroupsDrawnAndTexturesBound) {
         EXPECT_EQ(rtModelStats().textureBinds, c.binds);
         EXPECT_EQ(rtModelStats().lastPath, kRtPathLit);
     }
+}
+
+// A model with constant normals is lit by ambient alone, so its shadow term takes the ambient-only
+// clamp for its draw; the next model finds the view's own clamp again.
+TEST_F(RtModelTest, AmbientOnlyModelsDrawWithTheAmbientOnlyShadowClamp) {
+    wcwInitParamStores();
+    const ShaderParam* shadow = wcwFindParam("g_ShadowParamsFP");
+    ASSERT_NE(shadow, nullptr);
+    static const float* s_row;
+    static std::vector<float> s_atDraw;
+    s_row = wcwParamStorage(shadow);
+    s_atDraw.clear();
+    rec_.backing.DrawElements = [](GLenum, GLsizei, GLenum, const void*) { s_atDraw.push_back(s_row[0]); };
+    const ShadowMapTweaks savedTweaks = shadowMapTweaks();
+    shadowMapTweaks().ambientClamp = 0.85f;
+    shadowMapTweaks().ambientOnlyClamp = 0.35f;
+    rtSetShaderModeValue(1);
+    RtLightingBlock block{};
+    block.shadowMode = 2;
+    rtSetLightingCmd(&block);
+    rtShadowMapBindForViewCmd(nullptr);
+
+    for (uint32_t flags : {uint32_t(kModelNoLightAngle), 0u}) {
+        SCOPED_TRACE(flags ? "constant normals" : "lit normals");
+        s_atDraw.clear();
+        vbo_->modelFlags = flags;
+        rtDrawModel(record(0, 0));
+        ASSERT_EQ(s_atDraw.size(), 1u);
+        EXPECT_FLOAT_EQ(s_atDraw[0], flags ? 0.35f : 0.85f);
+        EXPECT_FLOAT_EQ(s_row[0], 0.85f) << "the view's clamp is back after the draw";
+    }
+
+    rtSetShaderModeValue(0);
+    const RtLightingBlock none{};
+    rtSetLightingCmd(const_cast<RtLightingBlock*>(&none));
+    shadowMapTweaks() = savedTweaks;
+    rtShadowReset();
 }
 
 TEST_F(RtModelTest, FullBrightModelsTakeTheAmbientOfTheirMode) {

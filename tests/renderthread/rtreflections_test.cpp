@@ -126,26 +126,6 @@ TEST_F(CubeFaces, TheInverseViewMatricesUploadOnlyInCgModesAndTheFixedOneIsARota
     EXPECT_NEAR(det, -1.0f, 1e-5f);
 }
 
-TEST_F(CubeFaces, APlanarReflectionBlursByTheMenusFilterAndImplementation) {
-    rtReflectionMenuReset();
-    RtReflectionMenuVars& v = rtReflectionMenuVars();
-    const struct {
-        int32_t filter, implementation;
-        int passes, inPlace;
-    } cases[] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 1}, {3, 1, 1, 0}};
-    for (const auto& c : cases) {
-        rtCubeFaceStats() = RtCubeFaceStats{};
-        *v.blurFilter = c.filter;
-        *v.blurImplementation = c.implementation;
-        RtCubeFace f{};
-        f.sourceRect[0] = f.sourceRect[1] = 32;
-        rtPlanarReflectionFilter(&f);
-        EXPECT_EQ(rtCubeFaceStats().filterPasses, c.passes) << c.filter << c.implementation;
-        EXPECT_EQ(rtCubeFaceStats().inPlaceFilters, c.inPlace) << c.filter << c.implementation;
-    }
-    rtReflectionMenuReset();
-}
-
 // ---- Menus ----
 
 class ReflectionMenus : public ::testing::Test {

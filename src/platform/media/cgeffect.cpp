@@ -313,10 +313,6 @@ void cgSetEffectName(CgEffect* effect, const char* name) {
     if (effect) effect->name = name ? name : "";
 }
 
-const char* cgGetEffectName(const CgEffect* effect) {
-    return effect ? effect->name.c_str() : "";
-}
-
 CgTechnique* cgGetFirstTechnique(CgEffect* effect) {
     return effect && !effect->techniques.empty() ? effect->techniques[0].get() : nullptr;
 }
@@ -398,10 +394,6 @@ CgProgram* cgGetPassProgram(CgPass* pass, int domain) {
     p.program = cgCreateProgram(effect->context, kCgSource, text.c_str(), domain == 0 ? kCgProfileArbVp1 : kCgProfileArbFp1,
                                 "main", args.data());
     return p.program;
-}
-
-const char* cgGetPassProgramFile(const CgPass* pass, int domain) {
-    return cgPassHasProgram(pass, domain) ? pass->programs[domain].file.c_str() : "";
 }
 
 void cgSetPassProgramName(CgPass* pass, int domain, const char* name) {
@@ -503,10 +495,6 @@ bool cgSetEffectSampler(CgEffect* effect, const char* name, unsigned texture, un
 
 CgEffectParameter* cgGetNamedEffectParameter(CgEffect* effect, const char* name) {
     return findParameter(effect, name);
-}
-
-const char* cgGetEffectParameterName(const CgEffectParameter* parameter) {
-    return parameter ? parameter->name.c_str() : "";
 }
 
 int cgGetEffectParameterRows(const CgEffectParameter* parameter) {

@@ -39,7 +39,6 @@ inline constexpr int kCgEffectMaxUnits = 32;   // sampler units 0..31
 CgEffect* cgCreateEffect(CgContext* context, const char* text, const char* const* args);
 void cgDestroyEffect(CgEffect* effect);
 void cgSetEffectName(CgEffect* effect, const char* name);
-const char* cgGetEffectName(const CgEffect* effect);
 
 CgTechnique* cgGetFirstTechnique(CgEffect* effect);
 CgTechnique* cgGetNextTechnique(CgTechnique* technique);
@@ -56,7 +55,6 @@ const char* cgGetPassName(const CgPass* pass);
 // it does not compile); its profile is the ARB one of its domain.
 bool cgPassHasProgram(const CgPass* pass, int domain);
 CgProgram* cgGetPassProgram(CgPass* pass, int domain);
-const char* cgGetPassProgramFile(const CgPass* pass, int domain);
 // The "name" annotation given to the pass program for reports.
 void cgSetPassProgramName(CgPass* pass, int domain, const char* name);
 const char* cgGetPassProgramName(const CgPass* pass, int domain);
@@ -79,7 +77,6 @@ bool cgSetEffectMatrixParameter(CgEffect* effect, const char* name, const float*
 bool cgSetEffectSampler(CgEffect* effect, const char* name, unsigned texture, unsigned target);
 int cgGetEffectParameterCount(const CgEffect* effect);
 CgEffectParameter* cgGetNamedEffectParameter(CgEffect* effect, const char* name);
-const char* cgGetEffectParameterName(const CgEffectParameter* parameter);
 // A local parameter's rows (1 for "local N"), 0 for a sampler.
 int cgGetEffectParameterRows(const CgEffectParameter* parameter);
 // The first local slot, or the texture unit of a sampler.

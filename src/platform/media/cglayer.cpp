@@ -180,12 +180,6 @@ int cgGLGetLatestProfile(int profileClass) {
     return kCgProfileUnknown;
 }
 
-const char* cgGetProfileString(int profile) {
-    if (profile == kCgProfileArbVp1) return "arbvp1";
-    if (profile == kCgProfileArbFp1) return "arbfp1";
-    return "unknown";
-}
-
 bool cgIsVertexProfile(int profile) {
     return profile == kCgProfileArbVp1;
 }
@@ -273,15 +267,6 @@ const char* cgGetProgramString(CgProgram* program, int which) {
     return program->compiled.c_str();
 }
 
-int cgGetProgramProfile(const CgProgram* program) {
-    return program ? program->profile : kCgProfileUnknown;
-}
-
-const std::vector<CgParameter>& cgGetProgramParameters(const CgProgram* program) {
-    static const std::vector<CgParameter> none;
-    return program ? program->parameters : none;
-}
-
 const CgParameter* cgGetNamedParameter(const CgProgram* program, const char* name) {
     if (!program || !name) return nullptr;
     for (const CgParameter& p : program->parameters)
@@ -321,10 +306,6 @@ bool cgGLIsProgramLoaded(const CgProgram* program) {
     return program && program->loaded;
 }
 
-unsigned cgGLProgramName(const CgProgram* program) {
-    return program ? program->name : 0;
-}
-
 void cgGLBindProgram(CgProgram* program) {
     if (!program || !program->loaded) {
         raise(kCgInvalidProgramError);
@@ -339,16 +320,6 @@ void cgGLEnableProfile(int profile) {
 
 void cgGLDisableProfile(int profile) {
     if (profile == kCgProfileArbVp1 || profile == kCgProfileArbFp1) platGl().Disable(targetOf(profile));
-}
-
-void cgGLSetParameter4fv(CgProgram* program, const CgParameter* parameter, const float* values) {
-    if (!program || !parameter || !values) {
-        raise(kCgInvalidParameterError);
-        return;
-    }
-    GLenum target = targetOf(program->profile);
-    if (parameter->space == 0) platGl().ProgramEnvParameter4fvARB(target, GLuint(parameter->index), values);
-    else if (parameter->space == 1) platGl().ProgramLocalParameter4fvARB(target, GLuint(parameter->index), values);
 }
 
 const char* cgGLProgramErrorString() {

@@ -61,7 +61,6 @@ bool cgContextIncludeText(CgContext* context, const char* name, std::string* tex
 // kCgProfileArbVp1 / kCgProfileArbFp1 when the current GL offers the extension, else
 // kCgProfileUnknown.
 int cgGLGetLatestProfile(int profileClass);
-const char* cgGetProfileString(int profile);
 bool cgIsVertexProfile(int profile);
 
 // args: null-terminated options: "-DNAME[=VALUE]", "-Ifolder", "-posinv" (vertex: adds
@@ -74,8 +73,6 @@ CgProgram* cgCreateProgram(CgContext* context, int sourceKind, const char* text,
 void cgDestroyProgram(CgProgram* program);
 // kCgCompiledProgram: the assembly handed to the GL.
 const char* cgGetProgramString(CgProgram* program, int which);
-int cgGetProgramProfile(const CgProgram* program);
-const std::vector<CgParameter>& cgGetProgramParameters(const CgProgram* program);
 const CgParameter* cgGetNamedParameter(const CgProgram* program, const char* name);
 
 // Loads the assembly into a GL program object (on the thread whose context is current).
@@ -83,12 +80,9 @@ const CgParameter* cgGetNamedParameter(const CgProgram* program, const char* nam
 // tells why, as "line %d, column %d: ...".
 bool cgGLLoadProgram(CgProgram* program);
 bool cgGLIsProgramLoaded(const CgProgram* program);
-unsigned cgGLProgramName(const CgProgram* program);
 void cgGLBindProgram(CgProgram* program);
 void cgGLEnableProfile(int profile);
 void cgGLDisableProfile(int profile);
-// Sets a parameter from four floats (a sampler ignores them).
-void cgGLSetParameter4fv(CgProgram* program, const CgParameter* parameter, const float* values);
 // The GL's error text of the last program load, with the driver's "line L, char C" spelt
 // "line L, column C". "" when there is none.
 const char* cgGLProgramErrorString();

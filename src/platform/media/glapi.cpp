@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
-#define VTR_GL_NAME(ret, name, params) #name,
-    VTR_GL_ENTRY_POINTS(VTR_GL_NAME)
-#undef VTR_GL_NAME
-};
-
 bool extensionSupported(const char* name) {
     if (!name) return false;
     if (std::strncmp(name, "GLX_", 4) == 0) return glxewIsSupported(name) == GL_TRUE;
@@ -51,12 +45,4 @@ bool platGlLoadApi() {
     api.extensionSupported = &extensionSupported;
     api.contextCurrent = &contextCurrent;
     return true;
-}
-
-int platGlEntryPointCount() {
-    return int(sizeof kNames / sizeof kNames[0]);
-}
-
-const char* platGlEntryPointName(int index) {
-    return index >= 0 && index < platGlEntryPointCount() ? kNames[index] : nullptr;
 }

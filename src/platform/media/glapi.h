@@ -199,6 +199,3 @@ PlatGlApi& platGl();
 // drivers answer every name, so callers ask extensionSupported before they call an extension's
 // entry point. False when GLEW cannot start on this context.
 bool platGlLoadApi();
-// The number of entry points and the name of one ("Clear"), in table order.
-int platGlEntryPointCount();
-const char* platGlEntryPointName(int index);

@@ -133,18 +133,6 @@ void platWindowShow(PlatWindow* window, PlatShow how) {
         SDL_MinimizeWindow(window->sdl);
 }
 
-void platWindowHide(PlatWindow* window) {
-    if (!window) return;
-    MediaVideoLock lock(mediaVideoMutex());
-    SDL_HideWindow(window->sdl);
-}
-
-void platWindowRestore(PlatWindow* window) {
-    if (!window) return;
-    MediaVideoLock lock(mediaVideoMutex());
-    SDL_RestoreWindow(window->sdl);
-}
-
 void platWindowFocus(PlatWindow* window) {
     if (!window) return;
     MediaVideoLock lock(mediaVideoMutex());

@@ -42,8 +42,6 @@ void platWindowSetBordered(PlatWindow* window, bool bordered);
 
 enum class PlatShow { Normal, Maximized, Minimized };
 void platWindowShow(PlatWindow* window, PlatShow how);
-void platWindowHide(PlatWindow* window);
-void platWindowRestore(PlatWindow* window);
 // Raises the window and gives it the keyboard.
 void platWindowFocus(PlatWindow* window);
 bool platWindowHasFocus(const PlatWindow* window);
