@@ -173,7 +173,7 @@ void imageCaption(const char* text, float x, float y, float width, float height)
     float scale = 1;
     float w = static_cast<float>(textWidthNoTranslate(text, &defaultFont, 1, 1));
     if (w > width) {
-        scale = textScaleToFit(&defaultFont, width - 2, "%s", text);
+        scale = textScaleToFit(&defaultFont, width - 2, text);
         w = static_cast<float>(textWidthNoTranslate(text, &defaultFont, scale, scale));
     }
     printTextRaw(x + (width - w) / 2, y + height - 5, 100, scale, scale, 0, text);

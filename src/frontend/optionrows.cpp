@@ -300,7 +300,7 @@ int optionRowsDraw(OptionRow* rows, float x, float y, float width, float clipTop
             drawFlatFrame(kSubHeaderColour, kSubHeaderColour, 2, 5, x, base - 11 * scale, z, width, 11 * scale,
                           scale);
             fontColor(0xFFFFFFFF, 0xFFFFFFFF);
-            printText(x + 25 * scale, base, z + 1, scale, scale, "%s", label);
+            printText(x + 25 * scale, base, z + 1, scale, scale, label);
             continue;
         }
         drawStdButtonRest(colour, x, top, z, width - 25 * scale, 18 * scale);

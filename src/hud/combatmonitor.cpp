@@ -204,7 +204,7 @@ int combatMonitorWindow() {
         float label = 0, width = 0;
         for (int i = 0; i < count; ++i)
             if (const AttribDescription* d = attribdesc_FindByKey(l[i].iKey))
-                label = std::max(label, float(textWidth(fontGet(), s, s, "%s", d->pchDisplayName ? d->pchDisplayName : "")));
+                label = std::max(label, float(textWidth(fontGet(), s, s, d->pchDisplayName ? d->pchDisplayName : "")));
         g_labelWidth = label + 10 * s;
         for (int i = 0; i < count; ++i) {
             AttribDescription* d = attribdesc_FindByKey(l[i].iKey);
@@ -224,7 +224,7 @@ int combatMonitorWindow() {
         AttribDescription* d = attribdesc_FindByKey(l[i].iKey);
         if (!d) continue;
         fontColor(0xffffffffu, 0xffffffffu);
-        printText(x + 5 * s, row + 15 * s, z + 1, s, s, "%s", d->pchDisplayName ? d->pchDisplayName : "");
+        printText(x + 5 * s, row + 15 * s, z + 1, s, s, d->pchDisplayName ? d->pchDisplayName : "");
         uint32_t colour = 0xffffffffu;
         const char* value = valueText(d, &colour);
         fontColor(colour, colour);

@@ -233,7 +233,7 @@ ContextMenu* menu() {
     return g_menu;
 }
 
-float textW(const char* key, float s) { return float(textWidth(fontGet(), s, s, "%s", key ? key : "")); }
+float textW(const char* key, float s) { return float(textWidth(fontGet(), s, s, key ? key : "")); }
 
 const char* sourcePowerName(const AttribContribution* src) {
     return src && src->ppowSource && src->ppowSource->pchDisplayName ? src->ppowSource->pchDisplayName : "";
@@ -311,14 +311,14 @@ float combatNumbersBody(float x, float y, float width, float z, float scale, con
             setRowTip(row, d->pchToolTip);
             if (mouseClickHit(&row, kMouseButtonRight)) contextMenu_displayAtMouseEx(menu(), d);
             fontColor(0xffffffffu, 0xffffffffu);
-            printText(x + 15 * s, y, z + 1, s, s, "%s", d->pchDisplayName ? d->pchDisplayName : "");
+            printText(x + 15 * s, y, z + 1, s, s, d->pchDisplayName ? d->pchDisplayName : "");
             uint32_t colour = 0xffffffffu;
             const char* value = combatNumberText(d, c, d->fVal, &colour);
             printValue(column, y, z + 1, s, colour, value);
             if (d->bShowBase && lines) {
                 y += 15 * s;
                 fontColor(kGrey, kGrey);
-                printText(x + 25 * s, y, z + 1, s, s, "%s", "BaseString");
+                printText(x + 25 * s, y, z + 1, s, s, "BaseString");
                 const float base = named(d, "Regeneration") || named(d, "PerceptionRadius")
                                        ? 1.0f
                                        : combatNumberClassBase(c, d->iOffset);
@@ -331,7 +331,7 @@ float combatNumbersBody(float x, float y, float width, float z, float scale, con
                     const AttribContribution* src = srcs[k];
                     y += 15 * s;
                     fontColor(kGrey, kGrey);
-                    printText(x + 25 * s, y, z + 1, s, s, "%s", sourcePowerName(src));
+                    printText(x + 25 * s, y, z + 1, s, s, sourcePowerName(src));
                     colour = kGreen;
                     value = combatNumberContribution(d, src->fMag, c, &colour);
                     printValue(column, y, z + 1, s, colour, value);
@@ -348,7 +348,7 @@ float combatNumbersBody(float x, float y, float width, float z, float scale, con
                     if (AttribDescription* general = attribdesc_FindByKey(kDefenseKey)) {
                         y += 15 * s;
                         fontColor(kGrey, kGrey);
-                        printText(x + 25 * s, y, z + 1, s, s, "%s", general->pchDisplayName ? general->pchDisplayName : "");
+                        printText(x + 25 * s, y, z + 1, s, s, general->pchDisplayName ? general->pchDisplayName : "");
                         colour = kGreen;
                         value = combatNumberContribution(general, general->fVal, c, &colour);
                         printValue(column, y, z + 1, s, colour, value);

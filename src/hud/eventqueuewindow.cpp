@@ -154,7 +154,7 @@ void drawRow(TurnstileEvent* row, int index, float x, float y, float z, float wi
                           1, 1, 0, 0, nullptr, 1, 0, 0);
     fontColor(textColour, textColour);
     const std::string key = "LFG_Mission_" + row->name;
-    printTextFit(x + 30 * s, y + 18 * s, z + 1, s, s, 260 * s, 0, "%s", localizedPrintf(key.c_str()));
+    printTextFit(x + 30 * s, y + 18 * s, z + 1, s, s, 260 * s, 0, key.c_str());
     nameTooltip(row, x + 30 * s, y, 260 * s, kRowHeight * s);
     fontColor(waitColour, waitColour);
     printText(x + 290 * s, y + 18 * s, z + 1, s, s, waitKey, turnstileWaitText(wait).c_str());

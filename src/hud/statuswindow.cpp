@@ -362,7 +362,7 @@ float drawChallengeStats(Entity* e, float x, float y, float z, float width, floa
         char text[32];
         challengeText(n, tf, text, sizeof text);
         if (text[0]) {
-            const float tw = float(textWidth(fontGet(), scale, scale, "%s", text));
+            const float tw = float(textWidthNoTranslate(text, fontGet(), scale, scale));
             right -= 2 * scale + tw;
             fontColor(kWhite, 0x000FF0FFu);
             printTextRaw(right, line, z, scale, scale, 0, text);

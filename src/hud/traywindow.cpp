@@ -247,7 +247,7 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
         char label[6] = {};
         std::memcpy(label, obj->shortName, 5);
         fontColor(kWhite, kWhite);
-        printText(x - half + 2 * scale, y + 4 * scale, z + 5, scale, scale, "%s", label);
+        printTextRaw(x - half + 2 * scale, y + 4 * scale, z + 5, scale, scale, 0, label);
     }
 }
 

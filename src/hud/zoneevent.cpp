@@ -331,7 +331,7 @@ int zoneEventWindow(int id) {
         for (int i = 2; i < count; ++i) {
             const ScriptUiWidget* w = list[i];
             if (w->type != kScriptWidgetProgressBar || (w->flags & kScriptUiFlagHidden)) continue;
-            labelColumn = std::max(labelColumn, float(textWidth(fontGet(), s, s, "%s", scriptWidgetString(w, 1))));
+            labelColumn = std::max(labelColumn, float(textWidth(fontGet(), s, s, scriptWidgetString(w, 1))));
         }
         labelColumn += 10 * s;
     }

@@ -292,7 +292,7 @@ void installDrawingText() {
     };
     seam.height = [](int font, float scale) {
         scale *= fontRoleScale(font);
-        return textHeight(drawingFont(font), scale, scale, "%s", "Ag");
+        return textHeight(drawingFont(font), scale, scale, "Ag");
     };
     seam.print = [](int font, float x, float y, float z, float xScale, float yScale, int flags, uint32_t top,
                     uint32_t bottom, const char* text) {
