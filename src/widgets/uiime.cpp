@@ -149,7 +149,7 @@ void imeLanguageChanged() {
     UIEdit* box = attachedBox();
     if (!box) return;
     // The desktop does not say which language its input method types: the alphanumeric sign.
-    s_ime.indicator = u"A";
+    s_ime.indicator.assign(1, u'A');
     s_ime.vertical = false;
     s_ime.indicatorWidth = s_ime.indicatorHeight = 0;
     uiEditSetMargin(box, 0);
