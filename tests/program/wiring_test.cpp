@@ -929,6 +929,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, recordOnlyThread, "renderer"),
     ROW(DevCmdServices, playerServerId, "entity"),
     ROW(DevCmdServices, setDebugEntity, "entity"),
+    ROW(DevCmdServices, showState, "anim"),
     ROW(DevCmdServices, scriptDebug, "devtools"),
     ROW(DevCmdServices, reloadEntDebugMenus, "devtools"),
     ROW(DevCmdServices, fxSelectNext, "fx"),
