@@ -154,13 +154,6 @@ void entSetAnimList(EntAnimLists* entity, const char* newName) {
     entity->changed = seqSetAnimList(entity->state, &entity->animList, newName);
 }
 
-void entSetAiAnimList(EntAnimLists* entity, const char* name) { replaceName(&entity->aiAnimList, name); }
-
-void entFreeAnimLists(EntAnimLists* entity) {
-    replaceName(&entity->animList, nullptr);
-    replaceName(&entity->aiAnimList, nullptr);
-}
-
 const char* animListLookup(const char* listName, const char* key) {
     const AnimList* list = findList(listName);
     if (!list || !key) return nullptr;

@@ -766,16 +766,6 @@ void seqApplyCostumeScales(SeqInst* inst, const SeqCostumeScales* cs) {
 
 // ---- Collision ----
 
-void seqGetCapsule(const SeqInst* inst, Vec3 size, Vec3 offset) {
-    if (!inst || !inst->type) {
-        zeroVec3(size);
-        zeroVec3(offset);
-        return;
-    }
-    copyVec3(size, inst->type->capsuleSize);
-    copyVec3(offset, inst->type->capsuleOffset);
-}
-
 GfxNode* gfxTreeFindNodeEx(int bone, uint32_t owner, GfxNode* first, bool exclude) {
     for (GfxNode* n = first; n; n = n->next) {
         if (n->boneId == bone && (exclude ? n->owner != owner : n->owner == owner)) return n;

@@ -281,7 +281,6 @@ void seqApplyCostumeScales(SeqInst* inst, const SeqCostumeScales* costume);
 
 // ---- Collision queries ----
 
-void seqGetCapsule(const SeqInst* inst, Vec3 size, Vec3 offset);
 GfxNode* seqFindBoneNode(const SeqInst* inst, int bone, bool exclude);
 GfxNode* gfxTreeFindNodeEx(int bone, uint32_t owner, GfxNode* first, bool exclude);
 bool seqGetBoneSegment(const SeqInst* inst, int bone, Vec3 pos, Vec3 dir, float* length);

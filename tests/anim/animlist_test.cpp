@@ -74,12 +74,6 @@ TEST_F(AnimLists, SettingAListSetsItsStatesOnlyWhenTheNameChanges) {
     EXPECT_EQ(seqListStates(ent.state, listed, 8), 0);
     entSetAnimList(&ent, nullptr);
     EXPECT_FALSE(ent.changed);
-
-    entSetAiAnimList(&ent, "Other");
-    EXPECT_STREQ(ent.aiAnimList, "Other");
-    entSetAiAnimList(&ent, "");
-    EXPECT_EQ(ent.aiAnimList, nullptr);
-    entFreeAnimLists(&ent);
 }
 
 TEST_F(AnimLists, EachVariationWordDraws) {

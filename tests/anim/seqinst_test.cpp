@@ -315,9 +315,6 @@ TEST_F(BodyQueries, BoneCapsulesMeasureFromALine) {
     EXPECT_NEAR(nearest[2], 0, 1e-5);
     const Vec3 through = {0.2f, 2, -10};
     EXPECT_EQ(seqBoneCapsuleDistance(through, along, 20, 1, a, nearest), 0);   // inside: not below 0
-    Vec3 size, offset;
-    seqGetCapsule(a, size, offset);
-    EXPECT_EQ(size[1], 6);
 }
 
 TEST_F(BodyQueries, ReloadKeepsCostumeFxAndRemakesTheTypeFx) {
