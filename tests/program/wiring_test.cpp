@@ -828,6 +828,9 @@ const Row kRows[] = {
     ROW(SeqInstServices, cameraInst, "anim"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),
     ROW(SeqInstServices, releaseVertexColors, "graphics"),
+    ROW(SeqInstServices, fxCapeName, "fx"),
+    ROW(SeqInstServices, capeHarnessExists, "fx"),
+    ROW(SeqInstServices, chestGeoLinks, "costume"),
     // ---- anim/seqskel.h
     ROW(SeqSkelServices, blendMode, "renderer"),
     ROW(SeqSkelServices, needsAlpha, "renderer"),
