@@ -4,6 +4,7 @@
 // and follow text, which the displays answer; the camera's readout among the developer overlays.
 #include <algorithm>
 
+#include "anim/seqdebug.h"
 #include "app/subsystems.h"
 #include "app/window.h"
 #include "character/character.h"
@@ -108,6 +109,12 @@ void entDebugWiringInstall() {
     followSetHooks(follow);
 
     entDebugSteps().cameraInfo = &cameraInfo;
+
+    // "showstate selected" traces the current target's sequencer.
+    seqDebugSetSelectedHook([]() -> SeqInst* {
+        Entity* target = targetSelection().target;
+        return target ? target->seq : nullptr;
+    });
 }
 
 }  // namespace

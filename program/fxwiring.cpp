@@ -7,9 +7,11 @@
 // come from the particle engine, which the frame runs in its particle pass.
 #include <limits>
 
+#include "anim/seqinst.h"
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "core/earray.h"
 #include "core/stringutil.h"
 #include "costume/costumeapply.h"
 #include "costume/costumemenu.h"
@@ -93,7 +95,34 @@ int withBodyData(int id, const FxGeoBody* b) {
     return id;
 }
 
+// The cape an FX definition makes: the first "Cape" line of its events.
+const char* fxCapeName(const char* fxName) {
+    const FxInfo* info = fxName ? fxGetFxInfo(fxName) : nullptr;
+    if (!info) return nullptr;
+    for (int c = 0; c < eaSize(&info->conditions); ++c) {
+        const FxCondition* condition = info->conditions[c];
+        for (int e = 0; condition && e < eaSize(&condition->events); ++e) {
+            const FxEvent* ev = condition->events[e];
+            if (!ev || !eaSize(&ev->capes) || !ev->capes[0] || !eaSize(&ev->capes[0]->tokens)) continue;
+            return ev->capes[0]->tokens[0];
+        }
+    }
+    return nullptr;
+}
+
+int chestGeoLinks(const Entity* e, const char* const** out) {
+    const char* const* links = costume_ChestGeoLinks(e);
+    *out = links;
+    return links ? eaSize(&links) : 0;
+}
+
 void fxWiringInstall() {
+    SeqInstServices seq = seqInstServices();
+    seq.fxCapeName = &fxCapeName;
+    seq.capeHarnessExists = &capeHarnessExists;
+    seq.chestGeoLinks = &chestGeoLinks;
+    seqSetInstServices(&seq);
+
     CostumeApplyHooks apply = costumeApplyHooks();
     apply.fxHidden = [](const char* fxName, int flags) {
         const FxInfo* info = fxName ? fxGetFxInfo(fxName) : nullptr;

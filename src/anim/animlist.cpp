@@ -12,6 +12,7 @@
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "core/stashtable.h"
+#include "file/foldercache.h"
 #include "system/error.h"
 #include "textparser/parserload.h"
 #include "textparser/structops.h"
@@ -35,6 +36,7 @@ bool g_filesInit = false;
 StashTable g_table = nullptr;
 std::vector<const char*> g_names;
 uint32_t g_variation = kVariationSeed;
+bool g_watching = false;
 
 void ensureFiles() {
     if (!g_filesInit) {
@@ -73,6 +75,18 @@ void replaceName(char** slot, const char* name) {
     *slot = name && *name ? strdup(name) : nullptr;
 }
 
+void clearLists() {
+    if (g_filesInit) StructClearFields(ParseAnimListFiles, &g_files);
+    g_files = {};
+    g_filesInit = false;
+    if (g_table) stashTableDestroy(g_table);
+    g_table = nullptr;
+    g_names.clear();
+    g_variation = kVariationSeed;
+}
+
+void onListFileChanged(const char* path, int) { animListReload(path); }
+
 }  // namespace
 
 const ParseTableRow ParseAnimListFiles[] = {
@@ -82,11 +96,16 @@ const ParseTableRow ParseAnimListFiles[] = {
 };
 
 void animListLoadAll() {
-    animListResetForTests();
+    clearLists();
     ensureFiles();
     ParserLoadFiles("sequencers/AnimLists", ".al", "animlists.bin", 0, ParseAnimListFiles, &g_files, nullptr, nullptr,
                     nullptr);
     rebuild();
+    // A list file changed on disk is read again while the game runs.
+    if (!g_watching) {
+        FolderCacheSetCallback(kFolderCacheReasonUpdated, "sequencers/AnimLists/*.al", &onListFileChanged);
+        g_watching = true;
+    }
 }
 
 void animListReload(const char* path) {
@@ -135,13 +154,6 @@ void entSetAnimList(EntAnimLists* entity, const char* newName) {
     entity->changed = seqSetAnimList(entity->state, &entity->animList, newName);
 }
 
-void entSetAiAnimList(EntAnimLists* entity, const char* name) { replaceName(&entity->aiAnimList, name); }
-
-void entFreeAnimLists(EntAnimLists* entity) {
-    replaceName(&entity->animList, nullptr);
-    replaceName(&entity->aiAnimList, nullptr);
-}
-
 const char* animListLookup(const char* listName, const char* key) {
     const AnimList* list = findList(listName);
     if (!list || !key) return nullptr;
@@ -160,11 +172,6 @@ const char* animListName(int index) {
 }
 
 void animListResetForTests() {
-    if (g_filesInit) StructClearFields(ParseAnimListFiles, &g_files);
-    g_files = {};
-    g_filesInit = false;
-    if (g_table) stashTableDestroy(g_table);
-    g_table = nullptr;
-    g_names.clear();
-    g_variation = kVariationSeed;
+    clearLists();
+    g_watching = false;
 }

@@ -32,8 +32,6 @@ void animListReload(const char* path);
 bool seqSetAnimList(uint32_t* state, char** nameSlot, const char* newName);
 // seqSetAnimList on the entity's own set and name; changed takes the result.
 void entSetAnimList(EntAnimLists* entity, const char* newName);
-void entSetAiAnimList(EntAnimLists* entity, const char* name);
-void entFreeAnimLists(EntAnimLists* entity);
 // Sets the states of the list's words, last to first; "variation" draws VARIATIONA or
 // VARIATIONB (or neither).
 void seqApplyAnimList(const char* listName, uint32_t* state);

@@ -129,7 +129,6 @@ void geoLoaderStopForTests() {
 }
 
 std::mutex& geoModelDataLock() { return loader().modelDataLock; }
-std::mutex& geoLodJobLock() { return loader().lodJobLock; }
 
 void geoLodJobBegin() {
     Loader& l = loader();

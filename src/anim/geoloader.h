@@ -27,7 +27,6 @@ void geoLoaderStopForTests();
 // Locks other modules take: the renderer's unpacking of model arrays, and the automatic-LOD
 // reduction jobs, which count as pending loads while they run.
 std::mutex& geoModelDataLock();
-std::mutex& geoLodJobLock();
 void geoLodJobBegin();
 void geoLodJobEnd();
 

@@ -143,6 +143,14 @@ bool loadingWalk(const GfxNode* first, uint32_t owner, bool inside) {
     return false;
 }
 
+// The models of the instance's old skeleton, kept while it is rebuilt.
+void recordForReuse(const GfxNode* first, uint32_t owner) {
+    for (const GfxNode* n = first; n; n = n->next) {
+        if (n->owner == owner) seqRecordForReuse(n);
+        recordForReuse(n->child, owner);
+    }
+}
+
 void fxError() {
     Errorf("%s", "FxError");
     g_fxError = true;
@@ -188,6 +196,9 @@ void seqAttachAnimations(SeqInst* inst, bool keepTime) {
     if (ours) {
         std::memset(inst->bonesInSkeleton, 0, sizeof inst->bonesInSkeleton);
         std::memset(inst->bonesBuilt, 0, sizeof inst->bonesBuilt);
+        // A costume change does not load again what the old skeleton already carried.
+        seqReuseBegin();
+        recordForReuse(root->child, inst->handle);
         gfxTreeStashForeignNodes(root, inst->handle);
         root->boneId = kBoneInvalid;
         root->basePos[0] = root->basePos[1] = root->basePos[2] = 0;
@@ -205,6 +216,7 @@ void seqAttachAnimations(SeqInst* inst, bool keepTime) {
     const SeqAnim* anim = currentAnim(inst);
     seqAttachBoneTracks(anim ? anim->track : nullptr, base, root->child, inst->basePos, def->baseSkeleton);
     seqAttachModels(root->child, inst);
+    seqReuseEnd();
     gfxTreeRefreshAlphaSort(root->child);
     gfxTreeRehangNodes(inst->handle, root);
     const bool hideWeapon = inst->anim.move && (inst->anim.move->flags & kMoveHideWeapon);

@@ -426,14 +426,14 @@ int seqLiveInstCount() { return g_live; }
 
 // ---- Costume FX ----
 
-const char* seqCapeHarnessName(const char* geometry, bool hasCape, const char* const* links, int count,
-                               bool (*exists)(const char* name)) {
-    if (!hasCape || (geometry && nocase::startsWith(geometry, "geo_"))) return geometry;
+const char* seqCapeHarnessName(const char* geometry, const char* cape, const char* const* links, int count,
+                               bool (*exists)(const char* cape, const char* name)) {
+    if (!cape || (geometry && nocase::startsWith(geometry, "geo_"))) return geometry;
     const bool bare = emptyOrNone(geometry);
     std::string name;
     for (int i = 0; i < count; ++i) {
         name = bare ? strPrintf("Geo_CapeHarness_%s", links[i]) : strPrintf("Geo_CapeHarness_%s_%s", links[i], geometry);
-        if (exists && exists(name.c_str())) break;
+        if (exists && exists(cape, name.c_str())) break;
     }
     return name.empty() ? geometry : stringCacheAdd(name.c_str());
 }
@@ -480,11 +480,17 @@ int addCostumeFx(SeqInst* inst, const SeqCostumePartFx* part, int index, bool hi
     if (int(records.size()) <= index) records.resize(size_t(index) + 1);
     const bool removal = emptyOrNone(part->fxName);
 
+    // A part whose FX makes a cape hangs it on the harness model its chest links to.
+    const char* cape = !removal && VTR_HOOK_INSTALLED(g_svc, fxCapeName) ? g_svc.fxCapeName(part->fxName) : nullptr;
+    const char* const* links = nullptr;
+    const int linkCount = cape && VTR_HOOK_INSTALLED(g_svc, chestGeoLinks) ? g_svc.chestGeoLinks(e, &links) : 0;
+    const char* harness = seqCapeHarnessName(part->geometry, cape, links, linkCount, g_svc.capeHarnessExists);
+
     CostumeFxRecord want;
     want.name = part->fxName ? part->fxName : "";
     want.tex1 = part->texture1 ? part->texture1 : "";
     want.tex2 = part->texture2 ? part->texture2 : "";
-    want.harness = part->geometry ? part->geometry : "";
+    want.harness = harness ? harness : "";
     want.tex2Flag1 = part->texture2Flag1;
     for (int i = 0; i < part->colorCount && part->colors; ++i) {
         uint32_t c;
@@ -497,7 +503,7 @@ int addCostumeFx(SeqInst* inst, const SeqCostumePartFx* part, int index, bool hi
     p.colors = part->colors;
     p.texture1 = part->texture1;
     p.texture2 = part->texture2;
-    p.geometry = part->geometry;
+    p.geometry = harness;
     p.playerFx = e && VTR_CALL_HOOK(g_svc, isControlled, e);
 
     int& slot = inst->costumeFx[index];
@@ -765,16 +771,6 @@ void seqApplyCostumeScales(SeqInst* inst, const SeqCostumeScales* cs) {
 }
 
 // ---- Collision ----
-
-void seqGetCapsule(const SeqInst* inst, Vec3 size, Vec3 offset) {
-    if (!inst || !inst->type) {
-        zeroVec3(size);
-        zeroVec3(offset);
-        return;
-    }
-    copyVec3(size, inst->type->capsuleSize);
-    copyVec3(offset, inst->type->capsuleOffset);
-}
 
 GfxNode* gfxTreeFindNodeEx(int bone, uint32_t owner, GfxNode* first, bool exclude) {
     for (GfxNode* n = first; n; n = n->next) {

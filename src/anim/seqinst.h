@@ -214,6 +214,12 @@ struct SeqInstServices {
     void (*fxMoveToSeq)(uint32_t fromHandle, uint32_t toHandle);
     // Releases a bone's vertex-colour slot as the lighting made it (a buffer name or an array).
     void (*releaseVertexColors)(void* slot);
+    // A costume part's cape: the cape an FX definition makes (none without one), whether that
+    // cape finds a harness model of a name, and the chest link strings of the entity's chest
+    // (answers how many).
+    const char* (*fxCapeName)(const char* fxName);
+    bool (*capeHarnessExists)(const char* cape, const char* harness);
+    int (*chestGeoLinks)(const Entity* e, const char* const** out);
 };
 void seqSetInstServices(const SeqInstServices* services);
 const SeqInstServices& seqInstServices();
@@ -261,9 +267,10 @@ int seqMoveKeptCostumeFx(SeqInst* from, SeqInst* to);
 // name's side prefix ("L_", "P_", "V_" or none for a "male", "fem" or "huge" body); true when
 // the name changed.
 bool seqSetPlayerType(SeqInst* inst, int playerType, bool roreduzaro, bool isPlayer);
-// The harness model of a cape FX; exists answers whether the cape finds a model of a name.
-const char* seqCapeHarnessName(const char* geometry, bool hasCape, const char* const* chestLinks,
-                               int linkCount, bool (*exists)(const char* name));
+// The harness model of a part's FX that makes the cape (none: no cape); exists answers whether
+// the cape finds a model of a name.
+const char* seqCapeHarnessName(const char* geometry, const char* cape, const char* const* chestLinks,
+                               int linkCount, bool (*exists)(const char* cape, const char* name));
 void seqManageHealthFx(SeqInst* inst, float fraction, uint32_t seed);
 void seqUpdateHealthFx(Entity* e, SeqInst* inst);
 const char* seqFindHealthLibraryPiece(const SeqInst* inst, uint32_t seed);
@@ -281,7 +288,6 @@ void seqApplyCostumeScales(SeqInst* inst, const SeqCostumeScales* costume);
 
 // ---- Collision queries ----
 
-void seqGetCapsule(const SeqInst* inst, Vec3 size, Vec3 offset);
 GfxNode* seqFindBoneNode(const SeqInst* inst, int bone, bool exclude);
 GfxNode* gfxTreeFindNodeEx(int bone, uint32_t owner, GfxNode* first, bool exclude);
 bool seqGetBoneSegment(const SeqInst* inst, int bone, Vec3 pos, Vec3 dir, float* length);

@@ -183,13 +183,6 @@ float seqGetAnimScale(const SeqInst* inst) {
     return factor * animScale;
 }
 
-uint32_t seqMoveHasFlags(const SeqInst* inst, uint32_t mask) {
-    return inst && inst->anim.move ? inst->anim.move->flags & mask : 0;
-}
-
-bool seqIsSelectable(const SeqInst* inst) {
-    return !inst || !inst->anim.move || !(inst->anim.move->flags & kMoveNotSelectable);
-}
 
 void seqSetMove(const SeqMove* m, SeqInst* inst, bool keepLastChosen) {
     if (!m || !inst) return;

@@ -18,8 +18,6 @@ const SeqMove* seqPickMoveForState(SeqInst* inst, const uint32_t* state);
 const SeqMove* seqFindInterrupt(SeqInst* inst, const SeqMove* current, const uint32_t* state);
 bool seqMoveReqsMet(const SeqMove* move, const uint32_t* state);
 float seqGetAnimScale(const SeqInst* inst);
-uint32_t seqMoveHasFlags(const SeqInst* inst, uint32_t mask);
-bool seqIsSelectable(const SeqInst* inst);
 void seqProcessMoveFx(SeqInst* inst, bool moveChanged, Entity* e);
 // The first and last frame of the current move's animation (0 and 0 without one).
 void seqMoveFrames(const SeqInst* inst, float* first, float* last);

@@ -103,7 +103,6 @@ void seqSkelSetServices(const SeqSkelServices* s) { g_services.store(s, std::mem
 const SeqSkelServices* seqSkelServices() { return g_services.load(std::memory_order_acquire); }
 void seqSetReportCustomGeometry(bool on) { g_reportCustom = on; }
 
-const char* seqLodSuffix(int level) { return level >= 0 && level <= kSeqMaxLod ? kLodSuffixes[level] : ""; }
 
 void seqBuildSkeleton(const SkeletonHierarchy* hierarchy, int start, GfxNode* parent, SeqInst* inst) {
     if (!hierarchy || !inst || hierarchy->entryCount <= 0) return;

@@ -15,8 +15,6 @@ inline constexpr int kSeqMaxLod = 4;
 inline constexpr int kSeqReuseMax = 100;
 inline constexpr int kGeoUseSkeleton = 10;   // characters' owner bit and texture bindings
 
-// The suffix of a level of detail: "" for 0, "_LOD1".."_LOD4"; "" outside 0..4.
-const char* seqLodSuffix(int level);
 // Builds the sibling chain starting at entry start of the hierarchy under parent, and their
 // children below them. Entries outside the hierarchy or seen before end the chain.
 void seqBuildSkeleton(const SkeletonHierarchy* hierarchy, int start, GfxNode* parent, SeqInst* inst);

@@ -234,13 +234,6 @@ void seqOrState(uint32_t* dest, const uint32_t* src) {
     for (int i = 0; i < kSeqStateWords; ++i) dest[i] |= src[i];
 }
 
-bool seqStateContains(const uint32_t* part, const uint32_t* whole) {
-    for (int i = 0; i < kSeqStateWords; ++i) {
-        if (part[i] & ~whole[i]) return false;
-    }
-    return true;
-}
-
 int seqListStates(const uint32_t* state, int* out, int max) {
     const int count = seqStateCount();
     int n = 0;

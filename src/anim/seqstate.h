@@ -90,8 +90,6 @@ void seqClearAllStates(uint32_t* state);
 // Sets the numbers of a required list.
 void seqSetStatesFromList(uint32_t* state, const uint16_t* numbers, int count);
 void seqOrState(uint32_t* dest, const uint32_t* src);
-// True when every bit of part is set in whole.
-bool seqStateContains(const uint32_t* part, const uint32_t* whole);
 // The set bits in increasing order, below the state count; answers how many (at most max
 // written).
 int seqListStates(const uint32_t* state, int* out, int max);

@@ -391,6 +391,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
                 cmdParsef("setdebugentitysvr %d", me);
                 what = "selected";
             }
+            call(g_dev.showState, what);
             cmdParsef("showstatesvr %s", what);
             break;
         }

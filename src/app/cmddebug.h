@@ -96,6 +96,8 @@ struct DevCmdServices {
     // Entities, scripts and debug displays.
     int (*playerServerId)() = nullptr;  // 0 without a player
     void (*setDebugEntity)(int id) = nullptr;
+    // "showstate": the sequencer debugging's selection (a type-name fragment or "selected").
+    void (*showState)(const char* name) = nullptr;
     void (*scriptDebug)(int id, int a, int b) = nullptr;
     void (*reloadEntDebugMenus)() = nullptr;
     void (*fxSelectNext)() = nullptr;

@@ -88,7 +88,8 @@ bool groupModelsWeldable(const Model* a, const Model* b) {
     if (!a->trick != !b->trick) return false;
     if (a->trick) {
         if (a->trick->flags1 != b->trick->flags1 || a->trick->flags2 != b->trick->flags2) return false;
-        if (a->trick->info != b->trick->info) return false;
+        // Two trick infos weld when they say the same, even as separate records.
+        if (!trickEqual(a->trick->info, b->trick->info)) return false;
     }
     const bool sa = a->unpack.sts || a->sts.unpackedSize, sb = b->unpack.sts || b->sts.unpackedSize;
     const bool s2a = a->unpack.sts2 || a->sts2.unpackedSize, s2b = b->unpack.sts2 || b->sts2.unpackedSize;

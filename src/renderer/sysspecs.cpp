@@ -15,7 +15,6 @@
 #include "platform/media/sysfacts.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rendercaps.h"
-#include "renderer/videomemory.h"
 #include "anim/videomem.h"
 #include "system/cpuinfo.h"
 #include "system/crash.h"
@@ -84,7 +83,7 @@ bool realLeaf1(uint32_t out[4]) {
 
 int64_t noDriverDate(int) { return 0; }
 
-int realVideoMemory() { return videoMemoryRoundMB(uint32_t(getVideoMemoryMB())); }
+int realVideoMemory() { return rdrVideoMemoryMB(); }
 
 const SysSpecsProbe kRealProbe = {
     .displayDevice = &realDisplayDevice,

@@ -152,13 +152,6 @@ char* groupPropertiesLines(StashTable table) {
     return text;
 }
 
-void groupPropertiesWrite(StashTable table, FileWrapper* file) {
-    if (!table || !file) return;
-    char* text = groupPropertiesLines(table);
-    if (estrLength(&text)) filePrintf(file, "%s", text);
-    estrDestroy(&text);
-}
-
 char* groupPropertiesToText(StashTable table) {
     char* text = nullptr;
     const std::vector<PropertyEnt*> list = table ? entries(table) : std::vector<PropertyEnt*>{};

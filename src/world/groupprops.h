@@ -46,9 +46,8 @@ void groupPropertiesDestroy(StashTable table);
 // none comes back and the packet is marked damaged.
 StashTable groupPropertiesReceive(Packet* pkt);
 void groupPropertiesSend(Packet* pkt, StashTable table);
-// The map file's lines, sorted by name in byte order, "SharedFrom" (any case) left out.
-void groupPropertiesWrite(StashTable table, FileWrapper* file);
-// The same lines as an EString the caller destroys (none for no table).
+// The map file's lines as an EString the caller destroys (none for no table), sorted by name
+// in byte order, "SharedFrom" (any case) left out.
 char* groupPropertiesLines(StashTable table);
 // "%d\n" (the count), then "%s\n%s\n%d\n" a property, in table order: an EString the caller
 // destroys. And the length of that text.

@@ -770,11 +770,8 @@ void finishReset(int flags) {
         Grid* grid = worldGrid();
         if (++grid->generation == 0) gridCacheClear();
     }
-    GroupInfo* g = groupInfo();
-    for (int i = 0; i < g->refMax; ++i)
-        if (g->refs[i]) trackerFreeRenderData(g->refs[i]);
     for (int i = 0; i < groupExtraTrackerCount(); ++i) trackerFreeRenderData(groupExtraTracker(i));
-    VTR_CALL_HOOK(worldSvcBases(), freeRenderCaches);
+    trackerFreeAllRenderData();
     if (flags & kGroupResetBounds) groupRefsRegrid();
 }
 

@@ -529,8 +529,10 @@ void groupFreeCollisionTracker(DefTracker* t, bool freeDef) {
 }
 
 void trackerFreeAllRenderData() {
+    // References are filed by the server's ids: the table has holes.
     GroupInfo* g = groupInfo();
-    for (int i = 0; i < g->refCount; ++i) trackerFreeRenderData(g->refs[i]);
+    for (int i = 0; i < g->refMax; ++i)
+        if (g->refs[i]) trackerFreeRenderData(g->refs[i]);
     VTR_CALL_HOOK(worldSvcBases(), freeRenderCaches);
 }
 

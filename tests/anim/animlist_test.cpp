@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/thread.h"
 #include "seqfixture.h"
 
 namespace {
@@ -73,12 +74,6 @@ TEST_F(AnimLists, SettingAListSetsItsStatesOnlyWhenTheNameChanges) {
     EXPECT_EQ(seqListStates(ent.state, listed, 8), 0);
     entSetAnimList(&ent, nullptr);
     EXPECT_FALSE(ent.changed);
-
-    entSetAiAnimList(&ent, "Other");
-    EXPECT_STREQ(ent.aiAnimList, "Other");
-    entSetAiAnimList(&ent, "");
-    EXPECT_EQ(ent.aiAnimList, nullptr);
-    entFreeAnimLists(&ent);
 }
 
 TEST_F(AnimLists, EachVariationWordDraws) {
@@ -110,12 +105,19 @@ TEST_F(AnimLists, SubstitutionsAndReloads) {
     EXPECT_EQ(animListLookup("Glow", "JUMP"), nullptr);
     EXPECT_EQ(animListLookup("Missing", "Aura"), nullptr);
 
-    put("data/sequencers/AnimLists/extra.al", "AnimList: Added FLY\n");
+    // A file changed on disk is read again through the folder cache's watch (the folders
+    // watched as the running client has them; the file layer's reset ends it).
+    FolderCacheSetMode(kPigModeSemiProduction);
+    put("data/sequencers/AnimLists/crowd.al",
+        "AnimList: Glow JUMP Aura:Glow/red.fx AuraBig:Glow/big.fx\nAnimList: Added FLY\n");
     testing::internal::CaptureStdout();
-    animListReload("sequencers/AnimLists/extra.al");
+    for (int i = 0; i < 400 && animListCount() != 2; ++i) {
+        FolderCacheProcessChanges();
+        if (animListCount() != 2) threadSleepMs(5);
+    }
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("ERRORLOG FILERELOAD: sequencers/AnimLists/extra.al"), std::string::npos) << out;
-    EXPECT_EQ(animListCount(), 2);
+    ASSERT_EQ(animListCount(), 2) << "the change was never seen";
+    EXPECT_NE(out.find("ERRORLOG FILERELOAD: sequencers/AnimLists/crowd.al"), std::string::npos) << out;
     uint32_t state[kSeqStateWords] = {};
     seqApplyAnimList("Added", state);
     EXPECT_TRUE(seqGetState(state, kStateFly));

@@ -235,15 +235,58 @@ TEST_F(BodyFx, CostumeFxAreKeptUpdatedOrRemade) {
     EXPECT_TRUE(errors.saw("addCostumeFx called on garbage entity"));
 }
 
-TEST_F(BodyFx, CapeHarnessNames) {
-    static const char* const links[] = {"Chest_A", "Chest_B"};
-    auto onlyB = [](const char* n) { return std::string(n).find("Chest_B") != std::string::npos; };
-    auto none = [](const char*) { return false; };
-    EXPECT_STREQ(seqCapeHarnessName("geo_cape_x", true, links, 2, onlyB), "geo_cape_x");
-    EXPECT_STREQ(seqCapeHarnessName("Cape_X", false, links, 2, onlyB), "Cape_X");
-    EXPECT_STREQ(seqCapeHarnessName("Cape_X", true, links, 2, onlyB), "Geo_CapeHarness_Chest_B_Cape_X");
-    EXPECT_STREQ(seqCapeHarnessName("none", true, links, 2, none), "Geo_CapeHarness_Chest_B");   // the last tried
-    EXPECT_STREQ(seqCapeHarnessName("", true, links, 1, none), "Geo_CapeHarness_Chest_A");
+// A part whose FX makes a cape hangs it on the harness its chest links to: the first link whose
+// harness the cape has, else the last one tried; a "geo_" geometry or an FX without a cape
+// keeps the part's geometry.
+TEST_F(BodyFx, CostumeCapesHangOnTheirChestsHarness) {
+    load(kIdle);
+    SeqInst* a = create();
+    static const char* const kLinks[] = {"Chest_A", "Chest_B"};
+    static int linkCount;
+    static std::vector<std::string> geometries;
+    static int (*made)(const SeqFxParams*);
+    linkCount = 2;
+    geometries.clear();
+    made = svc.fxCreate;
+    svc.fxCreate = [](const SeqFxParams* p) {
+        geometries.emplace_back(p->geometry ? p->geometry : "");
+        return made(p);
+    };
+    svc.fxCapeName = [](const char* fx) -> const char* {
+        return fx && std::string(fx) == "Zapor/Cape.fx" ? "capes/Long.cape" : nullptr;
+    };
+    svc.capeHarnessExists = [](const char* cape, const char* harness) {
+        return std::string(cape) == "capes/Long.cape" && std::string(harness).find("Chest_B") != std::string::npos;
+    };
+    svc.chestGeoLinks = [](const Entity*, const char* const** out) {
+        *out = kLinks;
+        return linkCount;
+    };
+    seqSetInstServices(&svc);
+    struct Case {
+        const char* fx;
+        const char* geometry;
+        int links;
+        const char* harness;
+    } cases[] = {
+        {"Zapor/Cape.fx", "Cape_X", 2, "Geo_CapeHarness_Chest_B_Cape_X"},
+        {"Zapor/Cape.fx", "geo_cape_x", 2, "geo_cape_x"},
+        {"Zapor/Belt.fx", "Cape_X", 2, "Cape_X"},                       // no cape
+        {"Zapor/Cape.fx", "none", 1, "Geo_CapeHarness_Chest_A"},         // none found: the last tried
+        {"Zapor/Cape.fx", "", 2, "Geo_CapeHarness_Chest_B"},
+    };
+    const uint8_t red[1][4] = {{255, 0, 0, 255}};
+    int slot = 0;
+    for (const Case& c : cases) {
+        linkCount = c.links;
+        SeqCostumePartFx part{c.fx, 1, red, "", "", false, c.geometry, false};
+        ASSERT_EQ(addCostumeFx(a, &part, slot++, false, nullptr), 1) << c.fx << " " << c.geometry;
+        EXPECT_EQ(geometries.back(), c.harness) << c.geometry;
+    }
+    // The same part again finds the same harness: its FX is kept.
+    linkCount = 2;
+    SeqCostumePartFx again{"Zapor/Cape.fx", 1, red, "", "", false, "Cape_X", false};
+    EXPECT_EQ(addCostumeFx(a, &again, 0, false, nullptr), 0);
 }
 
 TEST_F(BodyFx, PlayerBodiesTakeTheirSidesPrefix) {
@@ -315,9 +358,6 @@ TEST_F(BodyQueries, BoneCapsulesMeasureFromALine) {
     EXPECT_NEAR(nearest[2], 0, 1e-5);
     const Vec3 through = {0.2f, 2, -10};
     EXPECT_EQ(seqBoneCapsuleDistance(through, along, 20, 1, a, nearest), 0);   // inside: not below 0
-    Vec3 size, offset;
-    seqGetCapsule(a, size, offset);
-    EXPECT_EQ(size[1], 6);
 }
 
 TEST_F(BodyQueries, ReloadKeepsCostumeFxAndRemakesTheTypeFx) {

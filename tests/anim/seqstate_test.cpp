@@ -129,12 +129,11 @@ TEST_F(StateBits, SetOperations) {
     const uint16_t reqs[] = {kStateParkourRun, kStateJump, 31, 32};
     seqSetStatesFromList(a, reqs, 4);
     EXPECT_TRUE(seqGetState(a, 31) && seqGetState(a, 32) && seqGetState(a, kStateParkourRun));
-    EXPECT_FALSE(seqStateContains(a, b));
     seqOrState(b, a);
     seqSetState(b, kStateFly);
-    EXPECT_TRUE(seqStateContains(a, b));
+    EXPECT_TRUE(seqGetState(b, 31) && seqGetState(b, kStateFly));
     seqClearState(b, 32);
-    EXPECT_FALSE(seqStateContains(a, b));
+    EXPECT_FALSE(seqGetState(b, 32));
     // Bits at or above the state count are not listed; the list is bounded by max.
     seqSetState(b, 500);
     seqSetState(b, kSeqStateBits);   // outside the set: ignored

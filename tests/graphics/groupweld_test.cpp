@@ -10,6 +10,7 @@
 #include "anim/geo.h"
 #include "anim/geoloader.h"
 #include "anim/model.h"
+#include "anim/trick.h"
 #include "core/earray.h"
 #include "graphics/groupweld.h"
 #include "renderer/modelsetup.h"
@@ -209,6 +210,37 @@ TEST_F(WeldFixture, WeldsTwoDefsATraversalAndKeepsTheRestDrawn) {
     EXPECT_EQ(groupWeldChildren(&others[2], 0, 3), 1) << "the next traversal";
     for (GroupDef& d : others)
         for (void**& l : d.drawLists) eaDestroy(&l);
+}
+
+// Models of two files' worth of the same trick weld: the trick records are compared by what
+// they say, not by where they are.
+TEST_F(WeldFixture, TricksThatSayTheSameWeld) {
+    TrickInfo* sway = trickInfoCreate();
+    TrickInfo* sameSway = trickInfoCreate();
+    TrickInfo* otherSway = trickInfoCreate();
+    sway->sway[0] = sameSway->sway[0] = 2;
+    otherSway->sway[0] = 3;
+    TrickNode nodes[3]{};
+    nodes[0].info = sway;
+    nodes[1].info = sameSway;
+    nodes[2].info = otherSway;
+    Model* a = model(quad());
+    Model* b = model(quad());
+    Model* c = model(quad());
+    a->trick = &nodes[0];
+    b->trick = &nodes[1];
+    c->trick = &nodes[2];
+    EXPECT_TRUE(groupModelsWeldable(a, b));
+    EXPECT_FALSE(groupModelsWeldable(a, c));
+    entries.reserve(4);
+    child(0, a);
+    child(1, b);
+    child(2, c);
+    EXPECT_EQ(groupWeldChildren(&parent, 10, 1), 1);
+    EXPECT_FALSE(groupWeldChildUnwelded(&parent, 0));
+    EXPECT_FALSE(groupWeldChildUnwelded(&parent, 1));
+    for (Model* m : {a, b, c}) m->trick = nullptr;
+    for (TrickInfo* t : {sway, sameSway, otherSway}) trickInfoDestroy(t);
 }
 
 // The geometry loader's release of its loose models resets welding through its frame hooks.

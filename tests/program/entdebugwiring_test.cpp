@@ -5,7 +5,13 @@
 
 #include <cstring>
 
+#include "anim/enttype.h"
+#include "anim/seqdebug.h"
+#include "anim/seqinst.h"
 #include "app/cmdgamevars.h"
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "app/startup.h"
 #include "character/powerdefs.h"
 #include "core/earray.h"
 #include "devtools/entdebug.h"
@@ -111,6 +117,50 @@ TEST_F(EntDebugWiring, PlayerMovementsMissesAndFollowTextReachTheDisplays) {
     debugTextClear();
     g_gameVars.entdebugclient = savedBits;
     g_controlState.settings.controldebug = savedControl;
+}
+
+// "showstate" picks what the sequencer debugging traces: a type-name fragment, or the current
+// target; "animdebug" puts the bone counters on the frame's debug text at the frame's end.
+TEST_F(EntDebugWiring, ShowStateAndAnimDebugReachTheSequencerDebugging) {
+    static char guardName[] = "VERAVIRI_GUARD";
+    static char otherName[] = "ZUVARI_TOTEM";
+    EntType guardType{}, otherType{};
+    guardType.name = guardName;
+    otherType.name = otherName;
+    SeqInst guard{}, other{};
+    guard.type = &guardType;
+    other.type = &otherType;
+    const int savedAccess = g_startupAccessLevel;
+    g_startupAccessLevel = 9;  // a developer's command
+
+    cmdParse("showstate veraviri", 0, 0);
+    EXPECT_TRUE(seqDebugOn());
+    EXPECT_TRUE(seqIsDebugSelected(&guard)) << "the fragment matches in any case";
+    EXPECT_FALSE(seqIsDebugSelected(&other));
+
+    Entity target{};
+    target.seq = &other;
+    Entity* const savedTarget = targetSelection().target;
+    targetSelection().target = &target;
+    cmdParse("showstate selected", 0, 0);
+    EXPECT_TRUE(seqIsDebugSelected(&other)) << "the current target's sequencer";
+    EXPECT_FALSE(seqIsDebugSelected(&guard));
+    targetSelection().target = nullptr;
+    EXPECT_FALSE(seqIsDebugSelected(&other)) << "nothing targeted";
+    targetSelection().target = savedTarget;
+    cmdParse("showstate \"\"", 0, 0);
+    EXPECT_FALSE(seqDebugOn()) << "an empty name turns it off";
+    g_startupAccessLevel = savedAccess;
+
+    debugTextClear();
+    svcAnimation().sequencerFrameEnd(true);
+    bool counters = false;
+    for (int i = 0; i < debugTextCount(); ++i)
+        counters |= std::strstr(debugTextBuffer() + debugTextEntries()[i].textOffset, "BonesAnimated:") != nullptr;
+    EXPECT_TRUE(counters) << "the counters reach the frame's debug text";
+    debugTextClear();
+    svcAnimation().sequencerFrameEnd(false);
+    EXPECT_EQ(debugTextCount(), 0) << "only while animdebug asks";
 }
 
 }  // namespace

@@ -826,6 +826,9 @@ const Row kRows[] = {
     ROW(SeqInstServices, cameraInst, "anim"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),
     ROW(SeqInstServices, releaseVertexColors, "graphics"),
+    ROW(SeqInstServices, fxCapeName, "fx"),
+    ROW(SeqInstServices, capeHarnessExists, "fx"),
+    ROW(SeqInstServices, chestGeoLinks, "costume"),
     // ---- anim/seqskel.h
     ROW(SeqSkelServices, blendMode, "renderer"),
     ROW(SeqSkelServices, needsAlpha, "renderer"),
@@ -927,6 +930,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, recordOnlyThread, "renderer"),
     ROW(DevCmdServices, playerServerId, "entity"),
     ROW(DevCmdServices, setDebugEntity, "entity"),
+    ROW(DevCmdServices, showState, "anim"),
     ROW(DevCmdServices, scriptDebug, "devtools"),
     ROW(DevCmdServices, reloadEntDebugMenus, "devtools"),
     ROW(DevCmdServices, fxSelectNext, "fx"),

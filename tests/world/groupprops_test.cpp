@@ -75,13 +75,11 @@ std::string value(StashTable t, const char* name) {
     return p->value ? p->value : "";
 }
 
+// The lines the map writer puts in a def.
 std::string written(StashTable table) {
-    StuffBuff buffer{};
-    FileWrapper* f = fileOpenStuffBuff(&buffer);
-    groupPropertiesWrite(table, f);
-    x_fclose(f);
-    std::string out = buffer.text ? std::string(buffer.text) : "";
-    growBufFree(&buffer);
+    char* text = groupPropertiesLines(table);
+    std::string out = text ? std::string(text) : "";
+    estrDestroy(&text);
     return out;
 }
 

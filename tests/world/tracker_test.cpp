@@ -19,6 +19,7 @@
 #include "support/world/geowriter.h"
 #include "support/world/worldkit.h"
 #include "world/grid.h"
+#include "world/maploader.h"
 #include "world/group.h"
 #include "world/groupwalk.h"
 #include "world/worldservices.h"
@@ -543,6 +544,14 @@ TEST_F(TrackerTest, RenderDataGoesBackThroughTheRenderer) {
     EXPECT_EQ(released, (std::vector<std::string>{"root", "child"}));
     EXPECT_EQ(root->renderData, nullptr);
     EXPECT_EQ(root->entries[0].renderData, nullptr);
+    EXPECT_TRUE(baseCaches);
+
+    // A reload's world reset does the same.
+    released.clear();
+    baseCaches = false;
+    eaPush(&root->renderData, static_cast<void*>(rootData));
+    groupResetAll(0);
+    EXPECT_EQ(released, (std::vector<std::string>{"root"}));
     EXPECT_TRUE(baseCaches);
 }
 
