@@ -1335,6 +1335,51 @@ TEST(BitStreamRun, AFewFieldsGiveTheirExactBytes) {
     EXPECT_EQ(full.bs.bitLength, 96u);
 }
 
+// Packed values of start width 1 (row numbers, magnitudes of differences) take a short form in
+// runs up to 18: every value across its end, at every bit alignment, writes and reads as one by
+// one does, with the same counts.
+TEST(BitStreamRun, SmallPackedValuesOfStartWidthOneMatchFieldByField) {
+    TestStream one(4096, false, false), run(4096, false, false);
+    auto spacer = [](uint32_t v) { return int(v % 8); };  // 0..7 bits before each value
+    RunPackedCounts before = RunPackedCounts::now();
+    for (uint32_t v = 0; v <= 300; v++) {
+        bsWriteBits(&one.bs, spacer(v), v);
+        bsWriteBitsPack(&one.bs, 1, v);
+    }
+    const auto writtenOne = RunPackedCounts::now().since(before);
+    before = RunPackedCounts::now();
+    BitWriteRun w;
+    bsWriteRunBegin(&w, &run.bs);
+    for (uint32_t v = 0; v <= 300; v++) {
+        bsWriteRunBits(&w, spacer(v), v);
+        bsWriteRunBitsPack(&w, 1, v);
+    }
+    bsWriteRunEnd(&w);
+    EXPECT_EQ(RunPackedCounts::now().since(before), writtenOne);
+    expectSameState(one, run, "written");
+
+    for (TestStream* t : {&one, &run}) bsChangeMode(&t->bs, kBsModeRead);
+    std::vector<uint32_t> valuesOne, valuesRun;
+    before = RunPackedCounts::now();
+    for (uint32_t v = 0; v <= 300; v++) {
+        bsReadBits(&one.bs, spacer(v));
+        valuesOne.push_back(bsReadBitsPack(&one.bs, 1));
+    }
+    const auto readOne = RunPackedCounts::now().since(before);
+    before = RunPackedCounts::now();
+    BitReadRun r;
+    bsReadRunBegin(&r, &run.bs);
+    for (uint32_t v = 0; v <= 300; v++) {
+        bsReadRunBits(&r, spacer(v));
+        valuesRun.push_back(bsReadRunBitsPack(&r, 1));
+    }
+    bsReadRunEnd(&r);
+    EXPECT_EQ(RunPackedCounts::now().since(before), readOne);
+    EXPECT_EQ(valuesRun, valuesOne);
+    for (uint32_t v = 0; v <= 300; v++) ASSERT_EQ(valuesRun[v], v);
+    expectSameState(one, run, "read");
+}
+
 TEST(BitStreamRun, ReadsAnswerWhatFieldByFieldReadsAnswer) {
     // The data: random fields, then the reading cases cut or move it.
     TestStream source(16);
