@@ -1336,23 +1336,26 @@ TEST(BitStreamRun, AFewFieldsGiveTheirExactBytes) {
 }
 
 // Packed values of start width 1 (row numbers, magnitudes of differences) take a short form in
-// runs up to 18: every value across its end, at every bit alignment, writes and reads as one by
-// one does, with the same counts.
+// runs up to 18: every value across that end, at every bit alignment, and long runs of short
+// ones, write and read as one by one does, with the same counts.
 TEST(BitStreamRun, SmallPackedValuesOfStartWidthOneMatchFieldByField) {
-    TestStream one(4096, false, false), run(4096, false, false);
-    auto spacer = [](uint32_t v) { return int(v % 8); };  // 0..7 bits before each value
+    TestStream one(8192, false, false), run(8192, false, false);
+    constexpr uint32_t kValues = 1400;
+    auto spacer = [](uint32_t i) { return int(i % 8); };  // 0..7 bits before each value
+    // 0..300 twice, then 700 values of 0..18 alone.
+    auto valueOf = [](uint32_t i) { return i < 602 ? i % 301 : i % 19; };
     RunPackedCounts before = RunPackedCounts::now();
-    for (uint32_t v = 0; v <= 300; v++) {
-        bsWriteBits(&one.bs, spacer(v), v);
-        bsWriteBitsPack(&one.bs, 1, v);
+    for (uint32_t i = 0; i < kValues; i++) {
+        bsWriteBits(&one.bs, spacer(i), i);
+        bsWriteBitsPack(&one.bs, 1, valueOf(i));
     }
     const auto writtenOne = RunPackedCounts::now().since(before);
     before = RunPackedCounts::now();
     BitWriteRun w;
     bsWriteRunBegin(&w, &run.bs);
-    for (uint32_t v = 0; v <= 300; v++) {
-        bsWriteRunBits(&w, spacer(v), v);
-        bsWriteRunBitsPack(&w, 1, v);
+    for (uint32_t i = 0; i < kValues; i++) {
+        bsWriteRunBits(&w, spacer(i), i);
+        bsWriteRunBitsPack(&w, 1, valueOf(i));
     }
     bsWriteRunEnd(&w);
     EXPECT_EQ(RunPackedCounts::now().since(before), writtenOne);
@@ -1361,22 +1364,22 @@ TEST(BitStreamRun, SmallPackedValuesOfStartWidthOneMatchFieldByField) {
     for (TestStream* t : {&one, &run}) bsChangeMode(&t->bs, kBsModeRead);
     std::vector<uint32_t> valuesOne, valuesRun;
     before = RunPackedCounts::now();
-    for (uint32_t v = 0; v <= 300; v++) {
-        bsReadBits(&one.bs, spacer(v));
+    for (uint32_t i = 0; i < kValues; i++) {
+        bsReadBits(&one.bs, spacer(i));
         valuesOne.push_back(bsReadBitsPack(&one.bs, 1));
     }
     const auto readOne = RunPackedCounts::now().since(before);
     before = RunPackedCounts::now();
     BitReadRun r;
     bsReadRunBegin(&r, &run.bs);
-    for (uint32_t v = 0; v <= 300; v++) {
-        bsReadRunBits(&r, spacer(v));
+    for (uint32_t i = 0; i < kValues; i++) {
+        bsReadRunBits(&r, spacer(i));
         valuesRun.push_back(bsReadRunBitsPack(&r, 1));
     }
     bsReadRunEnd(&r);
     EXPECT_EQ(RunPackedCounts::now().since(before), readOne);
     EXPECT_EQ(valuesRun, valuesOne);
-    for (uint32_t v = 0; v <= 300; v++) ASSERT_EQ(valuesRun[v], v);
+    for (uint32_t i = 0; i < kValues; i++) ASSERT_EQ(valuesRun[i], valueOf(i));
     expectSameState(one, run, "read");
 }
 
