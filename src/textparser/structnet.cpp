@@ -374,7 +374,7 @@ int32_t plainInt(const PlanRow& p, const void* rec) {
 }
 
 // The handlers' compare answers 0 exactly when these do.
-bool plainEqual(const PlanRow& p, const void* a, const void* b) {
+[[gnu::always_inline]] inline bool plainEqual(const PlanRow& p, const void* a, const void* b) {
     if (p.kind == PlainKind::F32 || p.kind == PlainKind::F32Rounded) {
         const float x = loadField<float>(a, p.offset), y = loadField<float>(b, p.offset);
         // The same bits round alike (NaN included); the rounding only decides the others.
