@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "character/boostset.h"
 #include "core/earray.h"
@@ -63,22 +63,26 @@ const char* orNull(const char* text) {
 template <size_t N>
 class FullName {
 public:
-    FullName(std::initializer_list<const char*> parts) {
+    template <class... Parts>
+        requires(std::is_same_v<Parts, const char*> && ...)
+    explicit FullName(Parts... parts) {
+        const char* const list[] = {parts...};
+        size_t lengths[sizeof...(Parts)];
         size_t length = 0;
-        for (const char* part : parts) length += std::strlen(part) + 1;
+        for (size_t i = 0; i < sizeof...(Parts); ++i) {
+            lengths[i] = std::strlen(list[i]);
+            length += lengths[i] + 1;
+        }
         char* out = stack_;
         if (length > N) {
             heap_.resize(length);
             out = heap_.data();
         }
         text_ = out;
-        bool first = true;
-        for (const char* part : parts) {
-            if (!first) *out++ = '.';
-            first = false;
-            const size_t n = std::strlen(part);
-            std::memcpy(out, part, n);
-            out += n;
+        for (size_t i = 0; i < sizeof...(Parts); ++i) {
+            if (i) *out++ = '.';
+            std::memcpy(out, list[i], lengths[i]);
+            out += lengths[i];
         }
         *out = '\0';
     }
@@ -242,7 +246,7 @@ const BasePowerSet* powerdict_GetBasePowerSetByName(const PowerDictionary* dict,
                                                     bool report) {
     const BasePowerSet* set = nullptr;
     if (categoryName && setName) {
-        SetFullName fullName({categoryName, setName});
+        SetFullName fullName(categoryName, setName);
         set = powerdict_GetBasePowerSetByFullName(dict, fullName.c_str(), false);
     }
     if (!set && report)
@@ -253,7 +257,7 @@ const BasePowerSet* powerdict_GetBasePowerSetByName(const PowerDictionary* dict,
 const BasePower* powerdict_GetBasePowerByName(const PowerDictionary* dict, const char* categoryName,
                                               const char* setName, const char* powerName,
                                               bool report) {
-    PowerFullName fullName({orNull(categoryName), orNull(setName), orNull(powerName)});
+    PowerFullName fullName(orNull(categoryName), orNull(setName), orNull(powerName));
     if (!categoryName || !setName || !powerName) {
         if (report) Errorf("Power full name not found: <%s>\n", fullName.c_str());
         return nullptr;
