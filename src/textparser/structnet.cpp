@@ -210,7 +210,7 @@ struct RunCompare {
     std::vector<WordCheck> words;
     uint64_t uncovered = 0;
     uint64_t plain = 0;    // the run's plain rows
-    uint64_t handled = 0;  // and those only their handlers serve
+    uint64_t handled = 0;  // and those only their handlers serve, of those that travel
 };
 
 struct NetPlan {
@@ -283,7 +283,8 @@ void compileCompare(NetPlan& plan) {
             const uint32_t size = plainBytes(p.kind);
             const uint64_t bit = uint64_t(1) << (i - first);
             if (!size) {
-                run.handled |= bit;
+                // Rows that never travel (the record's brackets, redundant names) need no call.
+                if (!neverSent(p.type)) run.handled |= bit;
                 continue;
             }
             run.plain |= bit;
@@ -652,6 +653,7 @@ void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& 
         for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
             const PlanRow& p = plan.row[i];
             if (!isPlain(p)) {
+                if (neverSent(p.type)) continue;
                 out.store();
                 sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
                                  excludeMask);
