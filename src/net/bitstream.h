@@ -323,6 +323,12 @@ static_assert([] {
     return true;
 }());
 
+// The next ones, 19..273, are the first 7 bits all ones and then the value less 19 in 8 bits
+// (not all ones): 15 bits.
+inline constexpr uint32_t kPack1Mid = 19, kPack1MidEnd = 19 + 255, kPack1MidBits = 15;
+static_assert(kPackedLayouts[1].before[3] == kPack1Mid && kPackedLayouts[1].offset[3] == kPack1Bits &&
+              kPackedLayouts[1].width[3] == 8 && kPackedLayouts[1].offset[4] == kPack1MidBits);
+
 // Every last group starts within 57 bits of its value (49 at most, for start width 7): one load
 // at the value's byte, shifted to its bit, shows which group ends the value, and the last group
 // lies in the 16 bytes from that byte.
@@ -720,9 +726,13 @@ inline constexpr auto kPowersOfTwo = [] {
     using namespace bitstream_detail;
     const uint32_t start = clampStartWidth(startWidth);
     if (run->threshold) {
-        if (start == 1 && value < kPack1Codes.size()) {
-            const uint32_t code = kPack1Codes[value];
-            runPut(run, code & 15, code >> 4);
+        if (start == 1 && value < kPack1MidEnd) {
+            if (value < kPack1Mid) {
+                const uint32_t code = kPack1Codes[value];
+                runPut(run, code & 15, code >> 4);
+            } else {
+                runPut(run, kPack1MidBits, uint32_t(lowMask(kPack1Bits)) | (value - kPack1Mid) << kPack1Bits);
+            }
             countPacked(value, value != 0, true);
             return;
         }
@@ -794,13 +804,21 @@ template <class Read>
 [[gnu::always_inline]] inline uint32_t bsReadRunBitsPack(BitReadRun* run, int startWidth) {
     using namespace bitstream_detail;
     const uint32_t start = clampStartWidth(startWidth);
-    if (start == 1 && run->pos + kPack1Bits < run->limit) [[likely]] {
-        const uint32_t bit = uint32_t(run->pos & 7);
-        const uint32_t entry = kPack1Values[(readWord(run->data + (run->pos >> 3)) >> bit) & lowMask(kPack1Bits)];
+    if (start == 1 && run->pos + kPack1MidBits < run->limit) [[likely]] {
+        const uint64_t w = readWord(run->data + (run->pos >> 3)) >> (run->pos & 7);
+        const uint32_t entry = kPack1Values[w & lowMask(kPack1Bits)];
         if (entry) [[likely]] {
             const uint32_t v = entry >> 4;
             run->pos += entry & 15;
             countPacked(v, v != 0, true);
+            return v;
+        }
+        // The first 7 bits were all ones.
+        const uint32_t rest = uint32_t(w >> kPack1Bits) & 255;
+        if (rest != 255) {
+            const uint32_t v = kPack1Mid + rest;
+            run->pos += kPack1MidBits;
+            countPacked(v, true, true);
             return v;
         }
     }

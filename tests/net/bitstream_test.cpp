@@ -1335,9 +1335,9 @@ TEST(BitStreamRun, AFewFieldsGiveTheirExactBytes) {
     EXPECT_EQ(full.bs.bitLength, 96u);
 }
 
-// Packed values of start width 1 (row numbers, magnitudes of differences) take a short form in
-// runs up to 18: every value across that end, at every bit alignment, and long runs of short
-// ones, write and read as one by one does, with the same counts.
+// Packed values of start width 1 (row numbers, magnitudes of differences) take short forms in
+// runs up to 18 and up to 273: every value across those ends, at every bit alignment, and long
+// runs of short ones, write and read as one by one does, with the same counts.
 TEST(BitStreamRun, SmallPackedValuesOfStartWidthOneMatchFieldByField) {
     TestStream one(8192, false, false), run(8192, false, false);
     constexpr uint32_t kValues = 1400;
