@@ -831,6 +831,18 @@ template <class Read>
             countPacked(first, false, start == 1);
             return first;
         }
+        // Most of the others end in the second group, twice as wide: up to 3 x 16 bits past the
+        // cursor's bit, which the word holds.
+        if (start <= 16) {
+            const uint32_t width = 2 * start, used = 3 * start;
+            const uint32_t second = uint32_t((w >> start) & lowMask(width));
+            if (second != uint32_t(lowMask(width)) && run->pos + used < run->limit) [[likely]] {
+                const uint32_t v = uint32_t(lowMask(start)) + second;
+                run->pos += used;
+                countPacked(v, true, start == 1);
+                return v;
+            }
+        }
         // The leading 1-bits tell which group ends the value; the groups must lie in the word.
         const PackedLayout& l = kPackedLayouts[start];
         const uint32_t ones = uint32_t(std::countr_one(w));
