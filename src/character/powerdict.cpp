@@ -1,13 +1,13 @@
 // The power dictionary's tables, indexes and look-ups.
 #include "character/powerdict.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "character/boostset.h"
 #include "core/earray.h"
@@ -57,23 +57,34 @@ const char* orNull(const char* text) {
     return text ? text : "(null)";
 }
 
-// A full name assembled in a stack buffer of N bytes, moved to the heap when it is longer.
+// A full name, its parts joined by dots, in a stack buffer of N bytes, moved to the heap when it
+// is longer. Joined by hand: the look-ups by name run per condition word, and a formatted print
+// cost more than the look-up itself.
 template <size_t N>
 class FullName {
 public:
-    __attribute__((format(printf, 2, 3))) explicit FullName(const char* format, ...) {
-        va_list args;
-        va_start(args, format);
-        va_list again;
-        va_copy(again, args);
-        int n = std::vsnprintf(stack_, N, format, args);
-        va_end(args);
-        if (n >= int(N)) {
-            heap_.resize(size_t(n) + 1);
-            std::vsnprintf(heap_.data(), heap_.size(), format, again);
-            text_ = heap_.c_str();
+    template <class... Parts>
+        requires(std::is_same_v<Parts, const char*> && ...)
+    explicit FullName(Parts... parts) {
+        const char* const list[] = {parts...};
+        size_t lengths[sizeof...(Parts)];
+        size_t length = 0;
+        for (size_t i = 0; i < sizeof...(Parts); ++i) {
+            lengths[i] = std::strlen(list[i]);
+            length += lengths[i] + 1;
         }
-        va_end(again);
+        char* out = stack_;
+        if (length > N) {
+            heap_.resize(length);
+            out = heap_.data();
+        }
+        text_ = out;
+        for (size_t i = 0; i < sizeof...(Parts); ++i) {
+            if (i) *out++ = '.';
+            std::memcpy(out, list[i], lengths[i]);
+            out += lengths[i];
+        }
+        *out = '\0';
     }
     const char* c_str() const { return text_; }
 
@@ -94,15 +105,24 @@ uint32_t indexFlags(bool inSharedHeap) {
     return inSharedHeap ? kStashCreateSharedMemory : 0;
 }
 
-// The dotted text cut at its first three dots: up to three names and the rest.
+// The dotted text cut at its first three dots: up to three names and the rest. Copied into a
+// stack buffer when it fits, as the look-ups by name run per condition word.
 struct DottedText {
-    std::string copy;
+    char stack[256];
+    std::string heap;
     const char* piece[4] = {};
     int count = 0;
 
-    explicit DottedText(const char* text) : copy(text ? text : "") {
+    explicit DottedText(const char* text) {
         if (!text) return;
-        char* at = copy.data();
+        const size_t length = std::strlen(text);
+        char* at = stack;
+        if (length >= sizeof stack) {
+            heap.assign(text, length);
+            at = heap.data();
+        } else {
+            std::memcpy(stack, text, length + 1);
+        }
         piece[count++] = at;
         while (count < 4) {
             char* dot = std::strchr(at, '.');
@@ -112,6 +132,8 @@ struct DottedText {
             piece[count++] = at;
         }
     }
+    DottedText(const DottedText&) = delete;
+    DottedText& operator=(const DottedText&) = delete;
 };
 
 }  // namespace
@@ -220,7 +242,7 @@ const BasePowerSet* powerdict_GetBasePowerSetByName(const PowerDictionary* dict,
                                                     bool report) {
     const BasePowerSet* set = nullptr;
     if (categoryName && setName) {
-        SetFullName fullName("%s.%s", categoryName, setName);
+        SetFullName fullName(categoryName, setName);
         set = powerdict_GetBasePowerSetByFullName(dict, fullName.c_str(), false);
     }
     if (!set && report)
@@ -231,7 +253,7 @@ const BasePowerSet* powerdict_GetBasePowerSetByName(const PowerDictionary* dict,
 const BasePower* powerdict_GetBasePowerByName(const PowerDictionary* dict, const char* categoryName,
                                               const char* setName, const char* powerName,
                                               bool report) {
-    PowerFullName fullName("%s.%s.%s", orNull(categoryName), orNull(setName), orNull(powerName));
+    PowerFullName fullName(orNull(categoryName), orNull(setName), orNull(powerName));
     if (!categoryName || !setName || !powerName) {
         if (report) Errorf("Power full name not found: <%s>\n", fullName.c_str());
         return nullptr;

@@ -290,6 +290,45 @@ constexpr std::array<PackedLayout, 33> makePackedLayouts() {
 
 inline constexpr std::array<PackedLayout, 33> kPackedLayouts = makePackedLayouts();
 
+// Packed values of start width 1 (row numbers and the magnitudes of differences) that end within
+// their first 7 bits (0..18), by those bits: the value times 16 plus the bits it takes, or 0 where
+// the value goes on past them. One look-up instead of the group search.
+inline constexpr uint32_t kPack1Bits = 7;
+inline constexpr auto kPack1Values = [] {
+    std::array<uint16_t, 1u << kPack1Bits> table{};
+    const PackedLayout& l = kPackedLayouts[1];
+    for (uint32_t w = 0; w < table.size(); w++) {
+        const uint32_t ones = uint32_t(std::countr_one(w));
+        if (ones >= kPack1Bits) continue;
+        const uint32_t k = l.groupOfRun[ones], used = l.bitsOfRun[ones];
+        if (used > kPack1Bits) continue;
+        const uint64_t v = ((uint64_t(w) >> l.offset[k]) & ((1ull << l.width[k]) - 1)) + l.before[k];
+        table[w] = uint16_t(v * 16 + used);
+    }
+    return table;
+}();
+
+// The other way: the bits of each of those values (times 16, plus their count), for the writers.
+inline constexpr auto kPack1Codes = [] {
+    std::array<uint16_t, 19> codes{};
+    for (uint32_t w = 0; w < kPack1Values.size(); w++) {
+        const uint32_t entry = kPack1Values[w];
+        if (entry) codes[entry >> 4] = uint16_t((w & ((1u << (entry & 15)) - 1)) * 16 + (entry & 15));
+    }
+    return codes;
+}();
+static_assert([] {
+    for (uint32_t v = 0; v < kPack1Codes.size(); v++)
+        if (kPack1Values[kPack1Codes[v] >> 4] != v * 16 + (kPack1Codes[v] & 15)) return false;
+    return true;
+}());
+
+// The next ones, 19..273, are the first 7 bits all ones and then the value less 19 in 8 bits
+// (not all ones): 15 bits.
+inline constexpr uint32_t kPack1Mid = 19, kPack1MidEnd = 19 + 255, kPack1MidBits = 15;
+static_assert(kPackedLayouts[1].before[3] == kPack1Mid && kPackedLayouts[1].offset[3] == kPack1Bits &&
+              kPackedLayouts[1].width[3] == 8 && kPackedLayouts[1].offset[4] == kPack1MidBits);
+
 // Every last group starts within 57 bits of its value (49 at most, for start width 7): one load
 // at the value's byte, shifted to its bit, shows which group ends the value, and the last group
 // lies in the 16 bytes from that byte.
@@ -687,6 +726,16 @@ inline constexpr auto kPowersOfTwo = [] {
     using namespace bitstream_detail;
     const uint32_t start = clampStartWidth(startWidth);
     if (run->threshold) {
+        if (start == 1 && value < kPack1MidEnd) {
+            if (value < kPack1Mid) {
+                const uint32_t code = kPack1Codes[value];
+                runPut(run, code & 15, code >> 4);
+            } else {
+                runPut(run, kPack1MidBits, uint32_t(lowMask(kPack1Bits)) | (value - kPack1Mid) << kPack1Bits);
+            }
+            countPacked(value, value != 0, true);
+            return;
+        }
         if (value < uint32_t(lowMask(start))) {
             runPut(run, start, value);
             countPacked(value, false, start == 1);
@@ -755,6 +804,24 @@ template <class Read>
 [[gnu::always_inline]] inline uint32_t bsReadRunBitsPack(BitReadRun* run, int startWidth) {
     using namespace bitstream_detail;
     const uint32_t start = clampStartWidth(startWidth);
+    if (start == 1 && run->pos + kPack1MidBits < run->limit) [[likely]] {
+        const uint64_t w = readWord(run->data + (run->pos >> 3)) >> (run->pos & 7);
+        const uint32_t entry = kPack1Values[w & lowMask(kPack1Bits)];
+        if (entry) [[likely]] {
+            const uint32_t v = entry >> 4;
+            run->pos += entry & 15;
+            countPacked(v, v != 0, true);
+            return v;
+        }
+        // The first 7 bits were all ones.
+        const uint32_t rest = uint32_t(w >> kPack1Bits) & 255;
+        if (rest != 255) {
+            const uint32_t v = kPack1Mid + rest;
+            run->pos += kPack1MidBits;
+            countPacked(v, true, true);
+            return v;
+        }
+    }
     if (run->pos + start < run->limit) [[likely]] {
         const uint32_t bit = uint32_t(run->pos & 7);
         const uint64_t w = readWord(run->data + (run->pos >> 3)) >> bit;
@@ -763,6 +830,18 @@ template <class Read>
             run->pos += start;
             countPacked(first, false, start == 1);
             return first;
+        }
+        // Most of the others end in the second group, twice as wide: up to 3 x 16 bits past the
+        // cursor's bit, which the word holds.
+        if (start <= 16) {
+            const uint32_t width = 2 * start, used = 3 * start;
+            const uint32_t second = uint32_t((w >> start) & lowMask(width));
+            if (second != uint32_t(lowMask(width)) && run->pos + used < run->limit) [[likely]] {
+                const uint32_t v = uint32_t(lowMask(start)) + second;
+                run->pos += used;
+                countPacked(v, true, start == 1);
+                return v;
+            }
         }
         // The leading 1-bits tell which group ends the value; the groups must lie in the word.
         const PackedLayout& l = kPackedLayouts[start];

@@ -18,6 +18,7 @@
 #include "system/error.h"
 #include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
+#include "textparser/structnet.h"
 #include "textparser/structops.h"
 #include "textparser/tokenizer.h"
 
@@ -871,6 +872,8 @@ void ParseTableFixupBitRow(ParseTableRow* table, const uint8_t mask[kBitRowMaskB
             table[i].offset = uint32_t(byte);
             table[i].param = bit;
         }
+        // The table may already be in use.
+        parserNetTablesEdited();
         return;
     }
 }

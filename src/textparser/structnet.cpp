@@ -178,15 +178,15 @@ ParseTableRow* recvTableDesc(const ParseTableRow* local, Packet* packet, bool by
 // table a plan made once says, per row, which of those it is, with its width or rounding, so
 // that the sender and receiver read and write such fields straight on the bit stream instead of
 // going through the walker, the handler and the storage layer for each. The bits are the
-// handlers' own. A row is taken from the plan only while its type word, offset and name are
-// still the ones the plan was made from; any other row goes through its handlers.
+// handlers' own. A plan holds for one generation of the tables: whoever changes the rows of a
+// table in use says so (parserNetTablesEdited), and every plan is made again at its next use, so
+// that the senders and receivers never check rows against their plan one by one.
 
 enum class PlainKind : uint8_t { None, Int32, Int16, U8, F32, F32Rounded };
 
 struct PlanRow {
     uint32_t type = 0;
     uint32_t offset = 0;
-    const char* name = nullptr;
     PlainKind kind = PlainKind::None;
     uint8_t bits = 1;      // packed start width of an absolute value
     uint8_t rounding = 0;  // float accuracy row of a rounded float
@@ -209,11 +209,13 @@ struct WordCheck {
 struct RunCompare {
     std::vector<WordCheck> words;
     uint64_t uncovered = 0;
-    uint64_t plain = 0;  // the run's plain rows
+    uint64_t plain = 0;    // the run's plain rows
+    uint64_t handled = 0;  // and those only their handlers serve, of those that travel
 };
 
 struct NetPlan {
     const ParseTableRow* table = nullptr;
+    uint64_t generation = 0;  // of the tables' rows it was made from
     uint32_t rows = 0;
     std::vector<PlanRow> row;
     std::vector<RunCompare> runs;
@@ -228,7 +230,6 @@ PlanRow planRow(const ParseTableRow& r) {
     PlanRow p;
     p.type = r.type;
     p.offset = r.offset;
-    p.name = r.name;
     if (neverSent(r.type) || isSentinel(r.name) ||
         tokenStoreGetStorageKind(r.type) != STORE_SINGLE ||
         tokenHandlerFamily(r.type) != kTokenFamilySingle)
@@ -280,8 +281,12 @@ void compileCompare(NetPlan& plan) {
         for (uint32_t i = first; i < plan.rows && i < first + kSendRunRows; ++i) {
             const PlanRow& p = plan.row[i];
             const uint32_t size = plainBytes(p.kind);
-            if (!size) continue;
             const uint64_t bit = uint64_t(1) << (i - first);
+            if (!size) {
+                // Rows that never travel (the record's brackets, redundant names) need no call.
+                if (!neverSent(p.type)) run.handled |= bit;
+                continue;
+            }
             run.plain |= bit;
             if (hi - lo < 8) {
                 run.uncovered |= bit;
@@ -301,17 +306,21 @@ void compileCompare(NetPlan& plan) {
 }
 
 // Plans by table address, kept as long as the table's row count is (ParserTableForgetRowCount
-// drops both); one table at a time, as the row counts.
+// drops both) and the tables' generation is the one they were made in; one table at a time, as
+// the row counts.
 std::unordered_map<const ParseTableRow*, std::unique_ptr<NetPlan>>* g_plans = nullptr;
 const NetPlan* g_lastPlan = nullptr;
+uint64_t g_tablesGeneration = 1;
 
 const NetPlan& netPlanOf(const ParseTableRow* table) {
-    if (g_lastPlan && g_lastPlan->table == table) return *g_lastPlan;
+    if (g_lastPlan && g_lastPlan->table == table && g_lastPlan->generation == g_tablesGeneration) [[likely]]
+        return *g_lastPlan;
     if (!g_plans) g_plans = new std::unordered_map<const ParseTableRow*, std::unique_ptr<NetPlan>>();
     std::unique_ptr<NetPlan>& slot = (*g_plans)[table];
-    if (!slot) {
+    if (!slot || slot->generation != g_tablesGeneration) {
         slot = std::make_unique<NetPlan>();
         slot->table = table;
+        slot->generation = g_tablesGeneration;
         slot->rows = uint32_t(ParserTableRowCount(table));
         slot->row.reserve(slot->rows);
         for (uint32_t i = 0; i < slot->rows; ++i) slot->row.push_back(planRow(table[i]));
@@ -321,10 +330,8 @@ const NetPlan& netPlanOf(const ParseTableRow* table) {
     return *slot;
 }
 
-// The row still is what its plan entry was made from.
-bool planHolds(const PlanRow& p, const ParseTableRow& r) {
-    return p.kind != PlainKind::None && p.type == r.type && p.offset == r.offset && p.name == r.name;
-}
+// The row is sent and received by the plain paths.
+bool isPlain(const PlanRow& p) { return p.kind != PlainKind::None; }
 
 bool g_plainPaths = true;
 
@@ -368,7 +375,7 @@ int32_t plainInt(const PlanRow& p, const void* rec) {
 }
 
 // The handlers' compare answers 0 exactly when these do.
-bool plainEqual(const PlanRow& p, const void* a, const void* b) {
+[[gnu::always_inline]] inline bool plainEqual(const PlanRow& p, const void* a, const void* b) {
     if (p.kind == PlainKind::F32 || p.kind == PlainKind::F32Rounded) {
         const float x = loadField<float>(a, p.offset), y = loadField<float>(b, p.offset);
         // The same bits round alike (NaN included); the rounding only decides the others.
@@ -493,6 +500,8 @@ void parserForgetNetPlan(const ParseTableRow* table) {
     if (g_plans) g_plans->erase(table);
 }
 
+void parserNetTablesEdited() { ++g_tablesGeneration; }
+
 void pktSendSignedDelta(Packet* packet, int32_t value) {
     pktSendBits(packet, 1, value != 0);
     if (!value) return;
@@ -598,28 +607,15 @@ void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, co
 // its state in registers (an update mostly changes few of them), and then only the rows that
 // are sent, or that their handlers decide, are taken in row order.
 
-// Rows first..end-1 (at most a run): the plain rows to send, and in *handled those whose
-// handlers decide. A function of its own, so that the writer's registers do not crowd it.
-[[gnu::noinline]] uint64_t rowsToSend(const ParseTableRow* table, const NetPlan& plan, uint32_t first,
-                                      uint32_t end, const void* oldRec, const void* newRec, bool all,
-                                      uint32_t includeMask, uint32_t excludeMask, uint64_t* handled) {
-    uint64_t plain = 0, byHandler = 0;
+// The run from row first: the plain rows to send, and in *handled those whose handlers decide. A function of its own, so that the writer's registers do not crowd it.
+[[gnu::noinline]] uint64_t rowsToSend(const NetPlan& plan, uint32_t first, const void* oldRec,
+                                      const void* newRec, bool all, uint32_t includeMask,
+                                      uint32_t excludeMask, uint64_t* handled) {
+    uint64_t plain = 0;
     const RunCompare& run = plan.runs[first / kSendRunRows];
-    uint64_t holds = 0;
+    *handled = run.handled;
     if (!all && !includeMask && !excludeMask) {
-        // planHolds without the kind, which the run's plain rows already say; no branches.
-        for (uint32_t i = first; i < end; ++i) {
-            const PlanRow& p = plan.row[i];
-            const ParseTableRow& r = table[i];
-            const bool same = (p.type == r.type) & (p.offset == r.offset) & (p.name == r.name);
-            holds |= uint64_t(same) << (i - first);
-        }
-        holds &= run.plain;
-    }
-    // While every plain row of the run is what its plan was made from, the words whose bytes
-    // differ name the only rows to compare one by one.
-    if (!all && !includeMask && !excludeMask && holds == run.plain) {
-        byHandler = ~holds & (end - first == 64 ? ~uint64_t(0) : (uint64_t(1) << (end - first)) - 1);
+        // The words whose bytes differ name the only rows to compare one by one.
         uint64_t differ = run.uncovered;
         const auto* a = static_cast<const char*>(oldRec);
         const auto* b = static_cast<const char*>(newRec);
@@ -629,26 +625,20 @@ void sendFieldGeneric(Packet* packet, const ParseTableRow* table, uint32_t i, co
             std::memcpy(&y, b + w.offset, sizeof y);
             differ |= ((x ^ y) & w.bytes) != 0 ? w.rows : 0;
         }
-        for (uint64_t rows = differ & holds; rows; rows &= rows - 1) {
+        for (uint64_t rows = differ; rows; rows &= rows - 1) {
             const uint32_t at = uint32_t(std::countr_zero(rows));
             if (!plainEqual(plan.row[first + at], oldRec, newRec)) plain |= uint64_t(1) << at;
         }
-        *handled = byHandler;
         return plain;
     }
-    for (uint32_t i = first; i < end; ++i) {
-        const PlanRow& p = plan.row[i];
-        const uint64_t bit = uint64_t(1) << (i - first);
-        if (!planHolds(p, table[i])) {
-            byHandler |= bit;
-            continue;
-        }
+    for (uint64_t rows = run.plain; rows; rows &= rows - 1) {
+        const uint32_t at = uint32_t(std::countr_zero(rows));
+        const PlanRow& p = plan.row[first + at];
         if ((includeMask && !(p.type & includeMask)) || (excludeMask && (p.type & excludeMask)))
             continue;
         if (!all && plainEqual(p, oldRec, newRec)) continue;
-        plain |= bit;
+        plain |= uint64_t(1) << at;
     }
-    *handled = byHandler;
     return plain;
 }
 
@@ -662,7 +652,8 @@ void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& 
         // Nothing to compare: every row in turn.
         for (uint32_t i = 0, n = plan.rows; i < n; ++i) {
             const PlanRow& p = plan.row[i];
-            if (!planHolds(p, table[i])) {
+            if (!isPlain(p)) {
+                if (neverSent(p.type)) continue;
                 out.store();
                 sendFieldGeneric(packet, table, i, oldRec, newRec, sendAll, allowDelta, includeMask,
                                  excludeMask);
@@ -678,10 +669,9 @@ void sendFieldsPlain(Packet* packet, const ParseTableRow* table, const NetPlan& 
         return;
     }
     for (uint32_t first = 0, n = plan.rows; first < n; first += kSendRunRows) {
-        const uint32_t end = n - first < kSendRunRows ? n : first + kSendRunRows;
         uint64_t handled = 0;
         const uint64_t plain =
-            rowsToSend(table, plan, first, end, oldRec, newRec, all, includeMask, excludeMask, &handled);
+            rowsToSend(plan, first, oldRec, newRec, all, includeMask, excludeMask, &handled);
         for (uint64_t rows = plain | handled; rows; rows &= rows - 1) {
             const uint32_t at = uint32_t(std::countr_zero(rows)), i = first + at;
             if (handled >> at & 1) {
@@ -777,7 +767,7 @@ void recvFieldsPlain(const ParseTableRow* table, const NetPlan& plan, Packet* pa
         }
         const ParseTableRow& row = table[i];
         const PlanRow& p = plan.row[i];
-        if (planHolds(p, row)) {
+        if (isPlain(p)) {
             ParseRecvSlot* slot = receiveIds && !(row.type & REDUNDANTNAME) ? &(*receiveIds)[i] : nullptr;
             recvPlain(packet, in, p, dest, !deltas, slot);
             continue;

@@ -95,6 +95,10 @@ inline ParseRecvSlot** ParserNestedRecvIds(ParseRecvSlot* slot) {
 // table's cached row count (ParserTableForgetRowCount), by builders of tables at reusable
 // addresses.
 void parserForgetNetPlan(const ParseTableRow* table);
+// The rows of a table in use were changed in place (a type word, an offset or a name): what the
+// senders and receivers worked out about any table is worked out again at its next use. Whoever
+// edits a table after it has been sent or received calls it.
+void parserNetTablesEdited();
 // Off: every field goes through its row's handlers, the plain numeric ones too (on at start).
 // The bits are the same either way; tests compare the two.
 void parserSetPlainNetPaths(bool on);

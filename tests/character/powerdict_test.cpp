@@ -387,6 +387,23 @@ TEST(PowerDict, ParseFullNameResolvesAsManyLevelsAsGiven) {
     }
 }
 
+// Names longer than the look-ups' stack buffers: joined and cut the same way.
+TEST(PowerDict, NamesLongerThanTheLookupBuffersResolve) {
+    Dictionary d;
+    const std::string category(300, 'C'), set(300, 'S');
+    BasePower* loose = d.addLoosePower(category + "." + set + ".Veraviri", "defs/powers/long.powers");
+    d.makeLive();
+    EXPECT_EQ(powerdict_GetBasePowerByName(&d.dict, category.c_str(), set.c_str(), "veraviri", false),
+              loose);
+    // The level past the third dot, in a text of more than 256 bytes.
+    const std::string text = "Inherent.Fitness.Swift.12" + std::string(300, ' ');
+    const BasePower* power = nullptr;
+    int level = 0;
+    EXPECT_TRUE(powerdict_ParseFullName(text.c_str(), false, nullptr, nullptr, &power, &level));
+    EXPECT_EQ(power, d.power("Inherent.Fitness.Swift"));
+    EXPECT_EQ(level, 12);
+}
+
 TEST(PowerDict, DescribingAMissingPowerNamesWhatWasFound) {
     Dictionary d;
     d.makeLive();

@@ -1335,6 +1335,95 @@ TEST(BitStreamRun, AFewFieldsGiveTheirExactBytes) {
     EXPECT_EQ(full.bs.bitLength, 96u);
 }
 
+// Packed values of start width 1 (row numbers, magnitudes of differences) take short forms in
+// runs up to 18 and up to 273: every value across those ends, at every bit alignment, and long
+// runs of short ones, write and read as one by one does, with the same counts.
+TEST(BitStreamRun, SmallPackedValuesOfStartWidthOneMatchFieldByField) {
+    TestStream one(8192, false, false), run(8192, false, false);
+    constexpr uint32_t kValues = 1400;
+    auto spacer = [](uint32_t i) { return int(i % 8); };  // 0..7 bits before each value
+    // 0..300 twice, then 700 values of 0..18 alone.
+    auto valueOf = [](uint32_t i) { return i < 602 ? i % 301 : i % 19; };
+    RunPackedCounts before = RunPackedCounts::now();
+    for (uint32_t i = 0; i < kValues; i++) {
+        bsWriteBits(&one.bs, spacer(i), i);
+        bsWriteBitsPack(&one.bs, 1, valueOf(i));
+    }
+    const auto writtenOne = RunPackedCounts::now().since(before);
+    before = RunPackedCounts::now();
+    BitWriteRun w;
+    bsWriteRunBegin(&w, &run.bs);
+    for (uint32_t i = 0; i < kValues; i++) {
+        bsWriteRunBits(&w, spacer(i), i);
+        bsWriteRunBitsPack(&w, 1, valueOf(i));
+    }
+    bsWriteRunEnd(&w);
+    EXPECT_EQ(RunPackedCounts::now().since(before), writtenOne);
+    expectSameState(one, run, "written");
+
+    for (TestStream* t : {&one, &run}) bsChangeMode(&t->bs, kBsModeRead);
+    std::vector<uint32_t> valuesOne, valuesRun;
+    before = RunPackedCounts::now();
+    for (uint32_t i = 0; i < kValues; i++) {
+        bsReadBits(&one.bs, spacer(i));
+        valuesOne.push_back(bsReadBitsPack(&one.bs, 1));
+    }
+    const auto readOne = RunPackedCounts::now().since(before);
+    before = RunPackedCounts::now();
+    BitReadRun r;
+    bsReadRunBegin(&r, &run.bs);
+    for (uint32_t i = 0; i < kValues; i++) {
+        bsReadRunBits(&r, spacer(i));
+        valuesRun.push_back(bsReadRunBitsPack(&r, 1));
+    }
+    bsReadRunEnd(&r);
+    EXPECT_EQ(RunPackedCounts::now().since(before), readOne);
+    EXPECT_EQ(valuesRun, valuesOne);
+    for (uint32_t i = 0; i < kValues; i++) ASSERT_EQ(valuesRun[i], valueOf(i));
+    expectSameState(one, run, "read");
+}
+
+// Packed values that end in their second group are read by runs without the group search: the
+// values on both sides of each group's end, for every start width, at every bit alignment.
+TEST(BitStreamRun, PackedValuesAroundTheirGroupEndsReadAsFieldByField) {
+    std::vector<std::pair<int, uint32_t>> fields;  // start width, value
+    for (int start = 1; start <= 32; start++) {
+        const uint64_t first = (1ull << start) - 1;
+        const uint64_t second = start <= 16 ? (1ull << (2 * start)) - 1 : 0xFFFFFFFFull;
+        for (uint64_t v : {first - 1, first, first + 1, first + 5, first + second / 2, first + second - 1,
+                           first + second, first + second + 1})
+            if (v <= 0xFFFFFFFFull) fields.push_back({start, uint32_t(v)});
+    }
+    TestStream one(16384, false, false), run(16384, false, false);
+    for (TestStream* t : {&one, &run}) {
+        for (size_t i = 0; i < fields.size(); i++) {
+            bsWriteBits(&t->bs, int(i % 8), uint32_t(i));
+            bsWriteBitsPack(&t->bs, fields[i].first, fields[i].second);
+        }
+    }
+    for (TestStream* t : {&one, &run}) bsChangeMode(&t->bs, kBsModeRead);
+    std::vector<uint32_t> valuesOne, valuesRun;
+    RunPackedCounts before = RunPackedCounts::now();
+    for (size_t i = 0; i < fields.size(); i++) {
+        bsReadBits(&one.bs, int(i % 8));
+        valuesOne.push_back(bsReadBitsPack(&one.bs, fields[i].first));
+    }
+    const auto countsOne = RunPackedCounts::now().since(before);
+    before = RunPackedCounts::now();
+    BitReadRun r;
+    bsReadRunBegin(&r, &run.bs);
+    for (size_t i = 0; i < fields.size(); i++) {
+        bsReadRunBits(&r, int(i % 8));
+        valuesRun.push_back(bsReadRunBitsPack(&r, fields[i].first));
+    }
+    bsReadRunEnd(&r);
+    EXPECT_EQ(RunPackedCounts::now().since(before), countsOne);
+    EXPECT_EQ(valuesRun, valuesOne);
+    for (size_t i = 0; i < fields.size(); i++) EXPECT_EQ(valuesRun[i], fields[i].second) << i;
+    EXPECT_EQ(run.bs.cursorByte, one.bs.cursorByte);
+    EXPECT_EQ(run.bs.cursorBit, one.bs.cursorBit);
+}
+
 TEST(BitStreamRun, ReadsAnswerWhatFieldByFieldReadsAnswer) {
     // The data: random fields, then the reading cases cut or move it.
     TestStream source(16);

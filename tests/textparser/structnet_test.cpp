@@ -1063,7 +1063,7 @@ TEST(PlainNetPaths, WriteAndReadTheBitsOfTheHandlersOverManyRecords) {
     }
 }
 
-// A row changed after its plan was made goes by what it is now.
+// A row changed in place, once the edit is told, goes by what it is now.
 TEST(PlainNetPaths, ARowChangedSinceItsPlanIsSentAsItIsNow) {
     packetStartup(0);
     struct Pair {
@@ -1093,6 +1093,7 @@ TEST(PlainNetPaths, ARowChangedSinceItsPlanIsSentAsItIsNow) {
     // The float row now rounds to tenths and the int row is a raw one: both read as such.
     table[2].type = TOK_F32 | TOK_FLOAT_ROUNDING(FLOAT_TENS);
     table[1].type = TOK_INT | TOK_MINBITS(4) | REDUNDANTNAME;
+    parserNetTablesEdited();
     const Pair got = sendAll();
     EXPECT_EQ(got.a, 0) << "a redundant row never travels";
     EXPECT_EQ(got.b, 10.0f) << "2.5 in tens: a positive value never rounds to 0";
