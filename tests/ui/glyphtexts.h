@@ -83,7 +83,8 @@ public:
             bool follows = false;
             if (last && lastGlyph->width > 0) {
                 const float advance = float(lastGlyph->advance) * (last->x1 - last->x0) / float(lastGlyph->width);
-                follows = std::fabs(s->y1 - last->y1) < 0.5f && std::fabs(s->x0 - last->x0 - advance) < 0.1f * advance + 0.5f;
+                follows = std::fabs(s->y1 - last->y1) < 0.5f &&
+                          std::fabs(s->x0 - last->x0 - advance) < 0.1f * advance + 0.5f;
             }
             if (!follows) texts.push_back({"", s->x0, s->x1});
             texts.back().text += char(found->second->key.character);
