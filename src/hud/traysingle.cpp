@@ -81,7 +81,7 @@ void numberSelector(Entity* e, int trayNum, int windowId, float x, float y, floa
                     kButtonClicked)
         traySingleCycle(trayNum, windowId, e, false);
     fontColor(kNumberColour, kNumberColour);
-    printText(x - 4 * s, y + 6 * s, z, s, s, "%d", trayNum + 1);
+    printTextEx(x - 4 * s, y + 6 * s, z, s, s, kPrintRaw, "%d", trayNum + 1);
     if (fwd && drawSpriteButton(fwd, x + gap, y - fwd->height * as / 2, z, as, as, colour, kWhite, true) == kButtonClicked)
         traySingleCycle(trayNum, windowId, e, true);
 }

@@ -404,7 +404,7 @@ int groupWindow() {
             icon("League_Team_Indicator_Meat", bx, by, p.z + 3, 12 * s, kTeamColours[m.team]);
             icon("League_Team_Indicator_Highlight", bx, by, p.z + 4, 12 * s, 0xffffffffu);
             fontColor(0xffffffffu, 0xffffffffu);
-            printTextEx(bx + 3 * s, by + 10 * s, p.z + 5, 0.7f * s, 0.7f * s, 0, "%i", m.team + 1);
+            printTextEx(bx + 3 * s, by + 10 * s, p.z + 5, 0.7f * s, 0.7f * s, kPrintRaw, "%i", m.team + 1);
             if (player->league->memberFlagB[m.slot])
                 icon("League_Icon_Lock_Closed", bx, by + 12 * s, p.z + 3, 10 * s, 0xffffffffu);
         }
@@ -571,7 +571,7 @@ int lfgWindow() {
         auto at = [&](int c) { return p.x + (10 + kLfgColumns[c].left) * s; };
         const float t = kLfgText * s;
         fontColor(0xffffffffu, 0xffffffffu);
-        printTextEx(at(1), y, p.z + 2, t, t, 0, "%d", r.level + 1);
+        printTextEx(at(1), y, p.z + 2, t, t, kPrintRaw, "%d", r.level + 1);
         // Class and origin by their icons (their labels when they have none).
         if (AtlasTex* ci = lfgClassIcon(r.classIndex))
             stretched(ci, at(2), y - 12 * s, p.z + 2, 14 * s, 14 * s, 0xffffffffu);

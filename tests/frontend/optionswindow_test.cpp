@@ -1,11 +1,15 @@
 // The options window: the front end's single page, the resolution and refresh lists from the
 // display modes, Apply's buff settings and sends, Cancel giving the window colour back, the
-// pulse while the graphics need Apply, Defaults, and closing that keeps the changes.
+// pulse while the graphics need Apply, Defaults, closing that keeps the changes, and the
+// sub-headers' sentences.
 #include "frontend/optionswindow.h"
 
 #include "optionsfixture.h"
+#include "../ui/glyphtexts.h"
 
 #include "app/displaymode.h"
+#include "core/language/msgformat.h"
+#include "core/language/msgstore.h"
 #include "frontend/useroptions.h"
 #include "graphics/gfxsettings.h"
 #include "net/packet.h"
@@ -14,9 +18,11 @@
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,6 +226,35 @@ TEST_F(OptionsWindow, DefaultsResetTheGraphicsPage) {
     EXPECT_FLOAT_EQ(K().bubbleText[1], 0.004f);
     EXPECT_FLOAT_EQ(K().bubbleBack[0], 1.0f);
     EXPECT_NEAR(K().renderScale, d.renderScaleX + 0.0005f, 1e-6f);
+}
+
+TEST_F(OptionsWindow, SubHeadersDrawTheSentenceOfTheirKey) {
+    MessageStore* saved = localizedGetMainStore();
+    MessageStore* store = msCreate(false);
+    initMessageStore(store, 0, nullptr);
+    msLoadFromMemory(store,
+                     "\"OptionShadowMapAdvanced\", \"Shadow detail\"\r\n"
+                     "\"OptionAmbientAdvanced\", \"Ambient detail\"\r\n"
+                     "\"OptionsGraphicsAdvanced\", \"More graphics\"\r\n");
+    localizedSetMainStore(store);
+    OptionCaps caps{};
+    caps.shadowMaps = caps.ambient = true;
+    optionCapsInject(caps);
+    menu(MENU_LOGIN);
+    windowSetMode(kOptionsWindowId, kWdwOpen);
+    optionsWindowDraw();  // builds and opens
+    K().working.showAdvanced = K().working.shadowMapShowAdvanced = K().working.ambientShowAdvanced = 1;
+    K().working.shadowMode = 2;
+    // Tall enough for the whole page, so that no row is clipped away.
+    windowSetDims(kOptionsWindowId, 0, 0, 824, 3000);
+    GlyphTexts drawn;
+    optionsWindowDraw();
+    const std::vector<std::string> texts = drawn.take();
+    for (const char* sentence : {"Shadow detail", "Ambient detail", "More graphics"})
+        EXPECT_THAT(texts, testing::Contains(std::string(sentence))) << sentence;
+    EXPECT_THAT(texts, testing::Not(testing::Contains(std::string("%s")))) << "a format drawn as it stands";
+    localizedSetMainStore(saved);
+    destroyMessageStore(store);
 }
 
 }  // namespace

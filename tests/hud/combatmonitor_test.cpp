@@ -1,13 +1,17 @@
 // The combat monitor's list: adding, the eleventh attribute, removing, moving, the orders that
-// travel in 4 bits, the client command's bits, the console commands' lookup and the window.
+// travel in 4 bits, the client command's bits, the console commands' lookup, the window and the
+// sentences of its names.
 #include "hud/combatmonitor.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "character/attribdesc.h"
 #include "entity/entplayerfull.h"
 #include "hudfixture.h"
+#include "hudpackets.h"
+#include "../ui/glyphtexts.h"
 #include "movement/player.h"
 #include "ui/uiwindows.h"
 
@@ -17,6 +21,8 @@ using hudtest::cmdId;
 using hudtest::field;
 using hudtest::HudTest;
 using hudtest::packed;
+using hudtest::ReferenceScreen;
+using hudtest::ScopedMessages;
 using hudtest::takeSent;
 
 class CombatMonitorTest : public HudTest {
@@ -115,6 +121,24 @@ TEST_F(CombatMonitorTest, TheWindowOpensWithAnAttributeAndClosesAfterStopAll) {
     combatMonitorClearAll();
     combatMonitorWindow();
     EXPECT_EQ(windowGetMode(kWdwCombatMonitor), kWdwShrinking);
+}
+
+TEST_F(CombatMonitorTest, NamesDrawTheirSentencesAndTheLongestSetsTheValueColumn) {
+    ScopedMessages words{"\"Veraviri_Speed\", \"Speed of foot\"\r\n\"Veraviri_Guard\", \"Guard\"\r\n", ""};
+    ReferenceScreen screen;
+    combatMonitorToggle(&descs[0]);
+    combatMonitorToggle(&descs[1]);
+    hudtest::openWindowAt(kWdwCombatMonitor, 100, 100, 200, 40);
+    uitest::GlyphTexts glyphs;
+    combatMonitorWindow();
+    const std::vector<uitest::DrawnText> drawn = glyphs.takePlaced();
+    // Each row: its name at the left, then its value in one column right of the longest name.
+    ASSERT_EQ(drawn.size(), 4u);
+    std::vector<std::string> names = {drawn[0].text, drawn[2].text};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Guard", "Speed of foot"}));
+    EXPECT_FLOAT_EQ(drawn[1].left, drawn[3].left);
+    EXPECT_GT(drawn[1].left, std::max(drawn[0].right, drawn[2].right));
 }
 
 }  // namespace

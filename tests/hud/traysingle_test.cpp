@@ -1,19 +1,23 @@
 // The detached single trays: "showNewTray" through the command layer, the tray number's 4-bit
 // fields and their cycling with the trays sent, the edge folds that keep all ten slots on
 // screen, the context menu's sizes, the keypad tray tied to the layout switch, window 88
-// closing itself, and a control-click on a detached slot setting the default power.
+// closing itself, a control-click on a detached slot setting the default power, and the
+// selector's number.
 #include "hud/traysingle.h"
 
 #include "app/cmdgame.h"
 #include "app/cmdparse.h"
 #include "app/subsystems.h"
 #include "app/input.h"
+#include "../ui/glyphtexts.h"
 #include "hudfixture.h"
 #include "protocol/mapcmds.h"
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
+
+#include <gmock/gmock.h>
 
 using namespace hudtest;
 
@@ -209,6 +213,18 @@ TEST_F(TraySingle, ControlClickOnADetachedSlotSetsTheDefaultPower) {
     inpKeyEvent(INP_LCONTROL, 0, 0, 0, 0);
     inpClear();
     EXPECT_TRUE(trayIsDefaultPower(traySlotGet(me, kTrayKind_Main, 1, 2)));
+}
+
+TEST_F(TraySingle, TheSelectorShowsTheTraysNumber) {
+    me->pl->tray->singleTrays = 9;  // "tray1" shows the tenth tray
+    windowSetMode(kWdwTray1, kWdwOpen);
+    windowSetDims(kWdwTray1, 100, 100, 450, 50);
+    uitest::GlyphTexts glyphs;
+    windowSetCurrent(kWdwTray1);
+    traySingleWindow();
+    const std::vector<std::string> drawn = glyphs.take();
+    EXPECT_THAT(drawn, testing::Contains(std::string("10")));
+    EXPECT_THAT(drawn, testing::Not(testing::Contains(std::string("%d"))));
 }
 
 }  // namespace

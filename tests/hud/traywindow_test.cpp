@@ -1,14 +1,27 @@
 // The tray window's rules: drags and drops between slots (swap, refusals, the drag switch, the
 // way back), the icon's growth after firing and its sparkle, which tray each row of the window
-// shows, and the window's height.
+// shows, the window's height, and a macro's label drawn as typed.
 #include "hud/traywindow.h"
 
 #include "hud/traymenu.h"
 
+#include "../ui/glyphtexts.h"
+#include "app/cmdgame.h"
+#include "app/cmdparse.h"
+#include "app/subsystems.h"
 #include "hudfixture.h"
+#include "hudpackets.h"
 #include "protocol/mapcmds.h"
+#include "protocol/playercmds.h"
 #include "support/packetcopy.h"
 #include "ui/uihooks.h"
+#include "ui/uiwindows.h"
+#include "widgets/uitooltip.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
 
 using namespace hudtest;
 
@@ -148,6 +161,32 @@ TEST_F(TrayWindow, HeightJumpsFirstThenSteps) {
     EXPECT_EQ(trayWindowHeightStep(145, 3, 1.0f, 1.0f), 150);
     EXPECT_EQ(trayWindowHeightStep(150, 1, 1.5f, 1.0f), 135) << "15 a thirtieth at scale 1.5";
     EXPECT_EQ(trayWindowHeightStep(80, 1, 1.0f, 1.0f), 70);
+}
+
+TEST_F(TrayWindow, AMacroLabelIsDrawnAsThePlayerTypedIt) {
+    // "Wave" is a key the locale knows: a player's name is neither looked up nor a format.
+    ScopedMessages words{"\"Wave\", \"Hello there\"\r\n", ""};
+    appInstallProgram();
+    cmdGameInit();
+    playerCmdsInstallHandlers();
+    received();
+    const struct {
+        const char* typed;
+        const char* label;  // its first five characters
+    } cases[] = {{"Ab%sdef", "Ab%sd"}, {"99%", "99%"}, {"Wave", "Wave"}};
+    for (const auto& c : cases) cmdParse((std::string("macro ") + c.typed + " emote wave").c_str(), 0, 0);
+    ASSERT_EQ(slotOf(0, 2)->type, kTrayItemType_Macro);
+    ReferenceScreen screen;
+    openWindowAt(kWdwTray, 300, 600, 440, 50);
+    uitest::GlyphTexts drawn;
+    trayWindow();
+    const std::vector<std::string> lines = drawn.take();
+    for (const auto& c : cases)
+        EXPECT_THAT(lines, testing::Contains(std::string(c.label))) << c.typed;
+    EXPECT_THAT(lines, testing::Not(testing::Contains(std::string("%s"))));
+    EXPECT_THAT(lines, testing::Not(testing::Contains(std::string("Hello there"))));
+    toolTipsResetForTests();  // the slots' named tips
+    cmdGameResetForTests();
 }
 
 }  // namespace

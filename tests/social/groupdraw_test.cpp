@@ -1,9 +1,10 @@
 // The team, league, search and friends windows drawn headless over the art fixture, driven by
 // scripted mouse frames: frames that target and open menus, the button sets and their menu
 // rules, the details arrow with buffs or maps beside the frames, class icons and their
-// fallbacks, the dead pulse, the league's columns, member drags, the resize rule, the status box
-// and the comment box, the search window's filter boxes, headers and result clicks, and the
-// friends window's right-click.
+// fallbacks, the dead pulse, the league's columns, the numbers drawn, member drags, the resize
+// rule, the status box and the comment box, the search window's filter boxes, headers and
+// result clicks, and the friends window's right-click.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/glyphtexts.h"
 #include "../widgets/widgetfixture.h"
 
 #include "app/keybind.h"
@@ -422,6 +424,37 @@ TEST_F(GroupDraw, LeagueColumnsSpreadTheTeamsAndCompactDropsTheDetails) {
     rec().calls.clear();
     draw(kWindowLeagueId);
     EXPECT_TRUE(rec().calls.empty());
+}
+
+TEST_F(GroupDraw, TeamNumbersAndResultLevelsAreDrawnAsNumbers) {
+    using testing::Contains;
+    using testing::Not;
+    uitest::GlyphTexts glyphs;
+    makeLeague({{100, 100}, {101, 100}, {200, 200}, {201, 200}});
+    open(kWindowLeagueId, 125, 500);
+    draw(kWindowLeagueId);
+    const std::vector<std::string> league = glyphs.take();
+    EXPECT_THAT(league, Contains(std::string("1")));  // the teams' badges
+    EXPECT_THAT(league, Contains(std::string("2")));
+    EXPECT_THAT(league, Not(Contains(std::string("%i"))));
+
+    SocialCharacterHooks c = socialCharacterHooks();
+    c.classCount = [] { return 1; };
+    c.classAt = [](int) { return classRecord("Class_Zapper"); };
+    c.classDisplayName = [](const CharacterClass*) { return "ClassZapper"; };
+    c.originCount = [] { return 1; };
+    c.originDisplayName = [](int) { return "OriginRune"; };
+    socialSetCharacterHooks(c);
+    LfgResult found{};
+    std::snprintf(found.name, sizeof found.name, "Ostrava");
+    found.level = 11;  // shown from 1
+    ASSERT_TRUE(lfgAddResult(found));
+    lfgSetMatchCount(1, false);
+    open(kWdwSearch, 500, 300);
+    draw(kWdwSearch);
+    const std::vector<std::string> search = glyphs.take();
+    EXPECT_THAT(search, Contains(std::string("12")));
+    EXPECT_THAT(search, Not(Contains(std::string("%d"))));
 }
 
 TEST_F(GroupDraw, DraggedMembersMoveToATeamOrSwap) {
