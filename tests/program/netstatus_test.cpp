@@ -9,6 +9,7 @@
 
 #include "../graphics/queuerecorder.h"
 #include "app/console.h"
+#include "app/window.h"
 #include "graphics/camera.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
@@ -24,6 +25,8 @@ protected:
         Program::SetUp();
         savedFrame_ = g_frame;
         savedCam_ = cam_info;
+        // A window of the size the player's would have (the test has none).
+        windowSetForcedSize(1024, 768);
         me = enterGame(server);
         debugTextClear();
     }
@@ -31,6 +34,7 @@ protected:
         debugTextClear();
         if (conIsOpen()) conEnterMode(false);
         leave();
+        windowClearForcedSize();
         cam_info = savedCam_;
         g_frame = savedFrame_;
         Program::TearDown();
@@ -53,6 +57,7 @@ protected:
         gfxSetViewMat(cam_info.mat);
         static std::vector<std::string> lines;
         lines.clear();
+        placed().clear();
         gfxtest::queueRecorderStart();
         svcGraphics().updateFrame();
         gfxtest::queueRecorderTake([](int id, const unsigned char* payload, std::size_t) {
@@ -65,11 +70,17 @@ protected:
                 DebugTextEntry e;
                 std::memcpy(&e, entries + std::size_t(i) * sizeof e, sizeof e);
                 lines.emplace_back(strings + e.textOffset);
+                placed().push_back(e);
             }
         });
         gfxtest::queueRecorderStop();
         renderQueueFrameDone();
         return lines;
+    }
+    // Where the last frame's strings stood.
+    static std::vector<DebugTextEntry>& placed() {
+        static std::vector<DebugTextEntry> entries;
+        return entries;
     }
     // Quiet frames until the client has heard nothing for more than `seconds`.
     std::vector<std::string> quietFor(int seconds) {
@@ -93,14 +104,24 @@ TEST_F(NetStatus, AQuietServerIsShownWithItsSecondsAndTheLinksStatisticsUntilIts
     std::vector<std::string> lines = quietFor(3);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(commConnProblemKind(), kConnProblemMapQuiet);
-    EXPECT_EQ(lines[0], "Waiting for the map server: nothing received for 4 seconds.");
+    EXPECT_EQ(lines[0], "Connection problem: no packet for 4 seconds.");
     EXPECT_EQ(lines[1].rfind("Round trip ", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(" ms, 0 packets lost, "), std::string::npos) << lines[1];
+    // Centred across the screen, the statistics under the line, both below the centre where the
+    // menus' own notice of a quiet server stands.
+    const int width = 1024, height = 768;
+    ASSERT_EQ(placed().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const float scale = placed()[i].scaleX;
+        EXPECT_NEAR(placed()[i].x + float(debugTextWidth(lines[i].c_str())) * scale / 2, float(width) / 2, 1.0f) << lines[i];
+    }
+    EXPECT_GT(placed()[0].y, float(height) / 2);
+    EXPECT_GT(placed()[1].y, placed()[0].y);
 
     // Beyond five the link counts as down.
     lines = quietFor(6);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Connection lost: nothing from the map server for 7 seconds.");
+    EXPECT_EQ(lines[0], "Connection lost: no packet for 7 seconds.");
 
     // The server answers again (its acknowledgement reaches the next frame's receive): the lines
     // go, though the indicator runs on until it expires.

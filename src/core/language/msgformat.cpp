@@ -394,9 +394,9 @@ constexpr BuiltInSentence kBuiltInSentences[] = {
     {"MapserverDown", "The map server is not answering."},
     {"MapserverDisconnected", "The connection to the map server is closed."},
     {"NetStatusNoLink", "Not connected to the map server."},
-    {"NetStatusLost", "Connection lost: nothing from the map server for %d seconds."},
-    {"NetStatusWaiting", "Waiting for the map server: nothing received for %d seconds."},
-    {"NetStatusPacketLoss", "Connection problem: packets to or from the map server were lost."},
+    {"NetStatusLost", "Connection lost: no packet for %d seconds."},
+    {"NetStatusWaiting", "Connection problem: no packet for %d seconds."},
+    {"NetStatusPacketLoss", "Connection problem: packets were lost."},
     {"NetStatusCharServer", "The character server is not answering."},
     {"NetStatusStats", "Round trip %d ms, %d packets lost, %d resent"},
 };
