@@ -29,6 +29,7 @@
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
 #include "graphics/minitracker.h"
+#include "graphics/netstatus.h"
 #include "graphics/vistray.h"
 #include "graphics/zocclusion.h"
 #include "graphics/loadscreen.h"
@@ -298,6 +299,7 @@ void graphicsInstall() {
     gfxShadowViewsInstall();
     portraitInstall();
     entGfxInstall();
+    netStatusInstall();
     groupExtrasInstall();
     groupWeldInstall();
     gfxPeripheryInstall();

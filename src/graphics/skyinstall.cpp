@@ -107,6 +107,9 @@ void gfxSkyInstall() {
         return uint32_t(map.mapType ? 1 : 0) | uint32_t(map.secondMapSwitch ? 2 : 0);
     };
     sky.mapName = []() -> const char* { return worldMapState().mapPath; };
+    // Indoors the camera's volume group lends the sky the average brightness of its lights; a
+    // volume without lights has none (the sky then takes its indoor default).
+    sky.volumeLuminance = [] { return cam_info.volume ? lightTrackerBrightness(cam_info.volume) : 0.0f; };
     // While the launcher's first stage downloads, the sky keeps its state.
     sky.lwcStage = [] {
         const LwcState* lwc = lwcState();

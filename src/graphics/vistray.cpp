@@ -5,6 +5,7 @@
 #include "app/cmdgamevars.h"
 #include "core/mempool.h"
 #include "file/conprint.h"
+#include "graphics/camera.h"
 #include "graphics/debugtext.h"
 #include "graphics/frustum.h"
 #include "graphics/gfxframe.h"
@@ -363,6 +364,7 @@ void vistrayDestroyAll() {
     m.drawn.clear();
     m.outside.clear();
     m.cameraVolume = nullptr;
+    cam_info.volume = nullptr;
 }
 
 void vistrayResetAll() {
@@ -370,6 +372,9 @@ void vistrayResetAll() {
         t->instance = -1;
         std::fill(t->detailIndex.begin(), t->detailIndex.end(), -1);
     }
+    // The world changed: the camera's volume may be gone until the next walk finds it again.
+    md().cameraVolume = nullptr;
+    cam_info.volume = nullptr;
 }
 
 void vistrayDetailsFreeRenderData(DefTracker* tracker) {
@@ -430,6 +435,8 @@ void vistrayDrawCameraTray(GroupDrawCtx* ctx, const Mat4 view) {
     const float* camPos = s.cameraMatrix[3];
     DefTracker* t = vistrayTrayAt(camPos);
     m.cameraVolume = groupFindInside(camPos);
+    // The main view's is the camera's volume, which the next frame's sky and fog read.
+    if (gfx_state.flags & kGfxMainView) cam_info.volume = m.cameraVolume;
     if (!t) return;
     VisTray* tray = vistrayGet(t);
     if (tray->stamp == traversal()) return;

@@ -336,6 +336,7 @@ TEST(SampleFolderMessages, EverySentenceWithWordsFillsThem) {
         {"WdwLoaded", 0, "wdw.txt"},               {"CantReadWdw", 0, "wdw.txt"},
         {"OptionsSaved", 0, "options.txt"},        {"OptionsLoaded", 0, "options.txt"},
         {"PopHelpReceived", 0, "Welcome"},         {"LevelLevel", 7, nullptr},
+        {"NetStatusLost", 12, nullptr},            {"NetStatusWaiting", 4, nullptr},
     };
     for (const Row& row : rows) {
         char buffer[512];

@@ -580,8 +580,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "unnamed drawing flags"},
     {"entity", "helper status"},  // no update the entity reads carries it
     {"entity", "name plate facts"},  // no update the entity reads carries the show-name value
-    // The connection status texts: named, not described.
-    {"entity", "connection status texts"},
     // How the mission and preparation flags choose the zone map's kind and bounds, and the
     // numbered map kind and map flag that hold the helper question back: described nowhere.
     {"world", "map kinds"},
@@ -610,9 +608,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"bases", "arena windows"},  // the creation, list, result and join windows (in no piece)
     {"bases", "raids"},  // the raid records, their server commands, the compass texts (in no piece)
     {"bases", "base windows"},  // the base, room and inventory windows and their bindings (in no piece)
-    // The camera volume's own luminance, which the sky takes indoors when the scene gives none:
-    // named, what it is described nowhere.
-    {"movement", "camera volume luminance"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -2584,7 +2579,7 @@ const Row kRows[] = {
     ROW(GfxFrameSteps, loadScreenUp, "graphics"),
     ROW(GfxFrameSteps, loadScreenBrowsing, "graphics"),
     ROW(GfxFrameSteps, shadowMapDebug, "renderer"),
-    LATER(GfxFrameSteps, netStatusDisplay, "entity", "connection status texts"),
+    ROW(GfxFrameSteps, netStatusDisplay, "graphics"),
     ROW(GfxFrameSteps, screenFadeDisplay, "entity"),
     ROW(GfxFrameSteps, entLightReset, "renderer"),
     ROW(GfxFrameSteps, makeTargetCurrent, "renderer"),
@@ -3299,7 +3294,7 @@ const Row kRows[] = {
     ROW(SkyHooks, mapKindFlags, "graphics"),
     ROW(SkyHooks, mapName, "graphics"),
     ROW(SkyHooks, lwcStage, "graphics"),
-    LATER(SkyHooks, volumeLuminance, "movement", "camera volume luminance"),
+    ROW(SkyHooks, volumeLuminance, "graphics"),
     ROW(SkyHooks, volumeFadeCount, "graphics"),
     // ---- renderer/rdrsprite.h
     ROW(RdrSpriteSource, next, "ui"),

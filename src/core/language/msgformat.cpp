@@ -351,8 +351,8 @@ void reportMissingKey(MessageStore* store, const char* key, int depth, int flags
     std::fflush(stdout);
 }
 
-// English sentences of the messages the start itself and the login screen need, for a game folder
-// whose message files are missing or damaged. Each format takes the arguments its callers pass.
+// English sentences of the messages the start itself, the login screen and the game view's
+// connection lines need, for a game folder whose message files are missing or damaged. Each format takes the arguments its callers pass.
 struct BuiltInSentence {
     const char* key;
     const char* format;
@@ -391,6 +391,14 @@ constexpr BuiltInSentence kBuiltInSentences[] = {
     {"AccountInfoRequired", "Enter your account name and password."},
     {"AuthConnectFail", "The account server cannot be reached."},
     {"AuthTimeout", "The account server did not answer."},
+    {"MapserverDown", "The map server is not answering."},
+    {"MapserverDisconnected", "The connection to the map server is closed."},
+    {"NetStatusNoLink", "Not connected to the map server."},
+    {"NetStatusLost", "Connection lost: no packet for %d seconds."},
+    {"NetStatusWaiting", "Connection problem: no packet for %d seconds."},
+    {"NetStatusPacketLoss", "Connection problem: packets were lost."},
+    {"NetStatusCharServer", "The character server is not answering."},
+    {"NetStatusStats", "Round trip %d ms, %d packets lost, %d resent"},
 };
 
 const char* builtInSentence(const char* key) {
