@@ -83,9 +83,11 @@ inline constexpr uint32_t kGroupDrawSearchVisible = 0x20;
 
 // The bits of a trick's derived word the walk reads beyond the named ones: bit 0 exempts a
 // NightLight model from the night glow and the shadow-map exclusion; the other marks a model
-// that only casts stencil shadows (no trick keyword sets it; code may).
+// that only casts stencil shadows (no trick keyword sets it; code may). It sits on a bit that
+// neither the trick loader nor the render thread's trick state gives a meaning (0x40000000 is
+// the stretched texture scale).
 inline constexpr uint32_t kDerivedNightExempt = 0x1;
-inline constexpr uint32_t kDerivedShadowCasterOnly = 0x40000000;
+inline constexpr uint32_t kDerivedShadowCasterOnly = 0x20000000;
 
 inline constexpr int kGroupDrawCounters = 30;
 

@@ -48,6 +48,8 @@ void gfxTreeViewBegin(const Viewport* viewport) {
     v.renderState = gfx_state.flags & (kSceneStencilShadows | kSceneCubemaps | kScenePlanarReflections | kSceneHighQuality);
     // Whether the view's draws look up the sun's shadow maps.
     v.shadowMode = shadowMapSettings().shadowMode;
+    // Its per-pixel upgrades (shadowed models, or every model) follow the shadow settings.
+    v.shadowFlags = shadowMapSettings().flags;
     v.cameraIndoors = !gfx_state.walkOutdoors;
     v.waterScore = -3.4e38f;
     rendertreeResetBuilding();

@@ -528,6 +528,30 @@ TEST_F(WorldWalk, ShadowOnlyCastersNeverDrawInColour) {
     EXPECT_TRUE(casters()[0].opaque);
 }
 
+// The stretched texture scale and the shadow-only mark share the derived word: each must keep
+// its own meaning.
+TEST_F(WorldWalk, AStretchedModelIsDrawnAndCastsWhileAShadowOnlyOneOnlyCasts) {
+    auto volumes = [] { return rendertreeBuilding()->shadowVolumes.count; };
+    const int before = volumes();
+    Model* stretched = model(0, kTrickDerivedStretch);
+    Model* caster = model(0, kDerivedShadowCasterOnly);
+    ahead(building("Veraviri_beam", 1, stretched), 50);
+    ahead(building("Veraviri_shade", 1, caster), 60);
+    sun_light.shadowColor[3] = 0.5f;
+    walk();
+    EXPECT_EQ(drawnCount(stretched), 1);
+    EXPECT_EQ(drawnCount(caster), 0);
+    ASSERT_EQ(volumes(), before + 1);
+    EXPECT_EQ(rendertreeBuilding()->shadowVolumes.data[before].model, caster);
+    sun_light.shadowColor[3] = 0;
+    requests().clear();
+    gfx_state.viewKind = kViewportKindShadowFirst;
+    gfx_state.flags = 0;
+    walk();
+    ASSERT_EQ(casters().size(), 1u);
+    EXPECT_EQ(casters()[0].model, stretched);
+}
+
 TEST_F(WorldWalk, ShadowCastersSkipAdditiveNightAndThinAlpha) {
     gfx_state.viewKind = kViewportKindShadowFirst;
     gfx_state.flags = 0;

@@ -34,6 +34,7 @@
 #include "renderthread/rtcloth.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtblend.h"
+#include "renderthread/rtshadow.h"
 #include "renderer/texbind.h"
 #include "renderer/texlib.h"
 #include "renderer/modelsetup.h"
@@ -646,6 +647,69 @@ TEST_F(WorldSurfaces, ShadowMapsChosenTheWorldsDrawsLookThemUp) {
         ASSERT_NE(drawn, nullptr) << "the frame drew the pond";
         EXPECT_EQ((drawn->blend & kBlendFlagShadow) != 0, c.lookedUp);
     }
+    rdrFeaturesAllowed = savedAllowed;
+    g_gameVars.shadowMode = savedMode;
+}
+
+// A single-layer material is lit per pixel as the shadow settings ask, each frame: shadowed
+// models with the default ("Upgrade Shadowed Per Pixel"), every model with "Upgrade Always Per
+// Pixel", none with both off. The pond's material is made a plain Multiply for this.
+TEST_F(WorldSurfaces, TheShadowSettingsUpgradeTheWorldToPerPixelLighting) {
+    ASSERT_NE(me, nullptr);
+    Model* pond = pondModel();
+    ASSERT_NE(pond, nullptr);
+    ASSERT_TRUE(modelGroupBinds(pond) && modelGroupBinds(pond)[0]);
+    TexBind* bind = modelGroupBinds(pond)[0];
+    const uint32_t savedBlend = bind->blend;
+    bind->blend = blendModeMake(kBlendModeMultiply, 0);
+    const int savedMode = g_gameVars.shadowMode;
+    const uint32_t savedAllowed = rdrFeaturesAllowed;
+    const uint32_t savedFlags = shadowMapSettings().flags;
+    rdrFeaturesAllowed |= kGfxFeatureShadowmap;
+    constexpr uint32_t kShadowed = 1u << 18, kAlways = 1u << 19;
+    const struct {
+        const char* command;
+        uint32_t flags;
+        bool perPixel;
+    } cases[] = {{"shadowMode 2", kShadowDefaultFlags, true},          {"shadowMode 1", kShadowDefaultFlags, false},
+                 {"shadowMode 2", kShadowDefaultFlags & ~kShadowed, false}, {"shadowMode 1", kAlways, true},
+                 {"shadowMode 0", kShadowDefaultFlags | kAlways, true}};
+    for (const auto& c : cases) {
+        const char* command = c.command;
+        const bool perPixel = c.perPixel;
+        SCOPED_TRACE(std::string(command) + " flags " + std::to_string(c.flags));
+        // As the render thread's shadow defaults and its "ShadowMap" menu leave them.
+        shadowMapSettings().flags = c.flags;
+        cmdParseDefault(command);
+        static std::vector<uint32_t> words;
+        words.clear();
+        g_frame.gameState = kGameModePlay;
+        identityMat4(cam_info.mat);
+        cam_info.mat[3][1] = kPondY + 5;
+        cam_info.mat[3][2] = kHalf - 2;
+        Mat4 inverse;
+        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+        gfxSetViewMat(cam_info.mat);
+        gfxFrameCamera().fov = 60;
+        static const Model* drawnModel;
+        drawnModel = pond;
+        gfxtest::queueRecorderStart();
+        svcTextures().updateLighting();
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+            if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
+            RtDrawRecord d;
+            std::memcpy(static_cast<void*>(&d), data, sizeof d);
+            if (d.model == drawnModel) words.push_back(d.blend);
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+        ASSERT_FALSE(words.empty()) << "the frame drew the pond";
+        EXPECT_EQ(blendModeOf(words[0]), uint32_t(kBlendModeMultiply));
+        EXPECT_EQ((words[0] & kBlendFlagHq) != 0, perPixel) << std::hex << words[0];
+    }
+    bind->blend = savedBlend;
+    shadowMapSettings().flags = savedFlags;
     rdrFeaturesAllowed = savedAllowed;
     g_gameVars.shadowMode = savedMode;
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using modeldrawtest::ModelDrawGl;
@@ -244,6 +247,120 @@ TEST_F(TintedBoxGl, ATintedBoxShowsItsTintsOnTheProgramPaths) {
     int differing = 0;
     for (std::size_t k = 0; k < frames[0].size(); ++k) differing += std::abs(int(frames[0][k]) - int(frames[1][k])) > 2;
     EXPECT_EQ(differing, 0) << "the Cg set draws as the assembly set";
+}
+
+}  // namespace
+
+namespace {
+
+using modeldrawtest::ModelDrawGl;
+using modeldrawtest::placeMatrix;
+using vtrtest::kGlWindowHeight;
+using vtrtest::kGlWindowWidth;
+
+// A white box under its own light on the Cg set, added to the render tree as the world adds it
+// and drawn by the lit path: per vertex, then upgraded to per-pixel lighting because the view's
+// shadow settings ask for every model (draw type 5 with the high-quality programs). Its flat
+// faces light alike both ways, each by its own angle to the light.
+class PixelLitBoxGl : public ModelDrawGl {
+protected:
+    std::vector<uint8_t> drawTree(Model* box, uint32_t shadowFlags) {
+        platGl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        float matrix[12];
+        placeMatrix(35, 0, 1.4f, 0, matrix);
+        rdrTreeViewReset();
+        rdrTreeView().shadowFlags = shadowFlags;
+        rendertreeFreeAll();
+        rendertreeResetBuilding();
+        RenderTreeAddParams& p = rdrAddParams();
+        rendertreeClearAddParams();
+        p.model = box;
+        p.matrix = matrix;
+        p.position = matrix + 9;
+        p.alpha = 255;
+        p.brightness = 1;
+        // The scene's light from the default sun; the Cg set counts the light once.
+        for (int c = 0; c < 3; ++c) {
+            rdrSceneLight().ambient[c] = 0.3f;
+            rdrSceneLight().diffuse[c] = 0.6f;
+        }
+        rendertreeAddModel();
+        rendertreeDrawView();
+        drawType_ = rtDrawState().drawType;
+        std::vector<uint8_t> px = frame();
+        rendertreeFreeAll();
+        rdrTreeViewReset();
+        return px;
+    }
+    int drawType_ = 0;
+};
+
+TEST_F(PixelLitBoxGl, TheUpgradeToPerPixelLightingLightsTheBoxAsThePerVertexPathDoes) {
+    VTR_SKIP_WITHOUT_GL();
+    const modelkit::Loaded kit = modelkit::load("veraviri_lamp", {modelkit::cube("Veraviri_lamp", 1)});
+    Model* box = kit.find("Veraviri_lamp");
+    ASSERT_NE(box, nullptr);
+    geoResolveTexBindsOfModel(box);
+    for (BasicTexture* t : modelGroupBinds(box)[0]->layers)
+        if (t) texLoad(t, kTexLoadNowFromMain, 0, 0);
+    models_.push_back(box);
+    const RtHooks saved = rtHooks();
+    RtHooks hooks = saved;
+    rtShaderInstallHooks(&hooks);
+    rtSetHooks(hooks);
+    const uint32_t savedAllowed = rtFeaturesAllowed();
+    const vtrtest::DetectedCaps texEnv;
+    if (!vtrtest::selectRenderPath(vtrtest::RenderPath::ArbFpNoSets, texEnv)) {
+        rtSetHooks(saved);
+        GTEST_SKIP() << "the driver has no fragment programs";
+    }
+    // The Cg set with its high-quality variants, as a card that allows them builds it.
+    rtFeaturesAllowed() |= kRtFeatureHqBump;
+    testing::internal::CaptureStdout();
+    rdrQueue4(RDRCMD_SET_SHADER_MODE, 1);
+    rdrQueueFlush();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Shader Compilation failure"), std::string::npos) << out;
+    EXPECT_TRUE(rtFeaturesAllowed() & kRtFeatureHqBump) << "every high-quality variant built";
+    // As start-up sets it where vertex programs run: draw types 1..6 take the game's programs.
+    rdr_caps.rdrCapsFlags |= kRdrCapsFixedFunctionVp;
+    WCW_EnableFog(0);
+    for (int unit = 0; unit < 3; ++unit) WCW_BindTexture(unit, rtState().defaultTexture, GL_TEXTURE_2D);
+    const std::vector<uint8_t> perVertex = drawTree(box, 0);
+    EXPECT_EQ(drawType_, 4);
+    const std::vector<uint8_t> perPixel = drawTree(box, 1u << 19);  // "Upgrade Always Per Pixel"
+    EXPECT_EQ(drawType_, 5);
+    vtrtest::renderPathsReset();
+    texEnv.restore();
+    rtFeaturesAllowed() = savedAllowed;
+    rtSetHooks(saved);
+
+    // The box's pixels are grey (the clear colour is blue). The sun above lights its top and
+    // leaves its sides the ambient: both frames show that spread, and they match pixel for pixel.
+    auto spread = [](const std::vector<uint8_t>& rgba, int* brightest, int* darkest) {
+        int drawn = 0;
+        *brightest = 0;
+        *darkest = 3 * 255;
+        for (std::size_t k = 0; k + 3 < rgba.size(); k += 4) {
+            if (std::abs(int(rgba[k + 2]) - int(rgba[k])) > 20) continue;
+            const int v = int(rgba[k]) + int(rgba[k + 1]) + int(rgba[k + 2]);
+            ++drawn;
+            *brightest = std::max(*brightest, v);
+            *darkest = std::min(*darkest, v);
+        }
+        return drawn;
+    };
+    for (const auto* rgba : {&perVertex, &perPixel}) {
+        SCOPED_TRACE(rgba == &perVertex ? "per vertex" : "per pixel");
+        int brightest = 0, darkest = 0;
+        ASSERT_GT(spread(*rgba, &brightest, &darkest), 20) << "the box is in view";
+        EXPECT_GT(brightest - darkest, 300) << "the top takes the sun, the sides only the ambient";
+        EXPECT_LT(brightest, 3 * 240) << "no face is drawn unlit white";
+    }
+    int differing = 0;
+    for (std::size_t k = 0; k < perVertex.size(); ++k) differing += std::abs(int(perVertex[k]) - int(perPixel[k])) > 3;
+    EXPECT_LT(differing, 20) << "per pixel the box lights as per vertex";
+    swap();
 }
 
 }  // namespace
