@@ -7,9 +7,11 @@
 #include "core/language/msgformat.h"
 #include "entity/entlooksvc.h"
 #include "entity/initclient.h"
+#include "graphics/gfxsettings.h"
 #include "frontend/agreement.h"
 #include "frontend/charselect.h"
 #include "frontend/login.h"
+#include "frontend/optionrows.h"
 #include "frontend/optionswindow.h"
 #include "frontend/quit.h"
 #include "frontend/serverlist.h"
@@ -85,6 +87,11 @@ void frontendInstall() {
     EntLookUiServices look = entLookUi();
     look.setUISkin = &applySkin;
     entLookSetUi(look);
+
+    GfxSettingsHooks presets = gfxSettingsHooks();
+    presets.ambientPreset = &optionsAmbientPreset;
+    presets.shadowPreset = &optionsShadowPreset;
+    gfxSettingsSetHooks(presets);
 
     quitInstall();
     optionsInstall();

@@ -611,15 +611,53 @@ const char* optDisplayWater(UserOption*, void*) {
 }
 
 namespace {
+constexpr float kAmbientScale[8] = {0, 0.125f, 0.25f, 0.4f, 0.55f, 0.7f, 0.85f, 1.0f};
+constexpr int kAmbientValues[8][3] = {{0, 1, 3}, {1, 0, 1}, {1, 1, 3}, {2, 1, 3},
+                                      {2, 2, 6}, {3, 2, 6}, {3, 3, 6}, {4, 2, 6}};
+}  // namespace
+
+void optionsAmbientPreset(GfxSettings* s, int preset) {
+    if (s->showAdvanced && s->ambientShowAdvanced) return;
+    preset = std::clamp(preset, 0, 7);
+    s->ambientShowAdvanced = 0;
+    s->ambientOptionScale = kAmbientScale[preset];
+    s->ambientStrength = kAmbientValues[preset][0];
+    s->ambientResolution = kAmbientValues[preset][1];
+    s->ambientBlur = kAmbientValues[preset][2];
+}
+
+void optionsShadowPreset(GfxSettings* s) {
+    if (s->shadowMode < 2 || (s->showAdvanced && s->shadowMapShowAdvanced)) return;
+    s->shadowMapShowAdvanced = 0;
+    switch (s->shadowMode) {
+        case 3: case 4:
+            s->shadowMapShader = 3;
+            s->shadowMapSize = 1;
+            s->shadowMapDistance = s->shadowMode == 3 ? 1 : 2;
+            break;
+        case 5:
+            s->shadowMapShader = 3;
+            s->shadowMapSize = 2;
+            s->shadowMapDistance = 2;
+            break;
+        default:
+            s->shadowMapShader = 1;
+            s->shadowMapSize = 1;
+            s->shadowMapDistance = 1;
+            break;
+    }
+}
+
+namespace {
 void shadowPreset() {
     GfxSettings& w = W();
     if (!w.showAdvanced) w.shadowMapShowAdvanced = 0;
-    if (w.shadowMode >= 2) gfxOptionsShadowPreset(&w);
+    optionsShadowPreset(&w);
 }
 void ambientPreset(int preset) {
     GfxSettings& w = W();
     if (!w.showAdvanced) w.ambientShowAdvanced = 0;
-    gfxOptionsAmbientPreset(&w, preset);
+    optionsAmbientPreset(&w, preset);
 }
 }  // namespace
 

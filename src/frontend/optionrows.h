@@ -224,8 +224,13 @@ int optStateHidden();
 
 // The anti-aliasing notches from the maximum sample count, and the index from `antiAliasing`.
 void optionsSetupAntialiasing();
-// The shadow-map and ambient presets the rows apply (the graphics settings' own rules).
+// The graphics quality preset the quality row applies.
 void optionsApplyQualityPreset(float quality);
+// The ambient preset (0..7: the slider's notch value and strength, resolution, blur) and the
+// shadow-map preset of a mode of 2 or more, unless the player set those values one by one. The
+// graphics settings end every quality preset with them.
+void optionsAmbientPreset(GfxSettings* s, int preset);
+void optionsShadowPreset(GfxSettings* s);
 
 // Whether the refresh-rate row has a list to show (set by the options window).
 void optionRowsSetRefreshListShown(bool shown);

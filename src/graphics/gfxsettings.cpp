@@ -35,9 +35,6 @@ constexpr ShaderDetailRow kShaderDetail[] = {{4, 0}, {5, 1056}, {0, 3361}, {1, 3
 constexpr int kShaderDetailRows = int(sizeof kShaderDetail / sizeof kShaderDetail[0]);
 constexpr int kSkippedLevel = 3;  // same features as 2: stepping never stops on it
 
-constexpr float kAmbientScale[8] = {0, 0.125f, 0.25f, 0.4f, 0.55f, 0.7f, 0.85f, 1.0f};
-constexpr int kAmbientValues[8][3] = {{0, 1, 3}, {1, 0, 1}, {1, 1, 3}, {2, 1, 3},
-                                      {2, 2, 6}, {3, 2, 6}, {3, 3, 6}, {4, 2, 6}};
 
 GfxMachine g_machine = {};
 GfxLiveSettings g_live = {};
@@ -111,8 +108,8 @@ void recommended(GfxSettings* s) {
 
 void finishPreset(GfxSettings* s, int ambientPreset) {
     gfxSettingsClampToCaps(s);
-    (g_hooks.ambientPreset ? g_hooks.ambientPreset : &gfxOptionsAmbientPreset)(s, ambientPreset);
-    (g_hooks.shadowPreset ? g_hooks.shadowPreset : &gfxOptionsShadowPreset)(s);
+    VTR_CALL_HOOK(g_hooks, ambientPreset, s, ambientPreset);
+    VTR_CALL_HOOK(g_hooks, shadowPreset, s);
 }
 
 void saveDefaultsOnMain(void*) {
@@ -247,38 +244,6 @@ int gfxQualityPresetIndex(float quality) {
     // without converting a float no int holds.
     if (!(quality >= -0.125f && quality < 1.125f)) return -1;
     return int(std::trunc((quality + 0.125f) * 4));
-}
-
-void gfxOptionsAmbientPreset(GfxSettings* s, int preset) {
-    if (s->showAdvanced && s->ambientShowAdvanced) return;
-    preset = std::clamp(preset, 0, 7);
-    s->ambientShowAdvanced = 0;
-    s->ambientOptionScale = kAmbientScale[preset];
-    s->ambientStrength = kAmbientValues[preset][0];
-    s->ambientResolution = kAmbientValues[preset][1];
-    s->ambientBlur = kAmbientValues[preset][2];
-}
-
-void gfxOptionsShadowPreset(GfxSettings* s) {
-    if (s->shadowMode < 2 || (s->showAdvanced && s->shadowMapShowAdvanced)) return;
-    s->shadowMapShowAdvanced = 0;
-    switch (s->shadowMode) {
-        case 3: case 4:
-            s->shadowMapShader = 3;
-            s->shadowMapSize = 1;
-            s->shadowMapDistance = s->shadowMode == 3 ? 1 : 2;
-            break;
-        case 5:
-            s->shadowMapShader = 3;
-            s->shadowMapSize = 2;
-            s->shadowMapDistance = 2;
-            break;
-        default:
-            s->shadowMapShader = 1;
-            s->shadowMapSize = 1;
-            s->shadowMapDistance = 1;
-            break;
-    }
 }
 
 // ---- Shader-detail table ----

@@ -78,7 +78,8 @@ struct GfxLiveSettings {
 };
 GfxLiveSettings& gfxLiveSettings();
 
-// The options code's presets (the front end may replace them).
+// The options code's ambient and shadow-map presets end every quality preset (the front end
+// installs them).
 struct GfxSettingsHooks {
     void (*ambientPreset)(GfxSettings* s, int preset) = nullptr;
     void (*shadowPreset)(GfxSettings* s) = nullptr;
@@ -92,7 +93,5 @@ struct GfxSettingsHooks {
 };
 const GfxSettingsHooks& gfxSettingsHooks();
 void gfxSettingsSetHooks(const GfxSettingsHooks& hooks);
-void gfxOptionsAmbientPreset(GfxSettings* s, int preset);
-void gfxOptionsShadowPreset(GfxSettings* s);
 
 void gfxSettingsReset();  // tests

@@ -88,14 +88,32 @@ TEST_F(GfxSettingsTest, QualityPicksThePreset) {
     EXPECT_EQ(s.shaderDetail, 77);
 }
 
+// The options code's presets, as the front end installs them: the record of what they were asked.
+int g_ambientAsked = -1;
+int g_shadowModeSeen = -1;
+
 TEST_F(GfxSettingsTest, PresetsFollowTheMachine) {
-    GfxSettings ultra{};
-    gfxMachine().highAmbient = true;
-    gfxSettingsForQuality(&ultra, 1.0f);
-    EXPECT_EQ(ultra.ambientStrength, 3);  // ambient preset 5
-    EXPECT_FLOAT_EQ(ultra.ambientOptionScale, 0.7f);
-    EXPECT_EQ(ultra.shadowMapShader, 3);  // shadow preset of mode 4
-    EXPECT_EQ(ultra.shadowMapDistance, 2);
+    GfxSettingsHooks hooks = gfxSettingsHooks();
+    hooks.ambientPreset = [](GfxSettings*, int preset) { g_ambientAsked = preset; };
+    hooks.shadowPreset = [](GfxSettings* s) { g_shadowModeSeen = s->shadowMode; };
+    gfxSettingsSetHooks(hooks);
+    struct Case {
+        float quality;
+        bool highAmbient;
+        int ambient, shadowMode;
+    } const cases[] = {
+        {1.0f, true, 5, 4}, {1.0f, false, 1, 4}, {0.75f, true, 1, 2}, {0.5f, true, 0, 1}, {0.0f, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        gfxMachine().highAmbient = c.highAmbient;
+        g_ambientAsked = g_shadowModeSeen = -1;
+        GfxSettings s{};
+        gfxSettingsForQuality(&s, c.quality);
+        EXPECT_EQ(g_ambientAsked, c.ambient) << c.quality << " " << c.highAmbient;
+        EXPECT_EQ(g_shadowModeSeen, c.shadowMode) << c.quality << " " << c.highAmbient;
+    }
+    gfxSettingsSetHooks(GfxSettingsHooks{});
+    gfxMachine().highAmbient = false;
 
     // A weak card with little memory: smaller textures, no vertex buffers, fewer particles.
     gfxMachine().cardClass = kCardWeakest;

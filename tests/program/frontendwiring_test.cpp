@@ -11,6 +11,8 @@
 #include "graphics/atlas.h"
 #include "frontend/charselect.h"
 #include "frontend/login.h"
+#include "frontend/optionrows.h"
+#include "app/services.h"
 #include "frontend/serverlist.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapservices.h"
@@ -68,6 +70,29 @@ TEST_F(FrontendWiring, TheAtlasFollowsTheInterfaceSkinAndDrawsThroughTheSpriteLi
     const int before = spriteListCount();
     atlas.sprite(atlasWhite(), 300, 140, -2, 2, 2, 0xffffffffu);
     EXPECT_EQ(spriteListCount(), before + 1);
+}
+
+// Every graphics quality preset ends with the options code's ambient and shadow-map presets:
+// the start's defaults for this machine and the options window's quality row both carry them.
+TEST_F(FrontendWiring, QualityPresetsEndWithTheOptionsAmbientAndShadowPresets) {
+    GfxSettings defaults{};
+    svcGraphics().getDefaultSettings(&defaults);
+    EXPECT_FLOAT_EQ(defaults.ambientOptionScale, 0.0f) << "ambient preset 0";
+    EXPECT_EQ(defaults.ambientStrength, 0);
+    EXPECT_EQ(defaults.ambientResolution, 1);
+    EXPECT_EQ(defaults.ambientBlur, 3);
+
+    GfxSettings& w = optionsWorking().working;
+    w = GfxSettings{};
+    optionsApplyQualityPreset(1.0f);
+    EXPECT_EQ(w.shadowMode, 4);
+    EXPECT_EQ(w.shadowMapShader, 3) << "the shadow-map preset of mode 4";
+    EXPECT_EQ(w.shadowMapSize, 1);
+    EXPECT_EQ(w.shadowMapDistance, 2);
+    EXPECT_EQ(w.ambientStrength, 1) << "ambient preset 1";
+    EXPECT_EQ(w.ambientResolution, 0);
+    EXPECT_EQ(w.ambientBlur, 1);
+    optionRowsResetForTests();
 }
 
 TEST_F(FrontendWiring, DeveloperCommandsReachTheCreationStepAndTheAgreement) {

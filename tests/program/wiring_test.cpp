@@ -2669,9 +2669,9 @@ const Row kRows[] = {
     ROW(GfxUpperHooks, activeVolumeName, "movement"),
     ROW(GfxUpperHooks, drawBackground, "ui"),
     ROW(GfxUpperHooks, debugPointsDraw, "devtools"),
-    // ---- graphics/gfxsettings.h: the presets fall back to the options code's own
-    FALLBACK(GfxSettingsHooks, ambientPreset, "frontend", "the options code's own preset"),
-    FALLBACK(GfxSettingsHooks, shadowPreset, "frontend", "the options code's own preset"),
+    // ---- graphics/gfxsettings.h
+    ROW(GfxSettingsHooks, ambientPreset, "frontend"),
+    ROW(GfxSettingsHooks, shadowPreset, "frontend"),
     ROW(GfxSettingsHooks, soundVolumes, "sound"),
     ROW(GfxSettingsHooks, physicsStarted, "physics"),
     ROW(GfxSettingsHooks, physicsRestart, "physics"),
