@@ -313,11 +313,43 @@ struct Walk {
     bool shadow;
 };
 
+// A sphere of the view wholly inside the frustum and nearer than the far plane, less room for
+// the rounding of the planes' distances: a def's sphere inside it is inside the frustum too, and
+// its own frustum test would say so (the distance to a plane changes no faster than the centre
+// moves).
+struct InsideView {
+    Vec3 c;
+    float reach;
+};
+
+float insideRoom(const Vec3 c, float r) {
+    return 1e-4f * (std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])}) + r) + 1e-3f;
+}
+
+// Whether the sphere, found wholly inside the frustum by the clip test, can stand for its defs.
+bool insideViewOf(const Vec3 c, float r, InsideView* out) {
+    const GfxCullValues& v = gfxCullValues();
+    if (v.ortho || !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]) || !std::isfinite(r)) return false;
+    const float room = insideRoom(c, r);
+    if (!(-c[2] + r < -v.negFar - room) || !(r > room)) return false;
+    copyVec3(out->c, c);
+    out->reach = r - room;
+    return true;
+}
+
+bool withinInsideView(const InsideView& in, const Vec3 c, float r) {
+    const float left = in.reach - r - insideRoom(c, r);
+    if (!(left >= 0)) return false;
+    Vec3 d;
+    subVec3(c, in.c, d);
+    return dotVec3(d, d) <= left * left;
+}
+
 int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker* tracker, int mode, const GroupDrawCtx* ctx,
-            int index);
+            int index, const InsideView* inside = nullptr);
 
 void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTracker* tracker, float d2, int mode,
-                  const Mat4 view, int index, bool welded) {
+                  const Mat4 view, int index, bool welded, const InsideView* inside) {
     if (weldingApplies(ctx) && groupWeldFlagged(def) && groupWeldedCount(def) == 0 && index >= 0)
         groupWeldChildren(def, index, st().traversal);
     if ((gfx_state.flags & kGfxMainView) && (mode == kTrayModeCameraTray || mode == kTrayModeThroughPortal)) mode = kTrayModeOutdoor;
@@ -351,7 +383,7 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
             if ((r->flags & kDrawInTray) && index >= 0) {
                 if (VTR_HOOK_INSTALLED(md().hooks, vistrayNoteTracker)) md().hooks.vistrayNoteTracker(child, index);
             } else {
-                drawDef(w, r, view, child, mode, ctx, index);
+                drawDef(w, r, view, child, mode, ctx, index, inside);
             }
         }
         if (index >= 0) index += subtree + 1;
@@ -374,7 +406,7 @@ Piece defPiece(const GroupDef* def, const Mat4 m, const Vec3 c, DefTracker* trac
 }
 
 void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, GroupDef* def, DefTracker* tracker, int mode,
-                     const Mat4 m, int index) {
+                     const Mat4 m, int index, const InsideView* inside) {
     const bool volume = (def->stateFlags & kGroupStateVolumeTrigger) || (def->contentFlags & kGroupContentVolume);
     if (volume && g_gameVars.hideCollisionVolumes) return;
     if (ctx->renderData && ctx->renderData->hidden) return;
@@ -425,14 +457,16 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
         ctx->focusRadius = def->radius;
         ctx->mode = (ctx->mode & ~kCtxFadeKindMask) | fade;
     }
-    drawChildren(w, ctx, def, tracker, d2, mode, m, index, welded);
+    drawChildren(w, ctx, def, tracker, d2, mode, m, index, welded, inside);
     st().pulseBrightness = 1.0f;
     if (!w.shadow && isVisTray(def) && tracker && mode != kTrayModeNone && VTR_HOOK_INSTALLED(md().hooks, vistrayDrawTray))
         md().hooks.vistrayDrawTray(tracker, m, mode);
 }
 
+bool shadowReachTest(const Walk& w, const GroupDrawRecord* r) { return !w.shadow && (r->flags & kDrawShadowReach); }
+
 int frustumTest(const Walk& w, const GroupDrawRecord* r, const Vec3 c) {
-    if (!w.shadow && (r->flags & kDrawShadowReach)) {
+    if (shadowReachTest(w, r)) {
         // Far shadows are drawn with stencil volumes; the volume test is the shadow code's.
         return frustumSphereClip(c, r->radius) ? kClipVisible : 0;
     }
@@ -440,7 +474,7 @@ int frustumTest(const Walk& w, const GroupDrawRecord* r, const Vec3 c) {
 }
 
 int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker* tracker, int mode, const GroupDrawCtx* ctx,
-            int index) {
+            int index, const InsideView* inside) {
     GroupDef* def = record->def;
     if (!def) return 0;
     count(w.shadow ? kCountShadow : kCountDefs);
@@ -455,7 +489,11 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
         count(kCountDistance);
         return 0;
     }
-    const int code = frustumTest(w, record, c);
+    // Inside a sphere wholly in view, the test's answer is known.
+    const bool shadowReach = shadowReachTest(w, record);
+    const int code = inside && withinInsideView(*inside, c, shadowReach ? record->radius : record->visRadius)
+                         ? kClipVisible
+                         : frustumTest(w, record, c);
     if (code == 0) {
         count(kCountFrustum);
         return 0;
@@ -529,7 +567,9 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
             return 0;
         }
     }
-    drawDefContents(w, &copy, d2, c, def, tracker, mode, m, index);
+    InsideView mine;
+    const bool whole = code == kClipVisible && !shadowReach && def->count > 0 && insideViewOf(c, record->visRadius, &mine);
+    drawDefContents(w, &copy, d2, c, def, tracker, mode, m, index, whole ? &mine : nullptr);
     groupHealthInForce() = health;
     return 1;
 }
