@@ -63,7 +63,8 @@ struct Module {
 enum Counter { kCountDefs, kCountEditorOnly, kCountDistance, kCountFrustum, kCountFog, kCountNearLod, kCountTray,
                kCountNearPlane, kCountOccluded, kCountBox, kCountDrawn, kCountShadow, kCountShadowEditorOnly };
 
-void count(Counter c) {
+// Called for every def the walk visits: inlined, it is one add.
+[[gnu::always_inline]] inline void count(Counter c) {
     ++st().counters[c];
 }
 
@@ -102,6 +103,15 @@ int fadeKind(const GroupDrawCtx* ctx) {
 // Distances are measured from the fade node above for a parent-fade def or under a FadeNode2.
 bool fadeApplies(const GroupDrawCtx* ctx, bool parentFade) {
     return fadeKind(ctx) != 0 && (parentFade || fadeKind(ctx) == 2);
+}
+
+// The walk asks this of every def it visits: inlined there.
+[[gnu::always_inline]] inline float visDistSqr(const GroupDrawCtx* ctx, const GroupDrawRecord* r, const Vec3 c) {
+    const float* p = fadeApplies(ctx, r->flags & kDrawParentFade) ? ctx->focus : c;
+    const float len2 = lengthVec3Squared(p);
+    if (r->flags & kDrawNoDistCull) return len2;
+    const float limit = r->visDist * g_gameVars.lodScale + r->radius;
+    return len2 > limit * limit ? 0.0f : len2;
 }
 
 void addRequest() {
@@ -225,7 +235,7 @@ int drawModelPiece(const Piece& p) {
 }
 
 // Welded models stand in for their children: welding on, the def allows it, and a light tracker.
-bool weldingApplies(const GroupDrawCtx* ctx) {
+[[gnu::always_inline]] inline bool weldingApplies(const GroupDrawCtx* ctx) {
     return (st().flags & kGroupDrawWelding) && (ctx->mode & kCtxWeldOk) && ctx->lightTracker;
 }
 
@@ -484,7 +494,7 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
     }
     Vec3 c;
     mulVecMat4(view, record->centre, c);
-    const float d2 = groupVisDistSqr(ctx, record, c);
+    const float d2 = visDistSqr(ctx, record, c);
     if (d2 == 0) {
         count(kCountDistance);
         return 0;
@@ -656,19 +666,13 @@ void groupDrawParamsInit(GroupDef* def, GroupDrawRecord* r, const Mat4* mat, flo
     r->flags = f;
 }
 
-float groupVisDistSqr(const GroupDrawCtx* ctx, const GroupDrawRecord* r, const Vec3 c) {
-    const float* p = fadeApplies(ctx, r->flags & kDrawParentFade) ? ctx->focus : c;
-    const float len2 = lengthVec3Squared(p);
-    if (r->flags & kDrawNoDistCull) return len2;
-    const float limit = r->visDist * g_gameVars.lodScale + r->radius;
-    return len2 > limit * limit ? 0.0f : len2;
-}
+float groupVisDistSqr(const GroupDrawCtx* ctx, const GroupDrawRecord* r, const Vec3 c) { return visDistSqr(ctx, r, c); }
 
 namespace {
 
 // The level-of-detail and fog fade without the night glow; -1 when a band hides the piece.
-float lodFade(const AutoLOD* lod, const GroupDef* def, Model* model, float distance, const GroupDrawCtx* ctx, int mode,
-              bool* fogged, float* fog) {
+[[gnu::always_inline]] inline float lodFade(const AutoLOD* lod, const GroupDef* def, Model* model, float distance,
+                                            const GroupDrawCtx* ctx, int mode, bool* fogged, float* fog) {
     const float lodNear = lod ? lod->lodNear : def->lodNear, nearFade = lod ? lod->lodNearFade : def->lodNearFade;
     const float s = g_gameVars.lodScale * ctx->scale;
     const float far = (lod ? lod->lodFar : def->lodFar) * s, farFade = (lod ? lod->lodFarFade : def->lodFarFade) * s;
