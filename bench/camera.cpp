@@ -235,6 +235,10 @@ void BM_OursCameraSearch(benchmark::State& state) {
     for (const auto& p : city().places)
         if (std::fabs(g_ours->search(p, &sink) - g_embree->search(p, &sink)) > 0.01f) ++differ;
     state.counters["eye_height_differs"] = differ;
+    if (differ) {
+        state.SkipWithError("the eye heights differ from Embree's");
+        return;
+    }
     for (auto _ : state) {
         for (const auto& p : city().places) benchmark::DoNotOptimize(g_ours->search(p, &sink));
     }

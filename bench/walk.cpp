@@ -93,6 +93,8 @@ City& city() {
     return c;
 }
 
+long bulletSeen();
+
 void BM_WorldWalk(benchmark::State& state) {
     City& c = city();
     static long drawn = 0;
@@ -110,6 +112,7 @@ void BM_WorldWalk(benchmark::State& state) {
     state.counters["seen"] = double(seen);
     state.counters["instances/ms"] =
         benchmark::Counter(double(c.centres.size()) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
+    if (seen != bulletSeen()) state.SkipWithError("the walk's seen buildings differ from Bullet's");
 }
 BENCHMARK(BM_WorldWalk)->Unit(benchmark::kMillisecond);
 
@@ -118,27 +121,49 @@ struct Counter : btDbvt::ICollide {
     void Process(const btDbvtNode*) override { ++count; }
 };
 
-void BM_BulletDbvtFrustum(benchmark::State& state) {
-    City& c = city();
+// The same buildings' boxes in Bullet's tree, and the same view: inside where n.x + o >= 0. The
+// eye is at (0, 2, 0), looking down -z; the near plane 1 unit out, the far one kFar, the sides
+// through the eye.
+struct BulletCity {
     btDbvt tree;
-    for (const auto& p : c.centres) {
-        const btVector3 centre(p[0], p[1], p[2]);
-        tree.insert(btDbvtVolume::FromCE(centre, btVector3(kHalf, kHalf, kHalf)), nullptr);
-    }
-    tree.optimizeTopDown();
-    // The same view: inside where n.x + o >= 0. The eye is at (0, 2, 0), looking down -z.
-    const float s = 1.0f / std::sqrt(2.0f);
-    const btVector3 eye(0, 2, 0);
-    const btVector3 normals[6] = {{0, 0, -1}, {0, 0, 1}, {s, 0, -s}, {-s, 0, -s}, {0, -s, -s}, {0, s, -s}};
-    // The near plane 1 unit out, the far one kFar; the sides pass through the eye.
-    const btScalar beyond[6] = {-1.0f, kFar, 0, 0, 0, 0};
+    btVector3 normals[6];
     btScalar offsets[6];
-    for (int i = 0; i < 6; ++i) offsets[i] = -normals[i].dot(eye) + beyond[i];
-    long seen = 0;
-    for (auto _ : state) {
+    BulletCity() {
+        for (const auto& p : city().centres)
+            tree.insert(btDbvtVolume::FromCE(btVector3(p[0], p[1], p[2]), btVector3(kHalf, kHalf, kHalf)), nullptr);
+        tree.optimizeTopDown();
+        const float s = 1.0f / std::sqrt(2.0f);
+        const btVector3 eye(0, 2, 0);
+        const btVector3 n[6] = {{0, 0, -1}, {0, 0, 1}, {s, 0, -s}, {-s, 0, -s}, {0, -s, -s}, {0, s, -s}};
+        const btScalar beyond[6] = {-1.0f, kFar, 0, 0, 0, 0};
+        for (int i = 0; i < 6; ++i) {
+            normals[i] = n[i];
+            offsets[i] = -n[i].dot(eye) + beyond[i];
+        }
+    }
+    long seen() const {
         Counter counter;
         btDbvt::collideKDOP(tree.m_root, normals, offsets, 6, counter);
-        seen = counter.count;
+        return counter.count;
+    }
+};
+
+BulletCity& bulletCity() {
+    static BulletCity b;
+    return b;
+}
+
+long bulletSeen() {
+    static const long seen = bulletCity().seen();
+    return seen;
+}
+
+void BM_BulletDbvtFrustum(benchmark::State& state) {
+    City& c = city();
+    const BulletCity& b = bulletCity();
+    long seen = 0;
+    for (auto _ : state) {
+        seen = b.seen();
         benchmark::DoNotOptimize(seen);
     }
     state.counters["seen"] = double(seen);

@@ -63,7 +63,8 @@ struct Module {
 enum Counter { kCountDefs, kCountEditorOnly, kCountDistance, kCountFrustum, kCountFog, kCountNearLod, kCountTray,
                kCountNearPlane, kCountOccluded, kCountBox, kCountDrawn, kCountShadow, kCountShadowEditorOnly };
 
-void count(Counter c) {
+// Called for every def the walk visits: inlined, it is one add.
+[[gnu::always_inline]] inline void count(Counter c) {
     ++st().counters[c];
 }
 
@@ -102,6 +103,15 @@ int fadeKind(const GroupDrawCtx* ctx) {
 // Distances are measured from the fade node above for a parent-fade def or under a FadeNode2.
 bool fadeApplies(const GroupDrawCtx* ctx, bool parentFade) {
     return fadeKind(ctx) != 0 && (parentFade || fadeKind(ctx) == 2);
+}
+
+// The walk asks this of every def it visits: inlined there.
+[[gnu::always_inline]] inline float visDistSqr(const GroupDrawCtx* ctx, const GroupDrawRecord* r, const Vec3 c) {
+    const float* p = fadeApplies(ctx, r->flags & kDrawParentFade) ? ctx->focus : c;
+    const float len2 = lengthVec3Squared(p);
+    if (r->flags & kDrawNoDistCull) return len2;
+    const float limit = r->visDist * g_gameVars.lodScale + r->radius;
+    return len2 > limit * limit ? 0.0f : len2;
 }
 
 void addRequest() {
@@ -225,7 +235,7 @@ int drawModelPiece(const Piece& p) {
 }
 
 // Welded models stand in for their children: welding on, the def allows it, and a light tracker.
-bool weldingApplies(const GroupDrawCtx* ctx) {
+[[gnu::always_inline]] inline bool weldingApplies(const GroupDrawCtx* ctx) {
     return (st().flags & kGroupDrawWelding) && (ctx->mode & kCtxWeldOk) && ctx->lightTracker;
 }
 
@@ -313,11 +323,43 @@ struct Walk {
     bool shadow;
 };
 
+// A sphere of the view wholly inside the frustum and nearer than the far plane, less room for
+// the rounding of the planes' distances: a def's sphere inside it is inside the frustum too, and
+// its own frustum test would say so (the distance to a plane changes no faster than the centre
+// moves).
+struct InsideView {
+    Vec3 c;
+    float reach;
+};
+
+float insideRoom(const Vec3 c, float r) {
+    return 1e-4f * (std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])}) + r) + 1e-3f;
+}
+
+// Whether the sphere, found wholly inside the frustum by the clip test, can stand for its defs.
+bool insideViewOf(const Vec3 c, float r, InsideView* out) {
+    const GfxCullValues& v = gfxCullValues();
+    if (v.ortho || !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]) || !std::isfinite(r)) return false;
+    const float room = insideRoom(c, r);
+    if (!(-c[2] + r < -v.negFar - room) || !(r > room)) return false;
+    copyVec3(out->c, c);
+    out->reach = r - room;
+    return true;
+}
+
+bool withinInsideView(const InsideView& in, const Vec3 c, float r) {
+    const float left = in.reach - r - insideRoom(c, r);
+    if (!(left >= 0)) return false;
+    Vec3 d;
+    subVec3(c, in.c, d);
+    return dotVec3(d, d) <= left * left;
+}
+
 int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker* tracker, int mode, const GroupDrawCtx* ctx,
-            int index);
+            int index, const InsideView* inside = nullptr);
 
 void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTracker* tracker, float d2, int mode,
-                  const Mat4 view, int index, bool welded) {
+                  const Mat4 view, int index, bool welded, const InsideView* inside) {
     if (weldingApplies(ctx) && groupWeldFlagged(def) && groupWeldedCount(def) == 0 && index >= 0)
         groupWeldChildren(def, index, st().traversal);
     if ((gfx_state.flags & kGfxMainView) && (mode == kTrayModeCameraTray || mode == kTrayModeThroughPortal)) mode = kTrayModeOutdoor;
@@ -351,7 +393,7 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
             if ((r->flags & kDrawInTray) && index >= 0) {
                 if (VTR_HOOK_INSTALLED(md().hooks, vistrayNoteTracker)) md().hooks.vistrayNoteTracker(child, index);
             } else {
-                drawDef(w, r, view, child, mode, ctx, index);
+                drawDef(w, r, view, child, mode, ctx, index, inside);
             }
         }
         if (index >= 0) index += subtree + 1;
@@ -374,7 +416,7 @@ Piece defPiece(const GroupDef* def, const Mat4 m, const Vec3 c, DefTracker* trac
 }
 
 void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, GroupDef* def, DefTracker* tracker, int mode,
-                     const Mat4 m, int index) {
+                     const Mat4 m, int index, const InsideView* inside) {
     const bool volume = (def->stateFlags & kGroupStateVolumeTrigger) || (def->contentFlags & kGroupContentVolume);
     if (volume && g_gameVars.hideCollisionVolumes) return;
     if (ctx->renderData && ctx->renderData->hidden) return;
@@ -425,14 +467,16 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
         ctx->focusRadius = def->radius;
         ctx->mode = (ctx->mode & ~kCtxFadeKindMask) | fade;
     }
-    drawChildren(w, ctx, def, tracker, d2, mode, m, index, welded);
+    drawChildren(w, ctx, def, tracker, d2, mode, m, index, welded, inside);
     st().pulseBrightness = 1.0f;
     if (!w.shadow && isVisTray(def) && tracker && mode != kTrayModeNone && VTR_HOOK_INSTALLED(md().hooks, vistrayDrawTray))
         md().hooks.vistrayDrawTray(tracker, m, mode);
 }
 
+bool shadowReachTest(const Walk& w, const GroupDrawRecord* r) { return !w.shadow && (r->flags & kDrawShadowReach); }
+
 int frustumTest(const Walk& w, const GroupDrawRecord* r, const Vec3 c) {
-    if (!w.shadow && (r->flags & kDrawShadowReach)) {
+    if (shadowReachTest(w, r)) {
         // Far shadows are drawn with stencil volumes; the volume test is the shadow code's.
         return frustumSphereClip(c, r->radius) ? kClipVisible : 0;
     }
@@ -440,7 +484,7 @@ int frustumTest(const Walk& w, const GroupDrawRecord* r, const Vec3 c) {
 }
 
 int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker* tracker, int mode, const GroupDrawCtx* ctx,
-            int index) {
+            int index, const InsideView* inside) {
     GroupDef* def = record->def;
     if (!def) return 0;
     count(w.shadow ? kCountShadow : kCountDefs);
@@ -450,12 +494,16 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
     }
     Vec3 c;
     mulVecMat4(view, record->centre, c);
-    const float d2 = groupVisDistSqr(ctx, record, c);
+    const float d2 = visDistSqr(ctx, record, c);
     if (d2 == 0) {
         count(kCountDistance);
         return 0;
     }
-    const int code = frustumTest(w, record, c);
+    // Inside a sphere wholly in view, the test's answer is known.
+    const bool shadowReach = shadowReachTest(w, record);
+    const int code = inside && withinInsideView(*inside, c, shadowReach ? record->radius : record->visRadius)
+                         ? kClipVisible
+                         : frustumTest(w, record, c);
     if (code == 0) {
         count(kCountFrustum);
         return 0;
@@ -529,7 +577,9 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
             return 0;
         }
     }
-    drawDefContents(w, &copy, d2, c, def, tracker, mode, m, index);
+    InsideView mine;
+    const bool whole = code == kClipVisible && !shadowReach && def->count > 0 && insideViewOf(c, record->visRadius, &mine);
+    drawDefContents(w, &copy, d2, c, def, tracker, mode, m, index, whole ? &mine : nullptr);
     groupHealthInForce() = health;
     return 1;
 }
@@ -616,19 +666,13 @@ void groupDrawParamsInit(GroupDef* def, GroupDrawRecord* r, const Mat4* mat, flo
     r->flags = f;
 }
 
-float groupVisDistSqr(const GroupDrawCtx* ctx, const GroupDrawRecord* r, const Vec3 c) {
-    const float* p = fadeApplies(ctx, r->flags & kDrawParentFade) ? ctx->focus : c;
-    const float len2 = lengthVec3Squared(p);
-    if (r->flags & kDrawNoDistCull) return len2;
-    const float limit = r->visDist * g_gameVars.lodScale + r->radius;
-    return len2 > limit * limit ? 0.0f : len2;
-}
+float groupVisDistSqr(const GroupDrawCtx* ctx, const GroupDrawRecord* r, const Vec3 c) { return visDistSqr(ctx, r, c); }
 
 namespace {
 
 // The level-of-detail and fog fade without the night glow; -1 when a band hides the piece.
-float lodFade(const AutoLOD* lod, const GroupDef* def, Model* model, float distance, const GroupDrawCtx* ctx, int mode,
-              bool* fogged, float* fog) {
+[[gnu::always_inline]] inline float lodFade(const AutoLOD* lod, const GroupDef* def, Model* model, float distance,
+                                            const GroupDrawCtx* ctx, int mode, bool* fogged, float* fog) {
     const float lodNear = lod ? lod->lodNear : def->lodNear, nearFade = lod ? lod->lodNearFade : def->lodNearFade;
     const float s = g_gameVars.lodScale * ctx->scale;
     const float far = (lod ? lod->lodFar : def->lodFar) * s, farFade = (lod ? lod->lodFarFade : def->lodFarFade) * s;

@@ -367,7 +367,8 @@ bool segmentNearTriangles(TrackerSpace* ts, float radius) {
     const float* hi = tb.hi;
     float scale = 1;
     for (int a = 0; a < 3; ++a)
-        scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a]), std::fabs(p[a]), std::fabs(q[a])});
+        scale = std::max(std::max(scale, std::max(std::fabs(lo[a]), std::fabs(hi[a]))),
+                         std::max(std::fabs(p[a]), std::fabs(q[a])));
     const float grow = radius + 0.01f + 1e-4f * scale;
     if (!std::isfinite(grow)) return true;
     // The same margin serves each triangle's box (the scale covers every corner).
@@ -592,6 +593,244 @@ void gatherWidened(CollInfo* ci, Grid* grid, const Vec3 p, const Vec3 q, const V
     w.valid = true;
 }
 
+// ---- The tracker tree
+//
+// A line query's walk down the grid clips the line against every cell on the way from the
+// root, most of them empty levels above the objects. A bounding-volume tree over the trackers
+// the world grid holds, built once the grid has stood unchanged for a while, finds the same
+// candidates with a few box tests. Every tracker whose triangles the line can touch is found
+// (its box lies inside the cells it is filed in, and inside its sphere's box here); extra
+// candidates touch nothing. Candidates are tested in the order a walk of the whole grid first
+// meets them, the walk's own order for trackers filed in one cell, so equal distances rank as
+// they do in the walk. Each leaf keeps a slot it was read from: a slot that no longer holds its
+// tracker (a removal by any path), or an unopened tracker the line may reach, sends the query
+// back to the walk, which expands it.
+struct TreeLeaf {
+    float lo[3], hi[3];
+    const uintptr_t* slot;
+    uintptr_t value;   // the slot's value when built
+    uint32_t order;    // first met in a walk of the whole grid
+};
+
+struct TreeNode {
+    float lo[3], hi[3];
+    uint32_t first, count;   // the node's own leaves: those too large to go down, or all of a small node
+    uint32_t right;          // the right child, 0 for none (the left is the next node)
+};
+
+struct TrackerTree {
+    const Grid* grid = nullptr;
+    int generation = 0;
+    uint32_t edits = 0;
+    bool built = false;
+    // The grid state the last queries found, and how many found it unchanged.
+    const Grid* seenGrid = nullptr;
+    int seenGeneration = 0;
+    uint32_t seenEdits = 0;
+    int quiet = 0;
+    std::vector<TreeLeaf> leaves;
+    std::vector<TreeNode> nodes;
+    std::vector<std::pair<uint32_t, DefTracker*>> found;
+};
+TrackerTree g_tree;
+
+// A build waits for this many queries on an unchanged grid, and one more for every 16 trackers
+// the last build held, so that a grid changing often costs no more than its walks would.
+constexpr int kTreeQuietQueries = 16;
+constexpr uint32_t kTreeLeafSize = 4;
+constexpr int kTreeStack = 64;
+constexpr float kTreeReach = 1.4143f;
+
+// Only hits ranked by their distance from the start: any other query takes the first hit in
+// the walk's order, which for a tracker filed in several cells depends on the cells entered.
+bool treeQueryEligible(uint32_t flags) {
+    return (flags & kCollDistFromStart) && !(flags & (kCollTrackerFilter | kCollVolumes | kCollFilterOnly | kCollAnyHit | kCollTriFilter |
+                      kCollGatherHits | kCollCallerList));
+}
+
+// The leaves of one cell and its children, in the walk's order.
+bool treeCollect(GridCell* cell, std::unordered_map<uintptr_t, uint32_t>& seen, std::vector<TreeLeaf>& leaves) {
+    for (GridEntBlock* b = cell->entries; b; b = b->next)
+        for (const uintptr_t& slot : b->slots) {
+            const uintptr_t v = slot;
+            if (!v) continue;
+            const uintptr_t key = v & ~kGridUnopened;
+            if (!seen.emplace(key, uint32_t(leaves.size())).second) continue;
+            const auto* t = reinterpret_cast<const DefTracker*>(key);
+            const float r = t->radius;
+            if (!std::isfinite(r) || r < 0) return false;
+            TreeLeaf leaf{};
+            for (int a = 0; a < 3; ++a) {
+                if (!std::isfinite(t->mid[a])) return false;
+                // The bounds test keeps a centre up to sqrt 2 times the summed radii from the
+                // line (beside its ends); grown past that and past rounding, the box test keeps
+                // every tracker the bounds test would.
+                const float pad = kTreeReach * r + 1e-3f + 1e-5f * (std::fabs(t->mid[a]) + r);
+                leaf.lo[a] = t->mid[a] - pad;
+                leaf.hi[a] = t->mid[a] + pad;
+            }
+            leaf.slot = &slot;
+            leaf.value = v;
+            leaf.order = uint32_t(leaves.size());
+            leaves.push_back(leaf);
+        }
+    if (!cell->children) return true;
+    for (int i : kChildOrder)
+        if (cell->children[i] && !treeCollect(cell->children[i], seen, leaves)) return false;
+    return true;
+}
+
+float leafExtent(const TreeLeaf& l) { return std::max({l.hi[0] - l.lo[0], l.hi[1] - l.lo[1], l.hi[2] - l.lo[2]}); }
+
+// A node over leaves begin..end. Leaves larger than half the node keep to it (a ground under a
+// whole city would otherwise widen every box from the root down to it).
+uint32_t treeBuildRange(TrackerTree& tr, uint32_t begin, uint32_t end) {
+    const auto index = uint32_t(tr.nodes.size());
+    tr.nodes.push_back(TreeNode{});
+    TreeNode n{};
+    for (int a = 0; a < 3; ++a) {
+        n.lo[a] = std::numeric_limits<float>::max();
+        n.hi[a] = -std::numeric_limits<float>::max();
+    }
+    for (uint32_t i = begin; i < end; ++i)
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = std::min(n.lo[a], tr.leaves[i].lo[a]);
+            n.hi[a] = std::max(n.hi[a], tr.leaves[i].hi[a]);
+        }
+    n.first = begin;
+    n.count = end - begin;
+    if (end - begin > kTreeLeafSize) {
+        const float half = 0.5f * std::max({n.hi[0] - n.lo[0], n.hi[1] - n.lo[1], n.hi[2] - n.lo[2]});
+        const auto large = std::partition(tr.leaves.begin() + begin, tr.leaves.begin() + end,
+                                          [half](const TreeLeaf& l) { return leafExtent(l) > half; });
+        const auto rest = uint32_t(large - tr.leaves.begin());
+        if (end - rest > kTreeLeafSize) {
+            float clo[3], chi[3];
+            for (int a = 0; a < 3; ++a) {
+                clo[a] = std::numeric_limits<float>::max();
+                chi[a] = -std::numeric_limits<float>::max();
+            }
+            for (uint32_t i = rest; i < end; ++i)
+                for (int a = 0; a < 3; ++a) {
+                    const float c = tr.leaves[i].lo[a] + tr.leaves[i].hi[a];
+                    clo[a] = std::min(clo[a], c);
+                    chi[a] = std::max(chi[a], c);
+                }
+            int axis = 0;
+            for (int a = 1; a < 3; ++a)
+                if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
+            const uint32_t mid = rest + (end - rest) / 2;
+            std::nth_element(tr.leaves.begin() + rest, tr.leaves.begin() + mid, tr.leaves.begin() + end,
+                             [axis](const TreeLeaf& x, const TreeLeaf& y) {
+                                 return x.lo[axis] + x.hi[axis] < y.lo[axis] + y.hi[axis];
+                             });
+            n.count = rest - begin;
+            treeBuildRange(tr, rest, mid);
+            n.right = treeBuildRange(tr, mid, end);
+        }
+    }
+    tr.nodes[index] = n;
+    return index;
+}
+
+void treeBuild(TrackerTree& tr, Grid* grid) {
+    tr.built = false;
+    tr.leaves.clear();
+    tr.nodes.clear();
+    std::unordered_map<uintptr_t, uint32_t> seen;
+    if (grid->cells && !treeCollect(grid->cells, seen, tr.leaves)) {
+        tr.leaves.clear();
+        return;
+    }
+    if (!tr.leaves.empty()) {
+        tr.nodes.reserve(2 * (tr.leaves.size() / kTreeLeafSize + 1));
+        treeBuildRange(tr, 0, uint32_t(tr.leaves.size()));
+    }
+    tr.grid = grid;
+    tr.generation = grid->generation;
+    tr.edits = grid->edits;
+    tr.built = true;
+}
+
+// Whether the tree answers for the grid as it stands, building it when the grid has been quiet.
+bool treeReady(Grid* grid) {
+    TrackerTree& tr = g_tree;
+    if (tr.built && tr.grid == grid && tr.generation == grid->generation && tr.edits == grid->edits) return true;
+    if (tr.seenGrid != grid || tr.seenGeneration != grid->generation || tr.seenEdits != grid->edits) {
+        tr.seenGrid = grid;
+        tr.seenGeneration = grid->generation;
+        tr.seenEdits = grid->edits;
+        tr.quiet = 0;
+        return false;
+    }
+    if (++tr.quiet < kTreeQuietQueries + int(tr.leaves.size() / 16)) return false;
+    treeBuild(tr, grid);
+    return tr.built;
+}
+
+// The segment from p along d (t from 0 to 1) meets the box grown by r. An axis the segment does
+// not move along takes a huge finite slope, so that a start on a face gives no 0 * infinity: the
+// test can only keep a box a hair too many.
+struct TreeSegment {
+    Vec3 p, inv;
+    float r;
+    bool meets(const float* lo, const float* hi) const {
+        float t0 = 0, t1 = 1;
+        for (int a = 0; a < 3; ++a) {
+            const float ta = (lo[a] - r - p[a]) * inv[a], tb = (hi[a] + r - p[a]) * inv[a];
+            t0 = std::max(t0, std::min(ta, tb));
+            t1 = std::min(t1, std::max(ta, tb));
+        }
+        return t0 <= t1;
+    }
+};
+
+// The candidates of the query's segment into g_candidates; false (and none) when the walk must
+// answer instead.
+bool treeGather(CollInfo* ci) {
+    TrackerTree& tr = g_tree;
+    TreeSegment s{};
+    s.r = kTreeReach * ci->radius;
+    for (int a = 0; a < 3; ++a) {
+        const float d = ci->end[a] - ci->start[a];
+        if (!std::isfinite(ci->start[a]) || !std::isfinite(d)) return false;
+        s.p[a] = ci->start[a];
+        s.inv[a] = d == 0 ? 1e30f : 1.0f / d;
+    }
+    if (!std::isfinite(s.r)) return false;
+    tr.found.clear();
+    if (tr.nodes.empty()) return true;
+    uint32_t stack[kTreeStack];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const uint32_t at = stack[--top];
+        const TreeNode& n = tr.nodes[at];
+        if (!s.meets(n.lo, n.hi)) continue;
+        for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+            const TreeLeaf& l = tr.leaves[i];
+            if (!s.meets(l.lo, l.hi)) continue;
+            if (*l.slot != l.value) {
+                tr.built = false;
+                tr.quiet = 0;
+                return false;
+            }
+            auto* t = reinterpret_cast<DefTracker*>(l.value & ~kGridUnopened);
+            if (!boundsTest(ci, t)) continue;
+            if (l.value & kGridUnopened) return false;
+            tr.found.emplace_back(l.order, t);
+        }
+        if (n.right) {
+            if (top + 2 > kTreeStack) return false;
+            stack[top++] = n.right;
+            stack[top++] = at + 1;
+        }
+    }
+    if (tr.found.size() > 1) std::sort(tr.found.begin(), tr.found.end());
+    for (const auto& f : tr.found) g_candidates.push_back(f.second);
+    return true;
+}
+
 bool cacheable(Grid* grid, uint32_t flags) {
     return grid == worldGrid() && !(flags & (kCollTrackerFilter | kCollVolumes | kCollTriFilter | kCollGatherHits |
                                              kCollCallerList));
@@ -674,7 +913,7 @@ int collGrid(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, float r
             const float h = grid->size * 0.5f;
             const Vec3 c = {h, h, h};
             if (widened && columnWalkEligible(flags)) gatherWidened(ci, grid, p, q, c, h);
-            else {
+            else if (widened || grid != worldGrid() || !treeQueryEligible(flags) || !treeReady(grid) || !treeGather(ci)) {
                 std::vector<DefTracker*>* const outer = g_walkMet;
                 g_walkMet = nullptr;
                 walkGrid(ci, grid, grid->cells, p, q, c, h);

@@ -196,6 +196,7 @@ restart:
                 // A slot its tracker no longer lists must not be expanded for ever.
                 if (slot == v) slot = 0;
                 ++g_gridEdits;
+                ++grid->edits;
                 goto restart;
             }
             if (alreadySeen(v, serial)) continue;
@@ -345,6 +346,7 @@ int gridAdd(const Vec3 max, const Vec3 min, Grid* grid, void* object, int type, 
             break;
     }
     ++g_gridEdits;
+    ++grid->edits;
     Insert in{grid, {min[0], min[1], min[2]}, {extent[0], extent[1], extent[2]}, target, value | typeBit, idxList};
     if (idxList && !*idxList) *idxList = newIdxBlock(grid);
     insert(in, grid->cells, grid->origin, grid->size);
@@ -354,6 +356,7 @@ int gridAdd(const Vec3 max, const Vec3 min, Grid* grid, void* object, int type, 
 void gridRemoveObject(Grid* grid, GridIdxList** idxList) {
     if (!idxList) return;
     ++g_gridEdits;
+    if (grid) ++grid->edits;
     GridIdxList* b = *idxList;
     while (b) {
         GridIdxList* next = b->next;

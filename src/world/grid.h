@@ -55,6 +55,7 @@ struct Grid {
     int queryStamp;
     int levels;
     int generation;         // grows with every gridClear
+    uint32_t edits;         // grows with every filing, removal and expansion in this grid
     int chunk;              // records per chunk of the node pools; 0 means 4096
     MemoryPool* entPool;
     MemoryPool* childPool;

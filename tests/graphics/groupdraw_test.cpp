@@ -361,6 +361,83 @@ TEST_F(WorldWalk, InstanceNumbersArePreorder) {
     EXPECT_EQ(got.count(hidden->model), 0u);
 }
 
+// Blocks of buildings seen from views that hold some blocks whole, cut others with the side,
+// near and far planes, and miss the rest: the walk draws what each building's own tests pass,
+// with the same matrices and numbers.
+TEST_F(WorldWalk, BlocksWhollyInViewDrawAsEachBuildingTestedAlone) {
+    constexpr int kSide = 9, kRow = 5;
+    constexpr float kBlockPitch = 70, kPitch = 12;
+    Model* m = model();
+    GroupDef* tower = building("Veraviri_tower", 4, m);
+    tower->visDist = 100000;
+    tower->lodFar = 100000;
+    GroupDef* block = group("Veraviri_block");
+    block->visDist = 100000;
+    for (int i = 0; i < kRow; ++i)
+        for (int j = 0; j < kRow; ++j)
+            vtrtest::kitPlace(block, tower, kPitch * float(i - kRow / 2), 4 + float((i * 3 + j) % 4), kPitch * float(j - kRow / 2));
+    vtrtest::kitFinish(block);
+    std::vector<DefTracker*> roots;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            roots.push_back(vtrtest::kitRoot(block, kBlockPitch * float(i - kSide / 2), 0, kBlockPitch * float(j - kSide / 2)));
+    const struct {
+        float yaw, x, y, z, farPlane;
+    } views[] = {{0, 0, 2, 0, 250}, {0.6f, 10, 2, -20, 400}, {2.4f, -100, 30, 80, 180}, {4.0f, 35, 6, 35, 100000}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "yaw " << v.yaw);
+        rdrSetPerspective(90.0f, 90.0f, 1.0f, v.farPlane, false);
+        identityMat4(camera_);
+        const float c = std::cos(v.yaw), sn = std::sin(v.yaw);
+        camera_[0][0] = c, camera_[0][2] = -sn, camera_[2][0] = sn, camera_[2][2] = c;
+        setVec3(camera_[3], v.x, v.y, v.z);
+        gfxCameraToViewMat(view_, camera_, nullptr);
+        // Each block and building through the tests alone.
+        std::vector<Request> want;
+        int whole = 0, cut = 0, index = 0;
+        for (DefTracker* root : roots) {
+            Vec3 centre, bc;
+            mulVecMat4(root->mat, block->mid, centre);
+            mulVecMat4(view_, centre, bc);
+            Mat4 bm;
+            mulMat4(root->mat, view_, bm);
+            const int code = frustumSphereClip(bc, block->radius);
+            whole += code == kClipVisible;
+            cut += code != 0 && code != kClipVisible;
+            if (code != 0 && (code == kClipVisible || frustumBoxCull(bm, block->min, block->max, code))) {
+                for (int k = 0; k < block->count; ++k) {
+                    const GroupEnt& e = block->entries[k];
+                    Vec3 local, tc;
+                    mulVecMat4(*e.mat, tower->mid, local);
+                    mulVecMat4(bm, local, tc);
+                    const int tcode = frustumSphereClip(tc, tower->radius);
+                    Mat4 tm;
+                    mulMat4(*e.mat, bm, tm);
+                    if (tcode == 0 || (tcode != kClipVisible && !frustumBoxCull(tm, tower->min, tower->max, tcode))) continue;
+                    Request r{};
+                    r.model = m;
+                    r.index = index + 1 + k;
+                    std::memcpy(r.matrix, tm, sizeof r.matrix);
+                    want.push_back(r);
+                }
+            }
+            index += 1 + block->subtreeCount;
+        }
+        EXPECT_GT(whole, 0);
+        EXPECT_GT(cut, 0);
+        requests().clear();
+        walk();
+        ASSERT_EQ(requests().size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            const Request& got = requests()[i];
+            EXPECT_EQ(got.model, m);
+            EXPECT_EQ(got.index, want[i].index);
+            EXPECT_EQ(got.alpha, 255);
+            EXPECT_EQ(std::memcmp(got.matrix, want[i].matrix, sizeof got.matrix), 0) << "request " << i;
+        }
+    }
+}
+
 TEST_F(WorldWalk, CachedRecordsWaitForTheDirtyFlag) {
     GroupDef* parent = group("Veraviri_block");
     Model* m = model();

@@ -233,14 +233,26 @@ TEST(CollGridOctree, PassingOverFarModelsChangesNoAnswer) {
         const int candidatesFast = collCandidateCount();
         const int hitPlain = collGrid(nullptr, s, e, &plain, radius, flags | kCollTriFilter | kCollTrackerFilter);
         ASSERT_EQ(hitFast, hitPlain) << "query " << q;
-        EXPECT_EQ(candidatesFast, collCandidateCount()) << "query " << q;
+        // A short vertical probe's candidates come from its column's walk, the same as a fresh
+        // walk's; any other plain query may take every tracker near the line from the tree over
+        // the grid, where the walk takes those of the cells it enters (the extra ones touch nothing).
+        if (gridColumnQualifies(s, e, radius)) {
+            EXPECT_EQ(candidatesFast, collCandidateCount()) << "query " << q;
+        } else {
+            EXPECT_GE(candidatesFast, collCandidateCount()) << "query " << q;
+        }
         EXPECT_TRUE(sameBits(&fast.dist, &plain.dist, sizeof fast.dist)) << "query " << q;
         EXPECT_TRUE(sameBits(fast.mat, plain.mat, sizeof fast.mat)) << "query " << q;
         EXPECT_EQ(fast.ctri, plain.ctri) << "query " << q;
         EXPECT_EQ(fast.tracker, plain.tracker) << "query " << q;
         EXPECT_EQ(fast.triIndex, plain.triIndex) << "query " << q;
         EXPECT_EQ(fast.backSide, plain.backSide) << "query " << q;
-        EXPECT_EQ(fast.sideByte, plain.sideByte) << "query " << q;
+        // The side of the last contact tested (the tracker filter's scratch, read by no caller)
+        // follows the candidates' order, which for a tracker filed in several cells the tree
+        // approximates.
+        if (gridColumnQualifies(s, e, radius)) {
+            EXPECT_EQ(fast.sideByte, plain.sideByte) << "query " << q;
+        }
         EXPECT_EQ(fast.surface, plain.surface) << "query " << q;
         ASSERT_EQ(eaSize(&fast.hits), eaSize(&plain.hits)) << "query " << q;
         for (int i = 0; i < eaSize(&fast.hits); ++i)
