@@ -6,6 +6,7 @@
 #include "app/verify.h"
 #include "fuzzutil.h"
 #include "platform/settingsstore.h"
+#include "system/crash.h"
 #include "system/error.h"
 
 #include <cstddef>
@@ -82,6 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(g_commands < args.argc + separators);
     fuzz::check(g_startup.renderThreadMode >= kRenderThreadOff && g_startup.renderThreadMode <= kRenderThreadForced);
     appBuildCrashCommandLine(args.argc, args.argv);
-    fuzz::check(std::strlen(appCrashCommandLine()) <= std::size_t(kCrashCommandLineMax));
+    fuzz::check(crashCommandLine() && std::strlen(crashCommandLine()) <= std::size_t(kCrashCommandLineMax));
     return 0;
 }

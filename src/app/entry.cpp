@@ -425,7 +425,6 @@ void runCommandLineCommands(int argc, char** argv) {
 namespace {
 
 char g_hostAddressText[16] = "0.0.0.0";
-char g_crashCommandLine[kCrashCommandLineMax + 1] = "";
 
 void crashMemlogLine(const char* text) { memlogPrintf(nullptr, "%s", text); }
 const char* crashHostAddress() { return g_hostAddressText; }
@@ -446,10 +445,8 @@ void appBuildCrashCommandLine(int argc, char** argv) {
         if (text.size() + quoted.size() > std::size_t(kCrashCommandLineMax)) break;
         text += quoted;
     }
-    bufPrintf(g_crashCommandLine, sizeof g_crashCommandLine, "%s", text.c_str());
+    crashSetCommandLine(text.c_str());
 }
-
-const char* appCrashCommandLine() { return g_crashCommandLine; }
 
 namespace {
 char g_crashMapName[128];

@@ -78,10 +78,9 @@ void runCommandLineCommands(int argc, char** argv);
 void appInstallCrashHooks();
 
 // The command line as crash reports quote it: each argument as "\"%s\" " while the text stays
-// within 204 characters.
+// within 204 characters, handed to the crash reporter.
 inline constexpr int kCrashCommandLineMax = 204;
 void appBuildCrashCommandLine(int argc, char** argv);
-const char* appCrashCommandLine();
 
 // Rebuilds the crash report's connection block: the map-server link while it is up (with the
 // map file the world last named), and the launcher stage while the launcher pipe runs.

@@ -349,8 +349,7 @@ void powerCustEnter(Entity* e) {
 
 int powerCustTotalCost(Entity* e) {
     if (g_edit.priceDirty && e && e->dbId > 0) {
-        PowerCustPrice price{e->pchar, g_edit.preEdit, listOf(e), false};
-        g_edit.price = powerCust_TotalCostIn(&price);
+        g_edit.price = powerCust_TotalCost(e, g_edit.preEdit);
         g_edit.priceDirty = false;
     }
     return g_edit.price;

@@ -36,6 +36,7 @@
 #include "costume/costumemenu.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
+#include "entity/entpowercust.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "graphics/gfxframe.h"
@@ -132,12 +133,10 @@ void changed() {
 }
 
 int priceOfSet(Entity* e, const BasePowerSet* set) {
-    PowerCustPrice price{e->pchar, powerCustEdit().preEdit, e->powerCust, false};
-    return powerCust_SetCostIn(&price, set);
+    return powerCust_SetCost(e, set, powerCustEdit().preEdit, e->powerCust, nullptr);
 }
 int priceOfPower(Entity* e, const BasePower* power) {
-    PowerCustPrice price{e->pchar, powerCustEdit().preEdit, e->powerCust, false};
-    return powerCust_PowerCostIn(&price, power);
+    return powerCust_PowerCost(e, power, powerCustEdit().preEdit, e->powerCust, nullptr);
 }
 
 void printPrice(int price, float x, float y) {

@@ -251,7 +251,8 @@ void tailorInstall() {
     look.tailorLeave = [] {
         if (tailorSessionActive() || creation().bodyEditMode) tailorSessionEnd(false);
     };
-    look.tailorPowerCustList = [] { return tailorSessionActive() ? powerCustEdit().editCopy : nullptr; };
+    // The working list while the powers are being edited (none otherwise).
+    look.tailorPowerCustList = [] { return powerCustEdit().editCopy; };
     entLookSetCostume(look);
 
     GameCmdServices game = commGameCmdServices();

@@ -3,6 +3,7 @@
 #include "core/standin.h"
 
 #include "net/packet.h"
+#include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapcmds.h"
 #include "system/strprintf.h"
@@ -40,8 +41,6 @@ bool recipeBuy(const Character* c, const char* name) {
     const int held = VTR_CALL_HOOK(g_hooks, heldCount, c, recipe);
     const int limit = VTR_CALL_HOOK(g_hooks, limit, recipe);
     if (held > 0 && limit != 0 && limit < held + 1) return false;
-    Packet* packet = commInputPacket();
-    pktSendBitsPack(packet, 1, CLIENTINP_BUY_RECIPE);
-    pktSendString(packet, name);
+    uiNet_sendBuyRecipe(name);
     return true;
 }

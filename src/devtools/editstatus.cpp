@@ -312,9 +312,7 @@ void editSelectionInfo() {
         emit(1, 44, true, kWhite, "beacon connection distance: %1.2fft, %1.2fft horiz, yaw: %1.2fdeg", double(d),
              double(h), double(yaw));
     if (sel.count <= 0) return;
-    int width = 0, height = 0;
-    windowClientSize(&width, &height);
-    const int base = height * 46 / 480;
+    const int base = windowScaleFrom480(46);
     const GroupInfo* g = groupInfo();
     for (int i = 0; i < sel.count; ++i) {
         const EditSelEntry& e = sel.entries[i];

@@ -135,14 +135,16 @@ bool isMacro(int type) { return type == kTrayItemType_Macro || type == kTrayItem
 
 bool failed(const Packet* packet) { return packet->stream.errorFlags != 0; }
 
-// Reads one slot record into obj's place in a tray being received.
-void receiveSlot(Packet* packet, const Entity* e, PowerSet** list, TrayObj*** slots, int index) {
+// Reads one slot record into the cursor's place in a tray being received; list is the power
+// sets of the build being walked.
+void receiveSlot(Packet* packet, Entity* e, PowerSet** list) {
     const int type = int(pktGetBits(packet, kTrayTypeBits));
     if (type == kTrayItemType_None) {
-        tray_FreeSlot(slots, index);
+        tray_IterFree();
         return;
     }
-    TrayObj* obj = tray_GetSlot(slots, index);
+    TrayObj* obj = nullptr;
+    tray_IterGetOrCreate(&obj);
     const Character* c = e ? e->pchar : nullptr;
     switch (type) {
     case kTrayItemType_Power: {
@@ -150,7 +152,9 @@ void receiveSlot(Packet* packet, const Entity* e, PowerSet** list, TrayObj*** sl
         const int ipow = int(pktGetBits(packet, kIndexBits));
         if (c && powerIndexValid(list, iset, ipow)) {
             trayobj_InitPower(obj, iset, ipow, 0);
-            setNamesFrom(list, iset, obj, ipow);
+            // The build being walked is not switched in: only the current one names through e.
+            if (list == c->powerSets) trayobj_SetPowerNames(e, iset, obj, ipow);
+            else setNamesFrom(list, iset, obj, ipow);
         }
         break;
     }
@@ -411,11 +415,20 @@ void tray_Receive(Packet* packet, Entity* e) {
         t = v <= uint32_t(kTrayTrays - 1) ? int32_t(v) : 0;
     }
     const uint32_t singleTrays = pktGetBits(packet, 32);
+    // The walk goes over the copy, which the cursor creates, stamps and frees the objects of.
+    TrayInternals scratchSlots{scratch, nullptr};
+    Tray walked{};
+    walked.internals = &scratchSlots;
     for (int build = 0; build < kTrayBuilds && !failed(packet); ++build) {
         PowerSet** list = e ? buildList(e, build) : nullptr;
-        for (int i = 0; i < kTrayBuildSlots && !failed(packet); ++i)
-            receiveSlot(packet, e, list, &scratch, build * kTrayBuildSlots + i);
+        tray_IterBegin(&walked, build, 1);
+        for (int i = 0; i < kTrayBuildSlots && !failed(packet); ++i) {
+            tray_IterNext();
+            receiveSlot(packet, e, list);
+        }
     }
+    scratch = scratchSlots.slot;
+    tray_IterBegin(nullptr, -1, 1);  // the cursor keeps no pointer into this frame
     bool hasAuto = pktGetBits(packet, 1) == 1;
     int autoSet = -1, autoPow = -1;
     if (hasAuto && !failed(packet)) {

@@ -337,6 +337,7 @@ void charSelectSetInitialised(bool on) { g.initialised = on; }
 bool charSelectLaunched() { return g.launched; }
 void charSelectClearLaunched() { g.launched = false; }
 void charSelectClearKeepPlayer() { g.keepPlayerEntity = false; }
+bool charSelectKeepsPlayer() { return g.keepPlayerEntity; }
 DbSlot* charSelectCurrent() { return slotAt(current()); }
 
 void charSelectFrame(bool backEnabled) {

@@ -67,5 +67,6 @@ bool charSelectLaunched();  // the entering-the-game flag
 void charSelectClearLaunched();
 // Entering the game: the next character select sets up its player entity anew.
 void charSelectClearKeepPlayer();
+bool charSelectKeepsPlayer();  // the player's entity stays for the next character select
 DbSlot* charSelectCurrent();
 void charSelectResetForTests();

@@ -13,11 +13,13 @@
 #include "graphics/loadscreen.h"
 #include "core/language/locale.h"
 #include "core/language/msgformat.h"
+#include "entity/entclient.h"
 #include "font/smf.h"
 #include "frontend/charselect.h"
 #include "font/smfselect.h"
 #include "font/smfutil.h"
 #include "graphics/gfxsettings.h"
+#include "movement/player.h"
 #include "net/crypt.h"
 #include "platform/urlopen.h"
 #include "protocol/authcipher.h"
@@ -481,6 +483,15 @@ void loginScreenReset() {
     if (!s.keepPasswordOnReset) loginFieldsSetPassword("");
     menuSetLogin();
     windowCloseAll();
+    // The character select keeps the player's entity while it may come back to it.
+    if (entPlayerPtr()) {
+        if (charSelectKeepsPlayer()) {
+            entClientFreeAllButPlayer();
+        } else {
+            entClientFreeAll();
+            playerSetEnt(nullptr);
+        }
+    }
 }
 
 void loginUltraModeLow(void*) { applyUltraPreset(0.75f); }

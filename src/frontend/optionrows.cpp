@@ -2,6 +2,7 @@
 #include "frontend/optionrows.h"
 
 #include "app/input.h"
+#include "app/lights.h"
 #include "core/language/msgstore.h"
 #include "frontend/useroptions.h"
 #include "graphics/gfxsettings.h"
@@ -104,9 +105,9 @@ void optionCapsFromRenderer() {
     const bool known = platGpuQuery(&gpu);
     k.ati = c.isAti || (known && (std::strstr(gpu.vendor, "ATI") || std::strstr(gpu.vendor, "AMD")));
     k.videoMemoryMb = known ? int(gpu.videoMemoryMB) : m.videoMemoryMb;
-    // No hardware physics processor, keyboard lighting or operating-system version rule here.
+    // No hardware physics processor or operating-system version rule here.
     k.physicsHardware = false;
-    k.keyboardLights = false;
+    k.keyboardLights = lightsAvailable();
     k.oldOsSoundCheck = false;
     k.sound3D = true;
 }

@@ -32,6 +32,7 @@
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "net/packet.h"
+#include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
@@ -94,22 +95,7 @@ bool matchesPower(const PetEntry* p, const char* text) {
 Entity* currentPet() { return erGetEnt(targetSelection().lastTargetedPet); }
 
 void sendCommand(int serverId, int stance, int action, const float* location) {
-    Packet* pkt = commInputPacket();
-    if (!pkt) return;
-    pktSendBitsPack(pkt, 1, CLIENTINP_PETCOMMAND);
-    pktSendBits(pkt, 32, uint32_t(serverId));
-    pktSendBits(pkt, 32, uint32_t(stance));
-    pktSendBits(pkt, 32, uint32_t(action));
-    if (action == kPetActionGoto)
-        for (int i = 0; i < 3; ++i) pktSendF32(pkt, location ? location[i] : 0.0f);
-}
-
-void sendText(int id, int serverId, const char* text) {
-    Packet* pkt = commInputPacket();
-    if (!pkt) return;
-    pktSendBitsPack(pkt, 1, uint32_t(id));
-    pktSendBits(pkt, 32, uint32_t(serverId));
-    pktSendString(pkt, text ? text : "");
+    uiNet_sendPetcommand(uint32_t(serverId), stance, action, location);
 }
 
 // The entry takes the command; a dismissed pet stops being the target and the current pet.
@@ -159,7 +145,7 @@ bool renameOne(Entity* e, const char* name) {
         fail("InvalidName");
         return false;
     }
-    sendText(CLIENTINP_PETRENAME, e->serverId, name);
+    uiNet_sendPetrename(name, uint32_t(e->serverId));
     entTextSet(&e->petName, name);
     g_dirty = true;
     return true;
@@ -490,7 +476,7 @@ void petSay(int kind, const char* text, const char* nameOrPower) {
     if (kind == kPetTargetCurrent) {
         Entity* pet = currentPet();
         if (!pet) return fail("PetCommandFailNoTarget");
-        return sendText(CLIENTINP_PETSAY, pet->serverId, text);
+        return uiNet_sendPetsay(text, uint32_t(pet->serverId));
     }
     bool any = false;
     for (int i = petListCount() - 1; i >= 0; --i) {
@@ -500,7 +486,7 @@ void petSay(int kind, const char* text, const char* nameOrPower) {
         if (kind == kPetTargetName && !matchesName(p, nameOrPower)) continue;
         if (kind == kPetTargetPower && !matchesPower(p, nameOrPower)) continue;
         any = true;
-        sendText(CLIENTINP_PETSAY, p->serverId, text);
+        uiNet_sendPetsay(text, uint32_t(p->serverId));
     }
     if (!any) fail("PetCommandFailNoMatch");
 }

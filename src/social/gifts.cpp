@@ -8,7 +8,7 @@
 #include "core/language/msgformat.h"
 #include "entity/tray.h"
 #include "net/packet.h"
-#include "protocol/clientcomm.h"
+#include "protocol/clientcmds.h"
 #include "protocol/mapcmds.h"
 #include "social/chatroute.h"
 #include "social/chattypes.h"
@@ -153,19 +153,10 @@ int powerVisibility(const GiftObject& o, bool outsideSetsShown) {
 void giftSetHooks(const GiftHooks& hooks) { g_hooks = hooks; }
 const GiftHooks& giftHooks() { return g_hooks; }
 
-void giftWriteCommand(Packet* pkt, int receiverId, const GiftObject& o) {
-    if (!pkt) return;
-    pktSendBitsPack(pkt, 1, CLIENTINP_GIFTSEND);
-    pktSendBitsPack(pkt, 1, uint32_t(receiverId));
-    pktSendBitsPack(pkt, 1, uint32_t(o.type));
-    switch (o.type) {
-    case kGiftPower:
-    case kGiftInspiration:
-        pktSendBitsPack(pkt, 1, uint32_t(o.iset));
-        pktSendBitsPack(pkt, 1, uint32_t(o.ipow));
-        break;
-    default: pktSendBitsPack(pkt, 1, uint32_t(o.index)); break;
-    }
+void giftWriteCommand(int receiverId, const GiftObject& o) {
+    // Enhancements go by their inventory slot, salvage and recipes by their index: both kept in
+    // the object's index.
+    uiNet_sendGiftsend(o.type, receiverId, o.iset, o.ipow, o.index, o.index);
 }
 
 bool giftSendTrayObj(int receiverId, const GiftObject& o) {
@@ -203,7 +194,7 @@ bool giftSendTrayObj(int receiverId, const GiftObject& o) {
         break;
     default: return false;
     }
-    giftWriteCommand(commInputPacket(), receiverId, o);
+    giftWriteCommand(receiverId, o);
     return true;
 }
 

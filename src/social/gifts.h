@@ -6,7 +6,6 @@
 #include <cstdint>
 
 struct ContextMenu;
-struct Packet;
 struct TrayObj;
 
 inline constexpr int kGiftPower = 1;
@@ -92,7 +91,7 @@ const GiftHooks& giftHooks();
 // Checks and sends one gift; false when refused (nothing sent).
 bool giftSendTrayObj(int receiverId, const GiftObject& object);
 // The command as it goes in the client input packet (tests read it back).
-void giftWriteCommand(Packet* packet, int receiverId, const GiftObject& object);
+void giftWriteCommand(int receiverId, const GiftObject& object);
 
 // The context-menu entries: give to the current target, and "CMGiveTo" with the team
 // sub-menu. The object is read when an entry acts; without one, the entries give the tray

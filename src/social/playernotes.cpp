@@ -135,15 +135,10 @@ bool hasName(const PlayerNote* n, const char* name) {
     return false;
 }
 
-// The handle of a player in view by that character name.
+// The handle of a player in view by that character name; one without a handle has none.
 const char* handleInView(const char* name) {
-    for (int slot = 1; slot < entitiesMax && slot < kEntTableSize; ++slot) {
-        if (!entSlotInUse(slot)) continue;
-        const Entity* e = entities[slot];
-        if (e && e->pl && entKind(e) == kEntKindPlayer && nocase::equal(e->name, name) && e->pl->chatHandle[0])
-            return e->pl->chatHandle;
-    }
-    return nullptr;
+    const char* handle = entFindByPlayerName(name);
+    return handle && *handle ? handle : nullptr;
 }
 
 // The whole file, or false when it cannot be read (missing counts as unreadable here).

@@ -125,7 +125,7 @@ struct ContextText {
 constexpr std::size_t kNoLimit = SIZE_MAX - 1;
 ContextText g_version, g_connection, g_extraInfo, g_gameProgress;
 // Kept for a crash-report library, which takes them with the report; none exists here.
-ContextText g_rendererInfoFile, g_launcherLog, g_accountName, g_playerName, g_mapServer, g_serverTime;
+ContextText g_rendererInfoFile, g_launcherLog, g_commandLine, g_accountName, g_playerName, g_mapServer, g_serverTime;
 
 std::atomic<void (*)(const char*)> g_memlogHook{nullptr};
 std::atomic<const char* (*)()> g_hostAddressHook{nullptr};
@@ -350,6 +350,8 @@ void crashSetExtraInfo(const char* text) { g_extraInfo.set(text, kNoLimit); }
 void crashSetGameProgress(const char* text) { g_gameProgress.set(text, kCrashGameProgressMax); }
 void crashSetRendererInfoFile(const char* path) { g_rendererInfoFile.set(path, kNoLimit); }
 void crashSetLauncherLog(const char* path) { g_launcherLog.set(path, kNoLimit); }
+void crashSetCommandLine(const char* text) { g_commandLine.set(text, kNoLimit); }
+const char* crashCommandLine() { return g_commandLine.get(); }
 void crashSetAccountName(const char* text) { g_accountName.set(text, kNoLimit); }
 void crashSetPlayerName(const char* text) { g_playerName.set(text, kNoLimit); }
 void crashSetMapServer(const char* text) { g_mapServer.set(text, kNoLimit); }

@@ -39,10 +39,13 @@ void crashSetExtraInfo(const char* text);
 void crashSetGameProgress(const char* text);         // at most 100 characters
 void crashSetRendererInfoFile(const char* path);
 void crashSetLauncherLog(const char* path);
+void crashSetCommandLine(const char* text);          // the quoted arguments of the process
 void crashSetAccountName(const char* text);
 void crashSetPlayerName(const char* text);
 void crashSetMapServer(const char* text);
 void crashSetServerTime(uint32_t serverSeconds);
+// The command line kept for a crash-report library (none exists here to take it).
+const char* crashCommandLine();
 
 // Hooks for modules not below this one. Each is called from inside the crash filter, so it
 // must not allocate, lock or wait.

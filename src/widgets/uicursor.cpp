@@ -34,10 +34,7 @@ struct Cached {
 };
 std::unordered_map<std::string, Cached>* s_cache = nullptr;
 PlatCursor* s_uncached = nullptr;    // the last cursor built outside the cache
-AtlasTex* s_lastImage = nullptr;
-AtlasTex* s_lastOverlay = nullptr;
-float s_lastScale = -1;
-AtlasTex* s_lastDragIcon = nullptr;
+float s_lastScale = -1;  // -1: nothing built since the cache was freed
 bool s_lastWasDrag = false;
 bool s_waitRaised = false;
 uint32_t s_waitSince = 0;
@@ -48,10 +45,18 @@ int pow2(int n) {
     return p;
 }
 
+// The shell's cursor knows a picture by one record per atlas handle: the record is also its
+// key of the cursor built last, which the editor's cursor shares.
+const AtlasPicture* pictureOf(const AtlasTex* t) {
+    static std::unordered_map<const AtlasTex*, AtlasPicture> pictures;
+    if (!t) return nullptr;
+    AtlasPicture& p = pictures[t];
+    p = {t->name, t->width, t->height};
+    return &p;
+}
+
 void defaultCompose(AtlasTex* picture, int w, int h, int x, int y, float scale) {
-    if (!picture) return;
-    const AtlasPicture p = {picture->name, picture->width, picture->height};
-    cursorFromTexture(&p, w, h, x, y, scale);
+    if (picture) cursorFromTexture(pictureOf(picture), w, h, x, y, scale);
 }
 
 CursorBackend defaultBackend() {
@@ -130,9 +135,9 @@ void applyDrag(float scale) {
     AtlasTex* hand = uiArt(kCursorHandClosed);
     s_state.image = hand;
     AtlasTex* icon = s_state.dragIcon;
-    if (s_lastWasDrag && s_lastDragIcon == icon && s_lastImage == hand && s_lastScale == scale) return;
+    const bool changed = cursorIsChanged(pictureOf(hand), pictureOf(icon));
+    if (s_lastWasDrag && !changed && s_lastScale == scale) return;
     s_lastWasDrag = true;
-    s_lastDragIcon = icon;
     const int iw = icon ? icon->width : 0, ih = icon ? icon->height : 0;
     if (b.clear) b.clear();
     if (b.compose) {
@@ -155,8 +160,11 @@ void applyDrag(float scale) {
 
 void applyNormal(float scale) {
     const CursorBackend& b = backend();
+    // The shell's key also changes with the two-colour setting and with the editor's cursor.
+    const bool changed = cursorIsChanged(pictureOf(s_state.image), pictureOf(s_state.overlay));
+    const bool wasDrag = s_lastWasDrag;
     s_lastWasDrag = false;
-    if (s_state.image == s_lastImage && s_state.overlay == s_lastOverlay && scale == s_lastScale) return;
+    if (!changed && !wasDrag && scale == s_lastScale) return;
     char key[600];
     std::snprintf(key, sizeof key, "%s(%d,%d)", nameOf(s_state.image), s_state.hotspotX, s_state.hotspotY);
     std::snprintf(key + std::strlen(key), sizeof key - std::strlen(key), "%s", nameOf(s_state.overlay));
@@ -238,10 +246,6 @@ void cursorApply() {
             s_state.osCursorShown = 1;
         }
     }
-    if (!s_state.software) {
-        s_lastImage = s_state.image;
-        s_lastOverlay = s_state.overlay;
-    }
     s_lastScale = scale;
     resetRequest();
 }
@@ -261,7 +265,6 @@ void cursorFreeCache() {
     }
     if (s_uncached && b.destroy) b.destroy(s_uncached);
     s_uncached = nullptr;
-    s_lastImage = s_lastOverlay = nullptr;
     s_lastScale = -1;
     s_lastWasDrag = false;
 }
@@ -328,5 +331,4 @@ void cursorResetForTests() {
     s_state = CursorState{};
     s_waitRaised = false;
     s_waitSince = 0;
-    s_lastDragIcon = nullptr;
 }

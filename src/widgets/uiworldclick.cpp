@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "entity/dooranim.h"
 #include "entity/entclient.h"
+#include "entity/entcoll.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
 #include "entity/entref.h"
@@ -75,11 +76,6 @@ bool isDoorValue(const char* v) { return v && (strcasecmp(v, "Door") == 0 || str
 
 bool within(const Entity* player, const Vec3 point, float distanceSq) {
     return player && distance3Squared(player->mat[3], point) < distanceSq;
-}
-
-float interactionDistance(const Entity* e) {
-    const float radius = e->motion ? e->motion->capsule.radius : 0;
-    return radius + kWorldUseDistance;
 }
 
 bool phasesMatch(const Entity* player, const Entity* e) {
@@ -269,11 +265,12 @@ void cursorOnEntity(Entity* e, Entity* player) {
     }
     const int kind = entKind(e);
     const float distSq = distance3Squared(player->mat[3], e->mat[3]);
-    const float own = interactionDistance(e);
+    // A kind that is touched within its own reach rather than the fixed distance.
+    const bool ownReach = kind == kEntKindByTypeName && entInInteractRange(player, e);
     const bool interactive = uiHookCall<&WorldClickHooks::onInteractiveItem>(s_hooks, e);
     if (hover) {
         if (kind == kEntKindByTypeName) {
-            if (distSq < own * own) cursorSet(nullptr, kCursorHandOpen, 0, 2, 2);
+            if (ownReach) cursorSet(nullptr, kCursorHandOpen, 0, 2, 2);
         } else if (kind == kKindDoor || interactive) {
             if (distSq < kUseDistanceSq) cursorSet(nullptr, kCursorHandOpen, 0, 2, 2);
         } else {
@@ -283,7 +280,7 @@ void cursorOnEntity(Entity* e, Entity* player) {
     if (select || hover) doubleClick(nullptr, nullptr, 0, e);
     if (!leftPressed() || uiHookCall<&WorldClickHooks::noInteraction>(s_hooks)) return;
     if (!phasesMatch(player, e) || uiHookCall<&UiHudHooks::eventQueueWaiting>(uiHudHooks())) return;
-    const bool touch = (kind == kEntKindByTypeName && distSq < own * own) ||
+    const bool touch = ownReach ||
                        ((kind == kKindNpc || interactive || (kind == kEntKindCritter && !uiHookCall<&WorldClickHooks::isFoe>(s_hooks, e))) &&
                         distSq < kUseDistanceSq);
     if (touch) {

@@ -27,6 +27,7 @@
 #include "support/child.h"
 #include "support/settingsfolder.h"
 #include "support/testutil.h"
+#include "system/crash.h"
 #include "clientrun.h"
 #include "servicedoubles.h"
 
@@ -592,12 +593,12 @@ TEST(OptionPasses, AnOptionConsumedByAnEarlierPassNeverBecomesACommand) {
 TEST(CrashInfo, QuotesTheCommandLineAndNamesTheLink) {
     AppArgs* a = build(nullptr, {"-project", "Roreduzaro"});
     appBuildCrashCommandLine(a->argc, a->argv);
-    EXPECT_STREQ(appCrashCommandLine(), "\"Vantara\" \"-project\" \"Roreduzaro\" ");
+    EXPECT_STREQ(crashCommandLine(), "\"Vantara\" \"-project\" \"Roreduzaro\" ");
     Words longArgs(40, "-abcdef");
     a = build(nullptr, longArgs);
     appBuildCrashCommandLine(a->argc, a->argv);
     // "Vantara" takes 10 characters and each option 10: nineteen options fit in 204.
-    EXPECT_EQ(std::strlen(appCrashCommandLine()), 200u);
+    EXPECT_EQ(std::strlen(crashCommandLine()), 200u);
 }
 
 // Runs clientMain in a child of its own, with every table filled by doubles; the journal of
@@ -627,6 +628,7 @@ StartRun runStart(Words args, const std::function<void()>& prepare = [] {}) {
         winRegisterClass();
         AppArgs* a = build(nullptr, args);
         int code = clientMain(a->argc, a->argv);
+        std::printf("\ncrash report's command line: %s", crashCommandLine() ? crashCommandLine() : "(none)");
         std::printf("\n@@\n");
         for (const std::string& call : apptest::doubles().calls) std::printf("%s\n", call.c_str());
         std::printf("packets %d\n", packetIsStarted() ? packetGetMaxSize() : 0);
@@ -656,6 +658,9 @@ TEST(ClientMain, RunsTheStartUpStepsInOrder) {
                              "Networking startup...done", "Done loading."})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     EXPECT_EQ(run.out.find("Steam"), std::string::npos);
+    EXPECT_NE(run.out.find("crash report's command line: \"Vantara\" \"-project\" \"Veraviri\" \"+mtu\" \"1000\" "),
+              std::string::npos)
+        << run.out;
 }
 
 // "config.txt" sets variables and binds keys before the command line runs (whose values then

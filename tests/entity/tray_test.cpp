@@ -264,6 +264,11 @@ TEST_F(Trays, ReceivedSetsFitTheCharacter) {
     const TrayObj* macro = tray_GetObj(dst, 1, 0, 2, 0, false);
     EXPECT_EQ(macro->type, kTrayItemType_MacroHideName);
     EXPECT_STREQ(macro->iconName, "icon_bow");
+    // A slot the set made knows its place.
+    EXPECT_EQ(macro->trayKind, kTrayKind_Main);
+    EXPECT_EQ(macro->trayNum, 2);
+    EXPECT_EQ(macro->slotNum, 0);
+    EXPECT_EQ(tray_GetObj(dst, 1, 0, 1, 0, false)->trayNum, 1);
     EXPECT_STREQ(tray_GetObj(dst, 1, 0, 2, 1, false)->command, "also kept");
     EXPECT_EQ(tray_GetObj(dst, 1, 4, 0, 0, false), nullptr);
     EXPECT_EQ(to->pchar->autoPower, to->pchar->powerSets[1]->ppPowerList[0]);

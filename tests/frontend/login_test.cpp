@@ -5,6 +5,10 @@
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/initclient.h"
+#include "frontend/charselect.h"
 #include "file/regreader.h"
 #include "font/smf.h"
 #include "protocol/accountserver.h"
@@ -16,6 +20,7 @@
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 #include "system/registry.h"
+#include "ui/uimenu.h"
 #include "widgets/uidialog.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +283,33 @@ TEST_F(Login, AResetEmptiesTheRememberedPasswordUnlessKept) {
     EXPECT_EQ(remembered(), "");
     EXPECT_EQ(loginState(), kLoginAccount);
     EXPECT_EQ(loginCharSelectMode(), 1);
+}
+
+// The reset frees what the last visit left: every entity, and the player's unless the way to
+// creation kept it for the next character select.
+TEST_F(Login, AResetFreesTheEntitiesAndThePlayersUnlessCreationKeepsIt) {
+    const auto live = [] {
+        int n = 0;
+        for (int slot = 1; slot < entitiesMax; ++slot) n += entSlotInUse(slot);
+        return n;
+    };
+    for (const bool kept : {false, true}) {
+        initPlayerEntity();
+        Entity* player = entPlayerPtr();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(entCreate(), nullptr);
+        if (kept) {
+            menuSetLogin();
+            loginReset();  // the character select's way to creation
+            ASSERT_TRUE(charSelectKeepsPlayer());
+        }
+        loginScreenReset();
+        EXPECT_EQ(entPlayerPtr(), kept ? player : nullptr) << kept;
+        EXPECT_EQ(live(), kept ? 1 : 0) << kept;
+        entClientFreeAll();
+        entSetOwnPlayer(nullptr);
+        charSelectClearKeepPlayer();
+    }
 }
 
 // The tabs the account screen drew this frame (key and place), and the one a click lands on.

@@ -33,6 +33,7 @@
 #include "protocol/chatclient.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
+#include "protocol/loginfields.h"
 #include "protocol/mapcmds.h"
 #include "protocol/playercmds.h"
 #include "social/chatinput.h"
@@ -43,6 +44,7 @@
 #include "social/chattabopts.h"
 #include "social/chattypes.h"
 #include "social/chatwindow.h"
+#include "social/playernotes.h"
 #include "support/packetcopy.h"
 #include "ui/screenscale.h"
 #include "ui/uihooks.h"
@@ -135,6 +137,33 @@ TEST_F(ChatWiring, ATellFromTheMapServerReachesItsTabAndTheAwayReplyGoesOnce) {
     tell("Bob: not away");
     EXPECT_EQ(sent().size(), 0u);
     EXPECT_EQ(tells->lines.size(), 6u);
+}
+
+// A tell from a player in view is logged under that player's chat handle at once: the handle
+// comes from the entity, no query waits for it.
+TEST_F(ChatWiring, ATellFromAPlayerInViewIsLoggedUnderTheirHandle) {
+    constexpr int kLogOptionId = 78;  // "LogPrivateMessages"
+    const int saved = optionGet(kLogOptionId);
+    optionSetByName("LogPrivateMessages", "1");
+    loginFieldsSetAccountName("veraviri");  // the logs live in the account's folder
+    Entity* sender = makePlayerEntity();
+    ASSERT_NE(sender, nullptr);
+    std::snprintf(sender->name, sizeof sender->name, "Bobrik");
+    std::snprintf(sender->pl->chatHandle, sizeof sender->pl->chatHandle, "Bobrik_Vara");
+    const float pair[2] = {0, 0};
+    commGameCmdServices().chatMessage("bobrik: evening", kChatPrivate, 8.0f, 0, pair);
+    const std::string log = privateChatLogPath("Bobrik_Vara");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(playerNotesPendingCount(), 0) << "nothing waits for the handle";
+    std::string text;
+    if (FILE* f = std::fopen(log.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) text += line;
+        std::fclose(f);
+    }
+    EXPECT_NE(text.find(" Bobrik_Vara: evening\n"), std::string::npos) << log << ": " << text;
+    optionSetByName("LogPrivateMessages", std::to_string(saved).c_str());
+    loginFieldsSetAccountName("");
 }
 
 TEST_F(ChatWiring, ShellSystemLinesAndChannelLinesReachTheTabs) {

@@ -7,6 +7,9 @@
 #include "app/launcher.h"
 #include "app/services.h"
 #include "core/language/msgformat.h"
+#include "entity/entity.h"
+#include "entity/initclient.h"
+#include "movement/player.h"
 
 namespace {
 
@@ -14,6 +17,28 @@ using LoginRoad = roadtest::LoginRoadScript;
 
 TEST_F(LoginRoad, LoginAgreementServersQueueListPlayAndTheMapServer) {
     road([](const char*) {});
+}
+
+int liveEntities() {
+    int n = 0;
+    for (int slot = 1; slot < entitiesMax; ++slot) n += entSlotInUse(slot);
+    return n;
+}
+
+// Back from the server list to the account screen: the entities of the last visit go, the
+// player's with them (the character select keeps it only on the way to creation).
+TEST_F(LoginRoad, BackFromTheServerListFreesTheEntitiesOfTheLastVisit) {
+    initPlayerEntity();  // as the character select makes it
+    ASSERT_NE(entPlayerPtr(), nullptr);
+    ASSERT_NE(makePlayerEntity(), nullptr);
+    ASSERT_EQ(liveEntities(), 2);
+    loginSetState(kLoginServerList);
+    frames(11);
+    frame(824, 728);
+    ASSERT_EQ(loginState(), kLoginAccount) << "the Back tab";
+    EXPECT_EQ(liveEntities(), 0);
+    EXPECT_EQ(entPlayerPtr(), nullptr);
+    EXPECT_EQ(playerPtr(), nullptr) << "the player slot is cleared";
 }
 
 }  // namespace

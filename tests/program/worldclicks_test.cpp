@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "character/boost.h"
 #include "character/character.h"
@@ -260,3 +261,52 @@ TEST_F(WorldClicks, ItemsDroppedOnABinGoToTheServersStorageCommands) {
 }
 
 }  // namespace
+
+// The frame's cursor is rebuilt when the shell's last built cursor changes under it, as the
+// two-colour setting typed at the console does; an unchanged one is not.
+TEST_F(WorldClicks, TheTwoColourSettingRebuildsTheFramesCursor) {
+    struct Count {
+        int built = 0, basic = 0;
+    };
+    static Count count;
+    count = {};
+    CursorBackend b;
+    b.clear = [] {};
+    b.compose = [](AtlasTex*, int, int, int, int, float) {};
+    b.build = [](int, int) {
+        ++count.built;
+        return reinterpret_cast<PlatCursor*>(uintptr_t(0x1000));
+    };
+    b.system = [](int) {
+        ++count.basic;
+        return reinterpret_cast<PlatCursor*>(uintptr_t(0x2000));
+    };
+    b.set = [](PlatCursor*) {};
+    b.destroy = [](PlatCursor*) {};
+    b.show = [](bool) {};
+    b.systemSize = [] { return 32; };
+    const int savedCache = g_gameVars.cursorcache, savedBasic = g_gameVars.compatibleCursors;
+    g_gameVars.cursorcache = 0;
+    g_gameVars.compatibleCursors = 0;
+    cursorResetForTests();
+    cursorSetBackend(&b);
+    enter({});
+    uiFrame();
+    uiFrame();
+    const int first = count.built;
+    EXPECT_GE(first, 1);
+    uiFrame();
+    EXPECT_EQ(count.built, first) << "the same cursor is not built again";
+
+    cmdParseDefault("compatibleCursors 1");
+    uiFrame();
+    EXPECT_EQ(count.basic, 1) << "the basic cursor the frame after the switch";
+    cmdParseDefault("compatibleCursors 0");
+    uiFrame();
+    EXPECT_EQ(count.built, first + 1) << "and the picture again after it";
+
+    cursorResetForTests();
+    cursorSetBackend(nullptr);
+    g_gameVars.cursorcache = savedCache;
+    g_gameVars.compatibleCursors = savedBasic;
+}

@@ -142,7 +142,7 @@ TEST_F(Gifts, GoldenBitsOfEachForm) {
     };
     for (const Case& k : cases) {
         commNewInputPacket();
-        giftWriteCommand(commInputPacket(), 5, k.object);
+        giftWriteCommand(5, k.object);
         EXPECT_EQ(sentBits(), k.bits) << "type " << k.object.type;
     }
 }

@@ -259,6 +259,34 @@ TEST_F(WorldClicks, TouchesAndDoorsNeedFifteenUnits) {
     EXPECT_TRUE(!shown || std::string(shown->name) != kCursorHandOpen) << "no open hand";
 }
 
+// The kind touched within its own reach: the radius of its world library piece plus 15, not
+// the fixed 15 units (nor its collision radius).
+TEST_F(WorldClicks, AKindTouchedWithinItsOwnReachUsesItsLibraryPiecesRadius) {
+    const EntWorldServices saved = entSvcWorld();
+    EntWorldServices world = saved;
+    static float radius = 0;
+    world.libraryPieceRadius = [](const Entity*) { return radius; };
+    entSvcSetWorld(world);
+    struct Case {
+        float radius, distance;
+        bool touched;
+    } cases[] = {{5, 19.5f, true}, {5, 20.5f, false}, {0, 14.5f, true}, {0, 15.5f, false}};
+    for (const Case& c : cases) {
+        radius = c.radius;
+        Entity* thing = other(kEntKindByTypeName, c.distance);
+        commNewInputPacket();
+        start_ = 0;
+        cursorResetForTests();
+        widgettest::mouseFrame(0, 0, {widgettest::leftEvent(0, 0, 1)});
+        cursorOnEntity(thing, player_);
+        const AtlasTex* shown = cursorState().image;
+        EXPECT_EQ(!sent().empty(), c.touched) << c.radius << " at " << c.distance;
+        EXPECT_EQ(shown && std::string(shown->name) == kCursorHandOpen, c.touched) << c.radius << " at " << c.distance;
+        entFree(thing);
+    }
+    entSvcSetWorld(saved);
+}
+
 TEST_F(WorldClicks, DoubleClicksWithinHalfASecondWalkToTheObject) {
     struct Case {
         double gap;
