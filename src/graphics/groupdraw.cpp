@@ -105,7 +105,7 @@ bool fadeApplies(const GroupDrawCtx* ctx, bool parentFade) {
     return fadeKind(ctx) != 0 && (parentFade || fadeKind(ctx) == 2);
 }
 
-// The walk asks this of every def it visits: inlined there.
+// The walk asks this of every def it visits (through groupVisDistSqr, which inlines it).
 [[gnu::always_inline]] inline float visDistSqr(const GroupDrawCtx* ctx, const GroupDrawRecord* r, const Vec3 c) {
     const float* p = fadeApplies(ctx, r->flags & kDrawParentFade) ? ctx->focus : c;
     const float len2 = lengthVec3Squared(p);
@@ -494,7 +494,7 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
     }
     Vec3 c;
     mulVecMat4(view, record->centre, c);
-    const float d2 = visDistSqr(ctx, record, c);
+    const float d2 = groupVisDistSqr(ctx, record, c);
     if (d2 == 0) {
         count(kCountDistance);
         return 0;

@@ -329,15 +329,6 @@ void drawLoadScreenImage(float z, uint32_t rgba) {
                       clipperGetCurrent(), kPosModePixels, 0, 0);
 }
 
-SpriteRecord* spriteListAdd(float z) {
-    reserveList();
-    const int index = s_list.used;
-    *roomFor(1) = SpriteRecord{};
-    ++s_list.used;
-    linkSprites(z, index, 1);
-    return &s_list.sprites[std::size_t(index)];
-}
-
 int spriteListNext(int i) {
     int link;
     if (i == 0) {

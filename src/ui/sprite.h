@@ -73,7 +73,6 @@ void drawScreenBackdrop(float z, uint32_t rgba);
 // The current loading-screen image fitted to 4:3 over a black backdrop.
 void drawLoadScreenImage(float z, uint32_t rgba);
 
-SpriteRecord* spriteListAdd(float z);
 // The i-th sprite index in drawing order (ascending z, then filing order); i = 0 restarts.
 // -1 past the end.
 int spriteListNext(int i);
