@@ -16,6 +16,8 @@
 #include "graphics/gfxview.h"
 #include "graphics/lightentity.h"
 #include "graphics/sky.h"
+#include "graphics/viewport.h"
+#include "renderer/cubemapviews.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rendertree.h"
 #include "world/group.h"
@@ -168,6 +170,19 @@ const float* reflectionQuadsOf(Model* m, int* count) {
     return m->unpack.reflectionQuads;
 }
 
+// Secondary views draw the simplified materials, except the cube-map faces of the highest
+// quality or of the static cube-map capture; the main, special and portrait views draw the full
+// ones unless the level of detail or the developer asks for the fallback. (Before the frame's
+// first view there is no kind yet: drawn as the main view.)
+bool fallbackMaterial(const AutoLOD* lod) {
+    const int kind = gfx_state.viewKind;
+    const bool secondary = kind >= kViewportKindShadowFirst && kind <= kViewportKindPlanarReflection;
+    const CubemapSettings& cube = cubemapSettings();
+    const bool fullCube = kind == kViewportKindCubemap && (cube.mode == 5 || (cube.staticGenFlags & 1));
+    if (secondary && !fullCube) return true;
+    return (lod && (lod->lodFlags & kLodUseFallbackMaterial)) || g_gameVars.forceFallbackMaterial;
+}
+
 int drawModelPiece(const Piece& p) {
     Model* m = p.model;
     if (!pieceConsidered(m, p.mode)) return 0;
@@ -219,8 +234,12 @@ int drawModelPiece(const Piece& p) {
         r.colors = tints;
         r.flags |= kAddTwoTints;
     }
+    // Under a FadeNode2 every piece sorts at the fade node's own point, without the push-back.
+    if (fadeKind(p.ctx) == 2) r.flags |= kAddPlainDepth;
     if (fogged) r.flags |= kAddFlat;
     if (p.ctx->mode & kCtxNoShadowCast) r.flags |= kAddNoShadowMap;
+    if (p.ctx->mode & kCtxCameraTray) r.flags |= kAddSkippable;
+    if (fallbackMaterial(p.lod)) r.flags |= kAddFallbackMaterial;
     r.drawIndex = p.index;
     if (!(p.ctx->mode & kCtxNoReflection)) r.reflectionQuads = reflectionQuadsOf(m, &r.reflectionQuadCount);
     if (p.tracker) r.vertexColors = groupTrackerPieceColors(p.tracker, p.piece, m);

@@ -78,6 +78,12 @@ uint32_t modelBlendModeForNode(const GfxNode* node, int i, const NodeDrawInfo* i
 uint32_t modelBlendModeForInstance(const RenderTreeAddParams* p, int i, uint32_t flags, bool skip, TexBind** outBind) {
     const int sub = i < 0 ? 0 : i;
     TexBind* bind = p && p->binds ? p->binds[sub] : nullptr;
+    // A fallback draw uses the bind's private copy, so its blend mode must be the copy's too: the
+    // full material's mode would ask for layers the fallback form does not have.
+    if (bind && (p->flags & kAddFallbackMaterial)) {
+        texBindCloneOnce(bind);
+        if (bind->clone) bind = bind->clone;
+    }
     if (outBind) *outBind = bind;
     if (skip) return 0;
     const RdrTreeView& v = rdrTreeView();

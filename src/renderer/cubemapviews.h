@@ -16,6 +16,9 @@ struct CubemapSettings {
     // The cube-map flags word of the developers' commands ("useCubemap", "cubemaps",
     // "democonfig"); only those commands read it back.
     int32_t flags = 0;
+    // The "Static Generation Options" toggles of the cube-map menu; while bit 0 ("Generate Static
+    // Now") is set the faces draw the world's full materials, as in mode 5.
+    int32_t staticGenFlags = 0;
 };
 CubemapSettings& cubemapSettings();
 

@@ -50,6 +50,7 @@ void rendererReflectionInstall() {
     v.staticTerrain = &g.staticcubemapterrain;
     v.dynamicMode = &cubemapSettings().mode;
     v.dynamicTextureSize = &cubemapSettings().size;
+    v.staticGenFlags = &cubemapSettings().staticGenFlags;
     v.forceCubeFace = &g.forceCubeFace;
     v.displayFace = &g.cubeface;
     v.update4Faces = &g.cubemapUpdate4Faces;

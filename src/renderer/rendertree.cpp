@@ -231,7 +231,7 @@ void rendertreeFillInstance(ModelInstance* inst) {
         inst->trick = p.trick;
         inst->flags |= kInstOwnTrick;
     }
-    if (p.flags & kAddAlphaCheck) inst->flags |= kInstUseCopy;
+    if (p.flags & kAddFallbackMaterial) inst->flags |= kInstUseCopy;
     if (p.flags & kAddSkippable) inst->flags |= kInstSkippable;
     if (p.flags & kAddEntity) inst->flags |= kInstStaticReflection;
     if (p.flags & kAddNoShadowMap) inst->flags |= kInstNoShadowMap;

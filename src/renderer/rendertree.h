@@ -66,10 +66,11 @@ struct RenderTreeLists {
 inline constexpr uint32_t kAddPlainDepth = 0x2;
 inline constexpr uint32_t kAddFlat = 0x4;
 inline constexpr uint32_t kAddEntity = 0x8;
-inline constexpr uint32_t kAddAlphaCheck = 0x10;
+// Drawn with the binds' private copies, which always hold the simplified (fallback) material.
+inline constexpr uint32_t kAddFallbackMaterial = 0x10;
 inline constexpr uint32_t kAddTwoTints = 0x20;
 inline constexpr uint32_t kAddFirstTint = 0x40;
-inline constexpr uint32_t kAddSkippable = 0x80;
+inline constexpr uint32_t kAddSkippable = 0x80;  // left out of views that skip (the camera's tray)
 inline constexpr uint32_t kAddNoShadowMap = 0x100;
 
 // Model flags beyond the object flags that the tree reads.

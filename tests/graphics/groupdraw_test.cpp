@@ -15,8 +15,10 @@
 #include "graphics/groupextras.h"
 #include "graphics/groupweld.h"
 #include "graphics/sky.h"
+#include "graphics/viewport.h"
 #include "anim/geo.h"
 #include "anim/geoloader.h"
+#include "renderer/cubemapviews.h"
 #include "renderer/modelsetup.h"
 #include "world/groupprops.h"
 #include "renderer/modeldraw.h"
@@ -744,6 +746,82 @@ TEST_F(WorldWalk, LevelOfDetailChainAndForcedLevel) {
     gfx_state.current = nullptr;
     eaDestroy(&info.lods);
     eaDestroy(&def->lodModels);
+}
+
+// Which views draw the world's simplified materials: every secondary view but the cube-map faces
+// of the highest quality or of a static capture; the main, special and portrait views only for a
+// level of detail that asks for them or while the developer forces them.
+TEST_F(WorldWalk, TheModelRequestAsksForTheFallbackMaterialOutsideTheFullViews) {
+    Model* plain = model();
+    GroupDef* building1 = building("Veraviri_plain", 1, plain);
+    ahead(building1, 50, -10);
+    Model* cheap = model();
+    Model* base = model();
+    LODInfo info{};
+    AutoLOD band{};
+    band.lodFar = 5000;
+    band.lodFarFade = 10;
+    band.lodFlags = kLodUseFallbackMaterial;
+    eaPush(&info.lods, &band);
+    base->lodInfo = &info;
+    GroupDef* chain = building("Veraviri_cheap_chain", 1, base);
+    eaPush(&chain->lodModels, cheap);
+    ahead(chain, 50, 10);
+    const CubemapSettings savedCube = cubemapSettings();
+    struct Case {
+        const char* what;
+        int kind, cubeMode, staticGen, force;
+        bool fallback;  // of the plain building; the chain's level always asks
+    };
+    const Case cases[] = {
+        {"the main view", kViewportKindMain, 1, 0, 0, false},
+        {"a special main view", kViewportKindSpecialMain, 1, 0, 0, false},
+        {"a portrait", kViewportKindPortrait, 1, 0, 0, false},
+        {"the water's reflection", kViewportKindWaterReflection, 1, 0, 0, true},
+        {"a building's reflection", kViewportKindPlanarReflection, 1, 0, 0, true},
+        {"a cube-map face", kViewportKindCubemap, 1, 0, 0, true},
+        {"a face of the debug quality", kViewportKindCubemap, 5, 0, 0, false},
+        {"a face of a static capture", kViewportKindCubemap, 1, 1, 0, false},
+        {"the main view, forced", kViewportKindMain, 1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfx_state.viewKind = c.kind;
+        cubemapSettings().mode = c.cubeMode;
+        cubemapSettings().staticGenFlags = c.staticGen;
+        g_gameVars.forceFallbackMaterial = c.force;
+        requests().clear();
+        walk();
+        const Request* a = find(plain);
+        const Request* b = find(cheap);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ((a->flags & kAddFallbackMaterial) != 0, c.fallback);
+        EXPECT_NE(b->flags & kAddFallbackMaterial, 0u);
+    }
+    cubemapSettings() = savedCube;
+    eaDestroy(&info.lods);
+    eaDestroy(&chain->lodModels);
+}
+
+// Under a FadeNode2 the pieces sort at the node's own point and keep that depth; under a
+// FadeNode they are pushed back like any other alpha piece.
+TEST_F(WorldWalk, PiecesUnderAFadeNode2KeepTheirPlainDepth) {
+    Model* under2 = model();
+    Model* under1 = model();
+    GroupDef* fade2 = group("Veraviri_fade2");
+    fade2->editFlags |= 2u << kGroupEditFadeNodeShift;
+    vtrtest::kitPlace(fade2, building("Veraviri_lantern2", 1, under2), 0, 0, 0);
+    ahead(fade2, 50, -10);
+    GroupDef* fade1 = group("Veraviri_fade1");
+    fade1->editFlags |= 1u << kGroupEditFadeNodeShift;
+    vtrtest::kitPlace(fade1, building("Veraviri_lantern1", 1, under1), 0, 0, 0);
+    ahead(fade1, 50, 10);
+    walk();
+    ASSERT_NE(find(under2), nullptr);
+    ASSERT_NE(find(under1), nullptr);
+    EXPECT_NE(find(under2)->flags & kAddPlainDepth, 0u);
+    EXPECT_EQ(find(under1)->flags & kAddPlainDepth, 0u);
 }
 
 struct Reported {

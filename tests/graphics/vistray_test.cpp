@@ -34,6 +34,11 @@ std::vector<Model*>& drawnModels() {
     static std::vector<Model*> d;
     return d;
 }
+// The add flags of each model in drawnModels(), in the same order.
+std::vector<uint32_t>& drawnFlags() {
+    static std::vector<uint32_t> f;
+    return f;
+}
 
 struct Room {
     std::unique_ptr<KitMesh> mesh;
@@ -63,8 +68,10 @@ protected:
         gfxOcclusionInstall();
         gfxVisTrayInstall();
         drawnModels().clear();
+        drawnFlags().clear();
         groupDrawHooks().addModel = [] {
             drawnModels().push_back(rdrAddParams().model);
+            drawnFlags().push_back(rdrAddParams().flags);
             rendertreeClearAddParams();
         };
         g_gameVars.lodScale = 1.0f;
@@ -138,6 +145,7 @@ protected:
     }
     void walk() {
         drawnModels().clear();
+        drawnFlags().clear();
         groupDrawWorld(camera_, view_);
         gfxFrameSteps().sortVisTrays();
     }
@@ -147,6 +155,12 @@ protected:
         return n;
     }
     static int drawn(const Room& r) { return drawn(&r.mesh->model); }
+    // Whether the model's (first) draw was marked as one of the trays drawn around the camera.
+    static bool skippable(const Model* m) {
+        for (std::size_t i = 0; i < drawnModels().size(); ++i)
+            if (drawnModels()[i] == m) return (drawnFlags()[i] & kAddSkippable) != 0;
+        return false;
+    }
 
     vtrtest::WorldScope scope_;
     std::deque<Room> rooms_;
@@ -199,7 +213,7 @@ TEST_F(VisTrays, ClosedTrayDrawsOnlyWhatItsPortalsReach) {
 }
 
 TEST_F(VisTrays, OutsideTraysOpenTheOutdoors) {
-    room("Veraviri_porch", 0, {}, kGroupStateVisOutside);
+    Room& porch = room("Veraviri_porch", 0, {}, kGroupStateVisOutside);
     Room& far = room("Veraviri_gazebo", -50, {}, kGroupStateVisOutside);
     Room& shut = room("Veraviri_shed", -70, {});
     Model* outdoors = model();
@@ -209,6 +223,11 @@ TEST_F(VisTrays, OutsideTraysOpenTheOutdoors) {
     EXPECT_EQ(drawn(far), 1);    // noted by the outdoor walk, drawn after it
     EXPECT_EQ(drawn(shut), 0);
     EXPECT_TRUE(vistrayWasDrawn(nullptr));
+    // The trays drawn around the camera's are marked for views that leave them out; the outdoor
+    // world is not.
+    EXPECT_TRUE(skippable(&porch.mesh->model));
+    EXPECT_TRUE(skippable(&far.mesh->model));
+    EXPECT_FALSE(skippable(outdoors));
 }
 
 TEST_F(VisTrays, BlockerTraysStopTheSightLine) {

@@ -32,6 +32,8 @@
 #include "renderer/reflectionviews.h"
 #include "renderer/cubemapviews.h"
 #include "renderthread/rtcloth.h"
+#include "renderthread/rtframe.h"
+#include "renderthread/rtreflmenu.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtshadow.h"
@@ -86,10 +88,14 @@ void writePond(vtrtest::TempDir& game) {
     // The pond's own reflection values, in percent; its material reflects the dynamic cube map.
     game.write("data/tricks/Veraviri.txt",
                "Trick Veraviri_pond\n\tWaterReflectionSkew 45\n\tWaterReflectionStrength 80\nEnd\n"
-               "Texture Veraviri_water\n\tMultiply1 Veraviri_water\n\tCubeMap %dynamic%\n\tMultiply1Reflect 0.5\nEnd\n");
+               "Texture Veraviri_water\n\tMultiply1 Veraviri_water\n\tCubeMap %dynamic%\n\tMultiply1Reflect 0.5\n"
+               "\tFallback\n\t\tUseFallback 1\n\t\tBase Veraviri_water_plain\n\t\tBlendType ColorBlendDual\n\tEnd\nEnd\n");
     const uint8_t a[4] = {40, 90, 160, 255}, b[4] = {60, 120, 200, 255};
     const textest::Bytes water = scene::checkerTexture("Veraviri/Veraviri_water", a, b);
     game.write("data/texture_library/Veraviri/Veraviri_water.texture", std::string(water.begin(), water.end()));
+    // The material's cheaper form, for views that draw the world simplified.
+    const textest::Bytes plain = scene::checkerTexture("Veraviri/Veraviri_water_plain", b, b);
+    game.write("data/texture_library/Veraviri/Veraviri_water_plain.texture", std::string(plain.begin(), plain.end()));
     // The game data's stand-in face that a material naming the dynamic cube map is given.
     const textest::Bytes face = scene::checkerTexture("Veraviri/dummy_dynamic_cubemap_face0", a, b);
     game.write("data/texture_library/Veraviri/dummy_dynamic_cubemap_face0.texture", std::string(face.begin(), face.end()));
@@ -601,6 +607,100 @@ TEST_F(WorldSurfaces, AReflectiveMaterialDrawsWithTheScenesCubeMap) {
     frame();  // the faces go with the mode
     EXPECT_FALSE(cubemapState().initialised);
     g_gameVars.useCubemap = savedUse;
+}
+
+// The materials a frame's views draw the world with: the main view the pond's full layered
+// material, the dynamic cube map's faces its cheaper fallback form, except at the highest cube-map
+// quality or while the cube-map menu asks for a static capture; the developers'
+// "force_fallback_material" gives the main view the fallback too.
+TEST_F(WorldSurfaces, SecondaryViewsDrawTheWorldWithItsFallbackMaterial) {
+    ASSERT_NE(me, nullptr);
+    Model* pond = pondModel();
+    ASSERT_NE(pond, nullptr);
+    const int savedUse = g_gameVars.useCubemap, savedForce = g_gameVars.forceFallbackMaterial;
+    const int savedFace = g_gameVars.forceCubeFace;
+    const CubemapSettings savedCube = cubemapSettings();
+    rdrFeaturesEnabled |= kGfxFeatureCubemap;
+    struct Draw {
+        int viewWidth;  // of the view the draw was queued in
+        RtDrawRecord record;
+    };
+    static std::vector<Draw> draws;
+    static int width;
+    auto frame = [] {
+        draws.clear();
+        width = 0;
+        g_frame.gameState = kGameModePlay;
+        identityMat4(cam_info.mat);
+        pitchMat3(cam_info.mat, 0.4f);
+        cam_info.mat[3][1] = kPondY + 5;
+        cam_info.mat[3][2] = kHalf - 2;
+        Mat4 inverse;
+        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+        gfxSetViewMat(cam_info.mat);
+        gfxFrameCamera().fov = 60;
+        gfxtest::queueRecorderStart();
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+            if (id == int(RDRCMD_SET_VIEWPORT) && size >= sizeof(RtViewportCmd)) {
+                RtViewportCmd c;
+                std::memcpy(&c, data, sizeof c);
+                width = c.width;
+                return;
+            }
+            if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
+            Draw d{width, {}};
+            std::memcpy(static_cast<void*>(&d.record), data, sizeof d.record);
+            if (d.record.model == pondModel()) draws.push_back(d);
+        });
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();
+    };
+    // The dynamic cube map with every face drawn each frame, so that the faces below see the pond.
+    cubemapSettings().mode = 1;
+    cmdParseDefault("useCubemap 1");
+    cmdParseDefault("forceCubeFace -1");
+    const int faceWidth = cubemapSettings().size;
+    struct Case {
+        const char* what;
+        int cubeMode;
+        int staticCapture;  // the menu's "Generate Static Now"
+        const char* force;
+        bool mainFallback, faceFallback;
+    };
+    const Case cases[] = {
+        {"low quality faces", 1, 0, "force_fallback_material 0", false, true},
+        {"the debug quality", 5, 0, "force_fallback_material 0", false, false},
+        {"a static capture asked for", 1, 1, "force_fallback_material 0", false, false},
+        {"the developer forces the fallback", 1, 0, "force_fallback_material 1", true, true},
+        {"and lets it go", 1, 0, "force_fallback_material 0", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cubemapSettings().mode = c.cubeMode;
+        *rtReflectionMenuVars().staticGenFlags = c.staticCapture;
+        cmdParseDefault(c.force);
+        frame();
+        ASSERT_TRUE(cubemapState().initialised);
+        int mains = 0, faces = 0;
+        for (const Draw& d : draws) {
+            const bool face = d.viewWidth == faceWidth;
+            ++(face ? faces : mains);
+            const bool fallback = face ? c.faceFallback : c.mainFallback;
+            SCOPED_TRACE(face ? "a cube-map face" : "the main view");
+            // The fallback form is the material's own copy, drawn with the fallback's blend.
+            EXPECT_EQ((d.record.flags & kRtDrawTrickOption) != 0, fallback);
+            EXPECT_EQ(int(d.record.blend & 0xFFFF), fallback ? int(kBlendModeColorBlendDual) : int(kBlendModeMultiTexture));
+        }
+        EXPECT_GT(mains, 0) << "the main view drew the pond";
+        EXPECT_GT(faces, 0) << "a face drew the pond";
+    }
+    *rtReflectionMenuVars().staticGenFlags = 0;
+    g_gameVars.forceFallbackMaterial = savedForce;
+    g_gameVars.forceCubeFace = savedFace;
+    g_gameVars.useCubemap = savedUse;
+    cubemapSettings() = savedCube;
+    frame();  // the faces go with the mode
 }
 
 // With shadow maps chosen, the frame's draws of the world look up the sun's shadow maps (the
