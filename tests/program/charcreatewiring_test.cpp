@@ -612,12 +612,7 @@ protected:
     }
     void TearDown() override {
         costumeModelResetForTests();
-        if (player_.me) editorkit::dropEditedCostume(player_);
-        entSetOwnPlayer(nullptr);
-        if (me) entFree(me);
-        costumeMenu_Clear();
-        bodyParts_Clear();
-        costume_ResetKeysForTests();
+        editorkit::freeEditedPlayer(player_, me);
         fileResetForTests();
         CharCreateWiring::TearDown();
     }

@@ -13,14 +13,14 @@
 #include "entity/entplayer.h"
 #include "file/conprint.h"
 #include "program.h"
+#include "consolelines.h"
 #include "system/timing.h"
 
 namespace {
 
-std::vector<std::string>& console() {
-    static std::vector<std::string> lines;
-    return lines;
-}
+using clienttest::captureConsole;
+using clienttest::console;
+using clienttest::releaseConsole;
 
 class CostumeCommands : public clienttest::Program {
 protected:
@@ -34,11 +34,10 @@ protected:
         ASSERT_NE(self, nullptr);
         ASSERT_NE(self->pl, nullptr);
         linesSince(server, seen);  // what entering the game sent
-        console().clear();
-        conSetLinePrinter([](const char* line) { console().emplace_back(line); });
+        captureConsole();
     }
     void TearDown() override {
-        conSetLinePrinter(nullptr);
+        releaseConsole();
         leave();
         Program::TearDown();
     }

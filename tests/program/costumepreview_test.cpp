@@ -2,9 +2,9 @@
 // keep the depth test while the figure shows behind them, and a costume effect the figure has
 // just put on is shown settled on the screen's next frame.
 #include "program.h"
+#include "samplefigure.h"
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "anim/enttype.h"
@@ -46,23 +46,14 @@ protected:
         charSelectClearKeepPlayer();
         loginSetCharSelectMode(1);
         // The sample folder's figure: its sequencer, entity type and skeleton.
-        namespace fs = std::filesystem;
-        const fs::path run = fs::path(VTR_SOURCE_DIR) / "run/data";
-        for (const char* file : {"bin/sequencers.bin", "bin/ent_types.bin", "player_library/animations/VERAVIRI/SKEL.anim",
-                                 "player_library/animations/VERAVIRI/STAND.anim"}) {
-            fs::create_directories(fs::path(game.file(std::string("data/") + file)).parent_path());
-            fs::copy_file(run / file, game.file(std::string("data/") + file), fs::copy_options::overwrite_existing);
-        }
+        clienttest::copySampleFigure(game);
         game.write("data/Menu/Costume/Localized/Costume.ctm", editorkit::dataFile("editor.ctm"));
         // A shimmer that lives on the figure for as long as it is worn.
         game.write("data/fx/capes/shimmer.fx", "FxInfo\nCondition\nOn Time\nEvent\nEName S\nGeom Parent\nEnd\nEnd\nEnd\n");
         fileResetForTests();
         FolderCacheSetMode(kPigModeSemiProduction);
         fileDataDirInit();
-        svcAnimation().loadStateBits();
-        svcAnimation().loadGraphicsTrees();
-        entTypeLoadAll();
-        svcAnimation().loadSequencers();
+        clienttest::loadFigureAnimation();
         svcFx().initHandles();
         svcFx().engineInitialize();
         entSvcLoad().fxLoadInfos();
@@ -90,12 +81,7 @@ protected:
         fxHandlesClear();
         menuSetLogin();
         spriteListReset();
-        if (player_.me) editorkit::dropEditedCostume(player_);
-        entSetOwnPlayer(nullptr);
-        if (me) entFree(me);
-        costumeMenu_Clear();
-        bodyParts_Clear();
-        costume_ResetKeysForTests();
+        editorkit::freeEditedPlayer(player_, me);
         fileResetForTests();
         Program::TearDown();
     }

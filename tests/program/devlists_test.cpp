@@ -19,15 +19,11 @@
 #include "entity/entity.h"
 #include "file/conprint.h"
 #include "program.h"
+#include "consolelines.h"
 
 namespace {
 
 using namespace clienttest;
-
-std::vector<std::string>& console() {
-    static std::vector<std::string> lines;
-    return lines;
-}
 
 class DevLists : public Program {
 protected:
@@ -36,11 +32,10 @@ protected:
         me_ = enterGame(server, {.accessLevel = 9});  // developers' commands
         ASSERT_NE(me_, nullptr);
         ASSERT_NE(me_->pchar, nullptr);
-        console().clear();
-        conSetLinePrinter([](const char* line) { console().emplace_back(line); });
+        captureConsole();
     }
     void TearDown() override {
-        conSetLinePrinter(nullptr);
+        releaseConsole();
         leave();
         Program::TearDown();
     }

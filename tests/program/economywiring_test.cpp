@@ -45,6 +45,16 @@
 
 namespace {
 
+// The head of a reply about the player: no badges owned, no alignment values; its pages follow.
+void sendBlankInfoHead(Packet* p) {
+    pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
+    pktSendBits(p, 1, 1);
+    pktSendBits(p, 1, 1);
+    for (int i = 0; i < kInfoBadgeWords; ++i) pktSendBits(p, 32, 0);
+    pktSendBits(p, 1, 0);
+    for (int i = 0; i < kInfoAlignmentValues; ++i) pktSendBitsAuto(p, 0);
+}
+
 using namespace clienttest;
 
 class EconomyWiring : public Program {
@@ -74,6 +84,17 @@ protected:
         for (const maptest::ClientCommand& c : commandsSince(server, seen_))
             if (c.id == CLIENTINP_REQUEST_PLAYER_INFO && c.values.size() == 2) asked.emplace_back(c.values[0], c.values[1]);
         return asked.size() == 1 ? asked[0] : std::pair<uint32_t, uint32_t>{~0u, ~0u};
+    }
+
+    // Game frames, a second of game time each, until the info window stands open (forty at most).
+    static void serveUntilTheInfoWindowOpens() {
+        const float step = TIMESTEP;
+        for (int i = 0; i < 40 && windowGetMode(kInfoWindow) != kWdwOpen; ++i) {
+            maptest::TestClock::advanceMs(kFrameMs);
+            TIMESTEP = 1;
+            serve_menus();
+        }
+        TIMESTEP = step;
     }
 
     maptest::MapServer server;
@@ -135,12 +156,7 @@ TEST_F(EconomyWiring, APlayersReplyFillsBadgesAlignmentAndPages) {
 
     // A page count the packet cannot hold: the pages it holds arrive and reading stops at its end.
     EXPECT_FALSE(receive([](Packet* p) {
-        pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
-        pktSendBits(p, 1, 1);
-        pktSendBits(p, 1, 1);
-        for (int i = 0; i < kInfoBadgeWords; ++i) pktSendBits(p, 32, 0);
-        pktSendBits(p, 1, 0);
-        for (int i = 0; i < kInfoAlignmentValues; ++i) pktSendBitsAuto(p, 0);
+        sendBlankInfoHead(p);
         pktSendBits(p, 16, 65535);
         pktSendBits(p, 1, 1);
         pktSendString(p, "Veraviri");
@@ -167,25 +183,14 @@ TEST_F(EconomyWiring, TheAlignmentPageDrawsThePlayersStanding) {
     serve_menus();  // the game menu's first pass sets its windows up
     cmdParse("info_self", 0, 0);
     ASSERT_TRUE(receive([](Packet* p) {
-        pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
-        pktSendBits(p, 1, 1);
-        pktSendBits(p, 1, 1);
-        for (int i = 0; i < kInfoBadgeWords; ++i) pktSendBits(p, 32, 0);
-        pktSendBits(p, 1, 0);
-        for (int i = 0; i < kInfoAlignmentValues; ++i) pktSendBitsAuto(p, 0);
+        sendBlankInfoHead(p);
         pktSendBits(p, 16, 1);
         pktSendBits(p, 1, 1);
         pktSendString(p, "Alignment");
         pktSendString(p, "alignment");
     }));
     const int before = toolTipCount();
-    const float step = TIMESTEP;
-    for (int i = 0; i < 40 && windowGetMode(kInfoWindow) != kWdwOpen; ++i) {
-        maptest::TestClock::advanceMs(kFrameMs);
-        TIMESTEP = 1;
-        serve_menus();
-    }
-    TIMESTEP = step;
+    serveUntilTheInfoWindowOpens();
     ASSERT_EQ(windowGetMode(kInfoWindow), kWdwOpen);
     serve_menus();
     EXPECT_EQ(toolTipCount(), before + 1) << "the standing block's tool tip";
@@ -204,12 +209,7 @@ TEST_F(EconomyWiring, APageSentAgainReplacesItsTabAndTheStripKeepsThePageShown) 
     };
     const auto reply = [this](std::vector<Page> pages) {
         return receive([&pages](Packet* p) {
-            pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
-            pktSendBits(p, 1, 1);
-            pktSendBits(p, 1, 1);
-            for (int i = 0; i < kInfoBadgeWords; ++i) pktSendBits(p, 32, 0);
-            pktSendBits(p, 1, 0);
-            for (int i = 0; i < kInfoAlignmentValues; ++i) pktSendBitsAuto(p, 0);
+            sendBlankInfoHead(p);
             pktSendBits(p, 16, uint32_t(pages.size()));
             for (const Page& page : pages) {
                 pktSendBits(p, 1, uint32_t(page.select));
@@ -231,13 +231,7 @@ TEST_F(EconomyWiring, APageSentAgainReplacesItsTabAndTheStripKeepsThePageShown) 
     serve_menus();
     cmdParse("info_self", 0, 0);
     ASSERT_TRUE(reply({{0, "Veraviri_Notes", "first"}, {1, "Veraviri_Stats", "numbers"}, {0, "Veraviri_Deeds", "deeds"}}));
-    const float step = TIMESTEP;
-    for (int i = 0; i < 40 && windowGetMode(kInfoWindow) != kWdwOpen; ++i) {
-        maptest::TestClock::advanceMs(kFrameMs);
-        TIMESTEP = 1;
-        serve_menus();
-    }
-    TIMESTEP = step;
+    serveUntilTheInfoWindowOpens();
     ASSERT_EQ(windowGetMode(kInfoWindow), kWdwOpen);
     serve_menus();
     EXPECT_EQ(shown(), "Veraviri_Stats");

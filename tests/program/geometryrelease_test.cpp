@@ -26,6 +26,7 @@
 #include "net/packet.h"
 #include "net/pktfield.h"
 #include "program.h"
+#include "savedview.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtmodel.h"
 #include "support/packetcopy.h"
@@ -150,14 +151,10 @@ class GeometryRelease : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        savedFrame_ = g_frame;
-        savedCam_ = cam_info;
-        savedFov_ = gfxFrameCamera().fov;
+        savedView_.save();
     }
     void TearDown() override {
-        gfxFrameCamera().fov = savedFov_;
-        cam_info = savedCam_;
-        g_frame = savedFrame_;
+        savedView_.restore();
         leave();
         groupResetWorld();
         objectLibraryResetForTests();
@@ -216,9 +213,7 @@ protected:
     Entity* me = nullptr;
 
 private:
-    FrameValues savedFrame_{};
-    CameraInfo savedCam_{};
-    float savedFov_ = 0;
+    SavedView savedView_;
 };
 
 TEST_F(GeometryRelease, TheModelCommandsLeaveTheMapOnItsModelsLoadedAgain) {

@@ -15,6 +15,7 @@
 #include "graphics/lighting.h"
 #include "graphics/sky.h"
 #include "program.h"
+#include "savedview.h"
 #include "support/world/worldkit.h"
 #include "world/gridcache.h"
 #include "world/group.h"
@@ -35,12 +36,8 @@ class IndoorLuminance : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        savedFrame_ = g_frame;
-        savedCam_ = cam_info;
-        savedFov_ = gfxFrameCamera().fov;
-        groupResetWorld();
-        gridCacheInit();
-        gridCacheClear();
+        savedView_.save();
+        vtrtest::kitEmptyWorld();
         skyResetForTests();
         game.write("data/scenes/skies/veraviri_hall_sky.txt", "suntime\n\tTime 12\n\tLuminance 51\nEnd\n");
         fileResetForTests();
@@ -52,9 +49,7 @@ protected:
         skyResetForTests();
         sceneResetForTests();
         fileResetForTests();
-        gfxFrameCamera().fov = savedFov_;
-        cam_info = savedCam_;
-        g_frame = savedFrame_;
+        savedView_.restore();
         Program::TearDown();
     }
 
@@ -104,9 +99,7 @@ protected:
     }
 
 private:
-    FrameValues savedFrame_{};
-    CameraInfo savedCam_{};
-    float savedFov_ = 0;
+    SavedView savedView_;
 };
 
 // One lamp of grey 100 and radius 6: (100 x 6 / 255 - 2.3) x 0.07926829 + 0.85.

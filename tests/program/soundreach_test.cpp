@@ -33,9 +33,7 @@ class SoundReach : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        groupResetWorld();
-        gridCacheInit();
-        gridCacheClear();
+        vtrtest::kitEmptyWorld();
     }
     void TearDown() override {
         groupResetWorld();

@@ -16,6 +16,7 @@
 #include "graphics/gfxview.h"
 #include "graphics/splat.h"
 #include "program.h"
+#include "savedview.h"
 #include "renderthread/rdrcmd.h"
 #include "support/world/worldkit.h"
 #include "world/gridcache.h"
@@ -31,12 +32,8 @@ class SplatDraw : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        savedFrame_ = g_frame;
-        savedCam_ = cam_info;
-        savedFov_ = gfxFrameCamera().fov;
-        groupResetWorld();
-        gridCacheInit();
-        gridCacheClear();
+        savedView_.save();
+        vtrtest::kitEmptyWorld();
         svcAnimation().loadGraphicsTrees();  // the loading stage's trees, which carry the splats
         // The ground: a level square at height 0 in the collision grid.
         const float h = 10;
@@ -49,9 +46,7 @@ protected:
         if (node_) gfxTreeDelete(node_);
         groupResetWorld();
         gridCacheClear();
-        gfxFrameCamera().fov = savedFov_;
-        cam_info = savedCam_;
-        g_frame = savedFrame_;
+        savedView_.restore();
         Program::TearDown();
     }
     // The splat's box over the ground at the point, projected down, with the alpha.
@@ -95,9 +90,7 @@ protected:
 private:
     std::unique_ptr<worldtest::KitMesh> ground_;
     uint32_t uid_ = 0;
-    FrameValues savedFrame_{};
-    CameraInfo savedCam_{};
-    float savedFov_ = 0;
+    SavedView savedView_;
 };
 
 TEST_F(SplatDraw, TheFrameDrawsASplatAfterTheOpaquePassWhileItShows) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "net/pktfield.h"
 #include "renderthread/rdrcmd.h"
 #include "program.h"
+#include "samplefigure.h"
+#include "savedview.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/reflectionviews.h"
 #include "renderer/cubemapviews.h"
@@ -156,9 +159,7 @@ class WorldSurfaces : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        savedFrame_ = g_frame;
-        savedCam_ = cam_info;
-        savedFov_ = gfxFrameCamera().fov;
+        savedView_.save();
         savedFlags_ = gfx_state.flags;
         savedReflections_ = g_gameVars.reflectionEnable;
         savedFeatures_ = rdrFeaturesEnabled;
@@ -194,9 +195,7 @@ protected:
         g_gameVars.zoDebug = savedZoDebug_;
         if (Model* pond = pondModel()) pond->flags &= ~kObjFancyWater;
         gfx_state.flags = savedFlags_;
-        gfxFrameCamera().fov = savedFov_;
-        cam_info = savedCam_;
-        g_frame = savedFrame_;
+        savedView_.restore();
         leave();
         groupResetWorld();
         objectLibraryResetForTests();
@@ -212,32 +211,42 @@ protected:
     // One graphics frame of the game, the camera standing `height` above the pond looking along
     // -z at the given pitch; the ids of the render commands it queued.
     static std::vector<int> drawFrame(float height, float pitch) {
+        standCamera(height, pitch);
+        static std::vector<int> ids;
+        ids.clear();
+        recordFrame([](int id, const unsigned char*, std::size_t) { ids.push_back(id); });
+        return ids;
+    }
+    // The camera `height` above the pond by its near bank, looking along -z (turned by `pitch`
+    // where one is given), for a frame of the game.
+    static void standCamera(float height, std::optional<float> pitch = std::nullopt) {
         g_frame.gameState = kGameModePlay;
         identityMat4(cam_info.mat);
-        pitchMat3(cam_info.mat, pitch);
+        if (pitch) pitchMat3(cam_info.mat, *pitch);
         cam_info.mat[3][1] = kPondY + height;
         cam_info.mat[3][2] = kHalf - 2;
         Mat4 inverse;
         gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
         gfxSetViewMat(cam_info.mat);
         gfxFrameCamera().fov = 60;
-        static std::vector<int> ids;
-        ids.clear();
+    }
+    // One graphics frame (after the main loop's lighting step where asked), each render command
+    // it queued handed to `take`.
+    template <typename Take>
+    static void recordFrame(Take take, bool lighting = false) {
         gfxtest::queueRecorderStart();
+        if (lighting) svcTextures().updateLighting();
         svcGraphics().updateFrame();
-        gfxtest::queueRecorderTake([](int id, const unsigned char*, std::size_t) { ids.push_back(id); });
+        gfxtest::queueRecorderTake(take);
         gfxtest::queueRecorderStop();
         renderQueueFrameDone();
-        return ids;
     }
     // The debug texts one frame queued for the screen, in the order they were printed.
     static std::vector<std::string> frameTexts() {
         static std::vector<std::string> texts;
         texts.clear();
         g_frame.gameState = kGameModePlay;
-        gfxtest::queueRecorderStart();
-        svcGraphics().updateFrame();
-        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+        recordFrame([](int id, const unsigned char* data, std::size_t size) {
             int32_t count = 0;
             if (id != RDRCMD_DRAW_TEXT_LIST || size < sizeof count) return;
             std::memcpy(&count, data, sizeof count);
@@ -250,17 +259,13 @@ protected:
                 if (e.textOffset >= 0 && std::size_t(e.textOffset) < size - entries) texts.emplace_back(buffer + e.textOffset);
             }
         });
-        gfxtest::queueRecorderStop();
-        renderQueueFrameDone();
         return texts;
     }
     maptest::MapServer server;
     Entity* me = nullptr;
 
 private:
-    FrameValues savedFrame_{};
-    CameraInfo savedCam_{};
-    float savedFov_ = 0;
+    SavedView savedView_;
     uint32_t savedFlags_ = 0;
     int savedReflections_ = 0;
     uint32_t savedFeatures_ = 0;
@@ -455,24 +460,13 @@ TEST_F(WorldSurfaces, AMirrorInViewIsReflectedFromTheNextFrame) {
     auto frame = [] {
         static std::vector<RtReflectionParams> blocks;
         blocks.clear();
-        g_frame.gameState = kGameModePlay;
-        identityMat4(cam_info.mat);
-        cam_info.mat[3][1] = kPondY + 5;
-        cam_info.mat[3][2] = kHalf - 2;
-        Mat4 inverse;
-        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
-        gfxSetViewMat(cam_info.mat);
-        gfxFrameCamera().fov = 60;
-        gfxtest::queueRecorderStart();
-        svcGraphics().updateFrame();
-        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+        standCamera(5);
+        recordFrame([](int id, const unsigned char* data, std::size_t size) {
             if (id != int(RDRCMD_SET_REFLECTION_PARAMS) || size < sizeof(RtReflectionParams)) return;
             RtReflectionParams p;
             std::memcpy(&p, data, sizeof p);
             blocks.push_back(p);
         });
-        gfxtest::queueRecorderStop();
-        renderQueueFrameDone();
         return blocks;
     };
     frame();  // the mirror is weighed
@@ -507,24 +501,13 @@ TEST_F(WorldSurfaces, TheWaterDrawTakesThePondsOwnReflectionValues) {
     ASSERT_NE(pond->trick, nullptr) << "the pond's trick was found";
     static std::vector<const void*> models;
     models.clear();
-    g_frame.gameState = kGameModePlay;
-    identityMat4(cam_info.mat);
-    cam_info.mat[3][1] = kPondY + 5;
-    cam_info.mat[3][2] = kHalf - 2;
-    Mat4 inverse;
-    gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
-    gfxSetViewMat(cam_info.mat);
-    gfxFrameCamera().fov = 60;
-    gfxtest::queueRecorderStart();
-    svcGraphics().updateFrame();
-    gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+    standCamera(5);
+    recordFrame([](int id, const unsigned char* data, std::size_t size) {
         if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
         RtDrawRecord d;
         std::memcpy(static_cast<void*>(&d), data, sizeof d);
         models.push_back(d.model);
     });
-    gfxtest::queueRecorderStop();
-    renderQueueFrameDone();
     ASSERT_NE(std::find(models.begin(), models.end(), static_cast<const void*>(pond)), models.end())
         << "the frame drew the pond";
     ASSERT_NE(rtWaterSettings().waterInfo, nullptr) << "installed at start-up";
@@ -553,18 +536,8 @@ TEST_F(WorldSurfaces, AReflectiveMaterialDrawsWithTheScenesCubeMap) {
         ids.clear();
         draws.clear();
         entries.clear();
-        g_frame.gameState = kGameModePlay;
-        identityMat4(cam_info.mat);
-        pitchMat3(cam_info.mat, 0.4f);
-        cam_info.mat[3][1] = kPondY + 5;
-        cam_info.mat[3][2] = kHalf - 2;
-        Mat4 inverse;
-        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
-        gfxSetViewMat(cam_info.mat);
-        gfxFrameCamera().fov = 60;
-        gfxtest::queueRecorderStart();
-        svcGraphics().updateFrame();
-        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+        standCamera(5, 0.4f);
+        recordFrame([](int id, const unsigned char* data, std::size_t size) {
             ids.push_back(id);
             if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
             RtDrawRecord d;
@@ -575,8 +548,6 @@ TEST_F(WorldSurfaces, AReflectiveMaterialDrawsWithTheScenesCubeMap) {
                 std::memcpy(static_cast<void*>(&e), data + sizeof(RtDrawRecord), sizeof e);
             entries.push_back(e);
         });
-        gfxtest::queueRecorderStop();
-        renderQueueFrameDone();
     };
     auto matrixCommands = [] {
         return std::count(ids.begin(), ids.end(), int(RDRCMD_CUBEMAP_USE_VIEW_MATRIX)) +
@@ -630,18 +601,8 @@ TEST_F(WorldSurfaces, SecondaryViewsDrawTheWorldWithItsFallbackMaterial) {
     auto frame = [] {
         draws.clear();
         width = 0;
-        g_frame.gameState = kGameModePlay;
-        identityMat4(cam_info.mat);
-        pitchMat3(cam_info.mat, 0.4f);
-        cam_info.mat[3][1] = kPondY + 5;
-        cam_info.mat[3][2] = kHalf - 2;
-        Mat4 inverse;
-        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
-        gfxSetViewMat(cam_info.mat);
-        gfxFrameCamera().fov = 60;
-        gfxtest::queueRecorderStart();
-        svcGraphics().updateFrame();
-        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+        standCamera(5, 0.4f);
+        recordFrame([](int id, const unsigned char* data, std::size_t size) {
             if (id == int(RDRCMD_SET_VIEWPORT) && size >= sizeof(RtViewportCmd)) {
                 RtViewportCmd c;
                 std::memcpy(&c, data, sizeof c);
@@ -653,8 +614,6 @@ TEST_F(WorldSurfaces, SecondaryViewsDrawTheWorldWithItsFallbackMaterial) {
             std::memcpy(static_cast<void*>(&d.record), data, sizeof d.record);
             if (d.record.model == pondModel()) draws.push_back(d);
         });
-        gfxtest::queueRecorderStop();
-        renderQueueFrameDone();
     };
     // The dynamic cube map with every face drawn each frame, so that the faces below see the pond.
     cubemapSettings().mode = 1;
@@ -722,25 +681,13 @@ TEST_F(WorldSurfaces, ShadowMapsChosenTheWorldsDrawsLookThemUp) {
         cmdParseDefault(c.command);
         static std::vector<RtDrawRecord> draws;
         draws.clear();
-        g_frame.gameState = kGameModePlay;
-        identityMat4(cam_info.mat);
-        cam_info.mat[3][1] = kPondY + 5;
-        cam_info.mat[3][2] = kHalf - 2;
-        Mat4 inverse;
-        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
-        gfxSetViewMat(cam_info.mat);
-        gfxFrameCamera().fov = 60;
-        gfxtest::queueRecorderStart();
-        svcTextures().updateLighting();  // the main loop's lighting step, then the frame
-        svcGraphics().updateFrame();
-        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+        standCamera(5);
+        recordFrame([](int id, const unsigned char* data, std::size_t size) {
             if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
             RtDrawRecord d;
             std::memcpy(static_cast<void*>(&d), data, sizeof d);
             draws.push_back(d);
-        });
-        gfxtest::queueRecorderStop();
-        renderQueueFrameDone();
+        }, true);  // the main loop's lighting step, then the frame
         const RtDrawRecord* drawn = nullptr;
         for (const RtDrawRecord& d : draws)
             if (d.model == pond) drawn = &d;
@@ -783,27 +730,15 @@ TEST_F(WorldSurfaces, TheShadowSettingsUpgradeTheWorldToPerPixelLighting) {
         cmdParseDefault(command);
         static std::vector<uint32_t> words;
         words.clear();
-        g_frame.gameState = kGameModePlay;
-        identityMat4(cam_info.mat);
-        cam_info.mat[3][1] = kPondY + 5;
-        cam_info.mat[3][2] = kHalf - 2;
-        Mat4 inverse;
-        gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
-        gfxSetViewMat(cam_info.mat);
-        gfxFrameCamera().fov = 60;
+        standCamera(5);
         static const Model* drawnModel;
         drawnModel = pond;
-        gfxtest::queueRecorderStart();
-        svcTextures().updateLighting();
-        svcGraphics().updateFrame();
-        gfxtest::queueRecorderTake([](int id, const unsigned char* data, std::size_t size) {
+        recordFrame([](int id, const unsigned char* data, std::size_t size) {
             if ((id != int(RDRCMD_DRAW_MODEL) && id != int(RDRCMD_DRAW_MODEL_ALPHA)) || size < sizeof(RtDrawRecord)) return;
             RtDrawRecord d;
             std::memcpy(static_cast<void*>(&d), data, sizeof d);
             if (d.model == drawnModel) words.push_back(d.blend);
-        });
-        gfxtest::queueRecorderStop();
-        renderQueueFrameDone();
+        }, true);
         ASSERT_FALSE(words.empty()) << "the frame drew the pond";
         EXPECT_EQ(blendModeOf(words[0]), uint32_t(kBlendModeMultiply));
         EXPECT_EQ((words[0] & kBlendFlagHq) != 0, perPixel) << std::hex << words[0];
@@ -822,17 +757,8 @@ namespace {
 class FigureSurfaces : public WorldSurfaces {
 protected:
     void beforeEntering() override {
-        namespace fs = std::filesystem;
-        const fs::path run = fs::path(VTR_SOURCE_DIR) / "run/data";
-        for (const char* file : {"bin/sequencers.bin", "bin/ent_types.bin", "player_library/animations/VERAVIRI/SKEL.anim",
-                                 "player_library/animations/VERAVIRI/STAND.anim"}) {
-            fs::create_directories(fs::path(game.file(std::string("data/") + file)).parent_path());
-            fs::copy_file(run / file, game.file(std::string("data/") + file), fs::copy_options::overwrite_existing);
-        }
-        svcAnimation().loadStateBits();
-        svcAnimation().loadGraphicsTrees();
-        entTypeLoadAll();
-        svcAnimation().loadSequencers();
+        copySampleFigure(game);
+        loadFigureAnimation();
     }
 };
 

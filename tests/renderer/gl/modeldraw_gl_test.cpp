@@ -18,6 +18,21 @@ using modeldrawtest::writeFile;
 using vtrtest::kGlWindowHeight;
 using vtrtest::kGlWindowWidth;
 
+// The render tree emptied for a frame's adds, and the add parameters cleared and set for one
+// opaque model at full brightness placed by `matrix` (its last three values the position).
+RenderTreeAddParams& emptyTreeAddParams(Model* model, const float* matrix) {
+    rendertreeFreeAll();
+    rendertreeResetBuilding();
+    RenderTreeAddParams& p = rdrAddParams();
+    rendertreeClearAddParams();
+    p.model = model;
+    p.matrix = matrix;
+    p.position = matrix + 9;
+    p.alpha = 255;
+    p.brightness = 1;
+    return p;
+}
+
 TEST_F(ModelDrawGl, TheSampleSceneDrawsThroughTheModelPath) {
     VTR_SKIP_WITHOUT_GL();
     Model* ground = loadScene("Veraviri_ground");
@@ -144,15 +159,7 @@ protected:
         float matrix[12];
         placeMatrix(35, 0, 1.4f, 0, matrix);
         rdrTreeViewReset();
-        rendertreeFreeAll();
-        rendertreeResetBuilding();
-        RenderTreeAddParams& p = rdrAddParams();
-        rendertreeClearAddParams();
-        p.model = box;
-        p.matrix = matrix;
-        p.position = matrix + 9;
-        p.alpha = 255;
-        p.brightness = 1;
+        RenderTreeAddParams& p = emptyTreeAddParams(box, matrix);
         if (tints) {
             p.colors = tints;
             p.flags |= kAddTwoTints;
@@ -270,15 +277,7 @@ protected:
         placeMatrix(35, 0, 1.4f, 0, matrix);
         rdrTreeViewReset();
         rdrTreeView().shadowFlags = shadowFlags;
-        rendertreeFreeAll();
-        rendertreeResetBuilding();
-        RenderTreeAddParams& p = rdrAddParams();
-        rendertreeClearAddParams();
-        p.model = box;
-        p.matrix = matrix;
-        p.position = matrix + 9;
-        p.alpha = 255;
-        p.brightness = 1;
+        emptyTreeAddParams(box, matrix);
         // The scene's light from the default sun; the Cg set counts the light once.
         for (int c = 0; c < 3; ++c) {
             rdrSceneLight().ambient[c] = 0.3f;

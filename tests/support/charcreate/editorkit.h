@@ -77,6 +77,17 @@ inline void dropEditedCostume(EditedPlayer& p) {
     p.costume = nullptr;
 }
 
+// After a test whose own player the test made or was given: its edited costume (if it was given
+// one) dropped and freed, the player freed, the menus, the body parts and the key tables gone.
+inline void freeEditedPlayer(EditedPlayer& p, Entity* me) {
+    if (p.me) dropEditedCostume(p);
+    entSetOwnPlayer(nullptr);
+    if (me) entFree(me);
+    costumeMenu_Clear();
+    bodyParts_Clear();
+    costume_ResetKeysForTests();
+}
+
 // After a test: the slot's and the entity's costume dropped and freed, the entities, the menus,
 // the body parts and the key tables gone.
 inline void clearEditedPlayer(EditedPlayer& p) {

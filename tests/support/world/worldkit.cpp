@@ -4,6 +4,7 @@
 #include "core/earray.h"
 
 #include "world/grid.h"
+#include "world/gridcache.h"
 #include "world/groupdyn.h"
 #include "world/worldreceive.h"
 #include "world/group.h"
@@ -50,6 +51,12 @@ WorldScope::WorldScope() {
 WorldScope::~WorldScope() {
     clearServices();
     groupResetWorld();
+}
+
+void kitEmptyWorld() {
+    groupResetWorld();
+    gridCacheInit();
+    gridCacheClear();
 }
 
 void kitMat(Mat4 out, float x, float y, float z) {

@@ -22,6 +22,10 @@ public:
     WorldScope& operator=(const WorldScope&) = delete;
 };
 
+// An empty world, with the collision grid's cache made and empty: as a program test's world
+// starts.
+void kitEmptyWorld();
+
 // A translation matrix.
 void kitMat(Mat4 out, float x, float y, float z);
 // A named def in the file (the first file when none) with the box min..max (its mid and
