@@ -16,6 +16,7 @@
 #include "frontend/slotcache.h"
 #include "protocol/charserver.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 #include "system/timing.h"
@@ -39,6 +40,7 @@ using dbtest::Session;
 using dbtest::SlotDesc;
 
 TEST(CharSelectLayout, SlotsColumnsAndPages) {
+    const dbtest::KeptDbHooks kept;  // the reset forgets them
     dbResetForTests();
     struct Case {
         int extra, slots;
@@ -157,6 +159,7 @@ protected:
         for (const Dialog* d : dialogQueueList()) out.push_back(d->text ? d->text : "");
         return out;
     }
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

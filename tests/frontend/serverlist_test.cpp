@@ -15,6 +15,7 @@
 #include "protocol/authlogin.h"
 #include "protocol/charserver.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 #include "system/registry.h"
@@ -147,6 +148,7 @@ protected:
         for (const Dialog* d : dialogQueueList()) out.push_back(d->text ? d->text : "");
         return out;
     }
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

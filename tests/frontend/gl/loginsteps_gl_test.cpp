@@ -12,6 +12,7 @@
 #include "core/earray.h"
 #include "protocol/authclient.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "support/settingsfolder.h"
 #include "system/timing.h"
 #include "ui/gl/uigl.h"
@@ -77,6 +78,7 @@ protected:
         }
         TIMESTEP = saved;
     }
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
     void paintArt() {
         for (const Art& a : kArt) art(a.name, a.width, a.height);
