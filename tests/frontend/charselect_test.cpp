@@ -14,6 +14,7 @@
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
+#include "keptloginsteps.h"
 #include "protocol/charserver.h"
 #include "protocol/dbclient.h"
 #include "protocol/keptdbhooks.h"
@@ -160,6 +161,7 @@ protected:
         return out;
     }
     dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

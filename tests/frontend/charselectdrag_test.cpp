@@ -5,6 +5,7 @@
 
 #include "../ui/artfixture.h"
 #include "charlist.h"
+#include "keptloginsteps.h"
 
 #include "app/mainloop.h"
 #include "entity/entity.h"
@@ -85,6 +86,7 @@ protected:
     static std::vector<int> shown() { return slotCacheDisplayIndices(6); }
     float savedStep_ = 1;
     dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

@@ -10,6 +10,7 @@
 #include "core/earray.h"
 #include "frontend/agreement.h"
 #include "frontend/login.h"
+#include "keptloginsteps.h"
 #include "protocol/accountserver.h"
 #include "protocol/authclient.h"
 #include "protocol/authlogin.h"
@@ -149,6 +150,7 @@ protected:
         return out;
     }
     dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

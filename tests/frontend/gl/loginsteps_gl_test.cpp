@@ -7,6 +7,7 @@
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
 #include "../charlist.h"
+#include "../keptloginsteps.h"
 
 #include "app/mainloop.h"
 #include "core/earray.h"
@@ -79,6 +80,7 @@ protected:
         TIMESTEP = saved;
     }
     dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
     void paintArt() {
         for (const Art& a : kArt) art(a.name, a.width, a.height);
