@@ -64,6 +64,7 @@ protected:
         artAsked().clear();
         optionsResetForTests();
         windowSetMode(kWdwPetWindow, kWdwClosed);
+        windowsResetForTests();  // the window opened above is not a later test's
         PetFixture::TearDown();
     }
     // One frame with the mouse at (x, y) and, when given, an event of a button.

@@ -44,6 +44,7 @@ protected:
     void TearDown() override {
         mouseResetForTests();
         toolTipsResetForTests();
+        windowsResetForTests();  // the layout windowInitAll made above is not a later test's
         uiSetLowerState(saved);
         HudTest::TearDown();
     }
