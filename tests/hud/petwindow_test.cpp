@@ -64,7 +64,6 @@ protected:
         artAsked().clear();
         optionsResetForTests();
         windowSetMode(kWdwPetWindow, kWdwClosed);
-        windowsResetForTests();  // the window opened above is not a later test's
         PetFixture::TearDown();
     }
     // One frame with the mouse at (x, y) and, when given, an event of a button.
@@ -99,6 +98,7 @@ protected:
 
     ReferenceScreen screen;
     PrintedTexts texts;
+    hudtest::KeptWindowLayout layout_;  // the pet window opened above
 };
 
 TEST_F(PetWindowTest, WithoutShowPetsTheWindowClosesTheFrameTheLastCommandablePetGoes) {

@@ -44,7 +44,6 @@ protected:
     void TearDown() override {
         mouseResetForTests();
         toolTipsResetForTests();
-        windowsResetForTests();  // the layout windowInitAll made above is not a later test's
         uiSetLowerState(saved);
         HudTest::TearDown();
     }
@@ -54,6 +53,7 @@ protected:
     }
     int sw = 0, sh = 0;
     UiLowerState saved;
+    hudtest::KeptWindowLayout layout_;  // windowInitAll above lays every window out
 };
 
 TEST_F(TraySingle, ShowNewTrayThroughTheCommandOpensInIdOrder) {
