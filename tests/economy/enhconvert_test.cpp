@@ -15,7 +15,9 @@ protected:
     Character c{};
     BasePower from{}, to{};
     Boost a{}, b{};
+    bool savedInSet = false;
     void SetUp() override {
+        savedInSet = enhConverterState()->inSet;
         enhConverterReset();
         enhConverterSetMode(true);
         from.crcFullName = 1111;
@@ -24,7 +26,10 @@ protected:
         b.ppowBase = &to;
         c.boosts[3] = &a;
     }
-    void TearDown() override { enhConverterReset(); }
+    void TearDown() override {
+        enhConverterReset();
+        enhConverterSetMode(savedInSet);  // the window's mode outlives a reset
+    }
 };
 
 TEST_F(EnhConverter, TakesAnInputAndEnablesConvertAtTheCost) {

@@ -69,11 +69,12 @@ inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes
 
 // The data folder, made once per program.
 inline void ensureFontFolder() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     static vtrtest::TempDir folder;  // removed when the test program ends
     const std::string root = folder.path();
+    static bool made = false;
+    // Listed again each time: a file-layer reset of an earlier test forgets the folder.
+    if (made) return fileAddDataDir(root.c_str());
+    made = true;
     const std::string fonts = root + "/fonts/";
     std::filesystem::create_directories(fonts);
     const std::string d = kDejaVu;
@@ -89,14 +90,16 @@ inline void ensureFontFolder() {
 // The faces of tests/font/make_test_fonts.py, generated once per program into a data folder of
 // their own.
 inline void ensureInventedFonts() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     static vtrtest::TempDir folder;  // removed when the test program ends
     const std::string root = folder.path();
-    const std::string cmd =
-        "/usr/bin/python3 " + std::string(VTR_SOURCE_DIR) + "/tests/font/make_test_fonts.py " + root + "/fonts";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << " (needs python3-fonttools)";
+    static bool made = false;
+    if (!made) {
+        made = true;
+        const std::string cmd =
+            "/usr/bin/python3 " + std::string(VTR_SOURCE_DIR) + "/tests/font/make_test_fonts.py " + root + "/fonts";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << " (needs python3-fonttools)";
+    }
+    // Listed again each time: a file-layer reset of an earlier test forgets the folder.
     fileAddDataDir(root.c_str());
 }
 

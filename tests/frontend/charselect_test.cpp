@@ -14,8 +14,10 @@
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
+#include "keptloginsteps.h"
 #include "protocol/charserver.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 #include "system/timing.h"
@@ -39,6 +41,7 @@ using dbtest::Session;
 using dbtest::SlotDesc;
 
 TEST(CharSelectLayout, SlotsColumnsAndPages) {
+    const dbtest::KeptDbHooks kept;  // the reset forgets them
     dbResetForTests();
     struct Case {
         int extra, slots;
@@ -157,6 +160,8 @@ protected:
         for (const Dialog* d : dialogQueueList()) out.push_back(d->text ? d->text : "");
         return out;
     }
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

@@ -5,7 +5,9 @@
 
 #include "../ui/artfixture.h"
 #include "charlist.h"
+#include "keptloginsteps.h"
 
+#include "app/mainloop.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
 #include "frontend/login.h"
@@ -13,6 +15,7 @@
 #include "frontend/slotcache.h"
 #include "hud/traywindow.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 #include "ui/sprite.h"
@@ -33,6 +36,8 @@ class RowDrag : public uitest::ArtFixture {
 protected:
     void SetUp() override {
         ArtFixture::SetUp();
+        savedStep_ = TIMESTEP;
+        TIMESTEP = 1;  // the pages scroll by the frame step
         dialogResetForTests();
         loginResetForTests();
         charSelectResetForTests();
@@ -61,6 +66,7 @@ protected:
         dialogResetForTests();
         toolTipsResetForTests();
         entResetForTests();  // the select's first frame made the player's entity
+        TIMESTEP = savedStep_;
         ArtFixture::TearDown();
     }
     // One frame of the character select with the mouse at (x, y) in reference units.
@@ -78,6 +84,9 @@ protected:
     }
     static void releaseOver(int j) { frame(260, rowY(j), {MouseEvent{260, rowY(j), 0, kMouseUp, 0, 0}}, false); }
     static std::vector<int> shown() { return slotCacheDisplayIndices(6); }
+    float savedStep_ = 1;
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

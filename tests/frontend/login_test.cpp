@@ -2,6 +2,7 @@
 // the fields it keeps and wipes, the remembered name, the silence question's clock and the
 // developer editor's one login per change of the fields.
 #include "frontend/login.h"
+#include "keptloginsteps.h"
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
@@ -119,6 +120,7 @@ protected:
         if (loginSubmit()) loginSetState(kLoginAgreement);
     }
 
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
     float savedStep_ = 0;
 };

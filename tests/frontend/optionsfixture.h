@@ -4,6 +4,7 @@
 
 #include "../ui/artfixture.h"
 
+#include "app/mainloop.h"
 #include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
 #include "graphics/gfxsettings.h"
@@ -14,6 +15,7 @@ class OptionsFixture : public uitest::ArtFixture {
 protected:
     void SetUp() override {
         ArtFixture::SetUp();
+        savedStep_ = TIMESTEP;
         optionsResetForTests();
         optionsWindowResetForTests();
         gfxSettingsReset();
@@ -26,6 +28,10 @@ protected:
         optionsResetForTests();
         windowsResetForTests();
         toolTipsResetForTests();
+        // Applying graphics settings reloads the textures behind a drawn frame, which times the
+        // frame step from a clock that did not move.
+        TIMESTEP = savedStep_;
         ArtFixture::TearDown();
     }
+    float savedStep_ = 1;
 };

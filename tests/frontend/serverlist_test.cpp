@@ -10,11 +10,13 @@
 #include "core/earray.h"
 #include "frontend/agreement.h"
 #include "frontend/login.h"
+#include "keptloginsteps.h"
 #include "protocol/accountserver.h"
 #include "protocol/authclient.h"
 #include "protocol/authlogin.h"
 #include "protocol/charserver.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 #include "system/registry.h"
@@ -147,6 +149,8 @@ protected:
         for (const Dialog* d : dialogQueueList()) out.push_back(d->text ? d->text : "");
         return out;
     }
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

@@ -7,6 +7,7 @@
 #include "frontend/serverlist.h"
 #include "platform/settingsstore.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 
@@ -207,6 +208,7 @@ protected:
         std::ifstream in(slotCacheFilePath(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
 };
 

@@ -8,6 +8,7 @@
 #include "protocol/charserver.h"
 #include "protocol/contactcmds.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "protocol/gamecmdtest.h"
 #include "widgets/uidialog.h"
 
@@ -40,6 +41,7 @@ protected:
         loginSetStepHooks(savedSteps_);
     }
     LoginStepHooks savedSteps_;
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
 };
 
 TEST_F(VisitorTransferStep, ARecordWithoutItsCookieIsIgnored) {

@@ -25,6 +25,7 @@
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmds.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "protocol/mapcmds.h"
 #include "support/packetcopy.h"
 
@@ -42,6 +43,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(vtrSubsystemFrontend);
         appInstallProgram();
+        // The subsystems install once per process, and a fixture that ran before may have reset
+        // the tables since: the browser's own installs are made again.
+        webBrowserInstall();
         gameCmdsInstall();  // as the map link does when it connects
         FakeWeb::get().reset();
         webBrowserSetEngine(&webtest::fakeWebEngine());
@@ -378,6 +382,7 @@ TEST_F(WebLinks, ChallengesRelayThroughTheCharacterServer) {
             pktFree(p);
         }
     });
+    const dbtest::KeptDbHooks kept;  // the link's resets here forget them
     dbResetForTests();
     ASSERT_EQ(dbConnect("127.0.0.1", server.port(), 4242, 0x5EED, 0, 5.0f, 0), kDbConnectList);
     webBrowserOpen(601, 801, 43, 7, 600, 800);

@@ -107,6 +107,7 @@ protected:
     AttribCategory category{};
     MessageStore* store = nullptr;
     MessageStore* before = nullptr;
+    hudtest::ReferenceScreen screen;  // windows keep their places on a screen of known size
 };
 
 TEST_F(CombatNumbersTest, EveryStyleWritesItsValueText) {

@@ -118,6 +118,31 @@ struct PrintedTexts {
 };
 
 // The reference screen (1024 x 768, one unit a pixel) as the render target while it lives.
+// The windows' places, sizes and modes as a test found them, put back when it is done (a layout
+// made by windowInitAll, a window opened). The draw functions stay as they are: the program
+// installs them once per process, and a test may have been the one to do it.
+class KeptWindowLayout {
+public:
+    KeptWindowLayout() {
+        for (int id = 0; id < kWdwStateCount; ++id)
+            if (const WindowState* w = windowState(id)) saved_[size_t(id)] = *w;
+    }
+    ~KeptWindowLayout() {
+        for (int id = 0; id < kWdwStateCount; ++id) {
+            WindowState* w = windowState(id);
+            if (!w) continue;
+            const WindowDrawFn draw = w->drawFunction;
+            *w = saved_[size_t(id)];
+            w->drawFunction = draw;
+        }
+    }
+    KeptWindowLayout(const KeptWindowLayout&) = delete;
+    KeptWindowLayout& operator=(const KeptWindowLayout&) = delete;
+
+private:
+    std::vector<WindowState> saved_ = std::vector<WindowState>(size_t(kWdwStateCount));
+};
+
 struct ReferenceScreen {
     UiLowerState before = uiLowerState();
     ReferenceScreen() {

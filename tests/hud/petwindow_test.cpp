@@ -98,6 +98,7 @@ protected:
 
     ReferenceScreen screen;
     PrintedTexts texts;
+    hudtest::KeptWindowLayout layout_;  // the pet window opened above
 };
 
 TEST_F(PetWindowTest, WithoutShowPetsTheWindowClosesTheFrameTheLastCommandablePetGoes) {

@@ -53,6 +53,7 @@ protected:
     }
     int sw = 0, sh = 0;
     UiLowerState saved;
+    hudtest::KeptWindowLayout layout_;  // windowInitAll above lays every window out
 };
 
 TEST_F(TraySingle, ShowNewTrayThroughTheCommandOpensInIdOrder) {

@@ -16,6 +16,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
 #include "protocol/missionserver.h"
+#include "protocol/playercmds.h"
 #include "protocol/playersettings.h"
 #include "protocol/socialcmds.h"
 #include "support/packetcopy.h"
@@ -541,6 +542,15 @@ protected:
 
 private:
     MessageStore* store_ = nullptr;
+    // The command tables the program installed, put back after the resets of SetUp and TearDown.
+    struct KeptCommandTables {
+        GameCmdServices game = commGameCmdServices();
+        PlayerCmdServices player = commPlayerCmdServices();
+        ~KeptCommandTables() {
+            commSetGameCmdServices(game);
+            commSetPlayerCmdServices(player);
+        }
+    } keptCommands_;
 };
 
 }  // namespace gctest

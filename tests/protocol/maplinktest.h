@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace maptest {
@@ -80,6 +81,32 @@ inline Recorded& rec() {
     static Recorded r;
     return r;
 }
+
+// The tables the program installs once per process, as a test found them, put back when it is
+// done: the resets below forget them, and a later test of the same process relies on them.
+#define MAPTEST_SERVICE_TABLES(X)                                                                     \
+    X(RenderQueue) X(Textures) X(Graphics) X(Ui) X(Widgets) X(Options) X(Sound) X(Animation) X(Costumes) \
+    X(Hud) X(Fonts) X(Chat) X(Entities) X(Movement) X(World) X(Characters) X(Economy) X(CharCreate)   \
+    X(Fx) X(Frontend) X(Missions) X(Bases) X(DevTools) X(Shell) X(Connections) X(Demo)
+
+class KeptTables {
+public:
+    KeptTables() = default;
+    ~KeptTables() {
+#define MAPTEST_RESTORE(name) svcSet##name(name##_);
+        MAPTEST_SERVICE_TABLES(MAPTEST_RESTORE)
+#undef MAPTEST_RESTORE
+        commSetMapServices(map_);
+    }
+    KeptTables(const KeptTables&) = delete;
+    KeptTables& operator=(const KeptTables&) = delete;
+
+private:
+#define MAPTEST_KEEP(name) std::remove_cvref_t<decltype(svc##name())> name##_ = svc##name();
+    MAPTEST_SERVICE_TABLES(MAPTEST_KEEP)
+#undef MAPTEST_KEEP
+    MapLinkServices map_ = commMapServices();
+};
 
 inline bool saw(const std::vector<std::string>& lines, const std::string& piece) {
     for (const std::string& s : lines)
@@ -179,6 +206,7 @@ protected:
         }});
     }
 
+    KeptTables kept_;  // first: it goes after everything else
     vtrtest::ScopedSettingsFolder settings_;
     vtrtest::TempDir logDir_;
 };

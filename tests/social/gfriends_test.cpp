@@ -23,6 +23,7 @@ protected:
     void SetUp() override {
         SocialFixture::SetUp();
         gfriendsResetForTests();
+        friendWindowReset();
         chatLogin();
         WindowState* w = windowState(kFriendsWindowId);
         w->base.mode = kWdwOpen;
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override {
         gfriendsResetForTests();
+        friendWindowReset();
         windowState(kFriendsWindowId)->base.mode = kWdwModeNone;
         SocialFixture::TearDown();
     }

@@ -78,6 +78,7 @@ protected:
         socialSetCharacterHooks(SocialCharacterHooks{});
         socialSetTargetHooks(SocialTargetHooks{});
         groupWindowReset();
+        friendWindowReset();  // the friends window's tabs, built by a case, are not a later test's
         leagueReset();
         dialogResetForTests();
         keybind_popProfile(recorder());

@@ -9,6 +9,7 @@
 #include "ui/uibutton.h"
 #include "ui/uiframe.h"
 #include "widgets/uicursor.h"
+#include "widgets/uiscrollbar.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -79,6 +80,7 @@ protected:
         frameTextureCacheResetForTests();
         barsResetArtForTests();
         buttonsResetArtForTests();
+        scrollBarResetArtForTests();
         uiArtSetLookup(&fakeArt);
         uiTextSetSeam(fakeText());
     }
@@ -86,6 +88,7 @@ protected:
         frameTextureCacheResetForTests();
         barsResetArtForTests();
         buttonsResetArtForTests();
+        scrollBarResetArtForTests();  // its art handles are this test's
         cursorResetForTests();  // its request points into this test's art
         uiArtSetLookup(nullptr);
         uiTextSetSeam({});

@@ -9,6 +9,7 @@
 #include "protocol/clientcomm.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
+#include "ui/uifont.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uiclipper.h"
@@ -86,6 +87,9 @@ protected:
     void SetUp() override {
         saved_entities_ = svcEntities();
         saved_graphics_ = svcGraphics();
+        saved_front_ = uiFrontendHooks();
+        saved_font_ = fontGet();
+        fontGetColors(saved_colours_);
         flags() = Flags{};
         EntityServices e = svcEntities();
         e.cutsceneRunning = [] { return flags().cutscene; };
@@ -103,7 +107,10 @@ protected:
     }
     void TearDown() override {
         resetInterface();
-        uiSetFrontendHooks({});
+        // The hooks the program installed, and the font its frames left current.
+        uiSetFrontendHooks(saved_front_);
+        fontSet(saved_font_);
+        fontColor(saved_colours_[0], saved_colours_[3]);
         svcSetEntities(saved_entities_);
         svcSetGraphics(saved_graphics_);
         windowClearForcedSize();
@@ -143,6 +150,9 @@ protected:
 
     EntityServices saved_entities_;
     GraphicsServices saved_graphics_;
+    UiFrontendHooks saved_front_{};
+    TTDrawContext* saved_font_ = nullptr;
+    uint32_t saved_colours_[4] = {};
 };
 
 }  // namespace uitest

@@ -4,6 +4,7 @@
 // 1920 x 1080; then its labels and typed text in a box-glyph face on windows smaller and larger
 // than the reference screen.
 #include "frontend/login.h"
+#include "../keptloginsteps.h"
 
 #include "app/mainloop.h"
 #include "core/language/msgstore.h"
@@ -19,7 +20,10 @@
 
 namespace {
 
-using LoginScreenGl = uigl::GlUi<uitest::ArtFixture>;
+class LoginScreenGl : public uigl::GlUi<uitest::ArtFixture> {
+protected:
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets of settle() forget them
+};
 
 struct Art {
     const char* name;
@@ -99,6 +103,7 @@ TEST_F(LoginScreenGl, TheAccountScreenDrawsItsGoldenPictures) {
 // box-glyph face, the labels come from a message store, and a name is typed in.
 class LoginTextGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets of settle() forget them
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;

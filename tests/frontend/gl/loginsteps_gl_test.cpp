@@ -7,11 +7,13 @@
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
 #include "../charlist.h"
+#include "../keptloginsteps.h"
 
 #include "app/mainloop.h"
 #include "core/earray.h"
 #include "protocol/authclient.h"
 #include "protocol/dbclient.h"
+#include "protocol/keptdbhooks.h"
 #include "support/settingsfolder.h"
 #include "system/timing.h"
 #include "ui/gl/uigl.h"
@@ -77,6 +79,8 @@ protected:
         }
         TIMESTEP = saved;
     }
+    dbtest::KeptDbHooks keptHooks_;  // the link's resets below forget them
+    frontendtest::KeptLoginSteps keptSteps_;  // the login resets below forget them
     vtrtest::ScopedSettingsFolder settings_;
     void paintArt() {
         for (const Art& a : kArt) art(a.name, a.width, a.height);
