@@ -42,6 +42,14 @@ void newStream(BitStream* bs, std::vector<uint8_t>& buffer) {
     initBitStream(bs, buffer.data(), uint32_t(buffer.size()), 0, nullptr);
 }
 
+// The raw-field rows' data: as many fields of the width as fit, each a spread of its index.
+int fieldCount(int width) { return int(uint64_t(kBufferBytes - 8) * 8 / uint64_t(width)); }
+uint32_t fieldValue(int i) { return uint32_t(i) * 2654435761u; }
+void writeFields(BitStream* bs, std::vector<uint8_t>& buffer, int width, int fields) {
+    newStream(bs, buffer);
+    for (int i = 0; i < fields; i++) bsWriteBits(bs, width, fieldValue(i));
+}
+
 // ---- raw bit fields
 
 // The memory speed that raw fields are measured against: the same 64 KB copied whole.
@@ -59,11 +67,11 @@ BENCHMARK(BM_Memcpy);
 void BM_RawBitsWrite(benchmark::State& state) {
     const int width = int(state.range(0));
     std::vector<uint8_t> buffer(kBufferBytes);
-    const int fields = int(uint64_t(kBufferBytes - 8) * 8 / uint64_t(width));
+    const int fields = fieldCount(width);
     BitStream bs;
     for (auto _ : state) {
         newStream(&bs, buffer);
-        for (int i = 0; i < fields; i++) bsWriteBits(&bs, width, uint32_t(i) * 2654435761u);
+        for (int i = 0; i < fields; i++) bsWriteBits(&bs, width, fieldValue(i));
         benchmark::DoNotOptimize(bs.bitLength);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * fields * width / 8);
@@ -73,10 +81,9 @@ BENCHMARK(BM_RawBitsWrite)->Arg(5)->Arg(13)->Arg(32);
 void BM_RawBitsRead(benchmark::State& state) {
     const int width = int(state.range(0));
     std::vector<uint8_t> buffer(kBufferBytes);
-    const int fields = int(uint64_t(kBufferBytes - 8) * 8 / uint64_t(width));
+    const int fields = fieldCount(width);
     BitStream bs;
-    newStream(&bs, buffer);
-    for (int i = 0; i < fields; i++) bsWriteBits(&bs, width, uint32_t(i) * 2654435761u);
+    writeFields(&bs, buffer, width, fields);
     bsChangeMode(&bs, kBsModeRead);
     for (auto _ : state) {
         bsRewind(&bs);
@@ -93,15 +100,14 @@ BENCHMARK(BM_RawBitsRead)->Arg(5)->Arg(13)->Arg(32);
 void BM_RawBitsRunWrite(benchmark::State& state) {
     const int width = int(state.range(0));
     std::vector<uint8_t> buffer(kBufferBytes), expected(kBufferBytes);
-    const int fields = int(uint64_t(kBufferBytes - 8) * 8 / uint64_t(width));
+    const int fields = fieldCount(width);
     BitStream bs, one;
-    newStream(&one, expected);
-    for (int i = 0; i < fields; i++) bsWriteBits(&one, width, uint32_t(i) * 2654435761u);
+    writeFields(&one, expected, width, fields);
     for (auto _ : state) {
         newStream(&bs, buffer);
         BitWriteRun run;
         bsWriteRunBegin(&run, &bs);
-        for (int i = 0; i < fields; i++) bsWriteRunBits(&run, width, uint32_t(i) * 2654435761u);
+        for (int i = 0; i < fields; i++) bsWriteRunBits(&run, width, fieldValue(i));
         bsWriteRunEnd(&run);
         benchmark::DoNotOptimize(bs.bitLength);
         benchmark::ClobberMemory();
@@ -114,10 +120,9 @@ BENCHMARK(BM_RawBitsRunWrite)->Arg(5)->Arg(13)->Arg(32);
 void BM_RawBitsRunRead(benchmark::State& state) {
     const int width = int(state.range(0));
     std::vector<uint8_t> buffer(kBufferBytes);
-    const int fields = int(uint64_t(kBufferBytes - 8) * 8 / uint64_t(width));
+    const int fields = fieldCount(width);
     BitStream bs;
-    newStream(&bs, buffer);
-    for (int i = 0; i < fields; i++) bsWriteBits(&bs, width, uint32_t(i) * 2654435761u);
+    writeFields(&bs, buffer, width, fields);
     bsChangeMode(&bs, kBsModeRead);
     uint32_t expected = 0, sum = 0;
     for (int i = 0; i < fields; i++) expected += bsReadBits(&bs, width);
